@@ -1,0 +1,51 @@
+#pragma once
+// The record of one data file while it is loaded: its name and lines, what the analysis found
+// out about them and what the user chose in the import window. Shared, never copied whole: the
+// loading road, the import window and the batch keep references to the same record.
+
+#include "engine/TextLines.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class ClassDataFile {
+public:
+    QString DataFileName;
+    bool DataImportedFromSaved = false;
+    QString DelimiterGuessed;
+    qint64 DelimiterGuessedFieldUbound = 0;
+    bool FieldNamesStrict = false;
+    LineList FileLines;  // UTF-8, one entry per line, without line ends
+    bool FileWasDropped = false;
+    bool HasHeadersAtLineZero = false;
+    QString HeaderLineKnown;
+    QStringList HeadersCured;
+    QList<bool> HeadersExclude;
+    QStringList HeadersGuessed;
+    QList<bool> HeadersInclude;
+    QString IgnoreLinesBeginningWith;
+    QList<qint64> IsFixedDefineFieldsLengths;
+    QStringList IsFixedDefineFieldsNames;
+    QList<qint64> IsFixedDefineFieldsStarts;
+    bool IsFixedWidth = false;
+    qint64 IsFixedWidthSize = 0;
+    bool SaveRequested = false;
+    QString TableNameChosen;
+
+    // Analysis: fixed width, delimiter and header guesses.
+    void AnalyseFile();
+    QString subGuessDelimiter(const LineList& lines);
+    bool subGuessIfHeader(const LineList& lines, const QString& delimiter);
+
+    // Column-name test: which form of each name SQLite accepts in a column definition.
+    static bool subSqlColumnNameContainsSpaces(const QString& name);
+    bool subSqlColumnNameUsable(const QStringList& names);
+
+    // Line i as text; throws std::out_of_range past the end.
+    QString lineText(qsizetype i) const;
+    qsizetype lineCount() const { return static_cast<qsizetype>(FileLines.size()); }
+};
+
+using DataFilePtr = std::shared_ptr<ClassDataFile>;

@@ -1,0 +1,301 @@
+#include "engine/SQLiteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+// Holds the connection's own mutex so that a statement's result code and message are read
+// together, with no other thread's call in between.
+class DbLock {
+public:
+    explicit DbLock(sqlite3* db) : m_(db ? sqlite3_db_mutex(db) : nullptr) { if (m_) sqlite3_mutex_enter(m_); }
+    ~DbLock() { if (m_) sqlite3_mutex_leave(m_); }
+    DbLock(const DbLock&) = delete;
+    DbLock& operator=(const DbLock&) = delete;
+
+private:
+    sqlite3_mutex* m_;
+};
+
+const QString kOneStatement = QStringLiteral("only one SQL statement may be run at a time");
+const QString kNotConnected = QStringLiteral("database is not connected");
+
+}  // namespace
+
+SQLiteDatabase::~SQLiteDatabase() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+bool SQLiteDatabase::open(int flags, bool probe) {
+    const QByteArray name = file_.isEmpty() ? QByteArray(":memory:") : file_.toUtf8();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"), QString());
+        sqlite3_close_v2(db);
+        return false;
+    }
+    if (probe) {
+        // A file that is not a SQLite database opens fine; the first read finds out.
+        char* err = nullptr;
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            setError(rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)), QString());
+            sqlite3_free(err);
+            sqlite3_close_v2(db);
+            return false;
+        }
+    }
+    db_ = db;
+    return true;
+}
+
+bool SQLiteDatabase::connect() {
+    if (db_) return true;
+    if (file_.isEmpty()) return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, false);
+    return open(SQLITE_OPEN_READWRITE, true);
+}
+
+bool SQLiteDatabase::createDatabaseFile() {
+    if (file_.isEmpty()) return false;
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    // A database file is created anew: an old file of that name is replaced.
+    if (QByteArray path = file_.toUtf8(); !path.isEmpty()) std::remove(path.constData());
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+}
+
+void SQLiteDatabase::setError(int code, const QString& message, const QString& sql) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    error_ = true;
+    errorCode_ = code;
+    errorMessage_ = message;
+    errorStatement_ = sql;
+}
+
+void SQLiteDatabase::clearError(const QString& sql) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    error_ = false;
+    errorCode_ = 0;
+    errorMessage_.clear();
+    errorStatement_ = sql;
+}
+
+bool SQLiteDatabase::error() const { std::lock_guard<std::mutex> l(stateMutex_); return error_; }
+int SQLiteDatabase::errorCode() const { std::lock_guard<std::mutex> l(stateMutex_); return errorCode_; }
+QString SQLiteDatabase::errorMessage() const { std::lock_guard<std::mutex> l(stateMutex_); return errorMessage_; }
+QString SQLiteDatabase::errorStatement() const { std::lock_guard<std::mutex> l(stateMutex_); return errorStatement_; }
+
+sqlite3_stmt* SQLiteDatabase::prepareOne(const QString& sql, int* rc, QString* message) {
+    const QByteArray text = sql.toUtf8();
+    DbLock lock(db_);
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    *rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st, &tail);
+    if (*rc != SQLITE_OK) {
+        *message = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    if (tail && *tail) {
+        // Anything but blanks and comments after the statement is a second statement.
+        sqlite3_stmt* next = nullptr;
+        const char* rest = nullptr;
+        int rc2 = sqlite3_prepare_v2(db_, tail, -1, &next, &rest);
+        if (rc2 != SQLITE_OK || next) {
+            sqlite3_finalize(next);
+            sqlite3_finalize(st);
+            *rc = SQLITE_ERROR;
+            *message = kOneStatement;
+            return nullptr;
+        }
+    }
+    *rc = SQLITE_OK;
+    return st;
+}
+
+void SQLiteDatabase::execute(const QString& sql) {
+    if (!db_) {
+        setError(SQLITE_MISUSE, kNotConnected, sql);
+        return;
+    }
+    int rc = SQLITE_OK;
+    QString message;
+    sqlite3_stmt* st = prepareOne(sql, &rc, &message);
+    if (rc != SQLITE_OK) {
+        setError(rc, message, sql);
+        return;
+    }
+    if (!st) {  // blank text or only comments
+        clearError(sql);
+        return;
+    }
+    DbLock lock(db_);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_finalize(st);
+        setError(rc, msg, sql);
+        return;
+    }
+    sqlite3_finalize(st);
+    clearError(sql);
+}
+
+SelectOutcome SQLiteDatabase::runSelect(const QString& sql, const char*) {
+    SelectOutcome out;
+    auto fail = [&](int code, const QString& message) {
+        setError(code, message, sql);
+        out.error = true;
+        out.errorCode = code;
+        out.errorMessage = message;
+        out.records.reset();
+        return out;
+    };
+    if (!db_) return fail(SQLITE_MISUSE, kNotConnected);
+    int rc = SQLITE_OK;
+    QString message;
+    sqlite3_stmt* st = prepareOne(sql, &rc, &message);
+    if (rc != SQLITE_OK) return fail(rc, message);
+    if (!st) {
+        clearError(sql);
+        out.records = std::make_shared<RecordSet>();
+        return out;
+    }
+    const int columns = sqlite3_column_count(st);
+    QStringList names;
+    for (int c = 0; c < columns; ++c) names.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+    auto records = std::make_shared<RecordSet>(names);
+    for (;;) {
+        {
+            DbLock lock(db_);
+            rc = sqlite3_step(st);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) message = QString::fromUtf8(sqlite3_errmsg(db_));
+        }
+        if (rc != SQLITE_ROW) break;
+        for (int c = 0; c < columns; ++c) {
+            const unsigned char* text = sqlite3_column_text(st, c);
+            const int bytes = sqlite3_column_bytes(st, c);
+            records->appendCell(reinterpret_cast<const char*>(text), text ? static_cast<size_t>(bytes) : 0,
+                                sqlite3_column_type(st, c) == SQLITE_NULL);
+        }
+        records->finishRow();
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail(rc, message);
+    clearError(sql);
+    out.records = std::move(records);
+    return out;
+}
+
+SelectOutcome SQLiteDatabase::selectOutcome(const QString& sql) { return runSelect(sql, "select"); }
+
+std::shared_ptr<RecordSet> SQLiteDatabase::select(const QString& sql) { return runSelect(sql, "select").records; }
+
+std::shared_ptr<RecordSet> SQLiteDatabase::tableList() {
+    auto rs = runSelect(QStringLiteral("SELECT name AS tableName FROM sqlite_master "
+                                       "WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                       "ORDER BY rowid"),
+                        "tables")
+                  .records;
+    return rs ? rs : std::make_shared<RecordSet>(QStringList{QStringLiteral("tableName")});
+}
+
+std::shared_ptr<RecordSet> SQLiteDatabase::fieldList(const QString& tableName) {
+    auto empty = std::make_shared<RecordSet>(QStringList{QStringLiteral("ColumnName")});
+    if (!db_) return empty;
+    int rc = SQLITE_OK;
+    QString message;
+    sqlite3_stmt* st = prepareOne(QStringLiteral("SELECT name AS ColumnName FROM pragma_table_info(?1)"), &rc, &message);
+    if (!st) return empty;
+    const QByteArray name = tableName.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    auto rs = std::make_shared<RecordSet>(QStringList{QStringLiteral("ColumnName")});
+    for (;;) {
+        {
+            DbLock lock(db_);
+            rc = sqlite3_step(st);
+        }
+        if (rc != SQLITE_ROW) break;
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        rs->appendCell(reinterpret_cast<const char*>(text), text ? sqlite3_column_bytes(st, 0) : 0, !text);
+        rs->finishRow();
+    }
+    sqlite3_finalize(st);
+    return rs;
+}
+
+void SQLiteDatabase::commit() {
+    if (!db_ || sqlite3_get_autocommit(db_)) return;
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+bool SQLiteDatabase::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+bool SQLiteDatabase::backupInto(SQLiteDatabase& dest) {
+    if (!db_ || !dest.db_) return false;
+    sqlite3_backup* b = sqlite3_backup_init(dest.db_, "main", db_, "main");
+    if (!b) {
+        setError(sqlite3_errcode(dest.db_), QString::fromUtf8(sqlite3_errmsg(dest.db_)), QString());
+        return false;
+    }
+    int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        setError(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString());
+        return false;
+    }
+    return true;
+}
+
+void SQLiteDatabase::interrupt() {
+    if (db_) sqlite3_interrupt(db_);
+}
+
+std::unique_ptr<SQLiteDatabase::Statement> SQLiteDatabase::prepare(const QString& sql) {
+    if (!db_) {
+        setError(SQLITE_MISUSE, kNotConnected, sql);
+        return nullptr;
+    }
+    int rc = SQLITE_OK;
+    QString message;
+    sqlite3_stmt* st = prepareOne(sql, &rc, &message);
+    if (rc != SQLITE_OK || !st) {
+        setError(rc == SQLITE_OK ? SQLITE_MISUSE : rc, st ? message : (message.isEmpty() ? QStringLiteral("empty statement") : message), sql);
+        return nullptr;
+    }
+    clearError(sql);
+    return std::unique_ptr<Statement>(new Statement(this, st, sql));
+}
+
+SQLiteDatabase::Statement::~Statement() { sqlite3_finalize(st_); }
+
+void SQLiteDatabase::Statement::bindText(int index1, std::string_view utf8) {
+    sqlite3_bind_text(st_, index1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+bool SQLiteDatabase::Statement::stepAndReset() {
+    int rc;
+    QString message;
+    {
+        DbLock lock(db_->db_);
+        rc = sqlite3_step(st_);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) message = QString::fromUtf8(sqlite3_errmsg(db_->db_));
+        sqlite3_reset(st_);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        db_->setError(rc, message, sql_);
+        return false;
+    }
+    return true;
+}
+
+QString SQLiteDatabase::quoteName(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The working database's connection: a thin layer over the SQLite C API.
+//
+// - connect() is idempotent: a second call never replaces the open database.
+// - execute() and select() prepare exactly one statement; text after it other than blanks and
+//   comments is refused as an error, so no text can chain a second statement.
+// - The error flag, code and message describe the last statement, and are captured together with
+//   that statement under the connection's mutex (the connection is opened in serialized mode, so
+//   the query worker and the user-interface thread may both use it).
+// - Record sets are read whole before their statement is finalized.
+
+#include "engine/RecordSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The whole outcome of one select: the record set (none on failure) and the error state.
+struct SelectOutcome {
+    std::shared_ptr<RecordSet> records;
+    bool error = false;
+    int errorCode = 0;
+    QString errorMessage;
+};
+
+class SQLiteDatabase {
+public:
+    SQLiteDatabase() = default;
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase&) = delete;
+    SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
+
+    QString DatabaseName;
+
+    // Binds the object to a database file; must be set before connect or createDatabaseFile.
+    void setDatabaseFile(const QString& path) { file_ = path; }
+    QString databaseFile() const { return file_; }
+
+    // Opens the database: in memory when no file is set, else the existing file, which must be a
+    // readable SQLite database. True when open; on an open database True at once.
+    bool connect();
+    bool isConnected() const { return db_ != nullptr; }
+    // Creates the bound database file anew and leaves the object connected to it.
+    bool createDatabaseFile();
+
+    void execute(const QString& sql);
+    std::shared_ptr<RecordSet> select(const QString& sql);
+    SelectOutcome selectOutcome(const QString& sql);
+    // One record per table, field "tableName"; read whole. Internal sqlite_ tables are left out.
+    std::shared_ptr<RecordSet> tableList();
+    // One record per column of the table, field "ColumnName".
+    std::shared_ptr<RecordSet> fieldList(const QString& tableName);
+    // Ends the open transaction, if any. Leaves the error state alone.
+    void commit();
+    bool inTransaction() const;
+
+    bool error() const;
+    int errorCode() const;
+    QString errorMessage() const;
+    QString errorStatement() const;
+
+    // Copies the whole database into dest (connected or created); true when complete.
+    bool backupInto(SQLiteDatabase& dest);
+    // Makes a running statement on another thread stop as soon as possible.
+    void interrupt();
+
+    // A prepared statement for bulk insertion with bound text values.
+    class Statement {
+    public:
+        ~Statement();
+        void bindText(int index1, std::string_view utf8);
+        // Runs the statement once; false on error (the database's error state is then set).
+        bool stepAndReset();
+
+    private:
+        friend class SQLiteDatabase;
+        Statement(SQLiteDatabase* db, sqlite3_stmt* st, QString sql) : db_(db), st_(st), sql_(std::move(sql)) {}
+        SQLiteDatabase* db_;
+        sqlite3_stmt* st_;
+        QString sql_;
+    };
+    // Prepares exactly one statement; nullptr on error (error state set).
+    std::unique_ptr<Statement> prepare(const QString& sql);
+
+    sqlite3* handle() const { return db_; }
+
+    // Quotes a name read back from a database for use in SQL: "name" with inner quotes doubled.
+    static QString quoteName(const QString& name);
+
+private:
+    bool open(int flags, bool probe);
+    void setError(int code, const QString& message, const QString& sql);
+    void clearError(const QString& sql);
+    // Prepares one statement under the connection's mutex; refuses a non-blank tail.
+    sqlite3_stmt* prepareOne(const QString& sql, int* rc, QString* message);
+    SelectOutcome runSelect(const QString& sql, const char* label);
+
+    sqlite3* db_ = nullptr;
+    QString file_;
+    mutable std::mutex stateMutex_;
+    bool error_ = false;
+    int errorCode_ = 0;
+    QString errorMessage_;
+    QString errorStatement_;
+};

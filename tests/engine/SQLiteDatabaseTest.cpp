@@ -1,0 +1,216 @@
+#include "engine/SQLiteDatabase.h"
+#include "engine/SqlNames.h"
+#include "support/EngineTest.h"
+
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+class SQLiteDatabaseTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ModuleLoadData::CreateDbObject();
+        db = ModuleLoadData::MyDataBase.get();
+    }
+    SQLiteDatabase* db = nullptr;
+};
+
+TEST_F(SQLiteDatabaseTest, CreateDbObjectMakesAnUnconnectedNamedDatabase) {
+    EXPECT_EQ(db->DatabaseName, "Database");
+    EXPECT_FALSE(db->isConnected());
+    auto rs = db->tableList();
+    ASSERT_TRUE(rs);
+    EXPECT_TRUE(rs->eof());
+}
+
+TEST_F(SQLiteDatabaseTest, SecondConnectKeepsTablesAndRows) {
+    ASSERT_TRUE(db->connect());
+    db->execute("CREATE TABLE t (a varchar)");
+    db->execute("INSERT INTO t VALUES ('x')");
+    ASSERT_FALSE(db->error());
+    ASSERT_TRUE(db->connect());
+    auto rs = db->select("SELECT a FROM t");
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->recordCount(), 1);
+    EXPECT_EQ(rs->field("A"), "x");  // field by name ignores letter case
+    EXPECT_EQ(rs->fieldAt(1), "x");  // positions start at 1
+    EXPECT_EQ(rs->fieldName(1), "a");
+}
+
+TEST_F(SQLiteDatabaseTest, ErrorStateDescribesOnlyTheLastStatement) {
+    ASSERT_TRUE(db->connect());
+    db->execute("INSERT INTO missing VALUES (1)");
+    EXPECT_TRUE(db->error());
+    EXPECT_EQ(db->errorCode(), SQLITE_ERROR);
+    EXPECT_TRUE(db->errorMessage().contains("no such table"));
+    EXPECT_EQ(db->errorStatement(), "INSERT INTO missing VALUES (1)");
+    db->execute("CREATE TABLE t (a varchar)");
+    EXPECT_FALSE(db->error());
+    EXPECT_TRUE(db->errorMessage().isEmpty());
+}
+
+TEST_F(SQLiteDatabaseTest, ASecondStatementIsNeverRun) {
+    ASSERT_TRUE(db->connect());
+    db->execute("CREATE TABLE sales (a varchar)");
+    const char* chained[] = {
+        "CREATE TABLE x (a varchar); DROP TABLE sales",
+        "SELECT 1; DROP TABLE sales",
+        "CREATE TABLE t (a varchar); DROP TABLE sales; --",
+    };
+    for (const char* sql : chained) {
+        db->execute(sql);
+        EXPECT_TRUE(db->error()) << sql;
+        EXPECT_FALSE(db->select(sql)) << sql;
+    }
+    auto rs = db->tableList();
+    QStringList names;
+    for (; !rs->eof(); rs->moveNext()) names << rs->field("tableName");
+    EXPECT_EQ(names, QStringList{"sales"});
+}
+
+TEST_F(SQLiteDatabaseTest, TrailingBlanksCommentsAndSemicolonAreAccepted) {
+    ASSERT_TRUE(db->connect());
+    auto rs = db->select("SELECT 1 AS one; -- done\n /* note */ ");
+    ASSERT_TRUE(rs);
+    EXPECT_FALSE(db->error());
+    EXPECT_EQ(rs->value(0, 0), "1");
+    // A text with no statement at all gives an empty set, not a crash.
+    rs = db->select("/* Query Name */ \n/*\nComments\n*/\n\n");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->fieldCount(), 0);
+    EXPECT_EQ(rs->recordCount(), 0);
+}
+
+TEST_F(SQLiteDatabaseTest, SelectReadsNullsDuplicateNamesAndUtf8) {
+    ASSERT_TRUE(db->connect());
+    auto out = db->selectOutcome("SELECT NULL AS a, 'Größe' AS a, 3.5 AS b UNION ALL SELECT 'x', '', NULL");
+    ASSERT_TRUE(out.records);
+    EXPECT_FALSE(out.error);
+    auto& rs = *out.records;
+    EXPECT_EQ(rs.columnNames(), (QStringList{"a", "a", "b"}));
+    ASSERT_EQ(rs.recordCount(), 2);
+    EXPECT_TRUE(rs.isNull(0, 0));
+    EXPECT_EQ(rs.value(0, 0), "");
+    EXPECT_EQ(rs.value(0, 1), QString::fromUtf8("Größe"));
+    EXPECT_EQ(rs.value(0, 2), "3.5");
+    EXPECT_FALSE(rs.isNull(1, 1));
+    EXPECT_TRUE(rs.isNull(1, 2));
+    EXPECT_THROW(rs.value(2, 0), std::out_of_range);
+}
+
+TEST_F(SQLiteDatabaseTest, FailedSelectReturnsNothingWithTheError) {
+    ASSERT_TRUE(db->connect());
+    auto out = db->selectOutcome("SELECT * FROM nowhere");
+    EXPECT_FALSE(out.records);
+    EXPECT_TRUE(out.error);
+    EXPECT_EQ(out.errorCode, SQLITE_ERROR);
+    EXPECT_EQ(out.errorMessage, "no such table: nowhere");
+    EXPECT_TRUE(db->error());
+}
+
+TEST_F(SQLiteDatabaseTest, TableAndFieldListsHandleAwkwardNames) {
+    ASSERT_TRUE(db->connect());
+    db->execute(R"(CREATE TABLE "a b" ("x y" varchar, "q""r" varchar))");
+    db->execute(R"(CREATE TABLE "order" (id varchar))");
+    auto tables = db->tableList();
+    QStringList names;
+    for (; !tables->eof(); tables->moveNext()) names << tables->field("tableName");
+    EXPECT_EQ(names, (QStringList{"a b", "order"}));
+    auto fields = db->fieldList("a b");
+    QStringList cols;
+    for (; !fields->eof(); fields->moveNext()) cols << fields->field("ColumnName");
+    EXPECT_EQ(cols, (QStringList{"x y", "q\"r"}));
+    db->execute("DROP TABLE " + SQLiteDatabase::quoteName("a b"));
+    EXPECT_FALSE(db->error());
+}
+
+TEST_F(SQLiteDatabaseTest, CommitEndsTheOpenTransactionAndBeginInsideOneFails) {
+    ASSERT_TRUE(db->connect());
+    db->execute("BEGIN TRANSACTION");
+    EXPECT_TRUE(db->inTransaction());
+    db->execute("BEGIN TRANSACTION");
+    EXPECT_TRUE(db->error());
+    db->execute("CREATE TABLE t (a varchar)");
+    db->commit();
+    EXPECT_FALSE(db->inTransaction());
+    db->commit();  // nothing open: harmless
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(SQLiteDatabaseTest, BackupCopiesEverythingIntoAFile) {
+    ASSERT_TRUE(db->connect());
+    db->execute("CREATE TABLE t (a varchar)");
+    db->execute("INSERT INTO t VALUES ('1')");
+    SQLiteDatabase file;
+    file.setDatabaseFile(tmp.filePath("copy.sqlite"));
+    ASSERT_TRUE(file.createDatabaseFile());
+    ASSERT_TRUE(db->backupInto(file));
+    SQLiteDatabase reopened;
+    reopened.setDatabaseFile(tmp.filePath("copy.sqlite"));
+    ASSERT_TRUE(reopened.connect());
+    auto rs = reopened.select("SELECT a FROM t");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->value(0, 0), "1");
+}
+
+TEST_F(SQLiteDatabaseTest, ConnectRefusesAFileThatIsNotADatabase) {
+    const QString path = writeFile("not.sqlite", QByteArray("this is plain text, not a database file at all......"));
+    SQLiteDatabase other;
+    other.setDatabaseFile(path);
+    EXPECT_FALSE(other.connect());
+    EXPECT_FALSE(other.isConnected());
+    SQLiteDatabase missing;
+    missing.setDatabaseFile(tmp.filePath("nowhere.sqlite"));
+    EXPECT_FALSE(missing.connect());
+}
+
+TEST_F(SQLiteDatabaseTest, PreparedInsertBindsTextExactly) {
+    ASSERT_TRUE(db->connect());
+    db->execute("CREATE TABLE t (a varchar, b varchar)");
+    auto st = db->prepare("INSERT INTO t (a,b) VALUES (?,?)");
+    ASSERT_TRUE(st);
+    st->bindText(1, "O'Brien");
+    st->bindText(2, "  7 ");
+    ASSERT_TRUE(st->stepAndReset());
+    auto rs = db->select("SELECT a, b, typeof(b) FROM t");
+    EXPECT_EQ(rs->value(0, 0), "O'Brien");
+    EXPECT_EQ(rs->value(0, 1), "  7 ");
+    EXPECT_EQ(rs->value(0, 2), "text");
+    EXPECT_FALSE(db->prepare("INSERT INTO t VALUES (?,?); DROP TABLE t"));
+    EXPECT_TRUE(db->error());
+}
+
+TEST_F(SQLiteDatabaseTest, WorkerSelectAndUiStatementsRunTogether) {
+    ASSERT_TRUE(db->connect());
+    db->execute("CREATE TABLE n (v varchar)");
+    db->execute("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < 20000) "
+                "INSERT INTO n SELECT x FROM c");
+    SelectOutcome worker;
+    std::thread t([&] { worker = db->selectOutcome("SELECT v FROM n ORDER BY v"); });
+    for (int i = 0; i < 200; ++i) {
+        auto rs = db->tableList();
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->recordCount(), 1);
+    }
+    t.join();
+    ASSERT_TRUE(worker.records);
+    EXPECT_FALSE(worker.error);
+    EXPECT_EQ(worker.records->recordCount(), 20000);
+}
+
+TEST_F(SQLiteDatabaseTest, InterruptStopsALongSelect) {
+    ASSERT_TRUE(db->connect());
+    SelectOutcome worker;
+    std::thread t([&] {
+        worker = db->selectOutcome("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    db->interrupt();
+    t.join();
+    EXPECT_TRUE(worker.error);
+    EXPECT_EQ(worker.errorCode, SQLITE_INTERRUPT);
+}
+
+}  // namespace

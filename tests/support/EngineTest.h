@@ -1,0 +1,44 @@
+#pragma once
+// Test fixture: fresh module state, a scripted host, standard locations redirected and a
+// temporary folder for files.
+
+#include "engine/ModuleState.h"
+#include "support/ScriptHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        Engine::ResetModuleState();
+        Engine::setHost(&host);
+        ASSERT_TRUE(tmp.isValid());
+    }
+    void TearDown() override {
+        Engine::setHost(nullptr);
+        Engine::ResetModuleState();
+    }
+
+    // Writes bytes to a file under the temporary folder (folders made as needed); returns its path.
+    QString writeFile(const QString& relative, const QByteArray& bytes) {
+        const QString path = tmp.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return {};
+        f.write(bytes);
+        return path;
+    }
+
+    static QByteArray readBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    ScriptHost host;
+    QTemporaryDir tmp;
+};

@@ -1,0 +1,94 @@
+#include "support/ScriptHost.h"
+
+#include "engine/SqlNames.h"
+
+void ScriptHost::messageBox(const QString& text) {
+    calls << QStringLiteral("messageBox: ") + text;
+    messages << text;
+}
+
+void ScriptHost::addFileActivityRow(const FileActivityRow& row) {
+    calls << QStringLiteral("fileActivity: ") + row.event + QStringLiteral(" ") + row.name;
+    activity.push_back(row);
+}
+
+void ScriptHost::setSqlLogText(const QString& text) {
+    calls << QStringLiteral("sqlLog");
+    sqlLogText = text;
+}
+
+void ScriptHost::updateSQLinfo() {
+    calls << QStringLiteral("updateSQLinfo");
+    ++updateSQLinfoCount;
+}
+
+void ScriptHost::sqlRecordNames() {
+    calls << QStringLiteral("sqlRecordNames");
+    ++sqlRecordNamesCount;
+}
+
+void ScriptHost::setQueryEditorText(const QString& text) {
+    calls << QStringLiteral("setQueryEditorText");
+    editorText = text;
+}
+
+void ScriptHost::setProjectLabel(const QString& text) {
+    calls << QStringLiteral("projectLabel: ") + text;
+    projectLabel = text;
+}
+
+void ScriptHost::acceptAsProposed(ImportWindowKind kind, ClassDataFile& record) {
+    const QString base = record.DataFileName.section(QLatin1Char('.'), 0, 0);
+    record.TableNameChosen = ModuleFileProcess::CleanForSQL(base);
+    if (kind == ImportWindowKind::FixedWidth) return;
+    QStringList names;
+    for (const QString& cured : record.HeadersCured) names << ModuleFileProcess::CleanForSQL(cured);
+    record.HeadersCured = names;
+    record.HeadersInclude = QList<bool>(names.size(), true);
+}
+
+bool ScriptHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record) {
+    calls << QStringLiteral("importWindow: ") + record.DataFileName;
+    importWindowsShown.push_back(kind);
+    if (importWindow) return importWindow(kind, record);
+    acceptAsProposed(kind, record);
+    return false;
+}
+
+void ScriptHost::askBatchMode() {
+    calls << QStringLiteral("batchQuestion");
+    ++batchQuestionsShown;
+    if (batchQuestion) batchQuestion();
+}
+
+void ScriptHost::showProjectsRootDialog() {
+    calls << QStringLiteral("projectsRootDialog");
+    if (projectsRootDialog) projectsRootDialog();
+}
+
+QString ScriptHost::askNewProjectName() {
+    calls << QStringLiteral("newProjectName");
+    return newProjectName;
+}
+
+void ScriptHost::openFolder(const QString& path) {
+    calls << QStringLiteral("openFolder: ") + path;
+    openedFolders << path;
+}
+
+QStringList ScriptHost::chooseOpenFiles(const QString& folder, const QString& title, const QString& filter) {
+    calls << QStringLiteral("chooseOpenFiles: ") + title + QStringLiteral(" | ") + folder + QStringLiteral(" | ") + filter;
+    return openFilesAnswer;
+}
+
+QString ScriptHost::chooseOpenFile(const QString& folder, const QString& title, const QString& filter) {
+    calls << QStringLiteral("chooseOpenFile: ") + title + QStringLiteral(" | ") + folder + QStringLiteral(" | ") + filter;
+    return openFileAnswer;
+}
+
+QString ScriptHost::chooseSaveFile(const QString& folder, const QString& title, const QString& proposedName,
+                                   const QString& filter) {
+    calls << QStringLiteral("chooseSaveFile: ") + title + QStringLiteral(" | ") + folder + QStringLiteral(" | ") +
+                 proposedName + QStringLiteral(" | ") + filter;
+    return saveFileAnswer;
+}

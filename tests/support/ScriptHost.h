@@ -1,0 +1,61 @@
+#pragma once
+// A scripted stand-in for the user interface: records every call the engine makes through the
+// host seam and answers windows and dialogs as the test says.
+
+#include "engine/ClassDataFile.h"
+#include "engine/EngineHost.h"
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class ScriptHost : public EngineHost {
+public:
+    // Every call, in order, as "name: detail" lines.
+    QStringList calls;
+    QStringList messages;
+    std::vector<FileActivityRow> activity;
+    QString sqlLogText;
+    QString editorText;
+    QString projectLabel;
+    int updateSQLinfoCount = 0;
+    int sqlRecordNamesCount = 0;
+    int yieldCount = 0;
+
+    // Import window: gets the kind and the record, edits it, returns Cancelled. The default
+    // accepts the analysis' proposals as they stand (as a user pressing Accept would).
+    std::function<bool(ImportWindowKind, ClassDataFile&)> importWindow;
+    std::vector<ImportWindowKind> importWindowsShown;
+    // Batch question: the BatchMode it leaves, or no change when unset (the close box).
+    std::function<void()> batchQuestion;
+    int batchQuestionsShown = 0;
+    std::function<void()> projectsRootDialog;
+    QString newProjectName;
+    QStringList openedFolders;
+    QStringList openFilesAnswer;
+    QString openFileAnswer;
+    QString saveFileAnswer;
+
+    void messageBox(const QString& text) override;
+    void addFileActivityRow(const FileActivityRow& row) override;
+    void setSqlLogText(const QString& text) override;
+    void updateSQLinfo() override;
+    void sqlRecordNames() override;
+    QString queryEditorText() override { return editorText; }
+    void setQueryEditorText(const QString& text) override;
+    void setProjectLabel(const QString& text) override;
+    bool runImportWindow(ImportWindowKind kind, ClassDataFile& record) override;
+    void askBatchMode() override;
+    void showProjectsRootDialog() override;
+    QString askNewProjectName() override;
+    void openFolder(const QString& path) override;
+    QStringList chooseOpenFiles(const QString& folder, const QString& title, const QString& filter) override;
+    QString chooseOpenFile(const QString& folder, const QString& title, const QString& filter) override;
+    QString chooseSaveFile(const QString& folder, const QString& title, const QString& proposedName,
+                           const QString& filter) override;
+    void yieldToUi() override { ++yieldCount; }
+
+    // What an import window's Accept writes when the user changes nothing: the proposed table
+    // name, every column included, the analysis' column names.
+    static void acceptAsProposed(ImportWindowKind kind, ClassDataFile& record);
+};
