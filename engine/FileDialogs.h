@@ -1,0 +1,13 @@
+#pragma once
+// File dialogs of the file commands and the proposed name of a saved query.
+
+#include <QString>
+
+namespace ModuleFileProcess {
+// One existing file, chosen in an open dialog titled "Select a file"; empty when cancelled.
+QString GetFile(const QString& folder, const QString& filter);
+// A file to write, chosen in a save dialog titled "Save as"; empty when cancelled.
+QString SaveFile(const QString& name, const QString& folder, const QString& filter);
+// The body of the text's first comment, trimmed, without : \ / " ? *.
+QString ProposeQueryName(const QString& queryText);
+}  // namespace ModuleFileProcess

@@ -1,0 +1,24 @@
+#pragma once
+// Preferences file and project folders.
+
+#include <QString>
+
+namespace ModuleFileProcess {
+// Reads the preferences file (PreferencesFile) and settles the projects root; shows the
+// projects-root dialog through the host when the recorded root is missing. Ends with no project open.
+void LoadPreferences();
+// Asks for a name, creates the project folder with "Queries", "Data Sources", "Data Output" and
+// "Documentation", makes it the current project and opens it in the file browser.
+void CreateNewProject();
+// Records the folder as the one shown in the main window's footer.
+void UpdateProjectFolder(const QString& folder);
+// Makes the folder the current project (Select Project Folder); the root itself counts as open.
+void SelectProjectFolder(const QString& folder);
+// True while a project is open.
+bool ProjectIsOpen();
+// The child "Data Sources" (etc.) of the current project folder (the root while none is open).
+QString ProjectSubfolder(const QString& name);
+// Writes the preferences file: one line "ProjectFolderParent=" + root + line end; atomic.
+// Returns false when it could not be written.
+bool WritePreferencesFile(const QString& root);
+}  // namespace ModuleFileProcess

@@ -1,0 +1,15 @@
+#pragma once
+// The per-file settings file: "<data file name>.conf" in the current project's "Data Sources".
+
+#include "engine/ClassDataFile.h"
+
+namespace ModuleFileProcess {
+// Writes the fourteen "key==value" lines (CR LF) for the data file's name; returns silently when
+// the target is not writeable; throws std::runtime_error when writing fails.
+void SavedSettingsWriteDataConfFile(const QString& dataFilePath, const ClassDataFile& settings);
+// Reads the settings file for the data file's name into a new record; throws on a line holding a
+// known key without "==" and when the file cannot be read.
+DataFilePtr SavedSettingsReadDataConfFile(const QString& dataFilePath);
+// The settings file's path for a data file in the current project.
+QString SettingsFilePath(const QString& dataFilePath);
+}  // namespace ModuleFileProcess
