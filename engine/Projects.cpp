@@ -8,7 +8,5 @@ void LoadPreferences() { throw std::logic_error("not yet built"); }
 void CreateNewProject() { throw std::logic_error("not yet built"); }
 void UpdateProjectFolder(const QString&) { throw std::logic_error("not yet built"); }
 void SelectProjectFolder(const QString&) { throw std::logic_error("not yet built"); }
-bool ProjectIsOpen() { throw std::logic_error("not yet built"); }
-QString ProjectSubfolder(const QString&) { throw std::logic_error("not yet built"); }
 bool WritePreferencesFile(const QString&) { throw std::logic_error("not yet built"); }
 }  // namespace ModuleFileProcess

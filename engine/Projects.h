@@ -1,6 +1,9 @@
 #pragma once
 // Preferences file and project folders.
 
+#include "engine/ModuleState.h"
+
+#include <QDir>
 #include <QString>
 
 namespace ModuleFileProcess {
@@ -15,9 +18,11 @@ void UpdateProjectFolder(const QString& folder);
 // Makes the folder the current project (Select Project Folder); the root itself counts as open.
 void SelectProjectFolder(const QString& folder);
 // True while a project is open.
-bool ProjectIsOpen();
+inline bool ProjectIsOpen() { return ProjectOpen; }
 // The child "Data Sources" (etc.) of the current project folder (the root while none is open).
-QString ProjectSubfolder(const QString& name);
+inline QString ProjectSubfolder(const QString& name) {
+    return QDir::toNativeSeparators(QDir(ProjectFolderSelected).filePath(name));
+}
 // Writes the preferences file: one line "ProjectFolderParent=" + root + line end; atomic.
 // Returns false when it could not be written.
 bool WritePreferencesFile(const QString& root);
