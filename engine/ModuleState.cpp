@@ -36,10 +36,8 @@ void ResetModuleState() {
     ModuleCommon::SQLRecordNamesList.clear();
 }
 
-void yieldSometimes() {
+void yieldIfDue() {
     static QElapsedTimer timer;
-    static unsigned counter = 0;
-    if ((++counter & 255u) != 0) return;
     if (!timer.isValid()) {
         timer.start();
         return;
@@ -48,6 +46,11 @@ void yieldSometimes() {
         currentHost->yieldToUi();
         timer.restart();
     }
+}
+
+void yieldSometimes() {
+    static unsigned counter = 0;
+    if ((++counter & 255u) == 0) yieldIfDue();
 }
 
 }  // namespace Engine

@@ -55,4 +55,6 @@ void ResetModuleState();
 // Long loops call this once per step: it lets the window paint about every 50 ms and costs
 // next to nothing between those moments.
 void yieldSometimes();
+// The same check without the call counter, for loops whose steps are large (file chunks).
+void yieldIfDue();
 }  // namespace Engine

@@ -1,5 +1,7 @@
 #include "engine/TextLines.h"
 
+#include "engine/ModuleState.h"
+
 #include <QFile>
 #include <cstring>
 #include <stdexcept>
@@ -156,6 +158,7 @@ LineList readDataFile(const QString& path) {
         qint64 got = file.read(buf.data(), chunkSize);
         if (got < 0) throw std::runtime_error("cannot read " + path.toStdString());
         if (got == 0) break;
+        Engine::yieldIfDue();
         std::string_view chunk(buf.data(), static_cast<size_t>(got));
         if (first) {
             first = false;
