@@ -1,6 +1,64 @@
+// Column-name test: SQLite itself says which names it accepts in a column definition. Each name
+// is added as a column to a scratch table, HEADERTEST, in three forms tried in turn: the name as
+// it stands, the name in single quotes, and the name with "_" and its position in single quotes.
+//
+// The scratch table lives in a private in-memory database opened for each test and closed when
+// the test returns, never in the working database: the user's tables (even one that happens to be
+// named HEADERTEST) are never touched, nothing is left behind after a failed test, and no
+// transaction is ever left open on the working database.
+
 #include "engine/ClassDataFile.h"
+#include "engine/ModuleState.h"
+#include "engine/SQLiteDatabase.h"
 
-#include <stdexcept>
+bool ClassDataFile::subSqlColumnNameContainsSpaces(const QString& name) {
+    // A name already in single quotes needs no quoting for its blanks. Only the blank counts.
+    if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\''))) return false;
+    return name.contains(QLatin1Char(' '));
+}
 
-bool ClassDataFile::subSqlColumnNameContainsSpaces(const QString&) { throw std::logic_error("not yet built"); }
-bool ClassDataFile::subSqlColumnNameUsable(const QStringList&) { throw std::logic_error("not yet built"); }
+bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names) {
+    HeadersCured.clear();
+    HeadersExclude = QList<bool>(names.size(), false);
+
+    SQLiteDatabase scratch;  // no file bound: a private ":memory:" database
+    if (!scratch.connect()) return false;
+    scratch.execute(QStringLiteral("CREATE TABLE HEADERTEST (blankForCreateOnly varchar)"));
+
+    // Each statement is one statement: a name that tries to chain a second one is refused as a
+    // whole, like any other name SQLite rejects.
+    const QString add = QStringLiteral("ALTER TABLE HEADERTEST ADD COLUMN ");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+
+        scratch.execute(add + name + QStringLiteral(" VARCHAR"));
+        if (!scratch.error() && !subSqlColumnNameContainsSpaces(name)) {
+            HeadersCured.append(name);
+            continue;
+        }
+
+        const QString quoted = QLatin1Char('\'') + name + QLatin1Char('\'');
+        scratch.execute(add + quoted + QStringLiteral(" VARCHAR"));
+        if (!scratch.error()) {
+            HeadersCured.append(quoted);
+            continue;
+        }
+
+        const QString suffixed = QLatin1Char('\'') + name + QLatin1Char('_') + QString::number(i) + QLatin1Char('\'');
+        scratch.execute(add + suffixed + QStringLiteral(" VARCHAR"));
+        if (!scratch.error()) {
+            HeadersCured.append(suffixed);
+            HeadersExclude[i] = true;
+            continue;
+        }
+
+        ModuleCommon::sqlLog.append(QStringLiteral("subSqlColumnNameUsable-1: ") + scratch.errorMessage());
+        Engine::host().setSqlLogText(ModuleCommon::sqlLog.join(QStringLiteral("\r\n")));
+        return false;
+    }
+
+    // The last statement's error flag: after at least one name that is a statement that
+    // succeeded, so this refuses only when the scratch table could not be made.
+    // The scratch database goes away with its connection; nothing needs dropping.
+    return !scratch.error();
+}
