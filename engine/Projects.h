@@ -8,10 +8,12 @@
 
 namespace ModuleFileProcess {
 // Reads the preferences file (PreferencesFile) and settles the projects root; shows the
-// projects-root dialog through the host when the recorded root is missing. Ends with no project open.
+// projects-root dialog through the host when the recorded root is missing. A file that cannot be
+// read shows "error in LoadPreferences" and then takes the same road. Ends with no project open.
 void LoadPreferences();
-// Asks for a name, creates the project folder with "Queries", "Data Sources", "Data Output" and
-// "Documentation", makes it the current project and opens it in the file browser.
+// Asks for a name (an empty one ends quietly; ".", ".." and names holding "/" or "\" are refused
+// with the error message), creates the project folder with "Queries", "Data Sources",
+// "Data Output" and "Documentation", makes it the current project and opens it in the file browser.
 void CreateNewProject();
 // Records the folder as the one shown in the main window's footer.
 void UpdateProjectFolder(const QString& folder);
@@ -20,10 +22,9 @@ void SelectProjectFolder(const QString& folder);
 // True while a project is open.
 inline bool ProjectIsOpen() { return ProjectOpen; }
 // The child "Data Sources" (etc.) of the current project folder (the root while none is open).
-inline QString ProjectSubfolder(const QString& name) {
-    return QDir::toNativeSeparators(QDir(ProjectFolderSelected).filePath(name));
-}
-// Writes the preferences file: one line "ProjectFolderParent=" + root + line end; atomic.
-// Returns false when it could not be written.
+QString ProjectSubfolder(const QString& name);
+// Writes the preferences file: one line "ProjectFolderParent=" + root's native path + CR LF;
+// atomic, the folder made when missing. Returns false when it could not be written (the old file
+// then stays). Adds no file-activity row: the caller does that.
 bool WritePreferencesFile(const QString& root);
 }  // namespace ModuleFileProcess

@@ -1,10 +1,191 @@
-// Placeholder until this module lands.
 #include "engine/SettingsFile.h"
 
+#include "engine/Projects.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <limits>
 #include <stdexcept>
 
 namespace ModuleFileProcess {
-void SavedSettingsWriteDataConfFile(const QString&, const ClassDataFile&) { throw std::logic_error("not yet built"); }
-DataFilePtr SavedSettingsReadDataConfFile(const QString&) { throw std::logic_error("not yet built"); }
-QString SettingsFilePath(const QString&) { throw std::logic_error("not yet built"); }
+
+namespace {
+
+const QString separator = QStringLiteral("==");
+
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// Whether the file or folder may be written. A file or folder whose write bits are all off
+// counts as read-only even for a user (such as the superuser) whom the system would let write.
+bool isWriteable(const QFileInfo& info) {
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isWritable() && (info.permissions() & anyWrite);
+}
+
+// The settings file is replaced by a rename inside its folder, so the folder must be writeable,
+// and an existing read-only settings file is left alone.
+bool targetIsWriteable(const QString& target) {
+    const QFileInfo file(target);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir() || !isWriteable(folder)) return false;
+    return !file.exists() || isWriteable(file);
+}
+
+// Reads the leading decimal number of a text, as a number typed into a settings file would be
+// meant: leading blanks, a sign, digits and a fraction; the fraction is cut off toward zero and
+// a text without a leading number reads as 0. Values beyond the integer range are clamped.
+qint64 leadingNumber(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    constexpr qint64 maxValue = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+        const int digit = text[i].unicode() - '0';
+        value = value > (maxValue - digit) / 10 ? maxValue : value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+QStringList splitList(const QString& value) {
+    return value.isEmpty() ? QStringList() : value.split(QLatin1Char(','));
+}
+
+bool sameKey(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// "True" or "False" in any letter case; anything else leaves the flag unchanged.
+void readBool(const QString& value, bool& flag) {
+    if (sameKey(value, "True")) flag = true;
+    else if (sameKey(value, "False")) flag = false;
+}
+
+const char* const knownKeys[] = {
+    "DelimiterGuessed",         "DelimiterGuessedFieldUbound", "FieldNamesStrict",
+    "HasHeadersAtLineZero",     "HeaderLineKnown",             "HeadersCured",
+    "HeadersGuessed",           "HeadersInclude",              "IsFixedDefineFieldsLengths",
+    "IsFixedDefineFieldsNames", "IsFixedDefineFieldsStarts",   "IsFixedWidth",
+    "IsFixedWidthSize",         "TableNameChosen",
+};
+
+bool isKnownKey(const QString& key) {
+    for (const char* known : knownKeys)
+        if (sameKey(key, known)) return true;
+    return false;
+}
+
+void applySetting(ClassDataFile& record, const QString& key, const QString& value) {
+    if (sameKey(key, "DelimiterGuessed")) {
+        // The value usually comes without its pad characters ("LA" for a comma): the
+        // decoder accepts that.
+        record.DelimiterGuessed = QString::fromUtf8(QByteArray::fromBase64(value.toLatin1()));
+    } else if (sameKey(key, "DelimiterGuessedFieldUbound")) {
+        record.DelimiterGuessedFieldUbound = leadingNumber(value);
+    } else if (sameKey(key, "IsFixedWidthSize")) {
+        record.IsFixedWidthSize = leadingNumber(value);
+    } else if (sameKey(key, "FieldNamesStrict")) {
+        readBool(value, record.FieldNamesStrict);
+    } else if (sameKey(key, "HasHeadersAtLineZero")) {
+        readBool(value, record.HasHeadersAtLineZero);
+    } else if (sameKey(key, "IsFixedWidth")) {
+        readBool(value, record.IsFixedWidth);
+    } else if (sameKey(key, "HeaderLineKnown")) {
+        record.HeaderLineKnown = value;
+    } else if (sameKey(key, "TableNameChosen")) {
+        record.TableNameChosen = value;
+    } else if (sameKey(key, "HeadersCured")) {
+        record.HeadersCured = splitList(value);
+    } else if (sameKey(key, "HeadersGuessed")) {
+        record.HeadersGuessed = splitList(value);
+    } else if (sameKey(key, "IsFixedDefineFieldsNames")) {
+        record.IsFixedDefineFieldsNames = splitList(value);
+    } else if (sameKey(key, "HeadersInclude")) {
+        for (const QString& item : splitList(value)) {
+            if (sameKey(item, "True")) record.HeadersInclude.append(true);
+            else if (sameKey(item, "False")) record.HeadersInclude.append(false);
+        }
+    } else if (sameKey(key, "IsFixedDefineFieldsLengths")) {
+        for (const QString& item : splitList(value)) record.IsFixedDefineFieldsLengths.append(leadingNumber(item));
+    } else if (sameKey(key, "IsFixedDefineFieldsStarts")) {
+        for (const QString& item : splitList(value)) record.IsFixedDefineFieldsStarts.append(leadingNumber(item));
+    }
+}
+
+}  // namespace
+
+QString SettingsFilePath(const QString& dataFilePath) {
+    const QString folder = ProjectSubfolder(QStringLiteral("Data Sources"));
+    const QString name = QFileInfo(QDir::fromNativeSeparators(dataFilePath)).fileName();
+    if (folder.isEmpty() || name.isEmpty()) return {};
+    return QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(folder)).filePath(name + QStringLiteral(".conf")));
+}
+
+void SavedSettingsWriteDataConfFile(const QString& dataFilePath, const ClassDataFile& s) {
+    const QString target = SettingsFilePath(dataFilePath);
+    if (target.isEmpty() || !targetIsWriteable(target)) return;
+
+    QStringList numbers;
+    const auto joinNumbers = [&numbers](const QList<qint64>& list) {
+        numbers.clear();
+        for (qint64 n : list) numbers << QString::number(n);
+        return numbers.join(QLatin1Char(','));
+    };
+    QStringList flags;
+    for (bool b : s.HeadersInclude) flags << boolText(b);
+
+    // The delimiter is one character, so its Base64 form (at most 8 characters) always stays
+    // on the value's own line.
+    const std::pair<const char*, QString> lines[] = {
+        {"DelimiterGuessed", QString::fromLatin1(s.DelimiterGuessed.toUtf8().toBase64())},
+        {"DelimiterGuessedFieldUbound", QString::number(s.DelimiterGuessedFieldUbound)},
+        {"FieldNamesStrict", boolText(s.FieldNamesStrict)},
+        {"HasHeadersAtLineZero", boolText(s.HasHeadersAtLineZero)},
+        {"HeaderLineKnown", s.HeaderLineKnown},
+        {"HeadersCured", s.HeadersCured.join(QLatin1Char(','))},
+        {"HeadersGuessed", s.HeadersGuessed.join(QLatin1Char(','))},
+        {"HeadersInclude", flags.join(QLatin1Char(','))},
+        {"IsFixedDefineFieldsLengths", joinNumbers(s.IsFixedDefineFieldsLengths)},
+        {"IsFixedDefineFieldsNames", s.IsFixedDefineFieldsNames.join(QLatin1Char(','))},
+        {"IsFixedDefineFieldsStarts", joinNumbers(s.IsFixedDefineFieldsStarts)},
+        {"IsFixedWidth", boolText(s.IsFixedWidth)},
+        {"IsFixedWidthSize", QString::number(s.IsFixedWidthSize)},
+        {"TableNameChosen", s.TableNameChosen},
+    };
+    QByteArray bytes;
+    for (const auto& [key, value] : lines) bytes += (QLatin1String(key) + separator + value).toUtf8() + "\r\n";
+
+    // Written beside the old file and renamed over it, so a failure leaves the old file whole.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("cannot write settings file " + target.toStdString() + ": " +
+                                 file.errorString().toStdString());
+}
+
+DataFilePtr SavedSettingsReadDataConfFile(const QString& dataFilePath) {
+    auto record = std::make_shared<ClassDataFile>();
+    const QString path = SettingsFilePath(dataFilePath);
+    if (path.isEmpty()) throw std::runtime_error("no settings file for " + dataFilePath.toStdString());
+    const LineList lines = TextLines::readDataFile(path);
+
+    for (const std::string& raw : lines) {
+        if (raw.empty()) continue;
+        const QString line = TextLines::toQString(raw);
+        // A value never holds "==": whatever follows a second "==" is dropped, which is also
+        // where the two pad characters of a one-byte delimiter go.
+        const QStringList fields = line.split(separator);
+        const QString& key = fields.first();
+        if (fields.size() < 2) {
+            if (isKnownKey(key)) throw std::runtime_error("settings line without a value: " + raw);
+            continue;  // "IgnoreLinesBeginningWith" alone and unknown text alike
+        }
+        applySetting(*record, key, fields[1]);
+    }
+    record->DataImportedFromSaved = true;
+    return record;
+}
+
 }  // namespace ModuleFileProcess

@@ -1,0 +1,52 @@
+#include "engine/FileDialogs.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+using namespace ModuleFileProcess;
+
+using FileDialogsTest = EngineTest;
+
+TEST_F(FileDialogsTest, GetFileAsksForOneFileInTheFolder) {
+    host.openFileAnswer = "/p/Queries/q.txt";
+    EXPECT_EQ(GetFile("/p/Queries", "Text (*.txt)"), "/p/Queries/q.txt");
+    EXPECT_EQ(host.calls, QStringList({"chooseOpenFile: Select a file | /p/Queries | Text (*.txt)"}));
+
+    host.openFileAnswer.clear();
+    EXPECT_EQ(GetFile("/p", "DB (*.sqlite)"), "");
+}
+
+TEST_F(FileDialogsTest, SaveFileProposesTheName) {
+    host.saveFileAnswer = "/p/MyDatabase.sqlite";
+    EXPECT_EQ(SaveFile("MyDatabase.sqlite", "/p", "DB (*.sqlite)"), "/p/MyDatabase.sqlite");
+    EXPECT_EQ(host.calls, QStringList({"chooseSaveFile: Save as | /p | MyDatabase.sqlite | DB (*.sqlite)"}));
+
+    host.saveFileAnswer.clear();
+    EXPECT_EQ(SaveFile("x.txt", "/p/Queries", "Text (*.txt)"), "");
+    EXPECT_FALSE(QFileInfo::exists("/p/Queries/x.txt"));
+}
+
+TEST_F(FileDialogsTest, ProposeQueryNameCases) {
+    const std::pair<QString, QString> cases[] = {
+        {"/*Sales*/select 1", "Sales"},
+        {"/*   Sales   */", "Sales"},
+        {"/* Monthly totals */ select", "Monthly totals"},
+        {"/* first */ select /* second */", "first"},
+        {"/*??*/", ""},
+        {"/* a/b:c */", "abc"},
+        {"/* \"q\" \\ * <a>|b */", "q   <a>|b"},
+        {"/* x ? */", "x "},  // blanks are trimmed before the characters are removed
+        {"/* Query Name */ \n/*\nComments\n*/\n\n", "Query Name"},
+        {"/*\nTwo\tlines\n*/", "Two\tlines"},
+        {"/**/", ""},
+        // No usable comment: nothing is proposed.
+        {"select 1", ""},
+        {"", ""},
+        {"/* never closed", ""},
+        {"closed */ before /* opened */", ""},
+        {"/*/", ""},
+    };
+    for (const auto& [text, name] : cases) EXPECT_EQ(ProposeQueryName(text), name) << text.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+#include "engine/Projects.h"
+#include "engine/SettingsFile.h"
+#include "support/EngineTest.h"
+
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+using namespace ModuleFileProcess;
+
+class SettingsFileTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        project = tmp.filePath("Ostrel Projects/Sales");
+        ASSERT_TRUE(QDir().mkpath(project + "/Data Sources"));
+        ProjectFolderParent = tmp.filePath("Ostrel Projects");
+        SelectProjectFolder(project);
+    }
+
+    QString confPath() const { return project + "/Data Sources/sales.csv.conf"; }
+
+    // Writes a settings file for sales.csv by hand, as a user editing it would.
+    void writeConf(const QByteArray& bytes) {
+        ASSERT_FALSE(writeFile("Ostrel Projects/Sales/Data Sources/sales.csv.conf", bytes).isEmpty());
+    }
+
+    DataFilePtr roundTrip(const ClassDataFile& record) {
+        SavedSettingsWriteDataConfFile(dataFile, record);
+        return SavedSettingsReadDataConfFile(dataFile);
+    }
+
+    static ClassDataFile customers() {
+        ClassDataFile r;
+        r.DelimiterGuessed = ",";
+        r.DelimiterGuessedFieldUbound = 2;
+        r.HasHeadersAtLineZero = true;
+        r.HeadersCured = {"id", "name", "city"};
+        r.HeadersGuessed = {"id", "name", "city"};
+        r.HeadersInclude = {true, true, true};
+        r.TableNameChosen = "customers";
+        return r;
+    }
+
+    QString project;
+    // The data file lies outside the project: only its name matters.
+    const QString dataFile = "/somewhere/else/sales.csv";
+};
+
+TEST_F(SettingsFileTest, WriterProducesTheDocumentedBytes) {
+    SavedSettingsWriteDataConfFile(dataFile, customers());
+    const QByteArray expected =
+        "DelimiterGuessed==LA==\r\n"
+        "DelimiterGuessedFieldUbound==2\r\n"
+        "FieldNamesStrict==False\r\n"
+        "HasHeadersAtLineZero==True\r\n"
+        "HeaderLineKnown==\r\n"
+        "HeadersCured==id,name,city\r\n"
+        "HeadersGuessed==id,name,city\r\n"
+        "HeadersInclude==True,True,True\r\n"
+        "IsFixedDefineFieldsLengths==\r\n"
+        "IsFixedDefineFieldsNames==\r\n"
+        "IsFixedDefineFieldsStarts==\r\n"
+        "IsFixedWidth==False\r\n"
+        "IsFixedWidthSize==0\r\n"
+        "TableNameChosen==customers\r\n";
+    EXPECT_EQ(readBytes(confPath()), expected);
+}
+
+TEST_F(SettingsFileTest, SettingsFileIsNamedAfterTheDataFileInTheCurrentProject) {
+    EXPECT_EQ(SettingsFilePath("/a/b/sales.csv"), confPath());
+    EXPECT_EQ(SettingsFilePath("/c/sales.csv"), confPath());
+    // With no project open, the projects root's own "Data Sources" is used.
+    ProjectFolderSelected = ProjectFolderParent;
+    ProjectOpen = false;
+    EXPECT_EQ(SettingsFilePath("/c/x.txt"), tmp.filePath("Ostrel Projects/Data Sources/x.txt.conf"));
+}
+
+TEST_F(SettingsFileTest, RoundTripKeepsEveryWrittenSetting) {
+    ClassDataFile r;
+    r.DelimiterGuessed = "";
+    r.DelimiterGuessedFieldUbound = -1;
+    r.FieldNamesStrict = true;
+    r.HasHeadersAtLineZero = false;
+    r.HeaderLineKnown = "ID NAME  CITY";
+    r.HeadersCured = {"ID", "NAME", "CITY"};
+    r.HeadersGuessed = {"Id", "Name", QString::fromUtf8("Stadt ü")};
+    r.HeadersInclude = {true, false, true};
+    r.IsFixedDefineFieldsLengths = {4, 8, 12};
+    r.IsFixedDefineFieldsNames = {"ID", "NAME", "CITY"};
+    r.IsFixedDefineFieldsStarts = {1, 5, 13};
+    r.IsFixedWidth = true;
+    r.IsFixedWidthSize = 24;
+    r.TableNameChosen = "people";
+    // Never written: these come back with their defaults.
+    r.DataFileName = "sales.csv";
+    r.SaveRequested = true;
+    r.IgnoreLinesBeginningWith = "#";
+    r.HeadersExclude = {false, true, false};
+
+    const DataFilePtr back = roundTrip(r);
+    EXPECT_EQ(back->DelimiterGuessed, "");
+    EXPECT_EQ(back->DelimiterGuessedFieldUbound, -1);
+    EXPECT_TRUE(back->FieldNamesStrict);
+    EXPECT_FALSE(back->HasHeadersAtLineZero);
+    EXPECT_EQ(back->HeaderLineKnown, r.HeaderLineKnown);
+    EXPECT_EQ(back->HeadersCured, r.HeadersCured);
+    EXPECT_EQ(back->HeadersGuessed, r.HeadersGuessed);
+    EXPECT_EQ(back->HeadersInclude, r.HeadersInclude);
+    EXPECT_EQ(back->IsFixedDefineFieldsLengths, r.IsFixedDefineFieldsLengths);
+    EXPECT_EQ(back->IsFixedDefineFieldsNames, r.IsFixedDefineFieldsNames);
+    EXPECT_EQ(back->IsFixedDefineFieldsStarts, r.IsFixedDefineFieldsStarts);
+    EXPECT_TRUE(back->IsFixedWidth);
+    EXPECT_EQ(back->IsFixedWidthSize, 24);
+    EXPECT_EQ(back->TableNameChosen, "people");
+    EXPECT_TRUE(back->DataImportedFromSaved);
+    EXPECT_EQ(back->DataFileName, "");
+    EXPECT_FALSE(back->SaveRequested);
+    EXPECT_EQ(back->IgnoreLinesBeginningWith, "");
+    EXPECT_TRUE(back->HeadersExclude.isEmpty());
+    EXPECT_TRUE(back->FileLines.empty());
+}
+
+TEST_F(SettingsFileTest, DelimitersSurviveTheRoundTrip) {
+    const std::pair<QString, QByteArray> cases[] = {
+        {",", "DelimiterGuessed==LA==\r\n"},
+        {"\t", "DelimiterGuessed==CQ==\r\n"},
+        {" ", "DelimiterGuessed==IA==\r\n"},
+        {"|", "DelimiterGuessed==fA==\r\n"},
+        {"", "DelimiterGuessed==\r\n"},
+        {QString::fromUtf8("é"), "DelimiterGuessed==w6k=\r\n"},  // one pad character stays with the value
+        {QString::fromUtf8("€"), "DelimiterGuessed==4oKs\r\n"},
+    };
+    for (const auto& [delimiter, firstLine] : cases) {
+        ClassDataFile r = customers();
+        r.DelimiterGuessed = delimiter;
+        const DataFilePtr back = roundTrip(r);
+        EXPECT_TRUE(readBytes(confPath()).startsWith(firstLine)) << firstLine.toStdString();
+        EXPECT_EQ(back->DelimiterGuessed, delimiter) << firstLine.toStdString();
+    }
+}
+
+TEST_F(SettingsFileTest, TextsHoldingTheSeparatorsComeBackCut) {
+    ClassDataFile r = customers();
+    r.TableNameChosen = "left==right";
+    r.HeadersGuessed = {"city,state", "zip"};
+    r.HeadersCured = {""};  // one empty item is written as an empty value
+    const DataFilePtr back = roundTrip(r);
+    EXPECT_EQ(back->TableNameChosen, "left");
+    EXPECT_EQ(back->HeadersGuessed, QStringList({"city", "state", "zip"}));
+    EXPECT_TRUE(back->HeadersCured.isEmpty());
+}
+
+TEST_F(SettingsFileTest, SecondWriteReplacesTheFirstWhole) {
+    ClassDataFile first = customers();
+    first.HeadersCured = {"a", "very", "long", "list", "of", "column", "names", "to", "be", "replaced"};
+    first.TableNameChosen = QString(200, 'x');
+    SavedSettingsWriteDataConfFile(dataFile, first);
+    SavedSettingsWriteDataConfFile(dataFile, customers());
+    const QByteArray bytes = readBytes(confPath());
+    EXPECT_EQ(bytes.count("\r\n"), 14);
+    EXPECT_TRUE(bytes.endsWith("TableNameChosen==customers\r\n"));
+    EXPECT_FALSE(bytes.contains("xxxx"));
+}
+
+TEST_F(SettingsFileTest, ReaderHandlesOddLines) {
+    struct Case {
+        QByteArray text;
+        std::function<void(const ClassDataFile&)> check;
+    };
+    const Case cases[] = {
+        {"tablenamechosen==x\r\n", [](const ClassDataFile& r) { EXPECT_EQ(r.TableNameChosen, "x"); }},
+        {"TableNameChosen == x\r\n", [](const ClassDataFile& r) { EXPECT_EQ(r.TableNameChosen, ""); }},
+        {"TableNameChosen==a==b\r\n", [](const ClassDataFile& r) { EXPECT_EQ(r.TableNameChosen, "a"); }},
+        {"TableNameChosen==\r\n", [](const ClassDataFile& r) { EXPECT_EQ(r.TableNameChosen, ""); }},
+        {"IsFixedWidthSize==12.9\r\n", [](const ClassDataFile& r) { EXPECT_EQ(r.IsFixedWidthSize, 12); }},
+        {"IsFixedWidthSize==-3.7\r\n", [](const ClassDataFile& r) { EXPECT_EQ(r.IsFixedWidthSize, -3); }},
+        {"IsFixedWidthSize==abc\r\n", [](const ClassDataFile& r) { EXPECT_EQ(r.IsFixedWidthSize, 0); }},
+        {"IsFixedWidthSize==99999999999999999999999\r\n",
+         [](const ClassDataFile& r) { EXPECT_EQ(r.IsFixedWidthSize, std::numeric_limits<qint64>::max()); }},
+        {"DelimiterGuessedFieldUbound==-1\r\n",
+         [](const ClassDataFile& r) { EXPECT_EQ(r.DelimiterGuessedFieldUbound, -1); }},
+        {"DelimiterGuessedFieldUbound==7 columns\r\n",
+         [](const ClassDataFile& r) { EXPECT_EQ(r.DelimiterGuessedFieldUbound, 7); }},
+        {"HeadersInclude==True,False\r\nHeadersInclude==True\r\n",
+         [](const ClassDataFile& r) { EXPECT_EQ(r.HeadersInclude, QList<bool>({true, false, true})); }},
+        {"HeadersInclude==TRUE,maybe,false,\r\n",
+         [](const ClassDataFile& r) { EXPECT_EQ(r.HeadersInclude, QList<bool>({true, false})); }},
+        {"IsFixedDefineFieldsStarts==1,5\r\nIsFixedDefineFieldsStarts==9.5\r\nIsFixedDefineFieldsStarts==\r\n",
+         [](const ClassDataFile& r) { EXPECT_EQ(r.IsFixedDefineFieldsStarts, QList<qint64>({1, 5, 9})); }},
+        {"IsFixedDefineFieldsLengths==3,x,4\r\n",
+         [](const ClassDataFile& r) { EXPECT_EQ(r.IsFixedDefineFieldsLengths, QList<qint64>({3, 0, 4})); }},
+        {"HeadersGuessed==a,b\r\nHEADERSGUESSED==c\r\n",
+         [](const ClassDataFile& r) { EXPECT_EQ(r.HeadersGuessed, QStringList({"c"})); }},
+        {"IsFixedDefineFieldsNames==a,,b\r\n",
+         [](const ClassDataFile& r) { EXPECT_EQ(r.IsFixedDefineFieldsNames, QStringList({"a", "", "b"})); }},
+        {"IsFixedWidth==True\r\nIsFixedWidth==yes\r\nFieldNamesStrict==true\r\nHasHeadersAtLineZero==1\r\n",
+         [](const ClassDataFile& r) {
+             EXPECT_TRUE(r.IsFixedWidth);
+             EXPECT_TRUE(r.FieldNamesStrict);
+             EXPECT_FALSE(r.HasHeadersAtLineZero);
+         }},
+        {"DelimiterGuessed==CQ\r\n", [](const ClassDataFile& r) { EXPECT_EQ(r.DelimiterGuessed, "\t"); }},
+        {"DelimiterGuessed==IA\r\n", [](const ClassDataFile& r) { EXPECT_EQ(r.DelimiterGuessed, " "); }},
+        {"IgnoreLinesBeginningWith\r\nIgnoreLinesBeginningWith==#\r\nTableNameChosen==t\r\n",
+         [](const ClassDataFile& r) {
+             EXPECT_EQ(r.IgnoreLinesBeginningWith, "");
+             EXPECT_EQ(r.TableNameChosen, "t");
+         }},
+        // Unknown lines, blank lines, LF and lone CR line ends and a byte-order mark.
+        {"\xEF\xBB\xBFTableNameChosen==t\n\nsome note\rUnknownKey==1\nHeadersCured==a,b",
+         [](const ClassDataFile& r) {
+             EXPECT_EQ(r.TableNameChosen, "t");
+             EXPECT_EQ(r.HeadersCured, QStringList({"a", "b"}));
+         }},
+        {"nothing here\r\n\r\n", [](const ClassDataFile& r) {
+             EXPECT_EQ(r.TableNameChosen, "");
+             EXPECT_TRUE(r.HeadersCured.isEmpty());
+             EXPECT_EQ(r.DelimiterGuessedFieldUbound, 0);
+             EXPECT_FALSE(r.IsFixedWidth);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        writeConf(c.text);
+        const DataFilePtr r = SavedSettingsReadDataConfFile(dataFile);
+        EXPECT_TRUE(r->DataImportedFromSaved);
+        c.check(*r);
+    }
+}
+
+TEST_F(SettingsFileTest, KnownKeyWithoutSeparatorStopsTheRead) {
+    for (const QByteArray line : {"TableNameChosen", "headersinclude", "DelimiterGuessed", "IsFixedWidthSize"}) {
+        writeConf("HeadersCured==a\r\n" + line + "\r\n");
+        EXPECT_THROW(SavedSettingsReadDataConfFile(dataFile), std::runtime_error) << line.toStdString();
+    }
+}
+
+TEST_F(SettingsFileTest, MissingSettingsFileThrows) {
+    EXPECT_THROW(SavedSettingsReadDataConfFile("/x/unknown.csv"), std::runtime_error);
+}
+
+TEST_F(SettingsFileTest, ReadOnlySettingsFileIsLeftAsItWas) {
+    writeConf("TableNameChosen==old\r\n");
+    QFile::setPermissions(confPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(dataFile, customers()));
+    QFile::setPermissions(confPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(readBytes(confPath()), "TableNameChosen==old\r\n");
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(SettingsFileTest, UnwriteableFolderWritesNothing) {
+    const QString folder = project + "/Data Sources";
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(dataFile, customers()));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(QFileInfo::exists(confPath()));
+
+    // A project without its "Data Sources" folder: no folder is made and nothing is written.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(dataFile, customers()));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(SettingsFileTest, FailedWriteThrows) {
+    // A folder standing at the settings file's name cannot be replaced by the file.
+    ASSERT_TRUE(QDir().mkpath(confPath()));
+    EXPECT_THROW(SavedSettingsWriteDataConfFile(dataFile, customers()), std::runtime_error);
+    EXPECT_TRUE(QFileInfo(confPath()).isDir());
+}
+
+}  // namespace
