@@ -278,6 +278,10 @@ void SQLiteDatabase::Statement::bindText(int index1, std::string_view utf8) {
     sqlite3_bind_text(st_, index1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
+void SQLiteDatabase::Statement::bindTextNoCopy(int index1, std::string_view utf8) {
+    sqlite3_bind_text(st_, index1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+}
+
 bool SQLiteDatabase::Statement::stepAndReset() {
     int rc;
     QString message;

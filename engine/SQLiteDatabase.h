@@ -73,6 +73,9 @@ public:
     public:
         ~Statement();
         void bindText(int index1, std::string_view utf8);
+        // The same without a copy: the bytes must stay unchanged until stepAndReset returns.
+        // Saves an allocation per value in bulk insertion.
+        void bindTextNoCopy(int index1, std::string_view utf8);
         // Runs the statement once; false on error (the database's error state is then set).
         bool stepAndReset();
 

@@ -1,10 +1,166 @@
-// Placeholder until this module lands.
 #include "engine/TableStatements.h"
 
+#include "engine/LineSplitter.h"
+#include "engine/ModuleState.h"
+
+#include <cstring>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <memory>
+
+namespace {
+
+const QString kReplacing = QStringLiteral("Replacing existing Table: ");
+const QString kColumnsAdded =
+    QStringLiteral("Columns have probably been added recently. Delete ini for table and recreate.");
+const QString kSkippedColumns = QStringLiteral("Skipped - Columns <>");
+
+SQLiteDatabase& workingDatabase() {
+    if (!ModuleLoadData::MyDataBase) throw std::runtime_error("no working database");
+    return *ModuleLoadData::MyDataBase;
+}
+
+// SQLite keeps one transaction per connection; a second BEGIN would only fail.
+void beginTransaction(SQLiteDatabase& db) {
+    if (!db.inTransaction()) db.execute(QStringLiteral("BEGIN TRANSACTION"));
+}
+
+// Whether column i goes into the table; every column needs its entry.
+bool included(const ClassDataFile& record, qsizetype i) {
+    if (i >= record.HeadersInclude.size()) throw std::out_of_range("column without an include entry");
+    return record.HeadersInclude[i];
+}
+
+// The names of the included columns, in column order.
+QStringList includedNames(const ClassDataFile& record) {
+    QStringList names;
+    for (qsizetype i = 0; i < record.HeadersCured.size(); ++i)
+        if (included(record, i)) names.append(record.HeadersCured[i]);
+    return names;
+}
+
+// A value as a single-quoted SQL literal stores it: each pair of single quotes stands for one.
+// A lone single quote (a field that never had its quotes doubled) is kept as it is.
+std::string_view storedValue(std::string_view field, std::string& buffer) {
+    const void* quote = std::memchr(field.data(), '\'', field.size());
+    if (!quote) return field;
+    buffer.clear();
+    for (size_t i = 0; i < field.size(); ++i) {
+        buffer.push_back(field[i]);
+        if (field[i] == '\'' && i + 1 < field.size() && field[i + 1] == '\'') ++i;
+    }
+    return buffer;
+}
+
+}  // namespace
 
 namespace ModuleFileProcess {
-void SqlTableDrop(const ClassDataFile&) { throw std::logic_error("not yet built"); }
-void SqlTableCreate(const ClassDataFile&) { throw std::logic_error("not yet built"); }
-bool SqlTableInsertInto(const ClassDataFile&) { throw std::logic_error("not yet built"); }
+
+void SqlTableDrop(const ClassDataFile& record) {
+    SQLiteDatabase* db = ModuleLoadData::MyDataBase.get();
+    if (!db || !db->connect()) return;
+    // The list is read whole before anything is dropped.
+    auto tables = db->tableList();
+    for (; !tables->eof(); tables->moveNext()) {
+        const QString name = tables->field(QStringLiteral("tableName"));
+        if (name.compare(record.TableNameChosen, Qt::CaseInsensitive) == 0) {
+            Engine::host().messageBox(kReplacing + name);
+            if (db->connect()) {
+                beginTransaction(*db);
+                db->execute(QStringLiteral("DROP TABLE ") + record.TableNameChosen);
+                if (db->error()) Engine::host().messageBox(db->errorMessage());
+                db->commit();
+            }
+        }
+        Engine::yieldSometimes();
+    }
+    tables->close();
+}
+
+void SqlTableCreate(const ClassDataFile& record) {
+    QStringList columns;
+    for (const QString& name : includedNames(record)) columns.append(name + QStringLiteral(" varchar"));
+
+    SQLiteDatabase& db = workingDatabase();
+    if (!db.connect()) return;
+    const QString sql = QStringLiteral("CREATE TABLE ") + record.TableNameChosen + QStringLiteral(" (") +
+                        columns.join(QStringLiteral(" ,")) + QStringLiteral(")");
+    beginTransaction(db);
+    db.execute(sql);
+    if (db.error()) Engine::host().messageBox(db.errorMessage());
+    db.commit();
+}
+
+bool SqlTableInsertInto(const ClassDataFile& record) {
+    const QString nameList = includedNames(record).join(QLatin1Char(','));
+    SQLiteDatabase& db = workingDatabase();
+
+    const std::string delimiter = record.DelimiterGuessed.toStdString();
+    const qint64 expectedUbound = record.DelimiterGuessedFieldUbound;
+    // Field positions whose values are bound, in order; settled at the first fitting line.
+    std::vector<size_t> valuePositions;
+    std::unique_ptr<SQLiteDatabase::Statement> insert;
+    bool prepared = false;
+
+    LineSplitter splitter;
+    std::vector<std::string> buffers;  // one per bound value whose quotes are undone
+    for (const std::string& line : record.FileLines) {
+        const auto& fields = splitter.split(line, delimiter);
+        if (static_cast<qint64>(fields.size()) - 1 != expectedUbound) {
+            ModuleCommon::sqlLog.append(kSkippedColumns);
+            ModuleCommon::sqlLog.append(TextLines::toQString(line));
+            Engine::yieldSometimes();
+            continue;
+        }
+
+        if (!prepared) {
+            prepared = true;
+            for (size_t j = 0; j < fields.size(); ++j)
+                if (included(record, static_cast<qsizetype>(j))) valuePositions.push_back(j);
+            buffers.resize(valuePositions.size());
+            QString sql = QStringLiteral("INSERT INTO ") + record.TableNameChosen + QStringLiteral(" (") + nameList +
+                          QStringLiteral(") VALUES (");
+            for (size_t k = 0; k < valuePositions.size(); ++k) sql += k ? QStringLiteral(",?") : QStringLiteral("?");
+            sql += QLatin1Char(')');
+            beginTransaction(db);
+            insert = db.prepare(sql);
+        }
+
+        bool ok = false;
+        if (insert) {
+            // The values are bound without a copy: the fields and the buffers stay put until
+            // the row is written.
+            if (std::memchr(line.data(), '\'', line.size())) {
+                for (size_t k = 0; k < valuePositions.size(); ++k)
+                    insert->bindTextNoCopy(static_cast<int>(k) + 1, storedValue(fields[valuePositions[k]], buffers[k]));
+            } else {
+                for (size_t k = 0; k < valuePositions.size(); ++k)
+                    insert->bindTextNoCopy(static_cast<int>(k) + 1, fields[valuePositions[k]]);
+            }
+            ok = insert->stepAndReset();
+        }
+        if (!ok) {
+            // Shown as the statement a row is written as, with its values in single quotes.
+            QStringList values;
+            for (size_t j : valuePositions)
+                values.append(QLatin1Char('\'') + TextLines::toQString(fields[j]) + QLatin1Char('\''));
+            const QString statement = QStringLiteral("INSERT INTO ") + record.TableNameChosen + QStringLiteral(" (") +
+                                      nameList + QStringLiteral(") VALUES (") + values.join(QLatin1Char(',')) +
+                                      QStringLiteral(")");
+            Engine::host().messageBox(record.TableNameChosen + QStringLiteral(" - ") + db.errorMessage() +
+                                      QStringLiteral(" - SQL was: ") + statement);
+            Engine::host().messageBox(kColumnsAdded);
+            return false;
+        }
+        Engine::yieldSometimes();
+    }
+
+    db.commit();
+    Engine::host().updateSQLinfo();
+    Engine::host().setSqlLogText(ModuleCommon::sqlLog.join(QStringLiteral("\r\n")));
+    return true;
+}
+
 }  // namespace ModuleFileProcess

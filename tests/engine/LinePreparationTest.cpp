@@ -1,0 +1,197 @@
+#include "engine/LinePreparation.h"
+#include "engine/LineSplitter.h"
+#include "engine/SqlNames.h"
+#include "engine/TableStatements.h"
+#include "support/EngineTest.h"
+
+#include <stdexcept>
+
+namespace {
+
+using ModuleFileProcess::PrepareLines;
+
+class LinePreparationTest : public EngineTest {
+protected:
+    static ClassDataFile delimited(const QString& delimiter, qint64 ubound, LineList lines) {
+        ClassDataFile r;
+        r.DelimiterGuessed = delimiter;
+        r.DelimiterGuessedFieldUbound = ubound;
+        r.FileLines = std::move(lines);
+        return r;
+    }
+    static ClassDataFile fixedWidth(QList<qint64> starts, QList<qint64> lengths, LineList lines) {
+        ClassDataFile r;
+        r.IsFixedWidth = true;
+        r.IsFixedDefineFieldsStarts = std::move(starts);
+        r.IsFixedDefineFieldsLengths = std::move(lengths);
+        r.FileLines = std::move(lines);
+        return r;
+    }
+    static std::vector<std::string> fieldsOf(const std::string& line, const std::string& delimiter) {
+        LineSplitter s;
+        const auto& views = s.split(line, delimiter);
+        return {views.begin(), views.end()};
+    }
+};
+
+TEST_F(LinePreparationTest, FixedWidthCutTrimsFieldsAndSetsTabDelimiter) {
+    ClassDataFile r = fixedWidth({1, 6}, {5, 3}, {"ABCDE 12  ", "XY", "a  b  c  d", "", "ABCDEFGHIJKLMNOP"});
+    PrepareLines(r);
+    // A start past the end of a short line gives an empty field, not an error.
+    EXPECT_EQ(r.FileLines, (LineList{"ABCDE\t12", "XY\t", "a  b\tc", "\t", "ABCDE\tFGH"}));
+    EXPECT_EQ(r.DelimiterGuessed, "\t");
+    EXPECT_EQ(r.DelimiterGuessedFieldUbound, 1);
+}
+
+TEST_F(LinePreparationTest, FixedWidthCountsCharactersNotBytes) {
+    ClassDataFile r = fixedWidth({1, 4, 6}, {3, 2, 10}, {"ÄÖÜ€x ñ  z"});
+    PrepareLines(r);
+    EXPECT_EQ(r.FileLines, (LineList{"ÄÖÜ\t€x\tñ  z"}));
+}
+
+TEST_F(LinePreparationTest, FixedWidthHeaderStaysUncutAndIsRemoved) {
+    ClassDataFile r = fixedWidth({1, 0}, {2, 3}, {"ID  NAME", "01  Ann", "02  Bob"});
+    r.HasHeadersAtLineZero = true;
+    PrepareLines(r);
+    // Line indexes count the header, so the first data line is index 1; a start before the first
+    // character cannot be taken and leaves the token as the field's value.
+    EXPECT_EQ(r.FileLines, (LineList{"01\tFileLine1StartAt0Length3Error", "02\tFileLine2StartAt0Length3Error"}));
+}
+
+TEST_F(LinePreparationTest, FixedWidthFieldsKeepTabsQuotesAndEscapesExactly) {
+    // Fields of width 6: a Tab, double quotes, a single quote and an escape sequence inside them
+    // must neither change the field count nor lose a character.
+    const std::vector<std::vector<std::string>> rows = {
+        {"a\tb", "\"q\"", "x"},
+        {"O'Ann", "\\\\nz", "x\t\\\\n"},
+        {"\"", "say \"", "c\"\"d"},
+    };
+    LineList lines;
+    for (const auto& row : rows) {
+        std::string line;
+        for (const auto& f : row) line += f + std::string(6 - f.size(), ' ');
+        lines.push_back(line);
+    }
+    ClassDataFile r = fixedWidth({1, 7, 13}, {6, 6, 6}, lines);
+    PrepareLines(r);
+    ASSERT_EQ(r.FileLines.size(), 3u);
+    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());
+
+    // The prepared lines split into the same three fields; single quotes are doubled for the
+    // insertion, which stores them single again.
+    const std::vector<std::vector<std::string>> expected = {
+        {"a\tb", "\"q\"", "x"},
+        {"O''Ann", "\\\\nz", "x\t\\\\n"},
+        {"\"", "say \"", "c\"\"d"},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(fieldsOf(r.FileLines[i], "\t"), expected[i]) << i;
+
+    ModuleLoadData::CreateDbObject();
+    r.TableNameChosen = "fw";
+    r.HeadersCured = {"a", "b", "c"};
+    r.HeadersInclude = {true, true, true};
+    ModuleFileProcess::SqlTableCreate(r);
+    ASSERT_TRUE(ModuleFileProcess::SqlTableInsertInto(r));
+    auto rs = ModuleLoadData::MyDataBase->select("SELECT a, b, c FROM fw ORDER BY rowid");
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->recordCount(), 3);
+    const char* stored[3][3] = {{"a\tb", "\"q\"", "x"}, {"O'Ann", "\\\\nz", "x\t\\\\n"}, {"\"", "say \"", "c\"\"d"}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(rs->value(i, j), QString::fromUtf8(stored[i][j])) << i << "," << j;
+}
+
+TEST_F(LinePreparationTest, HeaderLineKnownRemovesContainingLinesIgnoringCase) {
+    ClassDataFile r = delimited(",", 2,
+                                {"Date,Time,Value", "2024-01-01,10:00,5", "x,DATE,TIME", "date,time,again",
+                                 "Ärger,dAtE,tImE", "2024-01-02,11:00,6", "Date;Time,a,b"});
+    r.HasHeadersAtLineZero = true;
+    r.HeaderLineKnown = "Date,Time";
+    PrepareLines(r);
+    EXPECT_EQ(r.FileLines, (LineList{"2024-01-01,10:00,5", "2024-01-02,11:00,6", "Date;Time,a,b"}));
+    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());  // these removals are not field-count removals
+}
+
+TEST_F(LinePreparationTest, HeaderLineKnownMatchesBeforeQuotesAreDoubled) {
+    ClassDataFile r = delimited(",", 1, {"it's,1", "IT'S,2", "its,3"});
+    r.HeaderLineKnown = "it's";
+    PrepareLines(r);
+    EXPECT_EQ(r.FileLines, (LineList{"its,3"}));
+}
+
+TEST_F(LinePreparationTest, EscapeSequenceAndQuoteDoubling) {
+    struct Case {
+        QString delimiter;
+        qint64 ubound;
+        std::string in;
+        std::vector<std::string> out;  // empty: the line is removed
+    };
+    const Case cases[] = {
+        {"\t", 1, "a\t\\\\nb", {}},                            // the Tab goes: one field too few
+        {"\t", 1, "x\t\\\\Ny\tz", {"x\\\\ny\tz"}},             // upper-case N matches, lower-case written
+        {"\t", 2, "x\t\\\\y\tz", {"x\t\\\\y\tz"}},             // no n: untouched
+        {"\t", 2, "a\t\\n\tb", {"a\t\\n\tb"}},                 // one backslash: untouched
+        {",", 1, "O'Brien,5", {"O''Brien,5"}},
+        {",", 1, "'',x", {"'''',x"}},
+        {",", 1, "\"it's, here\",x", {"\"it''s, here\",x"}},
+        {",", 0, "a\t\\\\nb", {"a\\\\nb"}},                    // comma-delimited lines lose the Tab too
+    };
+    for (const Case& c : cases) {
+        ModuleCommon::sqlLog.clear();
+        ClassDataFile r = delimited(c.delimiter, c.ubound, {c.in});
+        PrepareLines(r);
+        EXPECT_EQ(r.FileLines, c.out) << c.in;
+        EXPECT_EQ(ModuleCommon::sqlLog.size(), c.out.empty() ? 2 : 0) << c.in;
+    }
+}
+
+TEST_F(LinePreparationTest, IgnoreLinesBeginningWithRemovesPrefixedLines) {
+    const LineList lines = {"a,b,c", "#comment", "1,2,3", "#1,2,3", "4,5", "REM x,y,z", "7,8,9"};
+    ClassDataFile r = delimited(",", 2, lines);
+    r.IgnoreLinesBeginningWith = "#";
+    PrepareLines(r);
+    EXPECT_EQ(r.FileLines, (LineList{"a,b,c", "1,2,3", "REM x,y,z", "7,8,9"}));
+    EXPECT_EQ(ModuleCommon::sqlLog, (QStringList{"Skipped - Columns <>", "4,5"}));
+
+    ClassDataFile rem = delimited(",", 2, lines);
+    rem.IgnoreLinesBeginningWith = "rem";
+    PrepareLines(rem);
+    EXPECT_EQ(rem.FileLines, (LineList{"a,b,c", "1,2,3", "#1,2,3", "7,8,9"}));
+
+    ClassDataFile none = delimited(",", 2, lines);
+    PrepareLines(none);
+    EXPECT_EQ(none.FileLines, (LineList{"a,b,c", "1,2,3", "#1,2,3", "REM x,y,z", "7,8,9"}));
+}
+
+TEST_F(LinePreparationTest, FieldCountFilterKeepsOrderAndLogsRemovalsInFileOrder) {
+    ModuleCommon::sqlLog << "earlier entry";
+    ClassDataFile r = delimited(",", 2,
+                                {"h1,h2,h3", "1,2,3", "\"1,2\",3,4", "1,2", "a,b,c", "1,2,3,4", "", "\"x\" , y ,z"});
+    r.HasHeadersAtLineZero = true;
+    PrepareLines(r);
+    EXPECT_EQ(r.FileLines, (LineList{"1,2,3", "\"1,2\",3,4", "a,b,c", "\"x\" , y ,z"}));
+    EXPECT_EQ(ModuleCommon::sqlLog, (QStringList{"earlier entry", "Skipped - Columns <>", "1,2", "Skipped - Columns <>",
+                                                 "1,2,3,4", "Skipped - Columns <>", ""}));
+}
+
+TEST_F(LinePreparationTest, HeaderOnlyFileEndsEmpty) {
+    ClassDataFile r = delimited(",", 1, {"a,b"});
+    r.HasHeadersAtLineZero = true;
+    PrepareLines(r);
+    EXPECT_TRUE(r.FileLines.empty());
+}
+
+TEST_F(LinePreparationTest, ImpossibleSettingsThrowWithoutTouchingTheLines) {
+    ClassDataFile shortLengths = fixedWidth({1, 3}, {2}, {"abcd", "efgh"});
+    EXPECT_THROW(PrepareLines(shortLengths), std::out_of_range);
+    EXPECT_EQ(shortLengths.FileLines, (LineList{"abcd", "efgh"}));
+
+    ClassDataFile noLines = delimited(",", 0, {});
+    noLines.HasHeadersAtLineZero = true;
+    EXPECT_THROW(PrepareLines(noLines), std::exception);
+
+    ClassDataFile fixedNoLines = fixedWidth({1}, {2}, {});
+    fixedNoLines.HasHeadersAtLineZero = true;
+    EXPECT_THROW(PrepareLines(fixedNoLines), std::exception);
+}
+
+}  // namespace
