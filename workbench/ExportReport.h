@@ -2,7 +2,7 @@
 // The export report of the result list: its headings and rows, kept as cells until the export
 // window turns them into text with the chosen separator. Keeping cells (not a text with markers)
 // lets a failed save be retried with the other separator, keeps a cell that happens to hold the
-// marker text in one piece, and lets a large result be written to a file without a second copy
+// marker text whole, and lets a large result be written to a file without a second copy
 // of it in memory.
 //
 // Exported text: the heading line, then one line per row; fields joined by the separator; every
