@@ -1,0 +1,249 @@
+// The export report and the export window: the exported text byte for byte with both
+// separators, the file and the clipboard, a failed save and its retry, and the emptied report
+// after every close.
+
+#include "dialogs/WindowExport.h"
+#include "engine/Projects.h"
+#include "support/EngineTest.h"
+#include "workbench/ExportReport.h"
+#include "workbench/ResultListView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+std::shared_ptr<RecordSet> records(const QStringList& columns, const std::vector<std::vector<const char*>>& rows) {
+    auto rs = std::make_shared<RecordSet>(columns);
+    for (const auto& row : rows) {
+        for (const char* cell : row) rs->appendCell(cell ? cell : "", cell ? std::strlen(cell) : 0, cell == nullptr);
+        rs->finishRow();
+    }
+    return rs;
+}
+
+// Headings and cells that need quoting with one separator or the other, or none at all.
+ExportReport awkwardReport() {
+    return ExportReport({"id", "name, full", "say \"hi\""},
+                        records({"id", "name, full", "say \"hi\""},
+                                {{"1", "Smith, Jo", "tab\there"},
+                                 {"2", "two\r\nlines", "a \"quote\""},
+                                 {"3", "~delimiter~", nullptr},
+                                 {"", "", ""},
+                                 {"é", "lf\nonly", "cr\ronly"}}));
+}
+
+TEST(ExportFormat, TabAndCsvQuoteOnlyWhereAFieldNeedsIt) {
+    const ExportReport report = awkwardReport();
+    EXPECT_EQ(report.text(QChar(u'\t')),
+              "id\tname, full\t\"say \"\"hi\"\"\"\r\n"
+              "1\tSmith, Jo\t\"tab\there\"\r\n"
+              "2\t\"two\r\nlines\"\t\"a \"\"quote\"\"\"\r\n"
+              "3\t~delimiter~\t\r\n"
+              "\t\t\r\n"
+              "é\t\"lf\nonly\"\t\"cr\ronly\"\r\n");
+    EXPECT_EQ(report.text(QChar(u',')),
+              "id,\"name, full\",\"say \"\"hi\"\"\"\r\n"
+              "1,\"Smith, Jo\",tab\there\r\n"
+              "2,\"two\r\nlines\",\"a \"\"quote\"\"\"\r\n"
+              "3,~delimiter~,\r\n"
+              ",,\r\n"
+              "é,\"lf\nonly\",\"cr\ronly\"\r\n");
+}
+
+TEST(ExportFormat, SmallShapes) {
+    struct Case {
+        const char* name;
+        ExportReport report;
+        QString tab;
+    } cases[] = {
+        {"no rows: heading line only", ExportReport({"a", "b"}, records({"a", "b"}, {})), "a\tb\r\n"},
+        {"no list at all: one empty heading", ExportReport({}, nullptr), "\r\n"},
+        {"one column: no separator", ExportReport({"only"}, records({"only"}, {{"x"}, {"y"}})), "only\r\nx\r\ny\r\n"},
+        {"empty cells of three columns", ExportReport({"a", "b", "c"}, records({"a", "b", "c"}, {{"", "", ""}})),
+         "a\tb\tc\r\n\t\t\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.report.text(QChar(u'\t')), c.tab) << c.name;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(c.report.writeTo(out, QChar(u'\t')));
+        EXPECT_EQ(out.data(), c.tab.toUtf8()) << c.name;
+    }
+}
+
+TEST(ExportFormat, StreamedFileTextEqualsTheWholeTextAcrossChunks) {
+    // More than one write chunk of text.
+    auto rs = std::make_shared<RecordSet>(QStringList{"n", "text"});
+    for (int i = 0; i < 60000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray t = (i % 7 == 0) ? QByteArray("has,comma and \"quote\"") : QByteArray("plain text value");
+        rs->appendCell(n.constData(), n.size(), false);
+        rs->appendCell(t.constData(), t.size(), false);
+        rs->finishRow();
+    }
+    const ExportReport report({"n", "text"}, rs);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(report.writeTo(out, QChar(u',')));
+    EXPECT_GT(out.data().size(), 1 << 20);
+    EXPECT_EQ(out.data(), report.text(QChar(u',')).toUtf8());
+}
+
+class ExportWindowTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ModuleCommon::ExportData = ExportReport({"a", "b"}, records({"a", "b"}, {{"1", "x,y"}, {"2", "z"}, {"3", nullptr}}));
+        ModuleCommon::ExportDataItems = 3;
+        window = std::make_unique<WindowExport>();
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        ModuleCommon::ExportData = ExportReport();
+        ModuleCommon::ExportDataItems = 0;
+        EngineTest::TearDown();
+    }
+    void expectReportEmptied() {
+        EXPECT_TRUE(ModuleCommon::ExportData.isEmpty());
+        EXPECT_EQ(ModuleCommon::ExportDataItems, 0);
+    }
+
+    std::unique_ptr<WindowExport> window;
+    const QByteArray tabText = "a\tb\r\n1\tx,y\r\n2\tz\r\n3\t\r\n";
+    const QByteArray csvText = "a,b\r\n1,\"x,y\"\r\n2,z\r\n3,\r\n";
+};
+
+TEST_F(ExportWindowTest, OpensWithTabAndTheCount) {
+    EXPECT_EQ(window->windowTitle(), "Export Options");
+    EXPECT_EQ(window->LabelItemCount->text(), "3 Items");
+    EXPECT_TRUE(window->RadioButtonTAB->isChecked());
+    EXPECT_FALSE(window->RadioButtonCSV->isChecked());
+}
+
+TEST_F(ExportWindowTest, SaveWritesTheFileLogsItAndCloses) {
+    const QString path = tmp.filePath("out.txt");
+    writeFile("out.txt", "old content that is longer than the export");
+    host.saveFileAnswer = path;
+    window->PushButtonSave->click();
+    EXPECT_EQ(readBytes(path), tabText);
+    ASSERT_EQ(host.activity.size(), 1u);
+    EXPECT_EQ(host.activity[0].event, "Export Saved");
+    EXPECT_EQ(host.activity[0].name, "out.txt");
+    EXPECT_EQ(host.activity[0].path, QDir::toNativeSeparators(path));
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    expectReportEmptied();
+}
+
+TEST_F(ExportWindowTest, FailedSaveKeepsTheWindowAndRetryWithCsvWorks) {
+    host.saveFileAnswer = tmp.filePath("missing-folder/out.txt");
+    window->PushButtonSave->click();
+    EXPECT_EQ(host.messages, QStringList({"Unable to save. File may already be open?"}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(host.activity.empty());
+    EXPECT_EQ(ModuleCommon::ExportDataItems, 3);
+
+    window->RadioButtonCSV->click();
+    const QString path = tmp.filePath("out.csv");
+    host.saveFileAnswer = path;
+    window->PushButtonSave->click();
+    EXPECT_EQ(readBytes(path), csvText);
+    const QStringList dialogs = host.calls.filter("chooseSaveFile: ");
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_TRUE(dialogs[0].contains("| Export.txt | Text (*.txt)")) << dialogs[0].toStdString();
+    EXPECT_TRUE(dialogs[1].contains("| Export.csv | CSV (*.csv)")) << dialogs[1].toStdString();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(host.activity.size(), 1u);
+    expectReportEmptied();
+}
+
+TEST_F(ExportWindowTest, CancelledSaveDialogClosesWithoutWriting) {
+    host.saveFileAnswer.clear();
+    window->PushButtonSave->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(host.activity.empty());
+    EXPECT_TRUE(host.messages.isEmpty());
+    expectReportEmptied();
+}
+
+TEST_F(ExportWindowTest, SaveDialogStartsInDocumentsOrTheProjectsDataOutput) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    window->PushButtonSave->click();  // cancelled: the answer is empty
+    ASSERT_FALSE(host.calls.isEmpty());
+    EXPECT_EQ(host.calls.last(), "chooseSaveFile: Select location for file | " + documents + " | Export.txt | Text (*.txt)");
+
+    ModuleFileProcess::ProjectFolderParent = tmp.path();
+    ModuleFileProcess::ProjectFolderSelected = tmp.filePath("proj");
+    ModuleFileProcess::ProjectOpen = true;
+    WindowExport second;
+    second.PushButtonSave_Action();
+    EXPECT_EQ(host.calls.last(), "chooseSaveFile: Select location for file | " +
+                                     QDir::toNativeSeparators(tmp.filePath("proj/Data Output")) +
+                                     " | Export.txt | Text (*.txt)");
+}
+
+TEST_F(ExportWindowTest, CopyPutsTheTextOnTheClipboardAndSaysSo) {
+    window->RadioButtonCSV->click();
+    window->PushButtonCopy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), csvText);
+    EXPECT_EQ(host.messages, QStringList({"3 items exported to system clipboard. Ready to paste."}));
+    EXPECT_FALSE(window->isVisible());
+    expectReportEmptied();
+}
+
+TEST_F(ExportWindowTest, CloseBoxExportsNothingAndEmptiesTheReport) {
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(host.activity.empty());
+    expectReportEmptied();
+}
+
+TEST_F(ExportWindowTest, MakeReportShowsTheWindowOverTheListAndEmptiesAfterwards) {
+    window.reset();
+    ModuleCommon::ExportData = ExportReport();
+    ResultListView list;
+    list.resultModel()->setRecords(records({"k", "k"}, {{"1", "one"}, {"2", nullptr}}));
+
+    QString label;
+    bool tabChosen = false;
+    QByteArray copied;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<WindowExport*>(QApplication::activeModalWidget());
+        if (!shown) return;
+        label = shown->LabelItemCount->text();
+        tabChosen = shown->RadioButtonTAB->isChecked();
+        shown->PushButtonCopy->click();
+        copied = QGuiApplication::clipboard()->text().toUtf8();
+    });
+    ModuleCommon::MakeReport(&list);
+    EXPECT_EQ(label, "2 Items");
+    EXPECT_TRUE(tabChosen);
+    EXPECT_EQ(copied, "k\tk\r\n1\tone\r\n2\t\r\n");
+    expectReportEmptied();
+}
+
+TEST(ExportReportBuild, AnyModelIsCopiedAsCells) {
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({"h1", "h,2"});
+    model.setItem(0, 0, new QStandardItem("a"));
+    model.setItem(0, 1, new QStandardItem("b"));
+    model.setItem(1, 0, new QStandardItem("~delimiter~"));
+    model.setItem(1, 1, new QStandardItem(""));
+    QTableView view;
+    view.setModel(&model);
+    const ExportReport report = ModuleCommon::BuildReport(view);
+    EXPECT_EQ(report.rowCount(), 2);
+    EXPECT_EQ(report.text(QChar(u',')), "h1,\"h,2\"\r\na,b\r\n~delimiter~,\r\n");
+}
+
+}  // namespace

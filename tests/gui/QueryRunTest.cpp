@@ -1,0 +1,403 @@
+// The query run through the real widgets and a real in-memory SQLite database: both run paths,
+// the three outcomes, the performance list, the SQL log, the constant declarations and stopping
+// a run in flight.
+
+#include "dialogs/WindowQueryReview.h"
+#include "engine/SqlNames.h"
+#include "support/EngineTest.h"
+#include "workbench/InfoPage.h"
+#include "workbench/ModuleQueryProcess.h"
+#include "workbench/QueryRunner.h"
+#include "workbench/ResultListView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+enum class Path { Synchronous, Threaded };
+
+std::string pathName(const ::testing::TestParamInfo<Path>& info) {
+    return info.param == Path::Synchronous ? "Synchronous" : "Threaded";
+}
+
+class QueryRunTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ModuleLoadData::CreateDbObject();
+        db = ModuleLoadData::MyDataBase;
+        ASSERT_TRUE(db->connect());
+        db->execute("CREATE TABLE t (a varchar, b varchar)");
+        db->execute("INSERT INTO t VALUES ('1', 'x'), ('2', NULL), ('3', 'z')");
+        ASSERT_FALSE(db->error());
+
+        tabs = new QTabWidget(&window);
+        for (const char* page : {"Query Editor", "Query Results", "Item Details", "Info"})
+            tabs->addTab(new QWidget, QString::fromLatin1(page));
+        editor = new QPlainTextEdit(tabs->widget(0));
+        runButton = new QPushButton("Run Query", tabs->widget(0));
+        wheel = new QProgressBar(tabs->widget(0));
+        list = new ResultListView(tabs->widget(1));
+        rowCount = new QLabel(tabs->widget(1));
+        perf = new QTreeWidget(tabs->widget(3));
+        InfoPage::ListboxPerf_Open(perf);
+        sqlLog = new QPlainTextEdit(tabs->widget(3));
+        syncButton = new QPushButton("Run Query", &window);
+
+        QueryRunnerControls c;
+        c.TextAreaQuery = editor;
+        c.LabelRecordCount = rowCount;
+        c.ListboxQueryResults = list;
+        c.ProgressWheelQueryThread = wheel;
+        c.TabPanelMain = tabs;
+        c.ListboxPerf = perf;
+        c.TextAreaSqlLog = sqlLog;
+        c.PushButtonRunQueryNew = runButton;
+        c.PushButtonRunQuery = syncButton;
+        runner = std::make_unique<QueryRunner>(c);
+        window.resize(800, 600);
+        tabs->resize(800, 600);
+        window.show();
+    }
+    void TearDown() override {
+        runner.reset();
+        EngineTest::TearDown();
+    }
+
+    // Runs the editor's text through one path and returns once its outcome has been shown.
+    void run(Path path, const QString& query) {
+        editor->setPlainText(query);
+        if (path == Path::Synchronous) {
+            runner->PushButtonRunQuery_Action();
+            return;
+        }
+        runner->PushButtonRunQueryNew_Action();
+        ASSERT_TRUE(runner->isRunning());
+        EXPECT_FALSE(runButton->isEnabled());
+        EXPECT_FALSE(syncButton->isEnabled());
+        EXPECT_FALSE(wheel->isHidden());
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_TRUE(runButton->isEnabled());
+        EXPECT_TRUE(syncButton->isEnabled());
+        EXPECT_TRUE(wheel->isHidden());
+    }
+
+    // Lets the event loop run until the threaded run's outcome has been shown.
+    bool waitForEnd() {
+        return QTest::qWaitFor([&] { return !runner->isRunning(); }, 60000);
+    }
+
+    QStringList headings() const {
+        QStringList h;
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            h << list->model()->headerData(c, Qt::Horizontal).toString();
+        return h;
+    }
+    QString cell(int r, int c) const { return list->model()->index(r, c).data().toString(); }
+
+    std::shared_ptr<SQLiteDatabase> db;
+    QWidget window;
+    QTabWidget* tabs = nullptr;
+    QPlainTextEdit* editor = nullptr;
+    QPushButton* runButton = nullptr;
+    QPushButton* syncButton = nullptr;
+    QProgressBar* wheel = nullptr;
+    ResultListView* list = nullptr;
+    QLabel* rowCount = nullptr;
+    QTreeWidget* perf = nullptr;
+    QPlainTextEdit* sqlLog = nullptr;
+    std::unique_ptr<QueryRunner> runner;
+};
+
+class QueryRunPathTest : public QueryRunTest, public ::testing::WithParamInterface<Path> {};
+
+const QRegularExpression kSqlDateTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+
+TEST_P(QueryRunPathTest, RowsShowHeadingsNullAsEmptyAndDuplicateNames) {
+    run(GetParam(), "SELECT a, b, a FROM t ORDER BY a");
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(rowCount->text(), "Rows: 3");
+    EXPECT_EQ(headings(), QStringList({"a", "b", "a"}));
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    const QStringList expected[] = {{"1", "x", "1"}, {"2", "", "2"}, {"3", "z", "3"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(cell(r, c), expected[r][c]) << r << "," << c;
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());
+    ASSERT_EQ(perf->topLevelItemCount(), 1);
+}
+
+TEST_P(QueryRunPathTest, ErrorIsLoggedThenReportedAndLeavesTheListAlone) {
+    run(GetParam(), "SELECT a FROM t WHERE a = '2'");
+    ASSERT_EQ(rowCount->text(), "Rows: 1");
+    tabs->setCurrentIndex(3);
+
+    run(GetParam(), "SELEC a FROM t");
+    ASSERT_EQ(ModuleCommon::sqlLog.size(), 1);
+    const QString line = ModuleCommon::sqlLog.first();
+    const QString tail = QStringLiteral(":  (1)  near \"SELEC\": syntax error");
+    ASSERT_TRUE(line.endsWith(tail)) << line.toStdString();
+    EXPECT_TRUE(kSqlDateTime.match(line.chopped(tail.size())).hasMatch()) << line.toStdString();
+    EXPECT_EQ(sqlLog->toPlainText(), line);
+    EXPECT_EQ(host.messages, QStringList({"Query Error - near \"SELEC\": syntax error"}));
+    EXPECT_EQ(rowCount->text(), "Rows: 1");
+    EXPECT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 0), "2");
+    EXPECT_EQ(tabs->currentIndex(), 3);
+    EXPECT_EQ(perf->topLevelItemCount(), 2);
+}
+
+TEST_P(QueryRunPathTest, NothingMatchedLeavesTheListAloneAndLogsNothing) {
+    run(GetParam(), "SELECT b FROM t ORDER BY a");
+    tabs->setCurrentIndex(0);
+    run(GetParam(), "SELECT a FROM t WHERE a = 'none'");
+    EXPECT_EQ(host.messages, QStringList({"Nothing Matched - "}));
+    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());
+    EXPECT_EQ(rowCount->text(), "Rows: 3");
+    EXPECT_EQ(headings(), QStringList({"b"}));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(perf->topLevelItemCount(), 2);
+}
+
+TEST_P(QueryRunPathTest, UntouchedTemplateOnlyHoldsCommentsAndMatchesNothing) {
+    const QString greeting = "/* Query Name */ \n/*\nComments\n*/\n\n";
+    run(GetParam(), greeting);
+    EXPECT_EQ(host.messages, QStringList({"Nothing Matched - "}));
+    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());
+    ASSERT_EQ(perf->topLevelItemCount(), 1);
+    EXPECT_EQ(perf->topLevelItem(0)->data(0, Qt::UserRole).toString(), greeting);
+}
+
+TEST_P(QueryRunPathTest, NeverConnectedDatabaseGivesTheErrorOutcome) {
+    ModuleLoadData::CreateDbObject();  // a fresh, unconnected working database
+    run(GetParam(), "SELECT 1");
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().startsWith("Query Error - "));
+    ASSERT_EQ(ModuleCommon::sqlLog.size(), 1);
+    EXPECT_TRUE(ModuleCommon::sqlLog.first().contains(":  (21)  ")) << ModuleCommon::sqlLog.first().toStdString();
+}
+
+TEST_P(QueryRunPathTest, TwoRunsInARowEachShowTheirOwnOutcomeOnce) {
+    run(GetParam(), "SELECT a FROM t WHERE a <> '2' ORDER BY a");
+    EXPECT_EQ(rowCount->text(), "Rows: 2");
+    run(GetParam(), "SELECT nope FROM t");
+    // Late ticks after both runs change nothing.
+    runner->TimerQueryProcess_Action();
+    QCoreApplication::processEvents();
+    runner->TimerQueryProcess_Action();
+    EXPECT_EQ(host.messages, QStringList({"Query Error - no such column: nope"}));
+    EXPECT_EQ(ModuleCommon::sqlLog.size(), 1);
+    EXPECT_EQ(rowCount->text(), "Rows: 2");
+    ASSERT_EQ(perf->topLevelItemCount(), 2);
+    EXPECT_EQ(perf->topLevelItem(0)->data(0, Qt::UserRole).toString(), "SELECT a FROM t WHERE a <> '2' ORDER BY a");
+    EXPECT_EQ(perf->topLevelItem(1)->data(0, Qt::UserRole).toString(), "SELECT nope FROM t");
+}
+
+TEST_P(QueryRunPathTest, PerformanceRowHoldsTimesElapsedAndTheQueryAsWritten) {
+    const QString query = "/* DECLARE Which = '3' */\nSELECT a FROM t WHERE a = Which";
+    run(GetParam(), query);
+    EXPECT_EQ(rowCount->text(), "Rows: 1");
+    EXPECT_EQ(cell(0, 0), "3");
+    ASSERT_EQ(perf->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = perf->topLevelItem(0);
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(kSqlDateTime.match(row->text(c)).hasMatch()) << row->text(c).toStdString();
+    EXPECT_LE(row->text(0), row->text(1));
+    EXPECT_LE(row->text(1), row->text(2));
+    bool ok = false;
+    const double elapsed = row->text(3).toDouble(&ok);
+    EXPECT_TRUE(ok) << row->text(3).toStdString();
+    EXPECT_GE(elapsed, 0.0);
+    EXPECT_EQ(row->data(0, Qt::UserRole).toString(), query);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, QueryRunPathTest, ::testing::Values(Path::Synchronous, Path::Threaded), pathName);
+
+TEST_F(QueryRunTest, TagIsTheQueryAsItWasWhenTheRunStarted) {
+    editor->setPlainText("SELECT a FROM t");
+    runner->PushButtonRunQueryNew_Action();
+    editor->setPlainText("edited while running");
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(perf->topLevelItemCount(), 1);
+    EXPECT_EQ(perf->topLevelItem(0)->data(0, Qt::UserRole).toString(), "SELECT a FROM t");
+    EXPECT_EQ(rowCount->text(), "Rows: 3");
+}
+
+TEST_F(QueryRunTest, ThePollingTimerAloneShowsTheOutcome) {
+    // The worker's end signal is cut so only the 500 ms poll can take the result up.
+    QObject::disconnect(runner->ThreadQueryProcessWorker(), &QThread::finished, runner.get(), nullptr);
+    editor->setPlainText("SELECT a FROM t");
+    runner->PushButtonRunQueryNew_Action();
+    ASSERT_TRUE(runner->TimerQueryProcess()->isActive());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(rowCount->text(), "Rows: 3");
+    EXPECT_FALSE(runner->TimerQueryProcess()->isActive());
+    EXPECT_EQ(perf->topLevelItemCount(), 1);
+}
+
+const char* kLongQuery =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000000) "
+    "SELECT count(*) FROM n";
+
+TEST_F(QueryRunTest, RunQueryIsRefusedWhileARunIsInFlight) {
+    editor->setPlainText(kLongQuery);
+    runner->PushButtonRunQueryNew_Action();
+    ASSERT_TRUE(runner->isRunning());
+    editor->setPlainText("SELECT a FROM t");
+    runner->PushButtonRunQueryNew_Action();
+    runner->PushButtonRunQuery_Action();
+    EXPECT_EQ(runner->PerfQueryText, kLongQuery);
+    EXPECT_EQ(ModuleQueryProcess::QueryProcessQuery, kLongQuery);
+    EXPECT_EQ(perf->topLevelItemCount(), 0);
+    EXPECT_TRUE(host.messages.isEmpty());
+    runner->stop();
+}
+
+TEST_F(QueryRunTest, RunQueryIsRefusedWhileALoadRuns) {
+    ModuleFileProcess::FileDropInProgress = true;
+    editor->setPlainText("SELECT a FROM t");
+    runner->PushButtonRunQueryNew_Action();
+    EXPECT_FALSE(runner->isRunning());
+    runner->PushButtonRunQuery_Action();
+    EXPECT_EQ(perf->topLevelItemCount(), 0);
+    EXPECT_TRUE(rowCount->text().isEmpty());
+    ModuleFileProcess::FileDropInProgress = false;
+    runner->PushButtonRunQuery_Action();
+    EXPECT_EQ(rowCount->text(), "Rows: 3");
+}
+
+TEST_F(QueryRunTest, StopDuringALongRunInterruptsAndWaits) {
+    editor->setPlainText(kLongQuery);
+    runner->PushButtonRunQueryNew_Action();
+    ASSERT_TRUE(runner->isRunning());
+    runner->stop();
+    EXPECT_FALSE(runner->isRunning());
+    EXPECT_FALSE(runner->ThreadQueryProcessWorker()->isRunning());
+    EXPECT_TRUE(runButton->isEnabled());
+    EXPECT_TRUE(wheel->isHidden());
+    QCoreApplication::processEvents();
+    runner->TimerQueryProcess_Action();
+    // The interrupted run shows nothing.
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(perf->topLevelItemCount(), 0);
+    // The next run works normally.
+    editor->setPlainText("SELECT a FROM t");
+    runner->PushButtonRunQueryNew_Action();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(rowCount->text(), "Rows: 3");
+}
+
+TEST_F(QueryRunTest, DestroyingTheRunnerDuringARunDoesNotCrash) {
+    editor->setPlainText(kLongQuery);
+    runner->PushButtonRunQueryNew_Action();
+    runner.reset();
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST_F(QueryRunTest, SqlLogDisplayJoinsLinesWithCrLf) {
+    runner->SqlLogUpdateDisplay();
+    EXPECT_EQ(sqlLog->toPlainText(), "");
+    ModuleCommon::sqlLog = QStringList{"one"};
+    runner->SqlLogUpdateDisplay();
+    EXPECT_EQ(sqlLog->toPlainText(), "one");
+    ModuleCommon::sqlLog = QStringList{"first", "second", "third"};
+    sqlLog->setPlainText("typed by the user");
+    runner->SqlLogUpdateDisplay();
+    EXPECT_EQ(sqlLog->toPlainText(), "first\nsecond\nthird");
+    EXPECT_EQ(InfoPage::SqlLogText(ModuleCommon::sqlLog), "first\r\nsecond\r\nthird");
+    EXPECT_EQ(InfoPage::SqlLogText({}), "");
+}
+
+TEST(InfoPageFormat, QueryErrorLineAndSqlDateTime) {
+    const QDateTime t(QDate(2025, 3, 3), QTime(9, 5, 3, 250));
+    EXPECT_EQ(InfoPage::SqlDateTime(t), "2025-03-03 09:05:03");
+    EXPECT_EQ(InfoPage::QueryErrorLine(t, 1, "no such table: x"), "2025-03-03 09:05:03:  (1)  no such table: x");
+}
+
+TEST_F(QueryRunTest, ReviewRevertPutsTheQueryBackAndCloseChangesNothing) {
+    auto* row = new QTreeWidgetItem(QStringList{"2025-03-03 09:05:03", "b", "c", "0.010"});
+    row->setData(0, Qt::UserRole, QString("SELECT 1"));
+    perf->addTopLevelItem(row);
+    editor->setPlainText("current");
+    tabs->setCurrentIndex(3);
+
+    struct Case {
+        bool revert;
+        QString edit;
+        QString editorAfter;
+        int pageAfter;
+    } cases[] = {{false, "", "current", 3}, {true, "", "SELECT 1", 0}, {true, "SELECT 2", "SELECT 2", 0}};
+    for (const Case& c : cases) {
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* review = qobject_cast<WindowPerfQuery*>(QApplication::activeModalWidget());
+            ASSERT_NE(review, nullptr);
+            title = review->windowTitle();
+            EXPECT_EQ(review->TextAreaQueryReview->toPlainText(), "SELECT 1");
+            if (!c.edit.isEmpty()) review->TextAreaQueryReview->setPlainText(c.edit);
+            if (c.revert) review->PushButtonRevert->click();
+            else review->PushButtonClose->click();
+        });
+        runner->ListboxPerf_DoubleClick(row);
+        EXPECT_EQ(title, "2025-03-03 09:05:03");
+        EXPECT_EQ(editor->toPlainText(), c.editorAfter);
+        EXPECT_EQ(tabs->currentIndex(), c.pageAfter);
+        editor->setPlainText("current");
+        tabs->setCurrentIndex(3);
+    }
+}
+
+struct ConstantsCase {
+    const char* name;
+    QString query;
+    QString expected;
+    friend void PrintTo(const ConstantsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PreprocessConstantsTest : public ::testing::TestWithParam<ConstantsCase> {};
+
+TEST_P(PreprocessConstantsTest, Substitutes) {
+    EXPECT_EQ(QueryRunner::PreprocessConstants(GetParam().query), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreprocessConstantsTest,
+    ::testing::Values(
+        ConstantsCase{"LimitKeepsTheKeyword", "/* DECLARE Limit = 10 */\nSELECT * FROM t LIMIT Limit",
+                      "/* DECLARE 10 = 10 */\nSELECT * FROM t LIMIT 10"},
+        ConstantsCase{"SnippetDeclaresConstant", "/* DECLARE Constant = Value */\nSELECT Constant",
+                      "/* DECLARE Value = Value */\nSELECT Value"},
+        ConstantsCase{"SpacesInValueRemoved", "/* declare name = 'New York' */\nWHERE city = name",
+                      "/* declare 'NewYork' = 'New York' */\nWHERE city = 'NewYork'"},
+        ConstantsCase{"TwoEqualsChangeNothing", "/* DECLARE a = b = c */\nSELECT a", "/* DECLARE a = b = c */\nSELECT a"},
+        ConstantsCase{"NoEqualsChangesNothing", "/* DECLARE nothing */\nSELECT nothing", "/* DECLARE nothing */\nSELECT nothing"},
+        ConstantsCase{"SpreadOverLinesNotRecognised", "/*\nDECLARE x = 1 */\nSELECT x", "/*\nDECLARE x = 1 */\nSELECT x"},
+        ConstantsCase{"DashCommentNotRecognised", "-- DECLARE x = 1\nSELECT x", "-- DECLARE x = 1\nSELECT x"},
+        ConstantsCase{"NameInsideAWord", "/* DECLARE id = 7 */\nSELECT valid", "/* DECLARE 7 = 7 */\nSELECT val7"},
+        ConstantsCase{"EarlierDeclarationEatsLaterName", "/* DECLARE x = 1 */\n/* DECLARE xy = 2 */\nSELECT x, xy",
+                      "/* DECLARE 1 = 1 */\n/* DECLARE 1y = 2 */\nSELECT 1, 1y"},
+        ConstantsCase{"OtherOrderBothApply", "/* DECLARE xy = 2 */\n/* DECLARE x = 1 */\nSELECT x, xy",
+                      "/* DECLARE 2 = 2 */\n/* DECLARE 1 = 1 */\nSELECT 1, 2"},
+        ConstantsCase{"MarkersInAnyOrder", "Declare /* x = 1 */\nSELECT x", "Declare /* 1 = 1 */\nSELECT 1"},
+        ConstantsCase{"CaseSignificantInNames", "/* DECLARE Abc = 5 */\nSELECT abc, Abc", "/* DECLARE 5 = 5 */\nSELECT abc, 5"},
+        ConstantsCase{"CommentWordAfterSql", "SELECT * FROM t WHERE a=1 /* Declare */", "SELECT * FROM t WHERE a=1 /* Declare */"},
+        ConstantsCase{"TabsStayInTheValue", "/* DECLARE v =\t1 */\nSELECT v", "/* DECLARE \t1 =\t1 */\nSELECT \t1"},
+        ConstantsCase{"EmptyNameChangesNothing", "/* DECLARE = 5 */\nSELECT 1", "/* DECLARE = 5 */\nSELECT 1"},
+        ConstantsCase{"NoDeclarations", "SELECT 1\nFROM t", "SELECT 1\nFROM t"},
+        ConstantsCase{"EmptyText", "", ""},
+        ConstantsCase{"CrLfLinesAreLinesToo", "/* DECLARE x = 1 */\r\n/* DECLARE y = 2 */\r\nSELECT x, y",
+                      "/* DECLARE 1 = 1 */\r\n/* DECLARE 2 = 2 */\r\nSELECT 1, 2"}),
+    [](const ::testing::TestParamInfo<ConstantsCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The result list: its model over a record set, and the list's own commands (spotlight, cell
+// menu, double-click to "Item Details") driven with real mouse events offscreen.
+
+#include "engine/SqlNames.h"
+#include "support/EngineTest.h"
+#include "workbench/ResultListView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+std::shared_ptr<RecordSet> records(const QStringList& columns, const std::vector<std::vector<const char*>>& rows) {
+    auto rs = std::make_shared<RecordSet>(columns);
+    for (const auto& row : rows) {
+        for (const char* cell : row) rs->appendCell(cell ? cell : "", cell ? std::strlen(cell) : 0, cell == nullptr);
+        rs->finishRow();
+    }
+    return rs;
+}
+
+TEST(ResultListModel, HeadingsKeepDuplicatesAndNullReadsAsEmpty) {
+    ResultListModel model;
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    model.setRecords(records({"id", "name", "id"}, {{"1", nullptr, "1"}, {"2", "", "2"}}));
+    ASSERT_EQ(model.rowCount(), 2);
+    ASSERT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "id");
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "id");
+    EXPECT_EQ(model.index(0, 1).data().toString(), "");
+    EXPECT_FALSE(model.index(0, 1).data().isNull());  // NULL shows as empty text, not as nothing
+    EXPECT_EQ(model.index(1, 2).data().toString(), "2");
+    EXPECT_FALSE(model.index(0, 0).flags() & Qt::ItemIsEditable);
+}
+
+TEST(ResultListModel, AMillionRowsAreCountedWithoutTouchingTheirCells) {
+    // Eight columns of one million rows: the model answers from the record set as it stands.
+    auto rs = std::make_shared<RecordSet>(QStringList{"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"});
+    for (int r = 0; r < 1000000; ++r) {
+        for (int c = 0; c < 8; ++c) rs->appendCell("v", 1, false);
+        rs->finishRow();
+    }
+    ResultListView view;
+    view.resultModel()->setRecords(rs);
+    EXPECT_EQ(view.model()->rowCount(), 1000000);
+    EXPECT_EQ(view.model()->columnCount(), 8);
+    EXPECT_EQ(view.model()->index(999999, 7).data().toString(), "v");
+}
+
+class ResultListTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        for (const char* page : {"Query Editor", "Query Results", "Item Details", "Info"})
+            tabs.addTab(new QWidget, QString::fromLatin1(page));
+        list = new ResultListView(tabs.widget(1));
+        spotlight = new QLabel(tabs.widget(1));
+        inspector = new QPlainTextEdit(tabs.widget(2));
+        list->setCompanions(spotlight, inspector, &tabs);
+        list->resultModel()->setRecords(
+            records({"a", "b", "c"}, {{"one", "", "three"}, {"two\rlines", "x\ny", "z"}, {"p", "q", "r"}}));
+        tabs.resize(700, 500);
+        list->setGeometry(0, 0, 600, 400);
+        tabs.setCurrentIndex(1);
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        QGuiApplication::clipboard()->setText("untouched");
+        ModuleCommon::InspectWindowData.clear();
+    }
+
+    QPoint cellCenter(int row, int column) const {
+        return list->visualRect(list->model()->index(row, column)).center();
+    }
+    QPoint belowLastRow() const {
+        const QRect last = list->visualRect(list->model()->index(2, 0));
+        return QPoint(last.center().x(), last.bottom() + 30);
+    }
+
+    QTabWidget tabs;
+    ResultListView* list = nullptr;
+    QLabel* spotlight = nullptr;
+    QPlainTextEdit* inspector = nullptr;
+};
+
+TEST_F(ResultListTest, OpeningSetUp) {
+    EXPECT_TRUE(list->horizontalHeader()->isVisible());
+    EXPECT_EQ(list->verticalHeader()->defaultSectionSize(), 20);
+    EXPECT_EQ(list->font().pointSize(), 14);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+TEST_F(ResultListTest, CopyCommands) {
+    struct Case {
+        ResultListView::CellCommand command;
+        int row, column;
+        QString clipboard;
+    } cases[] = {
+        {ResultListView::CellCommand::CopyCell, 1, 0, "two\rlines"},
+        {ResultListView::CellCommand::CopyRow, 0, 2, "one\t\tthree"},  // an empty cell counts
+        {ResultListView::CellCommand::CopyRow, 1, 0, "two\rlines\tx\ny\tz"},
+        {ResultListView::CellCommand::CopyColumn, 2, 2, "three\r\nz\r\nr"},
+        {ResultListView::CellCommand::CopyColumn, 0, 1, "\r\nx\ny\r\nq"},
+    };
+    for (const Case& c : cases) {
+        list->runCellCommand(c.command, c.row, c.column);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard) << c.row << "," << c.column;
+    }
+}
+
+TEST_F(ResultListTest, CopyOnASingleCellListAddsNoSeparator) {
+    list->resultModel()->setRecords(records({"only"}, {{"solo"}}));
+    list->runCellCommand(ResultListView::CellCommand::CopyRow, 0, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "solo");
+    QGuiApplication::clipboard()->setText("untouched");
+    list->runCellCommand(ResultListView::CellCommand::CopyColumn, 0, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "solo");
+}
+
+TEST_F(ResultListTest, SpotlightShowsCrAsMarkerAndKeepsItsTextOffTheCells) {
+    QTest::mouseMove(list->viewport(), cellCenter(1, 0));
+    EXPECT_EQ(spotlight->text(), "two<CR>lines");
+    QTest::mouseMove(list->viewport(), cellCenter(1, 1));
+    EXPECT_EQ(spotlight->text(), "x\ny");
+    QTest::mouseMove(list->viewport(), belowLastRow());
+    EXPECT_EQ(spotlight->text(), "x\ny");
+}
+
+TEST_F(ResultListTest, DoubleClickSendsTheCellToItemDetails) {
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(0, 2));
+    EXPECT_EQ(ModuleCommon::InspectWindowData, "three");
+    EXPECT_EQ(inspector->toPlainText(), "three");
+    EXPECT_EQ(tabs.currentIndex(), 2);
+}
+
+TEST_F(ResultListTest, DoubleClickWhereNoCellLiesChangesNothing) {
+    inspector->setPlainText("before");
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, belowLastRow());
+    EXPECT_EQ(inspector->toPlainText(), "before");
+    EXPECT_EQ(tabs.currentIndex(), 1);
+    EXPECT_TRUE(ModuleCommon::InspectWindowData.isEmpty());
+}
+
+TEST_F(ResultListTest, ToItemDetailsMatchesTheDoubleClick) {
+    list->runCellCommand(ResultListView::CellCommand::ToItemDetails, 2, 1);
+    EXPECT_EQ(inspector->toPlainText(), "q");
+    EXPECT_EQ(ModuleCommon::InspectWindowData, "q");
+    EXPECT_EQ(tabs.currentIndex(), 2);
+}
+
+// Right-clicks a cell and, once the menu is up, picks the item with the caption (or dismisses
+// the menu when the caption is empty). Returns the captions the menu offered.
+QStringList rightClickAndChoose(ResultListView* list, QPoint at, const QString& caption) {
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) offered << a->text();
+        if (caption.isEmpty()) {
+            menu->close();
+            return;
+        }
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+    });
+    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    return offered;
+}
+
+TEST_F(ResultListTest, RightClickMenuCopiesTheChosenPart) {
+    const QStringList offered = rightClickAndChoose(list, cellCenter(2, 1), "Copy Row");
+    EXPECT_EQ(offered, QStringList({"Copy Cell", "Copy Row", "Copy Column", "To Item Details"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "p\tq\tr");
+}
+
+TEST_F(ResultListTest, DismissedMenuAndLeftClickCopyNothing) {
+    const QStringList offered = rightClickAndChoose(list, cellCenter(0, 0), QString());
+    EXPECT_EQ(offered.size(), 4);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
+    QStringList leftOffered;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            leftOffered << "menu";
+            popup->close();
+        }
+    });
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(leftOffered.isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The query review window: what it hands back for each way of closing it, and its layout.
+
+#include "dialogs/WindowQueryReview.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WindowQueryReview, ResultForEachWayOfClosing) {
+    enum class Close { Revert, CloseButton, CloseBox };
+    struct Case {
+        const char* name;
+        QString query;
+        QString edit;  // null: left as given
+        Close how;
+        bool cancelled;
+        QString returned;
+    } cases[] = {
+        {"revert unedited", "SELECT 1", QString(), Close::Revert, false, "SELECT 1"},
+        {"revert edited", "SELECT 1", "SELECT 2\nFROM t", Close::Revert, false, "SELECT 2\nFROM t"},
+        {"revert empty", "", QString(), Close::Revert, false, ""},
+        {"close button after an edit", "SELECT 1", "SELECT 9", Close::CloseButton, true, ""},
+        {"close box", "SELECT 1", QString(), Close::CloseBox, true, ""},
+    };
+    for (const Case& c : cases) {
+        WindowPerfQuery w(c.query, "2025-03-03 09:05:03");
+        w.show();
+        EXPECT_EQ(w.TextAreaQueryReview->toPlainText(), c.query) << c.name;
+        if (!c.edit.isNull()) w.TextAreaQueryReview->setPlainText(c.edit);
+        switch (c.how) {
+        case Close::Revert: QTest::mouseClick(w.PushButtonRevert, Qt::LeftButton); break;
+        case Close::CloseButton: QTest::mouseClick(w.PushButtonClose, Qt::LeftButton); break;
+        case Close::CloseBox: w.close(); break;
+        }
+        EXPECT_FALSE(w.isVisible()) << c.name;
+        EXPECT_EQ(w.Cancelled, c.cancelled) << c.name;
+        EXPECT_EQ(w.ReturnQuery, c.returned) << c.name;
+    }
+}
+
+TEST(WindowQueryReview, TitleIsTheGivenTitle) {
+    WindowPerfQuery titled("q", "2025-03-03 09:05:03");
+    EXPECT_EQ(titled.windowTitle(), "2025-03-03 09:05:03");
+    WindowPerfQuery untitled("q", "");
+    EXPECT_EQ(untitled.windowTitle(), "");
+}
+
+TEST(WindowQueryReview, TextAreaFollowsTheWindowAndButtonsKeepTheirCorners) {
+    WindowPerfQuery w("q", "t");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.size(), QSize(1076, 560));
+    EXPECT_EQ(w.TextAreaQueryReview->geometry(), QRect(20, 20, 1036, 498));
+    EXPECT_EQ(w.PushButtonRevert->geometry(), QRect(20, 530, 80, 22));
+    EXPECT_EQ(w.PushButtonClose->geometry(), QRect(976, 530, 80, 22));
+    w.resize(1176, 660);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.TextAreaQueryReview->geometry(), QRect(20, 20, 1136, 598));
+    EXPECT_EQ(w.PushButtonRevert->geometry(), QRect(20, 630, 80, 22));
+    EXPECT_EQ(w.PushButtonClose->geometry(), QRect(1076, 630, 80, 22));
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// The lists of the "Info" page: their set-up when the window opens, and the row and line formats
+// that the file activity list, the performance list and the SQL log share.
+
+#include "engine/EngineHost.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QTreeWidget;
+
+namespace InfoPage {
+// Headers "Filename", "Type", "Created", "Modified", "Path".
+void ListboxFileUse_Open(QTreeWidget* list);
+// Headers "Table Name", "Field Name", "Field ID", "Random Value".
+void ListboxSQLinfo_Open(QTreeWidget* list);
+// Headers "Begin Query", "End Query", "Displayed", "Elapsed".
+void ListboxPerf_Open(QTreeWidget* list);
+// Empties a label's text (the row count, the spotlight and the saved state).
+void LabelRecordCount_Open(QLabel* label);
+
+// Appends a file activity row at the end of the list.
+void AddFileActivityRow(QTreeWidget* list, const FileActivityRow& row);
+
+// Date and time as "yyyy-MM-dd HH:mm:ss".
+QString SqlDateTime(const QDateTime& t);
+// The SQL log's display text: its lines joined by CR LF, none after the last.
+QString SqlLogText(const QStringList& lines);
+// The log line of a failed query: time, ":  (", code, ")  ", message.
+QString QueryErrorLine(const QDateTime& t, int code, const QString& message);
+}  // namespace InfoPage

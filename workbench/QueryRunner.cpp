@@ -1,0 +1,202 @@
+#include "workbench/QueryRunner.h"
+
+#include "dialogs/WindowQueryReview.h"
+#include "engine/ModuleState.h"
+#include "workbench/InfoPage.h"
+#include "workbench/ModuleQueryProcess.h"
+#include "workbench/ResultListModel.h"
+#include "workbench/ResultListView.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+// Sets a flag for as long as it lives, so the flag is reset even when the display throws.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+}  // namespace
+
+QueryRunner::QueryRunner(const QueryRunnerControls& controls, QObject* parent) : QObject(parent), c_(controls) {
+    if (auto* view = qobject_cast<ResultListView*>(c_.ListboxQueryResults)) {
+        model_ = view->resultModel();
+    } else if (c_.ListboxQueryResults) {
+        model_ = qobject_cast<ResultListModel*>(c_.ListboxQueryResults->model());
+        if (!model_) {
+            model_ = new ResultListModel(c_.ListboxQueryResults);
+            c_.ListboxQueryResults->setModel(model_);
+        }
+    } else {
+        model_ = new ResultListModel(this);
+    }
+
+    if (c_.ProgressWheelQueryThread) {
+        c_.ProgressWheelQueryThread->setRange(0, 0);  // busy: a turning indicator, no percentage
+        c_.ProgressWheelQueryThread->hide();
+    }
+
+    thread_ = new ThreadQueryProcess(this);
+    // The worker's end shows the outcome at once; the timer stays as the regular poll.
+    connect(thread_, &QThread::finished, this, &QueryRunner::TimerQueryProcess_Action, Qt::QueuedConnection);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(500);
+    timer_->setSingleShot(false);
+    connect(timer_, &QTimer::timeout, this, &QueryRunner::TimerQueryProcess_Action);
+    timer_->start();
+}
+
+QueryRunner::~QueryRunner() {
+    // The controls may already be gone: only the worker is stopped here.
+    stopWorker();
+}
+
+void QueryRunner::setRunning(bool running) {
+    if (running_ == running) return;
+    running_ = running;
+    if (c_.PushButtonRunQueryNew) c_.PushButtonRunQueryNew->setEnabled(!running);
+    if (c_.PushButtonRunQuery) c_.PushButtonRunQuery->setEnabled(!running);
+    emit runningChanged(running);
+}
+
+void QueryRunner::PushButtonRunQueryNew_Action() {
+    using namespace ModuleQueryProcess;
+    // One run at a time (the mailbox holds one query and one result), and none while a load runs.
+    if (running_ || showing_ || ModuleFileProcess::FileDropInProgress) return;
+    PerfQueryStart = QDateTime::currentDateTime();
+    thread_->wait();  // a worker that has set its flag may still be returning from its run
+    QueryProcessCompleted.store(false, std::memory_order_relaxed);
+    PerfQueryText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
+    QueryProcessQuery = PreprocessConstants(PerfQueryText);
+    thread_->setDatabase(ModuleLoadData::MyDataBase);
+    setRunning(true);
+    timer_->start();
+    if (c_.ProgressWheelQueryThread) c_.ProgressWheelQueryThread->show();
+    thread_->start();
+}
+
+void QueryRunner::TimerQueryProcess_Action() {
+    using namespace ModuleQueryProcess;
+    if (!running_ || showing_) return;
+    if (!QueryProcessCompleted.load(std::memory_order_acquire)) {
+        timer_->start();  // wait another period
+        return;
+    }
+    thread_->wait();
+    if (c_.ProgressWheelQueryThread) c_.ProgressWheelQueryThread->hide();
+    timer_->stop();
+    PerfQueryStop = QDateTime::currentDateTime();
+    const SelectOutcome outcome = QueryProcessReturnRecords;
+    showOutcome(outcome);
+    setRunning(false);
+}
+
+void QueryRunner::PushButtonRunQuery_Action() {
+    if (running_ || showing_ || ModuleFileProcess::FileDropInProgress) return;  // refused while busy
+    PerfQueryStart = QDateTime::currentDateTime();
+    PerfQueryText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
+    const QString query = PreprocessConstants(PerfQueryText);
+    const SelectOutcome outcome = ModuleQueryProcess::RunSelect(ModuleLoadData::MyDataBase.get(), query);
+    PerfQueryStop = QDateTime::currentDateTime();
+    showOutcome(outcome);
+}
+
+void QueryRunner::showOutcome(const SelectOutcome& outcome) {
+    FlagScope showing(showing_);
+    if (outcome.error) {
+        ModuleCommon::sqlLog.append(
+            InfoPage::QueryErrorLine(QDateTime::currentDateTime(), outcome.errorCode, outcome.errorMessage));
+        SqlLogUpdateDisplay();
+    }
+    if (!outcome.records) {
+        Engine::host().messageBox(QStringLiteral("Query Error - ") + outcome.errorMessage);
+    } else if (outcome.records->recordCount() == 0) {
+        Engine::host().messageBox(QStringLiteral("Nothing Matched - ") + outcome.errorMessage);
+    } else {
+        if (c_.LabelRecordCount)
+            c_.LabelRecordCount->setText(QStringLiteral("Rows: ") + QString::number(outcome.records->recordCount()));
+        model_->setRecords(outcome.records);
+        if (c_.TabPanelMain) c_.TabPanelMain->setCurrentIndex(1);
+    }
+    PerfQueryDisplayed = QDateTime::currentDateTime();
+    PerfUpdate();
+}
+
+void QueryRunner::PerfUpdate() {
+    if (!c_.ListboxPerf) return;
+    const double elapsed = static_cast<double>(PerfQueryStart.msecsTo(PerfQueryDisplayed)) / 1000.0;
+    auto* row = new QTreeWidgetItem(QStringList{InfoPage::SqlDateTime(PerfQueryStart), InfoPage::SqlDateTime(PerfQueryStop),
+                                                InfoPage::SqlDateTime(PerfQueryDisplayed),
+                                                QString::number(elapsed, 'f', 3)});
+    row->setData(0, Qt::UserRole, PerfQueryText);
+    c_.ListboxPerf->addTopLevelItem(row);
+}
+
+void QueryRunner::SqlLogUpdateDisplay() {
+    if (!c_.TextAreaSqlLog) return;
+    c_.TextAreaSqlLog->setPlainText(InfoPage::SqlLogText(ModuleCommon::sqlLog));
+    if (QScrollBar* bar = c_.TextAreaSqlLog->verticalScrollBar()) bar->setValue(bar->maximum());
+}
+
+QString QueryRunner::PreprocessConstants(const QString& query) {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n|\u2029"));
+    QString text = query;
+    const QStringList lines = query.split(lineEnd);
+    for (const QString& line : lines) {
+        if (!line.contains(QStringLiteral("/*"))) continue;
+        if (!line.contains(QStringLiteral("Declare"), Qt::CaseInsensitive)) continue;
+        QString body = line;
+        body.remove(body.indexOf(QStringLiteral("/*")), 2);
+        if (const qsizetype d = body.indexOf(QStringLiteral("Declare"), 0, Qt::CaseInsensitive); d >= 0) body.remove(d, 7);
+        if (const qsizetype e = body.indexOf(QStringLiteral("*/")); e >= 0) body.remove(e, 2);
+        body.remove(QLatin1Char(' '));
+        const QStringList parts = body.split(QLatin1Char('='));
+        if (parts.size() != 2) continue;
+        if (parts.at(0).isEmpty()) continue;  // an empty name stands for nothing to replace
+        text.replace(parts.at(0), parts.at(1), Qt::CaseSensitive);
+    }
+    return text;
+}
+
+void QueryRunner::ListboxPerf_DoubleClick(QTreeWidgetItem* row) {
+    if (!row) return;
+    QWidget* over = c_.ListboxPerf ? c_.ListboxPerf->window() : nullptr;
+    WindowPerfQuery review(row->data(0, Qt::UserRole).toString(), row->text(0), over);
+    review.exec();
+    if (review.Cancelled) return;
+    if (c_.TextAreaQuery) c_.TextAreaQuery->setPlainText(review.ReturnQuery);
+    if (c_.TabPanelMain) c_.TabPanelMain->setCurrentIndex(0);
+}
+
+void QueryRunner::stopWorker() {
+    if (thread_->isRunning()) {
+        const std::shared_ptr<SQLiteDatabase> db = thread_->database();
+        // An interrupt reaches only a statement that is already running, so it is repeated until
+        // the worker has ended.
+        do {
+            if (db) db->interrupt();
+        } while (!thread_->wait(QDeadlineTimer(50)));
+    }
+    timer_->stop();
+}
+
+void QueryRunner::stop() {
+    stopWorker();
+    if (c_.ProgressWheelQueryThread) c_.ProgressWheelQueryThread->hide();
+    if (!showing_) setRunning(false);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The result list's model: a read-only table over the record set of the last query that
+// returned rows. Cells are turned into text only when the view asks for them, so a result of
+// millions of rows is shown at once.
+
+#include "engine/RecordSet.h"
+
+#include <QAbstractTableModel>
+#include <memory>
+
+class ResultListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResultListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Replaces the whole content (an empty list when records is null).
+    void setRecords(std::shared_ptr<const RecordSet> records);
+    const std::shared_ptr<const RecordSet>& records() const { return records_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Display text of a cell: the value as text, NULL as empty text.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Column headings are the result's column names, duplicates included.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Convenience for the list's commands: the text of a cell, empty outside the list.
+    QString cellText(int row, int column) const;
+
+private:
+    std::shared_ptr<const RecordSet> records_;
+};

@@ -1,0 +1,156 @@
+#include "workbench/ResultListView.h"
+
+#include "engine/ModuleState.h"
+#include "workbench/ExportReport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+ResultListView::ResultListView(QWidget* parent) : QTableView(parent), model_(new ResultListModel(this)) {
+    setModel(model_);
+    // The list's opening set-up: header row shown, rows 20 pixels high, 14-point text, one row
+    // selectable at a time, columns the user may resize.
+    horizontalHeader()->setVisible(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(20);
+    QFont f = font();
+    f.setPointSize(14);
+    setFont(f);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWordWrap(false);
+    setMouseTracking(true);
+}
+
+void ResultListView::setCompanions(QLabel* spotlight, QPlainTextEdit* inspector, QTabWidget* tabs) {
+    spotlight_ = spotlight;
+    inspector_ = inspector;
+    tabs_ = tabs;
+}
+
+QModelIndex ResultListView::cellAt(const QPoint& viewportPos) const {
+    const QModelIndex index = indexAt(viewportPos);
+    if (!index.isValid() || index.row() >= model_->rowCount() || index.column() >= model_->columnCount())
+        return QModelIndex();
+    return index;
+}
+
+void ResultListView::ListboxQueryResults_MouseMove(const QPoint& viewportPos) {
+    const QModelIndex index = cellAt(viewportPos);
+    if (!index.isValid() || !spotlight_) return;
+    QString text = model_->cellText(index.row(), index.column());
+    text.replace(QLatin1Char('\r'), QStringLiteral("<CR>"));
+    spotlight_->setText(text);
+}
+
+QMenu* ResultListView::buildCellMenu(QWidget* parent) const {
+    auto* menu = new QMenu(parent);
+    const std::pair<const char*, CellCommand> items[] = {
+        {"Copy Cell", CellCommand::CopyCell},
+        {"Copy Row", CellCommand::CopyRow},
+        {"Copy Column", CellCommand::CopyColumn},
+        {"To Item Details", CellCommand::ToItemDetails},
+    };
+    for (const auto& [caption, command] : items)
+        menu->addAction(QString::fromLatin1(caption))->setData(static_cast<int>(command));
+    return menu;
+}
+
+bool ResultListView::ListboxQueryResults_CellClick(int row, int column, Qt::MouseButton button,
+                                                   const QPoint& globalPos) {
+    if (button != Qt::RightButton) return false;
+    QMenu* menu = buildCellMenu(this);
+    QAction* chosen = menu->exec(globalPos);
+    // The chosen action itself says the command, whatever its caption.
+    if (chosen && chosen->parent() == menu)
+        runCellCommand(static_cast<CellCommand>(chosen->data().toInt()), row, column);
+    delete menu;
+    return false;
+}
+
+QString ResultListView::rowText(int row) const {
+    QStringList cells;
+    for (int c = 0; c < model_->columnCount(); ++c) cells << model_->cellText(row, c);
+    return cells.join(QLatin1Char('\t'));
+}
+
+QString ResultListView::columnText(int column) const {
+    // The records are held for the whole loop, so a result that arrives meanwhile cannot pull
+    // them away.
+    const std::shared_ptr<const RecordSet> records = model_->records();
+    if (!records || column < 0 || column >= records->fieldCount()) return QString();
+    QString text;
+    for (qint64 r = 0; r < records->recordCount(); ++r) {
+        if (r > 0) text += QStringLiteral("\r\n");
+        text += records->value(r, column);
+        Engine::yieldSometimes();
+    }
+    return text;
+}
+
+void ResultListView::runCellCommand(CellCommand command, int row, int column) {
+    if (row < 0 || column < 0 || row >= model_->rowCount() || column >= model_->columnCount()) return;
+    switch (command) {
+    case CellCommand::CopyCell:
+        QGuiApplication::clipboard()->setText(model_->cellText(row, column));
+        break;
+    case CellCommand::CopyRow:
+        QGuiApplication::clipboard()->setText(rowText(row));
+        break;
+    case CellCommand::CopyColumn:
+        QGuiApplication::clipboard()->setText(columnText(column));
+        break;
+    case CellCommand::ToItemDetails:
+        toItemDetails(row, column);
+        break;
+    }
+}
+
+void ResultListView::toItemDetails(int row, int column) {
+    ModuleCommon::InspectWindowData = model_->cellText(row, column);
+    if (inspector_) inspector_->setPlainText(ModuleCommon::InspectWindowData);
+    if (tabs_) tabs_->setCurrentIndex(2);
+}
+
+void ResultListView::ListboxQueryResults_DoubleClick(const QPoint& viewportPos) {
+    const QModelIndex index = cellAt(viewportPos);
+    if (!index.isValid()) return;
+    toItemDetails(index.row(), index.column());
+}
+
+void ResultListView::PushButtonExportQueryResults_Action() {
+    try {
+        ModuleCommon::MakeReport(this);
+    } catch (...) {
+        Engine::host().messageBox(QStringLiteral("Unable to save. File may already be open?"));
+    }
+}
+
+void ResultListView::mouseMoveEvent(QMouseEvent* event) {
+    ListboxQueryResults_MouseMove(event->position().toPoint());
+    QTableView::mouseMoveEvent(event);
+}
+
+void ResultListView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = cellAt(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+    if (index.isValid())
+        ListboxQueryResults_CellClick(index.row(), index.column(), event->button(), event->globalPosition().toPoint());
+}
+
+void ResultListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    ListboxQueryResults_DoubleClick(event->position().toPoint());
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The result list: a table view over a ResultListModel with the list's own commands. The label
+// under it shows the cell under the pointer; a right click on a cell offers "Copy Cell",
+// "Copy Row", "Copy Column" and "To Item Details"; a double-click on a cell sends it to the
+// "Item Details" page; the "Export" button hands the list to the export report.
+
+#include "workbench/ResultListModel.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTableView>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+
+namespace ModuleCommon {
+// The text of the last cell sent to the "Item Details" page.
+inline QString InspectWindowData;
+}  // namespace ModuleCommon
+
+class ResultListView : public QTableView {
+    Q_OBJECT
+public:
+    enum class CellCommand { CopyCell, CopyRow, CopyColumn, ToItemDetails };
+
+    explicit ResultListView(QWidget* parent = nullptr);
+
+    // The controls the list's commands write to: the spotlight label under the list, the text
+    // area of "Item Details" and the tab panel whose page 2 it is. Any may be null.
+    void setCompanions(QLabel* spotlight, QPlainTextEdit* inspector, QTabWidget* tabs);
+
+    ResultListModel* resultModel() const { return model_; }
+
+    // The cell under a point of the viewport; row and column -1 where no cell lies.
+    QModelIndex cellAt(const QPoint& viewportPos) const;
+
+    // Shows the cell under the point in the spotlight label (CR shown as "<CR>").
+    void ListboxQueryResults_MouseMove(const QPoint& viewportPos);
+    // A click on a cell: a right click opens the cell menu. Always false: the list then treats
+    // the click as any other.
+    bool ListboxQueryResults_CellClick(int row, int column, Qt::MouseButton button, const QPoint& globalPos);
+    // Sends the cell under the point to "Item Details"; nothing where no cell lies.
+    void ListboxQueryResults_DoubleClick(const QPoint& viewportPos);
+    // Builds the export report of the list and shows the export window.
+    void PushButtonExportQueryResults_Action();
+
+    // The cell menu for a cell: its four actions, in order, carry the command in their data.
+    QMenu* buildCellMenu(QWidget* parent) const;
+    // Runs a command of the cell menu on the cell.
+    void runCellCommand(CellCommand command, int row, int column);
+    // The texts the copy commands put on the clipboard.
+    QString rowText(int row) const;
+    QString columnText(int column) const;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void toItemDetails(int row, int column);
+
+    ResultListModel* model_;
+    QPointer<QLabel> spotlight_;
+    QPointer<QPlainTextEdit> inspector_;
+    QPointer<QTabWidget> tabs_;
+};
