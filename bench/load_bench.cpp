@@ -7,10 +7,7 @@
 // temporary folder. --vs-sqlite3 also times the sqlite3 shell's .import of the same file into
 // :memory: and prints the ratio ours / sqlite3. --dump prints each loaded table as TSV.
 
-#include "engine/LoadQueue.h"
-#include "engine/ModuleState.h"
-#include "engine/SqlNames.h"
-#include "support/ScriptHost.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,43 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <fstream>
-#include <random>
-#include <string>
 
 namespace {
-
-long peakRssKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-void resetPeakRss() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-QString generateCsv(const QString& folder, long rows) {
-    const QString path = folder + "/bench_1m.csv";
-    std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb");
-    if (!f) return {};
-    static const char* names[] = {"Anna", "Bjorn", "Chen", "Dmitri", "Elif", "Farah", "Goran", "Hana"};
-    static const char* cities[] = {"Oslo", "Lima", "Porto", "Quito", "Hanoi", "Dakar", "Perth", "Turin"};
-    static const char* notes[] = {"ok", "late delivery", "paid in cash", "returned", "gift", "n/a"};
-    std::mt19937 rng(42);
-    std::fputs("id,name,city,amount,qty,code,flag,note\n", f);
-    for (long i = 1; i <= rows; ++i) {
-        const unsigned r = rng();
-        std::fprintf(f, "%ld,%s %c.,%s,%u.%02u,%u,C%05u,%s,%s\n", i, names[r % 8], 'A' + static_cast<char>(r % 26),
-                     cities[(r >> 3) % 8], (r >> 5) % 10000, (r >> 7) % 100, (r >> 11) % 50, (r >> 13) % 100000,
-                     (r >> 17) & 1 ? "Y" : "N", notes[(r >> 19) % 6]);
-    }
-    std::fclose(f);
-    return path;
-}
 
 double timeSqlite3Import(const QString& file) {
     QProcess p;
@@ -90,37 +52,24 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     if (files.isEmpty()) {
         std::printf("generating %ld rows...\n", rows);
-        files << generateCsv(tmp.path(), rows);
+        files << Bench::generateCsv(tmp.path(), rows);
     }
 
-    ScriptHost host;
-    Engine::setHost(&host);
     for (const QString& file : files) {
-        Engine::ResetModuleState();
-        ModuleFileProcess::ReadSQLReservedWords();
-        ModuleLoadData::CreateDbObject();
-        ModuleFileProcess::ProjectFolderParent = ModuleFileProcess::ProjectFolderSelected = tmp.path();
-        host.messages.clear();
-        QString table;
-        int columns = 0;
-        host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {
-            ScriptHost::acceptAsProposed(kind, r);
-            table = r.TableNameChosen;
-            columns = static_cast<int>(r.HeadersInclude.count(true));
-            return false;
-        };
-        resetPeakRss();
+        Bench::resetPeakRss();
         QElapsedTimer t;
         t.start();
-        ModuleFileProcess::DataFilesFromDrop({file});
+        const Bench::Loaded loaded = Bench::loadThroughEngine(file, tmp.path());
         const double seconds = t.elapsed() / 1000.0;
+        const QString& table = loaded.table;
+        const int columns = loaded.columns;
         qint64 inserted = -1;
         if (auto rs = ModuleLoadData::MyDataBase->select("SELECT count(*) FROM \"" + table + "\""); rs && rs->recordCount())
             inserted = rs->value(0, 0).toLongLong();
         std::printf("file: %s\ntable: %s\ncolumns: %d\nrows inserted: %lld\nseconds: %.3f\npeak memory: %.1f MB\n",
                     qPrintable(QFileInfo(file).fileName()), qPrintable(table), columns,
-                    static_cast<long long>(inserted), seconds, peakRssKb() / 1024.0);
-        for (const QString& m : host.messages) std::printf("message: %s\n", qPrintable(m));
+                    static_cast<long long>(inserted), seconds, Bench::peakRssKb() / 1024.0);
+        for (const QString& m : loaded.messages) std::printf("message: %s\n", qPrintable(m));
         if (vsSqlite) {
             const double theirs = timeSqlite3Import(file);
             std::printf("sqlite3 .import seconds: %.3f\nratio ours/sqlite3: %.2f\n", theirs,

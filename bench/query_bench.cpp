@@ -4,13 +4,10 @@
 // result to a file needs beyond the result itself.
 //
 // Usage: query_bench [data.csv]
-// Without an argument a file of 1,000,000 rows x 8 columns (comma-separated, header line) is
-// generated in a temporary folder. The file is loaded with one prepared INSERT in one transaction.
+// Without an argument the benchmarks' file of 1,000,000 rows x 8 columns is generated in a
+// temporary folder. The file is loaded through the engine's loading road.
 
-#include "engine/LineSplitter.h"
-#include "engine/ModuleState.h"
-#include "engine/SqlNames.h"
-#include "engine/TextLines.h"
+#include "BenchSupport.h"
 #include "workbench/ExportReport.h"
 #include "workbench/InfoPage.h"
 #include "workbench/QueryRunner.h"
@@ -33,80 +30,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
 
-namespace {
-
-QString generate(const QString& path, int rows) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return {};
-    QByteArray chunk;
-    chunk.reserve(1 << 20);
-    chunk += "id,name,city,amount,code,flag,stamp,note\n";
-    static const char* names[] = {"Smith", "O'Brien", "Nguyen", "Garcia", "Müller", "Kowalski", "Tanaka", "Dubois"};
-    static const char* cities[] = {"Springfield", "Rivertown", "Lakeside", "Hill Valley", "Northport"};
-    for (int i = 0; i < rows; ++i) {
-        chunk += QByteArray::number(i + 1) + ',' + names[i % 8] + ',' + cities[i % 5] + ',' +
-                 QByteArray::number((i * 37) % 100000) + '.' + QByteArray::number(i % 100) + ",C" +
-                 QByteArray::number(i % 997) + ',' + ((i & 1) ? "Y" : "N") + ",2024-" +
-                 QByteArray::number(1 + i % 12) + '-' + QByteArray::number(1 + i % 28) + ",row " +
-                 QByteArray::number(i) + " of the bench\n";
-        if (chunk.size() > (1 << 20) - 256) {
-            f.write(chunk);
-            chunk.clear();
-        }
-    }
-    f.write(chunk);
-    return path;
-}
-
-bool load(const QString& path, QString* table, int* columns) {
-    LineList lines = TextLines::readDataFile(path);
-    if (lines.empty()) return false;
-    LineSplitter splitter;
-    const auto& header = splitter.split(lines[0], ",");
-    QStringList names;
-    for (auto h : header) names << ModuleFileProcess::CleanForSQL(TextLines::toQString(h));
-    *columns = static_cast<int>(names.size());
-    *table = QStringLiteral("bench");
-    SQLiteDatabase& db = *ModuleLoadData::MyDataBase;
-    QStringList defs, marks;
-    for (const QString& n : names) {
-        defs << SQLiteDatabase::quoteName(n) + QStringLiteral(" varchar");
-        marks << QStringLiteral("?");
-    }
-    db.execute(QStringLiteral("CREATE TABLE bench (") + defs.join(QStringLiteral(", ")) + QStringLiteral(")"));
-    if (db.error()) return false;
-    auto insert = db.prepare(QStringLiteral("INSERT INTO bench VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
-    if (!insert) return false;
-    db.execute(QStringLiteral("BEGIN TRANSACTION"));
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const auto& fields = splitter.split(lines[i], ",");
-        if (static_cast<int>(fields.size()) != *columns) continue;
-        for (int c = 0; c < *columns; ++c) insert->bindText(c + 1, fields[c]);
-        if (!insert->stepAndReset()) return false;
-    }
-    insert.reset();
-    db.commit();
-    return true;
-}
-
-long procStatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(k, 0) == 0) return std::stol(line.substr(k.size()));
-    return -1;
-}
-
-void resetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -116,16 +40,14 @@ int main(int argc, char** argv) {
     QString data = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (data.isEmpty()) {
         std::printf("generating 1,000,000 rows x 8 columns ...\n");
-        data = generate(tmp.filePath("bench.csv"), 1000000);
+        data = Bench::generateCsv(tmp.path(), 1000000);
     }
-    ModuleFileProcess::ReadSQLReservedWords();
-    ModuleLoadData::CreateDbObject();
-    ModuleLoadData::MyDataBase->connect();
-    QString table;
-    int columns = 0;
     QElapsedTimer t;
     t.start();
-    if (!load(data, &table, &columns)) {
+    const Bench::Loaded loaded = Bench::loadThroughEngine(data, tmp.path());
+    const QString table = loaded.table;
+    const int columns = loaded.columns;
+    if (table.isEmpty() || !loaded.messages.isEmpty()) {
         std::fprintf(stderr, "could not load %s\n", qPrintable(data));
         return 1;
     }
@@ -196,13 +118,13 @@ int main(int argc, char** argv) {
     if (records) {
         ModuleCommon::ExportData = ModuleCommon::BuildReport(*list);
         const double resultMb = records->byteSize() / 1048576.0;
-        resetPeak();
-        const long before = procStatusKb("VmRSS");
+        Bench::resetPeakRss();
+        const long before = Bench::procStatusKb("VmRSS");
         QSaveFile out(tmp.filePath("Export.txt"));
         t.restart();
         bool ok = out.open(QIODevice::WriteOnly) && ModuleCommon::ExportData.writeTo(out, QChar(u'\t')) && out.commit();
         const double secs = t.elapsed() / 1000.0;
-        const long peak = procStatusKb("VmHWM");
+        const long peak = Bench::procStatusKb("VmHWM");
         std::printf("export to file: %s in %.2f s, %.1f MB written; result %.1f MB, peak memory during export "
                     "%.1f MB above the memory before it\n",
                     ok ? "ok" : "FAILED", secs, QFileInfo(out.fileName()).size() / 1048576.0, resultMb,

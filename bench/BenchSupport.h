@@ -1,0 +1,84 @@
+#pragma once
+// Shared pieces of the benchmarks: the generated data file, peak-memory readings and a load
+// through the engine's real road with the import window's proposals accepted as they stand.
+
+#include "engine/LoadQueue.h"
+#include "engine/ModuleState.h"
+#include "engine/SqlNames.h"
+#include "support/ScriptHost.h"
+
+#include <QString>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace Bench {
+
+// A CSV of `rows` rows x 8 columns with a header line: ids, names, cities, decimals, small
+// integers, codes, flags and short notes.
+inline QString generateCsv(const QString& folder, long rows) {
+    const QString path = folder + "/bench_1m.csv";
+    std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb");
+    if (!f) return {};
+    static const char* names[] = {"Anna", "Bjorn", "Chen", "Dmitri", "Elif", "Farah", "Goran", "Hana"};
+    static const char* cities[] = {"Oslo", "Lima", "Porto", "Quito", "Hanoi", "Dakar", "Perth", "Turin"};
+    static const char* notes[] = {"ok", "late delivery", "paid in cash", "returned", "gift", "n/a"};
+    std::mt19937 rng(42);
+    std::fputs("id,name,city,amount,qty,code,flag,note\n", f);
+    for (long i = 1; i <= rows; ++i) {
+        const unsigned r = rng();
+        std::fprintf(f, "%ld,%s %c.,%s,%u.%02u,%u,C%05u,%s,%s\n", i, names[r % 8], 'A' + static_cast<char>(r % 26),
+                     cities[(r >> 3) % 8], (r >> 5) % 10000, (r >> 7) % 100, (r >> 11) % 50, (r >> 13) % 100000,
+                     (r >> 17) & 1 ? "Y" : "N", notes[(r >> 19) % 6]);
+    }
+    std::fclose(f);
+    return path;
+}
+
+inline long procStatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(k, 0) == 0) return std::stol(line.substr(k.size()));
+    return -1;
+}
+
+inline long peakRssKb() { return procStatusKb("VmHWM"); }
+
+inline void resetPeakRss() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+struct Loaded {
+    QString table;
+    int columns = 0;
+    QStringList messages;
+};
+
+// Starts a fresh working database and loads the file through the drop door, accepting the
+// proposals of the import window unchanged.
+inline Loaded loadThroughEngine(const QString& file, const QString& projectsRoot) {
+    static ScriptHost host;
+    Engine::setHost(&host);
+    Engine::ResetModuleState();
+    ModuleFileProcess::ReadSQLReservedWords();
+    ModuleLoadData::CreateDbObject();
+    ModuleFileProcess::ProjectFolderParent = ModuleFileProcess::ProjectFolderSelected = projectsRoot;
+    host.messages.clear();
+    Loaded loaded;
+    host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {
+        ScriptHost::acceptAsProposed(kind, r);
+        loaded.table = r.TableNameChosen;
+        loaded.columns = static_cast<int>(r.HeadersInclude.count(true));
+        return false;
+    };
+    ModuleFileProcess::DataFilesFromDrop({file});
+    host.importWindow = nullptr;
+    loaded.messages = host.messages;
+    return loaded;
+}
+
+}  // namespace Bench
