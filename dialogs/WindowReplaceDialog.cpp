@@ -1,0 +1,98 @@
+#include "dialogs/WindowReplaceDialog.h"
+
+#include "engine/ModuleState.h"
+#include "workbench/QueryTextArea.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+WindowReplaceDialog::WindowReplaceDialog(const QString& selectedText, QPlainTextEdit* editor, QWidget* parent)
+    : QDialog(parent), SelectedText(selectedText), editor_(editor) {
+    setWindowTitle(QStringLiteral("Replace"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(64, 64);
+    resize(451, 96);
+
+    ComboBoxReplace = new QComboBox(this);
+    ComboBoxReplace->setObjectName(QStringLiteral("ComboBoxReplace"));
+    ComboBoxReplace->setEditable(true);
+    ComboBoxReplace->setCompleter(nullptr);
+    ComboBoxReplace->setInsertPolicy(QComboBox::NoInsert);
+    CheckBoxWrapForEmbed = new QCheckBox(QStringLiteral("Wrap for Embed"), this);
+    CheckBoxWrapForEmbed->setObjectName(QStringLiteral("CheckBoxWrapForEmbed"));
+    PushButtonReplace = new QPushButton(QStringLiteral("Replace"), this);
+    PushButtonReplace->setObjectName(QStringLiteral("PushButtonReplace"));
+    PushButtonReplace->setDefault(true);
+    SearchFieldFind = new QLineEdit(this);
+    SearchFieldFind->setObjectName(QStringLiteral("SearchFieldFind"));
+    SearchFieldFind->setClearButtonEnabled(true);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(SearchFieldFind, 0, 0);
+    layout->addWidget(CheckBoxWrapForEmbed, 0, 1);
+    layout->addWidget(ComboBoxReplace, 1, 0);
+    layout->addWidget(PushButtonReplace, 1, 1);
+    layout->setColumnStretch(0, 1);
+
+    setTabOrder(ComboBoxReplace, CheckBoxWrapForEmbed);
+    setTabOrder(CheckBoxWrapForEmbed, PushButtonReplace);
+    setTabOrder(PushButtonReplace, SearchFieldFind);
+
+    connect(PushButtonReplace, &QPushButton::clicked, this, &WindowReplaceDialog::PushButtonReplace_Action);
+    ComboBoxReplace_Open();
+    SearchFieldFind_Opening();
+}
+
+void WindowReplaceDialog::SearchFieldFind_Opening() { SearchFieldFind->setText(SelectedText); }
+
+void WindowReplaceDialog::ComboBoxReplace_Open() {
+    ComboBoxReplace->clear();
+    SQLiteDatabase* db = ModuleLoadData::MyDataBase.get();
+    if (!db) return;
+    auto tables = db->tableList();
+    if (!tables) return;
+    for (tables->rewind(); !tables->eof(); tables->moveNext()) {
+        const QString table = tables->field(QStringLiteral("tableName"));
+        auto columns = db->fieldList(table);
+        if (!columns) continue;
+        for (columns->rewind(); !columns->eof(); columns->moveNext())
+            ComboBoxReplace->addItem(table + QLatin1Char('.') + columns->field(QStringLiteral("ColumnName")));
+    }
+    tables->close();
+    // Nothing is chosen until the user picks or types a name.
+    ComboBoxReplace->setCurrentIndex(-1);
+    ComboBoxReplace->setEditText(QString());
+}
+
+void WindowReplaceDialog::PushButtonReplace_Action() {
+    if (SearchFieldFind->text().isEmpty()) return;
+    const QString name = ComboBoxReplace->currentText();
+    if (name.isEmpty()) return;
+    if (!editor_) {
+        close();
+        return;
+    }
+    const QString text =
+        CheckBoxWrapForEmbed->isChecked() ? QStringLiteral("' || ") + name + QStringLiteral(" || '") : name;
+    // Whatever is selected in the editor now is replaced; with nothing selected the name goes in
+    // at the caret.
+    QTextCursor cursor = editor_->textCursor();
+    cursor.insertText(text);
+    editor_->setTextCursor(cursor);
+    Replaced = true;
+    accept();
+}
+
+WindowReplaceDialog* WindowReplaceDialog::ShowFromEditMenu(QPlainTextEdit* editor, QWidget* parent) {
+    DropLastSelectedChar(editor, IsQueryLineEnd);
+    auto* dialog = new WindowReplaceDialog(SelectedQueryText(editor), editor, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->show();
+    return dialog;
+}

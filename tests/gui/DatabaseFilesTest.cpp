@@ -1,0 +1,270 @@
+#include "workbench/DatabaseFiles.h"
+
+#include "engine/FileDialogs.h"
+#include "engine/LoadQueue.h"
+
+#include "EditorTestSupport.h"
+
+#include <sqlite3.h>
+#include <stdexcept>
+
+using namespace editortest;
+
+namespace {
+
+// Reads a table of a database file with the plain SQLite API: every row, values as text.
+std::vector<QStringList> rowsInFile(const QString& path, const QString& table) {
+    std::vector<QStringList> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << path.toStdString();
+        return rows;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = ("SELECT * FROM " + SQLiteDatabase::quoteName(table) + " ORDER BY rowid").toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db);
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            rows.push_back(row);
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+QStringList tablesInFile(const QString& path) {
+    QStringList names;
+    for (const QStringList& row : rowsInFile(path, "sqlite_master"))
+        if (row.value(0) == "table") names << row.value(1);
+    return names;
+}
+
+class DatabaseFilesTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ModuleFileProcess::ReadSQLReservedWords();
+        project = tmp.filePath("Ostrel Projects/Sales");
+        QDir().mkpath(project);
+        ModuleFileProcess::ProjectFolderParent = tmp.filePath("Ostrel Projects");
+        ModuleFileProcess::ProjectFolderSelected = project;
+        ModuleFileProcess::ProjectOpen = true;
+        makeWorkingDatabase(tables);
+    }
+    static bool fileDialogsBuilt() {
+        try {
+            ModuleFileProcess::ProposeQueryName("/* a */");
+            return true;
+        } catch (const std::logic_error&) {
+            return false;
+        }
+    }
+    QStringList filesInProject() const { return QDir(project).entryList(QDir::Files | QDir::Hidden); }
+
+    const std::vector<TableDef> tables{
+        {"orders", {"id", "amount"}, {{"1", "9.50"}, {"2", "O'Brien's"}}},
+        {"customers", {"name"}, {{"Ann"}, {"Bob"}, {"Cy"}}},
+        {"my \"odd\" table", {"col one"}, {{"x"}}},
+    };
+    QString project;
+};
+
+TEST_F(DatabaseFilesTest, SavedFileHoldsEveryTableAndRow) {
+    const QString path = QDir(project).filePath("MyDatabase.sqlite");
+    EXPECT_TRUE(DatabaseFiles::SaveDatabaseTo(path));
+    EXPECT_EQ(host.calls, (QStringList{"fileActivity: DB Saved MyDatabase.sqlite", "messageBox: Save completed"}));
+
+    EXPECT_EQ(tablesInFile(path), (QStringList{"orders", "customers", "my \"odd\" table"}));
+    for (const TableDef& t : tables) EXPECT_EQ(rowsInFile(path, t.name), t.rows) << t.name.toStdString();
+    EXPECT_EQ(filesInProject(), QStringList{"MyDatabase.sqlite"});  // no scratch file left behind
+
+    // The working database is still the one in memory, with its tables.
+    EXPECT_TRUE(ModuleLoadData::MyDataBase->databaseFile().isEmpty());
+    auto rs = ModuleLoadData::MyDataBase->select("SELECT count(*) FROM customers");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->value(0, 0), "3");
+}
+
+TEST_F(DatabaseFilesTest, SaveReplacesAnExistingFile) {
+    const QString path = writeFile("Ostrel Projects/Sales/MyDatabase.sqlite", "not a database at all");
+    DatabaseFiles::SaveDatabaseTo(path);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(rowsInFile(path, "customers").size(), 3u);
+}
+
+TEST_F(DatabaseFilesTest, FailedSaveKeepsTheExistingFile) {
+    // The working database is a file that another program holds locked, so the copy cannot be read.
+    const QString source = QDir(project).filePath("Work.sqlite");
+    DatabaseFiles::SaveDatabaseTo(source);
+    DatabaseFiles::OpenDatabaseFrom(source);
+    host.calls.clear();
+    host.messages.clear();
+    host.activity.clear();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(source.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO customers VALUES ('Dee')", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const QString target = writeFile("Ostrel Projects/Sales/Precious.sqlite", "precious bytes");
+    DatabaseFiles::SaveDatabaseTo(target);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_EQ(readBytes(target), QByteArray("precious bytes"));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith("Database was not saved")) << host.messages[0].toStdString();
+    EXPECT_TRUE(host.activity.empty());
+    EXPECT_EQ(filesInProject(), (QStringList{"Precious.sqlite", "Work.sqlite"}));
+}
+
+TEST_F(DatabaseFilesTest, SaveOntoTheOpenedFileKeepsItsData) {
+    const QString path = QDir(project).filePath("MyDatabase.sqlite");
+    DatabaseFiles::SaveDatabaseTo(path);
+    DatabaseFiles::OpenDatabaseFrom(path);
+    ModuleLoadData::MyDataBase->execute("INSERT INTO customers VALUES ('Dee')");
+    host.messages.clear();
+
+    DatabaseFiles::SaveDatabaseTo(path);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(rowsInFile(path, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}, {"Dee"}}));
+    ModuleLoadData::MyDataBase->execute("INSERT INTO customers VALUES ('Eve')");
+    EXPECT_FALSE(ModuleLoadData::MyDataBase->error());
+    EXPECT_EQ(rowsInFile(path, "customers").size(), 5u);
+}
+
+TEST_F(DatabaseFilesTest, SaveToAFolderFails) {
+    const QString folder = QDir(project).filePath("Folder.sqlite");
+    QDir().mkpath(folder);
+    DatabaseFiles::SaveDatabaseTo(folder);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith("Database was not saved"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(host.activity.empty());
+}
+
+TEST_F(DatabaseFilesTest, LoadingAFileThatIsNoDatabaseKeepsTheTables) {
+    const std::shared_ptr<SQLiteDatabase> before = ModuleLoadData::MyDataBase;
+    const QString path = writeFile("Ostrel Projects/Sales/notes.sqlite", "SQLite format? no, just some notes\n");
+    EXPECT_TRUE(DatabaseFiles::OpenDatabaseFrom(path));
+    EXPECT_EQ(host.calls, QStringList{"messageBox: Not conencted"});
+    EXPECT_EQ(ModuleLoadData::MyDataBase, before);
+    auto rs = ModuleLoadData::MyDataBase->select("SELECT amount FROM orders WHERE id = '2'");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->value(0, 0), "O'Brien's");
+}
+
+TEST_F(DatabaseFilesTest, LoadingASavedFileMakesItTheWorkingDatabase) {
+    const QString path = QDir(project).filePath("MyDatabase.sqlite");
+    DatabaseFiles::SaveDatabaseTo(path);
+    makeWorkingDatabase({});
+    ModuleCommon::Greeting = "/* Query Name */ \n/*\nComments\n*/\n\n";
+    host.editorText = ModuleCommon::Greeting.toUpper();  // untouched but for letter case
+    host.calls.clear();
+
+    EXPECT_TRUE(DatabaseFiles::OpenDatabaseFrom(path));
+    EXPECT_EQ(host.calls, (QStringList{"fileActivity: DB Read MyDatabase.sqlite", "messageBox: Connected",
+                                       "setQueryEditorText", "updateSQLinfo"}));
+    EXPECT_EQ(host.editorText, "");
+    EXPECT_EQ(host.sqlRecordNamesCount, 0);
+    EXPECT_EQ(ModuleLoadData::MyDataBase->databaseFile(), path);
+    auto rs = ModuleLoadData::MyDataBase->select("SELECT count(*) FROM orders");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->value(0, 0), "2");
+}
+
+TEST_F(DatabaseFilesTest, LoadKeepsAnEditedQuery) {
+    const QString path = QDir(project).filePath("MyDatabase.sqlite");
+    DatabaseFiles::SaveDatabaseTo(path);
+    ModuleCommon::Greeting = "/* Query Name */ \n/*\nComments\n*/\n\n";
+    host.editorText = ModuleCommon::Greeting + "x";
+    DatabaseFiles::OpenDatabaseFrom(path);
+    EXPECT_EQ(host.editorText, ModuleCommon::Greeting + "x");
+    EXPECT_FALSE(host.calls.contains("setQueryEditorText"));
+}
+
+TEST_F(DatabaseFilesTest, LoadingAMissingFileChangesNothing) {
+    const std::shared_ptr<SQLiteDatabase> before = ModuleLoadData::MyDataBase;
+    EXPECT_TRUE(DatabaseFiles::OpenDatabaseFrom(QDir(project).filePath("gone.sqlite")));
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(ModuleLoadData::MyDataBase, before);
+}
+
+TEST_F(DatabaseFilesTest, TablesMadeAfterLoadingGoIntoTheFile) {
+    const QString path = QDir(project).filePath("MyDatabase.sqlite");
+    DatabaseFiles::SaveDatabaseTo(path);
+    DatabaseFiles::OpenDatabaseFrom(path);
+    SQLiteDatabase& db = *ModuleLoadData::MyDataBase;
+    ASSERT_TRUE(db.connect());
+    db.execute("CREATE TABLE later (v varchar)");
+    db.execute("INSERT INTO later VALUES ('kept')");
+    EXPECT_EQ(rowsInFile(path, "later"), (std::vector<QStringList>{{"kept"}}));
+}
+
+TEST_F(DatabaseFilesTest, DataFileLoadsIntoTheOpenedFile) {
+    const QString path = QDir(project).filePath("MyDatabase.sqlite");
+    DatabaseFiles::SaveDatabaseTo(path);
+    DatabaseFiles::OpenDatabaseFrom(path);
+    const QString data = writeFile("people.csv", "name,age\nAnn,30\nBob,41\n");
+    try {
+        ModuleFileProcess::ProcessDroppedFile(data);
+    } catch (const std::logic_error&) {
+        GTEST_SKIP() << "the engine's loading road is not in this build";
+    }
+    EXPECT_TRUE(tablesInFile(path).contains("people"));
+    EXPECT_EQ(rowsInFile(path, "people").size(), 2u);
+}
+
+TEST_F(DatabaseFilesTest, NothingHappensWhileALoadRuns) {
+    const QString path = QDir(project).filePath("MyDatabase.sqlite");
+    DatabaseFiles::SaveDatabaseTo(path);
+    host.calls.clear();
+    const std::shared_ptr<SQLiteDatabase> before = ModuleLoadData::MyDataBase;
+    ModuleFileProcess::FileDropInProgress = true;
+    DatabaseFiles::OpenDatabaseFrom(path);
+    DatabaseFiles::SaveDatabaseTo(QDir(project).filePath("Other.sqlite"));
+    EXPECT_EQ(ModuleLoadData::MyDataBase, before);
+    EXPECT_FALSE(QFileInfo::exists(QDir(project).filePath("Other.sqlite")));
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST_F(DatabaseFilesTest, CommandsNeedAnOpenProject) {
+    ModuleFileProcess::ProjectOpen = false;
+    ModuleFileProcess::ProjectFolderSelected = ModuleFileProcess::ProjectFolderParent;
+    const std::shared_ptr<SQLiteDatabase> before = ModuleLoadData::MyDataBase;
+    EXPECT_FALSE(DatabaseFiles::OpenDatabase());
+    EXPECT_FALSE(DatabaseFiles::SaveDatabase());
+    EXPECT_EQ(host.calls, (QStringList{"messageBox: Select a Project Folder first",
+                                       "messageBox: Select a Project Folder first"}));
+    EXPECT_EQ(ModuleLoadData::MyDataBase, before);
+}
+
+// The whole commands through the engine's file dialogs (scripted by the host).
+TEST_F(DatabaseFilesTest, CommandsProposeTheProjectFolderAndCancelChangesNothing) {
+    if (!fileDialogsBuilt()) GTEST_SKIP() << "the engine's file dialogs are not in this build";
+    SQLiteDatabase& db = *ModuleLoadData::MyDataBase;
+    db.execute("BEGIN TRANSACTION");
+    ASSERT_TRUE(db.inTransaction());
+    EXPECT_TRUE(DatabaseFiles::SaveDatabase());  // cancelled
+    EXPECT_FALSE(db.inTransaction());            // committed all the same
+    ASSERT_EQ(host.calls.size(), 1);
+    EXPECT_TRUE(host.calls[0].startsWith("chooseSaveFile: ")) << host.calls[0].toStdString();
+    EXPECT_TRUE(host.calls[0].contains(" | MyDatabase.sqlite | ")) << host.calls[0].toStdString();
+
+    host.calls.clear();
+    const std::shared_ptr<SQLiteDatabase> before = ModuleLoadData::MyDataBase;
+    EXPECT_TRUE(DatabaseFiles::OpenDatabase());  // cancelled
+    ASSERT_EQ(host.calls.size(), 1);
+    EXPECT_TRUE(host.calls[0].startsWith("chooseOpenFile: ")) << host.calls[0].toStdString();
+    EXPECT_EQ(ModuleLoadData::MyDataBase, before);
+
+    host.saveFileAnswer = QDir(project).filePath("Chosen.sqlite");
+    DatabaseFiles::SaveDatabase();
+    EXPECT_EQ(rowsInFile(host.saveFileAnswer, "orders").size(), 2u);
+}
+
+}  // namespace

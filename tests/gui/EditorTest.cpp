@@ -1,0 +1,239 @@
+#include "workbench/QueryTextArea.h"
+#include "workbench/SQLPickerContextMenu.h"
+
+#include "EditorTestSupport.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <stdexcept>
+
+using namespace editortest;
+
+namespace {
+
+class EditorTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ModuleCommon::SavedSQLPicker.clear();
+        editor.setSaveStatusLabel(&label);
+        editor.resize(400, 300);
+        // The menu is answered by the test: it picks the item shown with `choose` (none: dismissed).
+        editor.setMenuRunner([this](QMenu& menu, const QPoint&) -> QAction* {
+            ++menusShown;
+            if (throwInMenu) throw std::runtime_error("menu failed");
+            if (choose.isEmpty()) return nullptr;
+            QAction* a = findAction(&menu, choose);
+            EXPECT_NE(a, nullptr) << choose.toStdString();
+            return a;
+        });
+    }
+    void TearDown() override {
+        ModuleCommon::SavedSQLPicker.clear();
+        EngineTest::TearDown();
+    }
+
+    void select(int anchor, int position) {
+        QTextCursor c(editor.document());
+        c.setPosition(anchor);
+        c.setPosition(position, QTextCursor::KeepAnchor);
+        editor.setTextCursor(c);
+    }
+    // A right click in the editor, as the window system delivers it.
+    void rightClick(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPoint at(10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, editor.viewport()->mapToGlobal(at), modifiers);
+        QApplication::sendEvent(editor.viewport(), &event);
+    }
+
+    QueryTextArea editor;
+    QLabel label;
+    QString choose;
+    bool throwInMenu = false;
+    int menusShown = 0;
+};
+
+TEST_F(EditorTest, SavedLabelComparesTheTextExactly) {
+    EXPECT_EQ(label.text(), "");
+    editor.setPlainText("abc");
+    EXPECT_EQ(label.text(), "Unsaved");
+    editor.clear();
+    EXPECT_EQ(label.text(), "Saved");  // the reference text starts empty
+
+    editor.setPlainText("SELECT a\nFROM t");
+    editor.markSaved();
+    EXPECT_EQ(label.text(), "Saved");
+    EXPECT_EQ(editor.queryForSavedStateAwareness(), "SELECT a\nFROM t");
+
+    editor.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&editor, "x");
+    EXPECT_EQ(label.text(), "Unsaved");
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    EXPECT_EQ(label.text(), "Saved");
+
+    // A change of letter case alone is a change of the query.
+    editor.setPlainText("select a\nfrom t");
+    EXPECT_EQ(label.text(), "Unsaved");
+}
+
+TEST_F(EditorTest, RightClickOffersTheSelectionWithoutOneTrailingBlank) {
+    struct Case {
+        QString text;
+        int anchor, position;
+        QString after;
+    };
+    const Case cases[] = {
+        {"a word here", 2, 7, "a /* word */ here"},
+        {"a word here", 7, 2, "a /* word */ here"},     // selected backwards
+        {"a word  here", 2, 8, "a /* word  */ here"},   // only one blank is dropped
+        {"a word\there", 2, 7, "a /* word\t */here"},  // a Tab is kept
+        {"a word here", 2, 2, "a /*  */word here"},     // nothing selected: inserted at the caret
+    };
+    choose = "/* Comment Select Text */";
+    for (const Case& c : cases) {
+        editor.setPlainText(c.text);
+        select(c.anchor, c.position);
+        rightClick();
+        EXPECT_EQ(editor.toPlainText(), c.after) << c.text.toStdString();
+    }
+}
+
+TEST_F(EditorTest, SelectionEndingInALineEndReachesTheMenuWithIt) {
+    editor.setPlainText("ab\ncd");
+    select(0, 3);
+    choose = "Copy";
+    rightClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ab\n");
+    EXPECT_EQ(editor.toPlainText(), "ab\ncd");
+}
+
+TEST_F(EditorTest, DismissedMenuLeavesTextAndSelection) {
+    editor.setPlainText("a word here");
+    select(2, 7);
+    choose.clear();
+    rightClick();
+    EXPECT_EQ(menusShown, 1);
+    EXPECT_EQ(editor.toPlainText(), "a word here");
+    EXPECT_EQ(editor.textCursor().selectedText(), "word ");
+}
+
+TEST_F(EditorTest, ShiftStateOfTheClickEmbedsTheName) {
+    makeWorkingDatabase({{"t1", {"a"}}});
+    editor.setPlainText("x = ''");
+    select(5, 5);
+    choose = "t1.a";
+    rightClick(Qt::ShiftModifier);
+    EXPECT_EQ(editor.toPlainText(), "x = '' || t1.a || ''");
+    editor.setPlainText("x");
+    select(0, 1);
+    rightClick();
+    EXPECT_EQ(editor.toPlainText(), "t1.a");
+}
+
+TEST_F(EditorTest, LeftClickShowsNoMenu) {
+    editor.setPlainText("abc");
+    editor.show();
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(menusShown, 0);
+    EXPECT_EQ(editor.toPlainText(), "abc");
+}
+
+TEST_F(EditorTest, ErrorInsideTheMenuLeavesTheEditorAndKeepsWorking) {
+    editor.setPlainText("a word here");
+    select(2, 7);
+    throwInMenu = true;
+    rightClick();
+    EXPECT_EQ(editor.toPlainText(), "a word here");
+    EXPECT_EQ(editor.textCursor().selectedText(), "word ");
+    EXPECT_EQ(host.messages, QStringList{"menu failed"});
+
+    throwInMenu = false;
+    choose = "UPPERCASE";
+    rightClick();
+    EXPECT_EQ(editor.toPlainText(), "a WORD here");
+}
+
+TEST_F(EditorTest, CancelledMultiSelectLeavesTheSelection) {
+    makeWorkingDatabase({{"t1", {"a", "b"}}});
+    editor.setPlainText("SELECT x FROM t1");
+    select(7, 9);
+    choose = "MultiSelect";
+    whenModal<QDialog>([](QDialog* d) { d->reject(); });
+    rightClick();
+    EXPECT_EQ(editor.toPlainText(), "SELECT x FROM t1");
+    EXPECT_EQ(editor.textCursor().selectedText(), "x ");
+}
+
+TEST_F(EditorTest, ReplaceFromTheMenuKeepsTheLineEndAndCancelKeepsTheSelection) {
+    makeWorkingDatabase({{"t1", {"a"}}});
+    choose = "Replace";
+
+    editor.setPlainText("SELECT x\nFROM t1");
+    select(7, 9);  // "x" and the line end
+    QString searchShown;
+    whenModal<QDialog>([&searchShown](QDialog* d) {
+        auto* search = d->findChild<QLineEdit*>("SearchFieldFind");
+        auto* combo = d->findChild<QComboBox*>("ComboBoxReplace");
+        auto* button = d->findChild<QPushButton*>("PushButtonReplace");
+        ASSERT_TRUE(search && combo && button);
+        searchShown = search->text();
+        combo->setCurrentIndex(combo->findText("t1.a"));
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    rightClick();
+    EXPECT_EQ(searchShown, "x");
+    EXPECT_EQ(editor.toPlainText(), "SELECT t1.a\nFROM t1");
+
+    editor.setPlainText("SELECT x\nFROM t1");
+    select(7, 9);
+    whenModal<QDialog>([](QDialog* d) { d->reject(); });
+    rightClick();
+    EXPECT_EQ(editor.toPlainText(), "SELECT x\nFROM t1");
+    EXPECT_EQ(SelectedQueryText(&editor), "x\n");
+}
+
+TEST_F(EditorTest, DroppedDataFilesReachTheLoaderAfterTheDrop) {
+    QList<QStringList> handed;
+    editor.setDropHandler([&handed](const QStringList& paths) { handed << paths; });
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/data/a.csv"), QUrl::fromLocalFile("/data/b.TXT"),
+                  QUrl::fromLocalFile("/data/c.ini"), QUrl::fromLocalFile("/data/d.log"),
+                  QUrl("https://example.invalid/e.csv")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &drop);
+
+    EXPECT_TRUE(handed.isEmpty());  // nothing runs inside the drop event
+    QCoreApplication::processEvents();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0], (QStringList{"/data/a.csv", "/data/b.TXT", "/data/d.log"}));
+    EXPECT_EQ(editor.toPlainText(), "");
+}
+
+TEST_F(EditorTest, DropWithoutDataFilesIsRefused) {
+    int calls = 0;
+    editor.setDropHandler([&calls](const QStringList&) { ++calls; });
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/data/settings.ini"), QUrl::fromLocalFile("/data/db.sqlite")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(editor.toPlainText(), "");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+// Helpers of the query editor tests: a working database with tables, menu walking and acting on
+// a modal dialog once it is up.
+
+#include "engine/ModuleState.h"
+#include "engine/SqlNames.h"
+#include "support/EngineTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace editortest {
+
+struct TableDef {
+    QString name;
+    QStringList columns;
+    std::vector<QStringList> rows = {};
+};
+
+// A fresh, connected in-memory working database holding the tables, created in order.
+inline void makeWorkingDatabase(const std::vector<TableDef>& tables) {
+    ModuleLoadData::CreateDbObject();
+    SQLiteDatabase& db = *ModuleLoadData::MyDataBase;
+    ASSERT_TRUE(db.connect());
+    for (const TableDef& t : tables) {
+        QStringList cols;
+        for (const QString& c : t.columns) cols << SQLiteDatabase::quoteName(c) + QStringLiteral(" varchar");
+        db.execute(QStringLiteral("CREATE TABLE ") + SQLiteDatabase::quoteName(t.name) + QStringLiteral(" (") +
+                   cols.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        ASSERT_FALSE(db.error()) << db.errorMessage().toStdString();
+        for (const QStringList& row : t.rows) {
+            QStringList values;
+            for (QString v : row) values << QLatin1Char('\'') + v.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            db.execute(QStringLiteral("INSERT INTO ") + SQLiteDatabase::quoteName(t.name) + QStringLiteral(" VALUES (") +
+                       values.join(QStringLiteral(", ")) + QStringLiteral(")"));
+            ASSERT_FALSE(db.error()) << db.errorMessage().toStdString();
+        }
+    }
+}
+
+// The menu as a list: "-" for a separator, "Caption" for an item, "Caption>" followed by the
+// submenu's entries indented by two blanks.
+inline QStringList describeMenu(const QMenu* menu, const QString& indent = QString()) {
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << indent + QStringLiteral("-");
+        } else if (a->menu()) {
+            out << indent + a->text() + QStringLiteral(">");
+            out << describeMenu(a->menu(), indent + QStringLiteral("  "));
+        } else {
+            out << indent + a->text();
+        }
+    }
+    return out;
+}
+
+// The first action shown with this caption, searching submenus too; nullptr when none.
+inline QAction* findAction(const QMenu* menu, const QString& caption) {
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* inner = findAction(a->menu(), caption)) return inner;
+        } else if (!a->isSeparator() && a->text() == caption) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+// Runs the action on the dialog of type T once it is the active modal window.
+template <class T>
+void whenModal(std::function<void(T*)> act, int triesLeft = 200) {
+    QTimer::singleShot(5, [act = std::move(act), triesLeft] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            act(dialog);
+        } else if (triesLeft > 0) {
+            whenModal<T>(act, triesLeft - 1);
+        } else if (QWidget* other = QApplication::activeModalWidget()) {
+            other->close();  // never leave a test waiting on a window it did not expect
+        }
+    });
+}
+
+}  // namespace editortest

@@ -1,0 +1,200 @@
+#include "workbench/QueryHighlighter.h"
+#include "workbench/QueryTextArea.h"
+
+#include "EditorTestSupport.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+constexpr auto K = QueryStyle::Keyword;
+constexpr auto N = QueryStyle::Name;
+constexpr auto L = QueryStyle::Literal;
+
+std::string show(const QList<StyledRange>& ranges) {
+    std::string s;
+    for (const StyledRange& r : ranges)
+        s += "{" + std::to_string(r.offset) + "," + std::to_string(r.length) + "," + std::to_string(int(r.style)) + "}";
+    return s;
+}
+
+class HighlighterTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ModuleFileProcess::ReadSQLReservedWords();
+        keywords = ModuleFileProcess::SQLReserved;
+    }
+    QStringList keywords;
+};
+
+TEST_F(HighlighterTest, ColouringCases) {
+    const QStringList names{"t.a", "orders.amount"};
+    struct Case {
+        QString text;
+        QList<StyledRange> expected;
+    };
+    const Case cases[] = {
+        {"select Select SELECT", {{0, 6, K}, {7, 6, K}, {14, 6, K}}},
+        // A qualified name in any case; the bare column name stays plain.
+        {"SELECT T.A, a FROM t", {{0, 6, K}, {7, 3, N}, {14, 4, K}}},
+        // A literal holding a blank is one token; the comma after it separates.
+        {"x = 'x y', z", {{4, 5, L}}},
+        // A comma, a parenthesis or a line end cuts a literal, and the fragments stay plain.
+        {"'a,b'", {}},
+        {"'a(b'", {}},
+        // A literal followed at once by a character that does not separate is not a literal.
+        {"WHERE a='b';", {{0, 5, K}}},
+        {"IN ('b')", {{0, 2, K}, {4, 3, L}}},
+        // Double quotes keep blanks inside one token, which is never a literal.
+        {"FROM \"my table\" WHERE", {{0, 4, K}, {16, 5, K}}},
+        // An apostrophe inside a word opens a quote: blanks stop separating until the next one.
+        {"/* don't select this' from", {{22, 4, K}}},
+        // Tab and semicolon stay inside the token.
+        {"FROM\tt", {}},
+        {"FROM;", {}},
+        // Keywords inside comments are coloured.
+        {"/* select */", {{3, 6, K}}},
+        {"'it''s'", {{0, 7, L}}},
+        {"'", {{0, 1, L}}},
+        // Offsets on later lines count every character before them, line ends included.
+        {"/* q */\nSELECT t.a\nFROM t", {{8, 6, K}, {15, 3, N}, {19, 4, K}}},
+        {"FROM\nWHERE", {{0, 4, K}, {5, 5, K}}},
+        {QStringLiteral("SELECT") + QChar::ParagraphSeparator + QStringLiteral("FROM"), {{0, 6, K}, {7, 4, K}}},
+        // The quote flag survives a line end.
+        {"'a\nb' FROM", {{6, 4, K}}},
+        {"'a\nb FROM", {}},
+        // Positions count UTF-16 units, the editor's unit.
+        {QString::fromUtf8("'\xC3\xA9' FROM"), {{0, 3, L}, {4, 4, K}}},
+        {QString::fromUtf8("'\xF0\x9F\x98\x80' FROM"), {{0, 4, L}, {5, 4, K}}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const Case& c : cases) {
+        const QList<StyledRange> got = QueryColouring(c.text, keywords, names);
+        EXPECT_EQ(got, c.expected) << c.text.toStdString() << " -> " << show(got);
+    }
+}
+
+TEST_F(HighlighterTest, LaterKindsWinAndEmptyListsColourNothingOfTheirKind) {
+    EXPECT_EQ(QueryColouring("x.y", {"x.y"}, {"X.Y"}), (QList<StyledRange>{{0, 3, N}}));
+    EXPECT_EQ(QueryColouring("'n'", {"'n'"}, {"'n'"}), (QList<StyledRange>{{0, 3, L}}));
+    EXPECT_EQ(QueryColouring("SELECT t.a 'v'", {}, {}), (QList<StyledRange>{{11, 3, L}}));
+}
+
+TEST_F(HighlighterTest, TokensGiveTheTextBack) {
+    const QString texts[] = {
+        "SELECT a, b FROM t WHERE (x = 'it''s a, test')\n  AND y = \"q r\"\r\n",
+        "'unclosed ( quote\nover lines",
+        "  leading and trailing  ",
+        QStringLiteral("a") + QChar::ParagraphSeparator + QStringLiteral("b\tc;d"),
+    };
+    for (const QString& text : texts) {
+        QString joined;
+        for (const QueryToken& t : QueryTokens(text)) {
+            EXPECT_EQ(t.offset, joined.size()) << text.toStdString();
+            EXPECT_FALSE(t.text.isEmpty());
+            joined += t.text;
+        }
+        EXPECT_EQ(joined, text);
+    }
+}
+
+// The colour the editor draws at a document position; invalid where it draws the default.
+QColor drawnColour(const QPlainTextEdit& editor, int position) {
+    const QTextBlock block = editor.document()->findBlock(position);
+    const int inBlock = position - block.position();
+    for (const QTextLayout::FormatRange& r : block.layout()->formats())
+        if (inBlock >= r.start && inBlock < r.start + r.length) return r.format.foreground().color();
+    return QColor();
+}
+
+TEST_F(HighlighterTest, StyleLeavesCaretSelectionScrollAndHistoryAlone) {
+    ModuleCommon::SQLRecordNamesList = {"t.a"};
+    QueryTextArea editor;
+    editor.resize(400, 200);
+    editor.show();
+    QStringList lines;
+    for (int i = 0; i < 200; ++i) lines << QStringLiteral("SELECT t.a FROM t WHERE x = 'v%1'").arg(i);
+    editor.setPlainText(lines.join(QLatin1Char('\n')));
+    editor.moveCursor(QTextCursor::End);
+    editor.insertPlainText(QStringLiteral("\n-- end"));  // one step of undo history
+    QCoreApplication::processEvents();
+
+    QScrollBar* bar = editor.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const QTextBlock line100 = editor.document()->findBlockByNumber(100);
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(line100.position() + 20);
+    cursor.setPosition(line100.position() + 3, QTextCursor::KeepAnchor);  // made backwards
+    editor.setTextCursor(cursor);
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+
+    const QString textBefore = editor.toPlainText();
+    const int scrollBefore = bar->value();
+    const int undoBefore = editor.document()->availableUndoSteps();
+    const bool modifiedBefore = editor.document()->isModified();
+
+    editor.StyleTextForReadingBETA();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(editor.toPlainText(), textBefore);
+    EXPECT_EQ(editor.textCursor().anchor(), line100.position() + 20);
+    EXPECT_EQ(editor.textCursor().position(), line100.position() + 3);
+    EXPECT_EQ(bar->value(), scrollBefore);
+    EXPECT_EQ(editor.document()->availableUndoSteps(), undoBefore);
+    EXPECT_EQ(editor.document()->isModified(), modifiedBefore);
+
+    // Line 100 reads "SELECT t.a FROM t WHERE x = 'v100'".
+    const int p = line100.position();
+    EXPECT_EQ(drawnColour(editor, p), QColor(0x990000));
+    EXPECT_EQ(drawnColour(editor, p + 7), QColor(0x009900));
+    EXPECT_EQ(drawnColour(editor, p + 11), QColor(0x990000));
+    EXPECT_FALSE(drawnColour(editor, p + 16).isValid());  // the table name alone
+    EXPECT_EQ(drawnColour(editor, p + 28), QColor(0x000099));
+    EXPECT_EQ(drawnColour(editor, p + 33), QColor(0x000099));
+}
+
+TEST_F(HighlighterTest, ColoursStayWithTheirCharactersUntilReplaced) {
+    ModuleCommon::SQLRecordNamesList = {"t.a"};
+    QueryTextArea editor;
+    editor.setPlainText("SELECT t.a");
+    editor.StyleTextForReadingBETA();
+    QueryHighlighter& h = *editor.highlighter();
+    ASSERT_EQ(h.styleAt(0), K);
+    ASSERT_EQ(h.styleAt(7), N);
+
+    // A later run with an empty names list does not take the name colour away.
+    ModuleCommon::SQLRecordNamesList.clear();
+    editor.StyleTextForReadingBETA();
+    EXPECT_EQ(h.styleAt(7), N);
+
+    // Typing inside a coloured word keeps it coloured; typing before it stays plain.
+    QTextCursor c(editor.document());
+    c.setPosition(3);
+    c.insertText("Z");  // "SELZECT t.a"
+    c.setPosition(0);
+    c.insertText("x ");  // "x SELZECT t.a"
+    EXPECT_EQ(h.styleAt(0), QueryStyle::None);
+    for (int i = 2; i < 9; ++i) EXPECT_EQ(h.styleAt(i), K) << i;
+    EXPECT_EQ(h.styleAt(10), N);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawnColour(editor, 5), QColor(0x990000));
+
+    // Deleting text moves the colours after it back.
+    c.setPosition(0);
+    c.setPosition(2, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    EXPECT_EQ(h.styleAt(0), K);
+    EXPECT_EQ(h.styleAt(8), N);
+
+    // New text in place of the old has no colour.
+    editor.setPlainText("SELECT t.a");
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(h.styleAt(i), QueryStyle::None) << i;
+}
+
+}  // namespace

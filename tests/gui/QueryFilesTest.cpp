@@ -1,0 +1,194 @@
+#include "workbench/QueryFiles.h"
+#include "workbench/QueryTextArea.h"
+
+#include "engine/FileDialogs.h"
+#include "engine/Projects.h"
+#include "support/EngineTest.h"
+
+#include <QLabel>
+#include <QTest>
+#include <stdexcept>
+
+namespace {
+
+class QueryFilesTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        editor.setSaveStatusLabel(&label);
+    }
+    void openProject() {
+        const QString project = tmp.filePath("Ostrel Projects/Sales");
+        QDir().mkpath(project + "/Queries");
+        ModuleFileProcess::ProjectFolderParent = tmp.filePath("Ostrel Projects");
+        ModuleFileProcess::ProjectFolderSelected = project;
+        ModuleFileProcess::ProjectOpen = true;
+    }
+    // The file dialogs come with the engine's file-dialog module.
+    static bool fileDialogsBuilt() {
+        try {
+            ModuleFileProcess::ProposeQueryName("/* a */");
+            return true;
+        } catch (const std::logic_error&) {
+            return false;
+        }
+    }
+
+    QueryTextArea editor;
+    QLabel label;
+};
+
+TEST_F(QueryFilesTest, LoadedQueryIsSavedAgainByteForByte) {
+    const QByteArray files[] = {
+        "/* Monthly */\nSELECT a,\n  b\n\nFROM t\n\n",
+        "SELECT 1",
+        "/* q */\r\nSELECT 'x'\r\n\r\nFROM \"t\"\r\n",
+        "a\rb\r",
+        "\tTabs\tand 'quotes' \"too\"\n",
+        "\xEF\xBB\xBF/* with mark */\nSELECT 1\n",
+        "/* Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80 */\nSELECT 1\n",
+        "",
+    };
+    int i = 0;
+    for (const QByteArray& bytes : files) {
+        const QString in = writeFile(QStringLiteral("in%1.txt").arg(i), bytes);
+        const QString out = tmp.filePath(QStringLiteral("out%1.txt").arg(i));
+        ++i;
+        EXPECT_FALSE(QueryFiles::LoadQueryFrom(editor, in));
+        EXPECT_FALSE(QueryFiles::SaveQueryTo(editor, out));
+        EXPECT_EQ(readBytes(out), bytes) << bytes.toStdString();
+    }
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(QueryFilesTest, EditorWorksWithLineFeedsWhateverTheFileUses) {
+    const QString path = writeFile("q.txt", "SELECT a\r\nFROM t\r\n");
+    QueryFiles::LoadQueryFrom(editor, path);
+    EXPECT_EQ(editor.toPlainText(), "SELECT a\nFROM t\n");
+    EXPECT_EQ(editor.queryForSavedStateAwareness(), "SELECT a\nFROM t\n");
+
+    // An edited query keeps the file's line end on its way out.
+    editor.moveCursor(QTextCursor::End);
+    editor.insertPlainText("WHERE 1\n");
+    const QString out = tmp.filePath("q2.txt");
+    QueryFiles::SaveQueryTo(editor, out);
+    EXPECT_EQ(readBytes(out), QByteArray("SELECT a\r\nFROM t\r\nWHERE 1\r\n"));
+}
+
+TEST_F(QueryFilesTest, LoadMarksSavedUntilTheNextEdit) {
+    editor.setPlainText("old text");
+    const QString path = writeFile("Queries/Totals.txt", "SELECT 1\n");
+    EXPECT_FALSE(QueryFiles::LoadQueryFrom(editor, path));
+    EXPECT_EQ(editor.toPlainText(), "SELECT 1\n");
+    EXPECT_EQ(editor.queryForSavedStateAwareness(), "SELECT 1\n");
+    EXPECT_EQ(label.text(), "Saved");
+    ASSERT_EQ(host.activity.size(), 1u);
+    EXPECT_EQ(host.activity[0].name, "Totals.txt");
+    EXPECT_EQ(host.activity[0].event, "Query Read");
+    EXPECT_EQ(host.activity[0].path, QDir::toNativeSeparators(path));
+
+    editor.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&editor, "x");
+    EXPECT_EQ(label.text(), "Unsaved");
+}
+
+TEST_F(QueryFilesTest, LoadOfAnEmptyFileEmptiesTheEditor) {
+    editor.setPlainText("something");
+    EXPECT_FALSE(QueryFiles::LoadQueryFrom(editor, writeFile("empty.txt", "")));
+    EXPECT_EQ(editor.toPlainText(), "");
+    EXPECT_EQ(label.text(), "Saved");
+}
+
+TEST_F(QueryFilesTest, MissingFileChangesNothingAndAFolderCannotBeRead) {
+    editor.setPlainText("keep");
+    EXPECT_FALSE(QueryFiles::LoadQueryFrom(editor, tmp.filePath("missing.txt")));
+    EXPECT_TRUE(host.calls.isEmpty());
+
+    QDir().mkpath(tmp.filePath("folder.txt"));
+    EXPECT_TRUE(QueryFiles::LoadQueryFrom(editor, tmp.filePath("folder.txt")));
+    EXPECT_EQ(host.messages, QStringList{"Can't read"});
+    EXPECT_EQ(editor.toPlainText(), "keep");
+    EXPECT_TRUE(host.activity.empty());
+}
+
+TEST_F(QueryFilesTest, SaveWritesTheTextAndMarksSaved) {
+    editor.setPlainText("/* Query Name */ \n/*\nComments\n*/\n\n");
+    const QString path = tmp.filePath("Query Name.txt");
+    EXPECT_FALSE(QueryFiles::SaveQueryTo(editor, path));
+    EXPECT_EQ(readBytes(path), QByteArray("/* Query Name */ \n/*\nComments\n*/\n\n"));
+    EXPECT_EQ(label.text(), "Saved");
+    EXPECT_EQ(editor.queryForSavedStateAwareness(), editor.toPlainText());
+    ASSERT_EQ(host.activity.size(), 1u);
+    EXPECT_EQ(host.activity[0].event, "Query Saved");
+    EXPECT_EQ(host.activity[0].name, "Query Name.txt");
+
+    // Saving over the file replaces it whole.
+    editor.setPlainText("x");
+    EXPECT_EQ(label.text(), "Unsaved");
+    QueryFiles::SaveQueryTo(editor, path);
+    EXPECT_EQ(readBytes(path), QByteArray("x"));
+}
+
+TEST_F(QueryFilesTest, FailedSaveIsReportedAndChangesNothing) {
+    editor.setPlainText("SELECT 1");
+    EXPECT_TRUE(QueryFiles::SaveQueryTo(editor, tmp.filePath("no such folder/q.txt")));
+    EXPECT_EQ(host.messages, QStringList{"Couldn't write"});
+    EXPECT_EQ(label.text(), "Unsaved");
+    EXPECT_EQ(editor.queryForSavedStateAwareness(), "");
+    EXPECT_TRUE(host.activity.empty());
+}
+
+TEST_F(QueryFilesTest, ReadOnlyFileIsNotReplaced) {
+    const QString path = writeFile("locked.txt", "old");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
+    if (QFileInfo(path).isWritable()) GTEST_SKIP() << "this user may write read-only files";
+    editor.setPlainText("new");
+    EXPECT_TRUE(QueryFiles::SaveQueryTo(editor, path));
+    EXPECT_EQ(host.messages, QStringList{"Couldn't write"});
+    EXPECT_EQ(readBytes(path), QByteArray("old"));
+    EXPECT_EQ(label.text(), "Unsaved");
+}
+
+TEST_F(QueryFilesTest, CommandsNeedAnOpenProject) {
+    editor.setPlainText("SELECT 1");
+    EXPECT_FALSE(QueryFiles::LoadQuery(editor));
+    EXPECT_FALSE(QueryFiles::SaveQuery(editor));
+    EXPECT_EQ(host.calls, (QStringList{"messageBox: Select a Project Folder first",
+                                       "messageBox: Select a Project Folder first"}));
+    EXPECT_EQ(editor.toPlainText(), "SELECT 1");
+    EXPECT_EQ(label.text(), "Unsaved");
+}
+
+// Runs the whole commands through the engine's file dialogs (scripted by the host).
+TEST_F(QueryFilesTest, SaveProposesTheFirstCommentInQueriesAndLoadReadsItBack) {
+    if (!fileDialogsBuilt()) GTEST_SKIP() << "the engine's file dialogs are not in this build";
+    openProject();
+    const QString queries = ModuleFileProcess::ProjectSubfolder("Queries");
+    editor.setPlainText("/* Query Name */ \nSELECT 1\n");
+    host.saveFileAnswer = QDir(queries).filePath("Query Name.txt");
+    EXPECT_FALSE(QueryFiles::SaveQuery(editor));
+    ASSERT_FALSE(host.calls.isEmpty());
+    EXPECT_TRUE(host.calls[0].startsWith("chooseSaveFile: ")) << host.calls[0].toStdString();
+    EXPECT_TRUE(host.calls[0].contains(" | Query Name.txt | ")) << host.calls[0].toStdString();
+    EXPECT_TRUE(host.calls[0].contains(queries)) << host.calls[0].toStdString();
+    EXPECT_EQ(readBytes(host.saveFileAnswer), QByteArray("/* Query Name */ \nSELECT 1\n"));
+
+    editor.setPlainText("other");
+    host.openFileAnswer = host.saveFileAnswer;
+    EXPECT_FALSE(QueryFiles::LoadQuery(editor));
+    EXPECT_EQ(editor.toPlainText(), "/* Query Name */ \nSELECT 1\n");
+    EXPECT_EQ(label.text(), "Saved");
+
+    // Cancelled dialogs change nothing.
+    host.calls.clear();
+    host.openFileAnswer.clear();
+    host.saveFileAnswer.clear();
+    editor.setPlainText("edited");
+    EXPECT_FALSE(QueryFiles::LoadQuery(editor));
+    EXPECT_FALSE(QueryFiles::SaveQuery(editor));
+    EXPECT_EQ(editor.toPlainText(), "edited");
+    EXPECT_EQ(label.text(), "Unsaved");
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "workbench/QueryFiles.h"
+
+#include "engine/FileActivity.h"
+#include "engine/FileDialogs.h"
+#include "engine/ModuleState.h"
+#include "engine/Projects.h"
+#include "engine/TextLines.h"
+#include "workbench/QueryTextArea.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <exception>
+
+namespace QueryFiles {
+
+QString TextFilter() { return QStringLiteral("Text (*.txt)"); }
+QString DBFilter() { return QStringLiteral("DB (*.sqlite)"); }
+
+bool ProjectGuard() {
+    if (ModuleFileProcess::ProjectIsOpen()) return true;
+    Engine::host().messageBox(QStringLiteral("Select a Project Folder first"));
+    return false;
+}
+
+QString DominantLineEnd(const QString& text) {
+    qsizetype crlf = 0, lf = 0, cr = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\r') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n') {
+                ++crlf;
+                ++i;
+            } else {
+                ++cr;
+            }
+        } else if (text.at(i) == u'\n') {
+            ++lf;
+        }
+    }
+    if (crlf > lf && crlf >= cr) return QStringLiteral("\r\n");
+    if (cr > lf && cr > crlf) return QStringLiteral("\r");
+    return QStringLiteral("\n");
+}
+
+namespace {
+
+// UTF-8, keeping a byte-order mark as a character so it is written back; bytes that are not
+// UTF-8 are read as Latin-1 so none is lost.
+QString decodeQueryFile(const QByteArray& bytes) {
+    if (!TextLines::isValidUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
+        return QString::fromLatin1(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+}  // namespace
+
+bool LoadQuery(QueryTextArea& editor) {
+    if (!ProjectGuard()) return false;
+    try {
+        const QString path = ModuleFileProcess::GetFile(ModuleFileProcess::ProjectSubfolder(QStringLiteral("Queries")),
+                                                        TextFilter());
+        if (path.isEmpty()) return false;
+        return LoadQueryFrom(editor, path);
+    } catch (const std::exception&) {
+        Engine::host().messageBox(QStringLiteral("Can't read"));
+        return true;
+    }
+}
+
+bool LoadQueryFrom(QueryTextArea& editor, const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return false;
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        Engine::host().messageBox(QStringLiteral("Can't read"));
+        return true;
+    }
+    FileActivity::add(path, QStringLiteral("Query Read"));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Engine::host().messageBox(QStringLiteral("Can't read"));
+        return true;
+    }
+    const QString text = decodeQueryFile(bytes);
+    editor.setPlainText(text);
+    editor.setFileLineEnd(DominantLineEnd(text));
+    editor.markSaved();
+    return false;
+}
+
+bool SaveQuery(QueryTextArea& editor) {
+    if (!ProjectGuard()) return false;
+    try {
+        const QString proposed = ModuleFileProcess::ProposeQueryName(editor.toPlainText()) + QStringLiteral(".txt");
+        const QString path = ModuleFileProcess::SaveFile(
+            proposed, ModuleFileProcess::ProjectSubfolder(QStringLiteral("Queries")), TextFilter());
+        if (path.isEmpty()) return false;
+        return SaveQueryTo(editor, path);
+    } catch (const std::exception&) {
+        Engine::host().messageBox(QStringLiteral("Couldn't write"));
+        return true;
+    }
+}
+
+bool SaveQueryTo(QueryTextArea& editor, const QString& path) {
+    auto fail = [] {
+        Engine::host().messageBox(QStringLiteral("Couldn't write"));
+        return true;
+    };
+    // A read-only file is not replaced (the atomic rename would otherwise go around its protection).
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isWritable())) return fail();
+
+    const QString text = editor.toPlainText();
+    QString content = text;
+    if (editor.fileLineEnd() != QLatin1String("\n")) content.replace(QLatin1Char('\n'), editor.fileLineEnd());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return fail();
+    const QByteArray bytes = content.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit()) return fail();
+
+    FileActivity::add(path, QStringLiteral("Query Saved"));
+    editor.markSaved();
+    return false;
+}
+
+}  // namespace QueryFiles

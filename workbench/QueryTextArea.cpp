@@ -1,0 +1,188 @@
+#include "workbench/QueryTextArea.h"
+
+#include "engine/LoadQueue.h"
+#include "engine/ModuleState.h"
+#include "workbench/QueryHighlighter.h"
+#include "workbench/SQLPickerContextMenu.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPalette>
+#include <QTimer>
+#include <QUrl>
+#include <exception>
+
+bool IsQueryLineEnd(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+QString SelectedQueryText(const QPlainTextEdit* editor) {
+    QString text = editor->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar)>& test) {
+    QTextCursor cursor = editor->textCursor();
+    if (!cursor.hasSelection()) return false;
+    const QString selected = cursor.selectedText();
+    if (selected.isEmpty() || !test(selected.back())) return false;
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd() - 1;
+    // Keep the direction in which the user made the selection.
+    if (cursor.anchor() <= cursor.position()) {
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(end);
+        cursor.setPosition(start, QTextCursor::KeepAnchor);
+    }
+    editor->setTextCursor(cursor);
+    return true;
+}
+
+QStringList DataFilesInDrop(const QMimeData* mime) {
+    static const QStringList kDataExtensions{QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("dat"),
+                                             QStringLiteral("lnk"), QStringLiteral("log")};
+    QStringList paths;
+    if (!mime || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (kDataExtensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive)) paths << path;
+    }
+    return paths;
+}
+
+QueryTextArea::QueryTextArea(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTabChangesFocus(true);
+    // The selection shows only while the editor has the focus.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Inactive, QPalette::Base));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Inactive, QPalette::Text));
+    setPalette(pal);
+
+    highlighter_ = new QueryHighlighter(document());
+    connect(this, &QPlainTextEdit::textChanged, this, &QueryTextArea::TextAreaQuery_TextChange);
+    TextAreaQuery_Open();
+}
+
+QueryTextArea::~QueryTextArea() = default;
+
+void QueryTextArea::TextAreaQuery_Open() {
+    QFont f = font();
+    f.setPointSize(14);
+    setFont(f);
+    savedText_.clear();
+    setAcceptDrops(true);
+}
+
+void QueryTextArea::setSaveStatusLabel(QLabel* label) { statusLabel_ = label; }
+
+void QueryTextArea::TextAreaQuery_TextChange() {
+    if (!statusLabel_) return;
+    // Exact comparison: a change of letter case is a change of the query.
+    statusLabel_->setText(toPlainText() == savedText_ ? QStringLiteral("Saved") : QStringLiteral("Unsaved"));
+}
+
+void QueryTextArea::markSaved() {
+    savedText_ = toPlainText();
+    if (statusLabel_) statusLabel_->setText(QStringLiteral("Saved"));
+}
+
+void QueryTextArea::StyleTextForReadingBETA() {
+    highlighter_->styleText(ModuleFileProcess::SQLReserved, ModuleCommon::SQLRecordNamesList);
+}
+
+void QueryTextArea::contextMenuEvent(QContextMenuEvent* event) {
+    TextAreaQuery_MouseDown(event->globalPos(), event->modifiers().testFlag(Qt::ShiftModifier));
+    event->accept();
+}
+
+void QueryTextArea::TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftHeld) {
+    const QTextCursor before = textCursor();
+    try {
+        // A word picked with its trailing blank is offered without it; the blank stays.
+        DropLastSelectedChar(this, [](QChar c) { return c == u' '; });
+        const QString selection = SelectedQueryText(this);
+
+        SQLPickerContextMenu picker(this);
+        QAction* chosen = menuRunner_ ? menuRunner_(picker.menu(), globalPos) : picker.menu().exec(globalPos);
+        const SQLPickerContextMenu::Outcome outcome =
+            chosen ? picker.dispatch(chosen, selection, shiftHeld, this) : SQLPickerContextMenu::Outcome{};
+
+        switch (outcome.kind) {
+            case SQLPickerContextMenu::Outcome::Unchanged: setTextCursor(before); break;
+            case SQLPickerContextMenu::Outcome::ReplaceSelection: {
+                QTextCursor cursor = textCursor();
+                cursor.insertText(outcome.text);
+                setTextCursor(cursor);
+                break;
+            }
+            case SQLPickerContextMenu::Outcome::DialogEdited: break;
+        }
+    } catch (const std::exception& e) {
+        // The editor keeps its text; the user learns what went wrong and goes on working.
+        setTextCursor(before);
+        Engine::host().messageBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void QueryTextArea::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        if (DataFilesInDrop(event->mimeData()).isEmpty())
+            event->ignore();
+        else
+            event->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(event);
+}
+
+void QueryTextArea::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        if (DataFilesInDrop(event->mimeData()).isEmpty())
+            event->ignore();
+        else
+            event->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(event);
+}
+
+void QueryTextArea::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls()) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    const QStringList paths = DataFilesInDrop(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    TextAreaQuery_DropObject(paths);
+}
+
+void QueryTextArea::TextAreaQuery_DropObject(const QStringList& paths) {
+    // The load shows modal windows; it starts once the drop has been answered, never inside it.
+    QTimer::singleShot(0, this, [this, paths] {
+        try {
+            if (dropHandler_)
+                dropHandler_(paths);
+            else
+                ModuleFileProcess::DataFilesFromDrop(paths);
+        } catch (const std::exception& e) {
+            Engine::host().messageBox(QString::fromUtf8(e.what()));
+        }
+    });
+}

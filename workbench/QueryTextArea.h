@@ -1,0 +1,89 @@
+#pragma once
+// The query editor: a plain-text editor with "\n" line ends that
+// - tells through its status label whether its text still equals the text last loaded from or
+//   saved to a query file ("Saved") or not ("Unsaved"), comparing the texts exactly;
+// - on a right click offers the SQL snippet menu and puts the chosen snippet in place of the
+//   selection;
+// - hands dropped data files to the loading road once the drop event has returned;
+// - colours its text for reading on demand.
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class QMenu;
+class QMimeData;
+class QueryHighlighter;
+
+// The selected text with every line end as "\n" (the editor reports line ends inside a
+// selection as U+2029).
+QString SelectedQueryText(const QPlainTextEdit* editor);
+
+// Shortens the editor's selection by its last character when that character passes the test;
+// the character stays in the editor, just after the selection. True when it shortened.
+bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar)>& test);
+
+// True for "\n", CR and the editor's own paragraph and line separators.
+bool IsQueryLineEnd(QChar c);
+
+// The local files of a drop whose extension belongs to the "Data" file type (txt, csv, dat,
+// lnk, log), in the order dropped.
+QStringList DataFilesInDrop(const QMimeData* mime);
+
+class QueryTextArea : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit QueryTextArea(QWidget* parent = nullptr);
+    ~QueryTextArea() override;
+
+    // The label that shows "Saved" or "Unsaved".
+    void setSaveStatusLabel(QLabel* label);
+    QLabel* saveStatusLabel() const { return statusLabel_; }
+
+    // The editor text as it stood after the last load or save of a query ("" until then).
+    const QString& queryForSavedStateAwareness() const { return savedText_; }
+    void setQueryForSavedStateAwareness(const QString& text) { savedText_ = text; }
+    // After a load or save: the current text becomes the reference text and the label "Saved".
+    void markSaved();
+
+    // The line end that a saved query file gets: the one of the query file last loaded ("\n"
+    // until then). The editor itself always works with "\n".
+    const QString& fileLineEnd() const { return fileLineEnd_; }
+    void setFileLineEnd(const QString& lineEnd) { fileLineEnd_ = lineEnd; }
+
+    // The "Style" button: colours keywords, qualified column names and quoted literals.
+    void StyleTextForReadingBETA();
+    QueryHighlighter* highlighter() const { return highlighter_; }
+
+    // How the snippet menu is shown; returns the chosen action or nullptr when dismissed.
+    // The default pops the menu up at the pointer and waits.
+    using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
+    void setMenuRunner(MenuRunner runner) { menuRunner_ = std::move(runner); }
+
+    // Where dropped data files go; the default is the loading road (ModuleFileProcess::DataFilesFromDrop).
+    using DropHandler = std::function<void(const QStringList& paths)>;
+    void setDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
+
+    // The right click: the snippet menu for the selection, with the Shift state of the click.
+    void TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftHeld);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void TextAreaQuery_Open();
+    void TextAreaQuery_TextChange();
+    void TextAreaQuery_DropObject(const QStringList& paths);
+
+    QPointer<QLabel> statusLabel_;
+    QString savedText_;
+    QString fileLineEnd_ = QStringLiteral("\n");
+    QueryHighlighter* highlighter_ = nullptr;
+    MenuRunner menuRunner_;
+    DropHandler dropHandler_;
+};
