@@ -61,21 +61,13 @@ void WindowMultiSelect::ListboxMultiSelect_Open() {
     ListboxMultiSelect->clear();
     SQLiteDatabase* db = ModuleLoadData::MyDataBase.get();
     if (!db) return;
-    auto tables = db->tableList();
-    if (!tables) return;
-    for (tables->rewind(); !tables->eof(); tables->moveNext()) {
-        const QString table = tables->field(QStringLiteral("tableName"));
-        auto columns = db->fieldList(table);
-        if (!columns) continue;
-        for (columns->rewind(); !columns->eof(); columns->moveNext()) {
-            auto* row = new QListWidgetItem(table + QLatin1Char('.') + columns->field(QStringLiteral("ColumnName")));
-            // Rows can be ticked and dragged, but not dropped onto one another.
-            row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
-            row->setCheckState(Qt::Unchecked);
-            ListboxMultiSelect->addItem(row);
-        }
+    for (const QString& name : db->qualifiedColumnNames()) {
+        auto* row = new QListWidgetItem(name);
+        // Rows can be ticked and dragged, but not dropped onto one another.
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
+        row->setCheckState(Qt::Unchecked);
+        ListboxMultiSelect->addItem(row);
     }
-    tables->close();
 }
 
 QStringList WindowMultiSelect::tickedNames() const {

@@ -54,16 +54,7 @@ void WindowReplaceDialog::ComboBoxReplace_Open() {
     ComboBoxReplace->clear();
     SQLiteDatabase* db = ModuleLoadData::MyDataBase.get();
     if (!db) return;
-    auto tables = db->tableList();
-    if (!tables) return;
-    for (tables->rewind(); !tables->eof(); tables->moveNext()) {
-        const QString table = tables->field(QStringLiteral("tableName"));
-        auto columns = db->fieldList(table);
-        if (!columns) continue;
-        for (columns->rewind(); !columns->eof(); columns->moveNext())
-            ComboBoxReplace->addItem(table + QLatin1Char('.') + columns->field(QStringLiteral("ColumnName")));
-    }
-    tables->close();
+    ComboBoxReplace->addItems(db->qualifiedColumnNames());
     // Nothing is chosen until the user picks or types a name.
     ComboBoxReplace->setCurrentIndex(-1);
     ComboBoxReplace->setEditText(QString());

@@ -229,6 +229,27 @@ std::shared_ptr<RecordSet> SQLiteDatabase::fieldList(const QString& tableName) {
     return rs;
 }
 
+QStringList SQLiteDatabase::tableNames() {
+    QStringList names;
+    auto rs = tableList();
+    for (qint64 r = 0; r < rs->recordCount(); ++r) names << rs->value(r, 0);
+    return names;
+}
+
+QStringList SQLiteDatabase::columnNames(const QString& tableName) {
+    QStringList names;
+    auto rs = fieldList(tableName);
+    for (qint64 r = 0; r < rs->recordCount(); ++r) names << rs->value(r, 0);
+    return names;
+}
+
+QStringList SQLiteDatabase::qualifiedColumnNames() {
+    QStringList names;
+    for (const QString& table : tableNames())
+        for (const QString& column : columnNames(table)) names << table + QLatin1Char('.') + column;
+    return names;
+}
+
 void SQLiteDatabase::commit() {
     if (!db_ || sqlite3_get_autocommit(db_)) return;
     sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);

@@ -54,6 +54,10 @@ public:
     std::shared_ptr<RecordSet> tableList();
     // One record per column of the table, field "ColumnName".
     std::shared_ptr<RecordSet> fieldList(const QString& tableName);
+    // The same lists as plain names, and every column as "table.column" in table-list order.
+    QStringList tableNames();
+    QStringList columnNames(const QString& tableName);
+    QStringList qualifiedColumnNames();
     // Ends the open transaction, if any. Leaves the error state alone.
     void commit();
     bool inTransaction() const;

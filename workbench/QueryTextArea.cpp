@@ -137,26 +137,24 @@ void QueryTextArea::TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftH
     }
 }
 
+namespace {
+// Drags carrying files are accepted only when they hold data files; true when handled here.
+bool answerFileDrag(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls()) return false;
+    if (DataFilesInDrop(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+    return true;
+}
+}  // namespace
+
 void QueryTextArea::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        if (DataFilesInDrop(event->mimeData()).isEmpty())
-            event->ignore();
-        else
-            event->acceptProposedAction();
-        return;
-    }
-    QPlainTextEdit::dragEnterEvent(event);
+    if (!answerFileDrag(event)) QPlainTextEdit::dragEnterEvent(event);
 }
 
 void QueryTextArea::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        if (DataFilesInDrop(event->mimeData()).isEmpty())
-            event->ignore();
-        else
-            event->acceptProposedAction();
-        return;
-    }
-    QPlainTextEdit::dragMoveEvent(event);
+    if (!answerFileDrag(event)) QPlainTextEdit::dragMoveEvent(event);
 }
 
 void QueryTextArea::dropEvent(QDropEvent* event) {

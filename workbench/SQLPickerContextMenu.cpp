@@ -39,24 +39,6 @@ QString menuCaption(const QString& text) {
     return shown;
 }
 
-QStringList tableNames(SQLiteDatabase* db) {
-    QStringList names;
-    if (!db) return names;
-    auto rs = db->tableList();
-    if (!rs) return names;
-    for (rs->rewind(); !rs->eof(); rs->moveNext()) names << rs->field(QStringLiteral("tableName"));
-    rs->close();
-    return names;
-}
-
-QStringList columnNames(SQLiteDatabase* db, const QString& table) {
-    QStringList names;
-    auto rs = db->fieldList(table);
-    if (!rs) return names;
-    for (rs->rewind(); !rs->eof(); rs->moveNext()) names << rs->field(QStringLiteral("ColumnName"));
-    return names;
-}
-
 }  // namespace
 
 SQLPickerContextMenu::SQLPickerContextMenu(QWidget* parent) : menu_(std::make_unique<QMenu>(parent)) {
@@ -72,11 +54,11 @@ SQLPickerContextMenu::SQLPickerContextMenu(QWidget* parent) : menu_(std::make_un
     top->addSeparator();
 
     // One submenu of qualified column names per table.
-    const QStringList tables = tableNames(db);
+    const QStringList tables = (db ? db->tableNames() : QStringList());
     for (const QString& table : tables) {
         QMenu* sub = top->addMenu(menuCaption(table));
         sub->setSeparatorsCollapsible(false);
-        for (const QString& column : columnNames(db, table)) {
+        for (const QString& column : db->columnNames(table)) {
             const QString qualified = table + QLatin1Char('.') + column;
             add(sub, qualified, Command::Insert, qualified);
         }
@@ -86,7 +68,7 @@ SQLPickerContextMenu::SQLPickerContextMenu(QWidget* parent) : menu_(std::make_un
     top->addSeparator();
 
     // The table list is read again for each group, so each shows the database of this moment.
-    const QStringList tablesAgain = tableNames(db);
+    const QStringList tablesAgain = (db ? db->tableNames() : QStringList());
     if (db) {
         for (const QString& table : tablesAgain) add(top, table, Command::Insert, table);
         top->addSeparator();
@@ -107,7 +89,7 @@ SQLPickerContextMenu::SQLPickerContextMenu(QWidget* parent) : menu_(std::make_un
     }
 
     // Ready-made statements; the name comes from the database and is quoted as SQL needs it.
-    const QStringList tablesThird = tableNames(db);
+    const QStringList tablesThird = (db ? db->tableNames() : QStringList());
     if (db) {
         top->addSeparator();
         for (const QString& table : tablesThird) {

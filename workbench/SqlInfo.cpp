@@ -37,13 +37,7 @@ void SQLRecordNames() {
     SQLRecordNamesList.clear();
     const std::shared_ptr<SQLiteDatabase> db = ModuleLoadData::MyDataBase;
     if (!db) return;
-    const std::shared_ptr<RecordSet> tables = db->tableList();
-    for (qint64 t = 0; t < tables->recordCount(); ++t) {
-        const QString name = tables->value(t, 0);
-        const std::shared_ptr<RecordSet> fields = db->fieldList(name);
-        for (qint64 f = 0; f < fields->recordCount(); ++f)
-            SQLRecordNamesList.append(name + QLatin1Char('.') + fields->value(f, 0));
-    }
+    SQLRecordNamesList = db->qualifiedColumnNames();
 }
 
 }  // namespace ModuleCommon

@@ -2,6 +2,7 @@
 // separators, the file and the clipboard, a failed save and its retry, and the emptied report
 // after every close.
 
+#include "support/RecordSets.h"
 #include "dialogs/WindowExport.h"
 #include "engine/Projects.h"
 #include "support/EngineTest.h"
@@ -20,14 +21,6 @@
 
 namespace {
 
-std::shared_ptr<RecordSet> records(const QStringList& columns, const std::vector<std::vector<const char*>>& rows) {
-    auto rs = std::make_shared<RecordSet>(columns);
-    for (const auto& row : rows) {
-        for (const char* cell : row) rs->appendCell(cell ? cell : "", cell ? std::strlen(cell) : 0, cell == nullptr);
-        rs->finishRow();
-    }
-    return rs;
-}
 
 // Headings and cells that need quoting with one separator or the other, or none at all.
 ExportReport awkwardReport() {

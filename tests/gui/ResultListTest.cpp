@@ -1,6 +1,7 @@
 // The result list: its model over a record set, and the list's own commands (spotlight, cell
 // menu, double-click to "Item Details") driven with real mouse events offscreen.
 
+#include "support/RecordSets.h"
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
 #include "workbench/ResultListView.h"
@@ -17,14 +18,6 @@
 
 namespace {
 
-std::shared_ptr<RecordSet> records(const QStringList& columns, const std::vector<std::vector<const char*>>& rows) {
-    auto rs = std::make_shared<RecordSet>(columns);
-    for (const auto& row : rows) {
-        for (const char* cell : row) rs->appendCell(cell ? cell : "", cell ? std::strlen(cell) : 0, cell == nullptr);
-        rs->finishRow();
-    }
-    return rs;
-}
 
 TEST(ResultListModel, HeadingsKeepDuplicatesAndNullReadsAsEmpty) {
     ResultListModel model;
