@@ -1,12 +1,21 @@
-// Entry point of the widget tests: one QApplication (offscreen platform) for every test.
-#include <QApplication>
+// Entry point of the widget tests: one application object (offscreen platform) for every test.
+// Standard locations are redirected, and the home folder points at a temporary folder, so that
+// no test touches the real home folder (Documents included).
+#include "workbench/App.h"
+
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    if (!home.isValid()) return 2;
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"})
+        qunsetenv(name);
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    App app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

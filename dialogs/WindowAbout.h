@@ -1,0 +1,33 @@
+#pragma once
+// "About": the product's name, the running version, the maker's credit and notice, and two
+// buttons that open the maker's page and the release notes in the browser.
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+
+class WindowAbout : public QDialog {
+    Q_OBJECT
+public:
+    // The one shared window, made when none is open; it goes away when it closes.
+    static WindowAbout* instance(QWidget* parent = nullptr);
+
+    explicit WindowAbout(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* PushButtonSubstack = nullptr;
+    QPushButton* PushButtonRelease = nullptr;
+    QLabel* Label3 = nullptr;
+
+    // "Version " and the application object's four version numbers joined by ".".
+    void Label2_Open();
+    // "Visit Us" and "Release Notes": open their address in the browser (nothing when unset).
+    void PushButtonSubstack_Action();
+    void PushButtonRelease_Action();
+
+private:
+    static inline QPointer<WindowAbout> shared_;
+};

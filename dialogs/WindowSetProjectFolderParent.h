@@ -1,0 +1,48 @@
+#pragma once
+// "Projects Folder Selection": shows the projects root, lets the user pick another folder named
+// "Ostrel Projects" (Custom), and on every close settles the root (the default one in Documents
+// when none is usable) and rewrites the preferences file.
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+
+class WindowSetProjectFolderParent : public QDialog {
+    Q_OBJECT
+public:
+    // The one shared window, made when none is open; it goes away when it closes.
+    static WindowSetProjectFolderParent* instance(QWidget* parent = nullptr);
+
+    explicit WindowSetProjectFolderParent(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QPushButton* PushButton1 = nullptr;
+    QLabel* LabelPathCurrent = nullptr;
+    QLabel* LabelPathCurrentLabel = nullptr;
+    QPushButton* PushButtonSave = nullptr;
+
+    // Custom: a folder dialog in Documents; only a folder named "Ostrel Projects" (letter case
+    // ignored) becomes the projects root.
+    void PushButton1_Action();
+    // Close.
+    void PushButtonSave_Action();
+
+    // The child "Ostrel Projects" of the user's Documents folder.
+    static QString DefaultRoot();
+    // Whether the folder exists or could be made: its nearest existing ancestor is writeable.
+    static bool FolderCanBeMade(const QString& path);
+
+    // Every way of closing the window (Close, the close box, Escape) ends here.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Event_Open();
+    void Event_Close();
+    bool closed_ = false;
+    static inline QPointer<WindowSetProjectFolderParent> shared_;
+};

@@ -1,0 +1,120 @@
+#pragma once
+// Acts on modal windows as they come up, so that a test can run code that shows them (exec())
+// without blocking. Each modal window is recorded (a message box by its text, any other window
+// by its title) and handed to the next queued step; with no step left a message box gets its
+// escape button and any other window is closed. A step runs from the event loop, so it may
+// itself open a further modal window, which the driver then handles in turn.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+class ModalDriver : public QObject {
+public:
+    using Step = std::function<void(QWidget*)>;
+
+    // The newest driver acts; an older one waits until the newer one is gone.
+    ModalDriver() : previous_(active_) {
+        active_ = this;
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        timer_.start();
+    }
+
+    ~ModalDriver() override { active_ = previous_; }
+    ModalDriver(const ModalDriver&) = delete;
+    ModalDriver& operator=(const ModalDriver&) = delete;
+
+    // Queues the action for the next modal window.
+    ModalDriver& then(Step step) {
+        steps_.push_back(std::move(step));
+        return *this;
+    }
+
+    // Every modal window seen: a message box's text, else the window's title.
+    QStringList seen;
+
+    // ---- Common steps ----
+    static Step clickButton(const QString& caption) {
+        return [caption](QWidget* w) {
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->text() == caption) {
+                    b->click();
+                    return;
+                }
+            w->close();
+        };
+    }
+    static Step closeWindow() {
+        return [](QWidget* w) { w->close(); };
+    }
+    // Chooses the path in a file dialog and accepts it.
+    static Step chooseFile(const QString& path) {
+        return [path](QWidget* w) {
+            if (auto* fd = qobject_cast<QFileDialog*>(w)) {
+                chooseIn(fd, path);
+                static_cast<QDialog*>(fd)->accept();
+            } else {
+                w->close();
+            }
+        };
+    }
+    // Puts the path into a file dialog as the user's choice. A folder dialog answers the folder
+    // it shows when its name field is empty.
+    static void chooseIn(QFileDialog* fd, const QString& path) {
+        if (fd->fileMode() == QFileDialog::Directory) {
+            fd->setDirectory(path);
+            if (auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
+        } else {
+            fd->selectFile(path);
+        }
+    }
+    static Step cancel() {
+        return [](QWidget* w) {
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+        };
+    }
+
+private:
+    void tick() {
+        if (active_ != this) return;
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == last_) return;
+        last_ = w;
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            seen << box->text();
+        else
+            seen << w->windowTitle();
+        Step step;
+        if (!steps_.empty()) {
+            step = std::move(steps_.front());
+            steps_.pop_front();
+        } else {
+            step = [](QWidget* x) {
+                if (auto* box = qobject_cast<QMessageBox*>(x); box && box->escapeButton())
+                    box->escapeButton()->click();
+                else
+                    x->close();
+            };
+        }
+        QPointer<QWidget> target = w;
+        QTimer::singleShot(0, this, [target, step] {
+            if (target) step(target);
+        });
+    }
+
+    static inline ModalDriver* active_ = nullptr;
+    ModalDriver* previous_;
+    QTimer timer_;
+    QPointer<QWidget> last_;
+    std::deque<Step> steps_;
+};

@@ -1,0 +1,317 @@
+// The projects-root window with the preferences file, the new-project name dialog and the About
+// window.
+
+#include "gui/ShellFixture.h"
+
+#include "dialogs/WindowAbout.h"
+#include "dialogs/WindowNewProject.h"
+#include "dialogs/WindowSetProjectFolderParent.h"
+#include "workbench/App.h"
+#include "workbench/Window1.h"
+#include "workbench/WorkbenchHost.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+const char* const kRetry = "Ostrel Projects folder was not selected.  Please retry.";
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+}  // namespace
+
+// ---- Projects root window ----------------------------------------------------------------------
+
+TEST_F(ShellTest, ProjectsRootWindowShowsTheRootOrTheDefault) {
+    const QString defaultRoot = QDir(documents()).filePath(QStringLiteral("Ostrel Projects"));
+    EXPECT_EQ(WindowSetProjectFolderParent::DefaultRoot(), defaultRoot);
+    const struct {
+        const char* name;
+        QString root;
+        QString shown;
+    } cases[] = {
+        {"unset", QString(), native(defaultRoot)},
+        {"existing", root, native(root)},
+        {"missing", QDir(root).filePath(QStringLiteral("gone")), native(defaultRoot)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleFileProcess::ProjectFolderParent = c.root;
+        WindowSetProjectFolderParent window;
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Projects Folder Selection"));
+        EXPECT_EQ(window.LabelPathCurrent->text(), c.shown);
+        EXPECT_EQ(window.LabelPathCurrentLabel->text(), QStringLiteral("Current Projects Folder Path"));
+        EXPECT_EQ(ModuleFileProcess::ProjectFolderParent, c.root);  // opening assigns nothing
+    }
+    EXPECT_FALSE(QFileInfo::exists(defaultRoot));  // nor creates anything
+}
+
+TEST_F(ShellTest, CustomAcceptsOnlyAFolderNamedOstrelProjects) {
+    const struct {
+        const char* name;
+        const char* folder;  // empty: the dialog is cancelled
+        bool accepted;
+    } cases[] = {
+        {"exact name", "elsewhere/Ostrel Projects", true},
+        {"capitals", "shouting/OSTREL PROJECTS", true},
+        {"longer name", "x/Ostrel Projects Old", false},
+        {"other name", "x/Projects", false},
+        {"cancelled", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleFileProcess::ProjectFolderParent = root;
+        WindowSetProjectFolderParent window;
+        const QString chosen = *c.folder ? makeFolder(QString::fromLatin1(c.folder)) : QString();
+        QString title, startedIn;
+        ModalDriver driver;
+        driver.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            startedIn = dialog->directory().absolutePath();
+            if (chosen.isEmpty()) {
+                dialog->reject();
+            } else {
+                ModalDriver::chooseIn(dialog, chosen);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        window.PushButton1_Action();
+        EXPECT_EQ(title, QStringLiteral("Select Ostrel Projects folder"));
+        EXPECT_EQ(startedIn, QDir(documents()).absolutePath());
+        const bool refused = !c.accepted && !chosen.isEmpty();
+        EXPECT_EQ(driver.seen.size(), refused ? 2 : 1);
+        if (refused) {
+            EXPECT_EQ(driver.seen.value(1), QString::fromLatin1(kRetry));
+        }
+        const QString expectedRoot = c.accepted ? chosen : root;
+        EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderParent).absolutePath(), QDir(expectedRoot).absolutePath());
+        EXPECT_EQ(window.LabelPathCurrent->text(), native(QDir(expectedRoot).absolutePath()));
+        // Nothing is written before the window closes.
+        EXPECT_FALSE(QFileInfo::exists(QDir(appData()).filePath(QStringLiteral("Ostrel"))));
+    }
+}
+
+TEST_F(ShellTest, ClosingTheProjectsRootWindowWritesThePreferencesFile) {
+    REQUIRE_PROJECTS_MODULE();
+    const QString defaultRoot = QDir(documents()).filePath(QStringLiteral("Ostrel Projects"));
+    const QString withEquals = makeFolder(QStringLiteral("a=b/Ostrel Projects"));
+    enum How { CloseButton, CloseBox, Escape };
+    const struct {
+        const char* name;
+        QString root;
+        How how;
+        QString written;
+    } cases[] = {
+        {"unset root, Close", QString(), CloseButton, defaultRoot},
+        {"missing root, close box", QDir(root).filePath(QStringLiteral("gone")), CloseBox, defaultRoot},
+        {"existing root, Escape", root, Escape, root},
+        {"root holding '=', Close", withEquals, CloseButton, withEquals},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::ResetModuleState();
+        QDir(documents()).removeRecursively();
+        QDir().mkpath(documents());
+        Window1 main;
+        const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
+        QDir().mkpath(prefsFolder);
+        ModuleFileProcess::PreferencesFolder = prefsFolder;
+        ModuleFileProcess::PreferencesFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
+        QFile::remove(ModuleFileProcess::PreferencesFile);
+        ModuleFileProcess::ProjectFolderParent = c.root;
+        ModuleFileProcess::ProjectFolderSelected = QStringLiteral("/left/alone");
+
+        ModalDriver driver;
+        driver.then([&](QWidget* w) {
+            auto* window = qobject_cast<WindowSetProjectFolderParent*>(w);
+            ASSERT_NE(window, nullptr);
+            if (c.how == CloseButton) window->PushButtonSave->click();
+            else if (c.how == CloseBox) window->close();
+            else QTest::keyClick(window, Qt::Key_Escape);
+        });
+        main.host().showProjectsRootDialog();
+
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Projects Folder Selection")});
+        EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderParent).absolutePath(), QDir(c.written).absolutePath());
+        EXPECT_TRUE(QFileInfo(c.written).isDir());
+        EXPECT_EQ(readBytes(ModuleFileProcess::PreferencesFile),
+                  "ProjectFolderParent=" + native(QDir(c.written).absolutePath()).toUtf8() + "\r\n");
+        ASSERT_EQ(main.ListboxFileUse->topLevelItemCount(), 1);  // one row per close
+        QTreeWidgetItem* row = main.ListboxFileUse->topLevelItem(0);
+        EXPECT_EQ(row->text(0), QStringLiteral("ProjectFolderParent.ini"));
+        EXPECT_EQ(row->text(1), QStringLiteral("Preferences Saved"));
+        EXPECT_FALSE(row->text(2).isEmpty());
+        EXPECT_FALSE(row->text(3).isEmpty());
+        EXPECT_EQ(row->text(4), native(ModuleFileProcess::PreferencesFile));
+        EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, QStringLiteral("/left/alone"));
+    }
+}
+
+TEST_F(ShellTest, PreferencesWithANewRootLeaveNoProjectOpen) {
+    REQUIRE_PROJECTS_MODULE();
+    startedWithRoot();
+    Window1 window;
+    const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
+    QDir().mkpath(prefsFolder);
+    ModuleFileProcess::PreferencesFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
+    const QString project = makeFolder(QStringLiteral("Ostrel Projects/p1"));
+    ModuleFileProcess::ProjectFolderSelected = project;
+    ModuleFileProcess::ProjectOpen = true;
+    window.LabelInfo->setText(native(project));
+
+    // Preferences closed without a change: the project stays open.
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::clickButton(QStringLiteral("Close")));
+        window.EditPreferences()->trigger();
+        EXPECT_TRUE(ModuleFileProcess::ProjectOpen);
+        EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, project);
+    }
+    // A new root chosen with Custom: no project is open afterwards.
+    const QString newRoot = makeFolder(QStringLiteral("moved/Ostrel Projects"));
+    ModalDriver driver;
+    driver.then(ModalDriver::clickButton(QStringLiteral("Custom")))
+        .then(ModalDriver::chooseFile(newRoot))
+        .then(ModalDriver::clickButton(QStringLiteral("Close")));
+    window.EditPreferences()->trigger();
+    EXPECT_EQ(driver.seen.size(), 3);
+    EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderParent).absolutePath(), QDir(newRoot).absolutePath());
+    EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, ModuleFileProcess::ProjectFolderParent);
+    EXPECT_FALSE(ModuleFileProcess::ProjectOpen);
+    EXPECT_EQ(window.LabelInfo->text(), Window1::kCredit);
+    EXPECT_EQ(readBytes(ModuleFileProcess::PreferencesFile),
+              "ProjectFolderParent=" + native(QDir(newRoot).absolutePath()).toUtf8() + "\r\n");
+}
+
+TEST_F(ShellTest, FolderCanBeMadeOnlyUnderAWriteableFolder) {
+    const QString writable = makeFolder(QStringLiteral("w"));
+    EXPECT_TRUE(WindowSetProjectFolderParent::FolderCanBeMade(writable));
+    EXPECT_TRUE(WindowSetProjectFolderParent::FolderCanBeMade(QDir(writable).filePath(QStringLiteral("a/b/c"))));
+    const QString locked = makeFolder(QStringLiteral("locked"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    if (QFileInfo(locked).isWritable()) GTEST_SKIP() << "permissions are not enforced for this user";
+    EXPECT_FALSE(WindowSetProjectFolderParent::FolderCanBeMade(QDir(locked).filePath(QStringLiteral("a"))));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// ---- New project name dialog -------------------------------------------------------------------
+
+TEST_F(ShellTest, NewProjectDialogReturnsTheNameOnlyThroughOk) {
+    enum How { OkButton, EnterKey, CloseBox };
+    const struct {
+        const char* name;
+        QString typed;
+        How how;
+        bool cancelled;
+        QString returned;
+    } cases[] = {
+        {"OK keeps blanks", QStringLiteral("  Sales 2024 "), OkButton, false, QStringLiteral("  Sales 2024 ")},
+        {"OK with nothing typed", QString(), OkButton, false, QString()},
+        {"Enter accepts", QStringLiteral("p1"), EnterKey, false, QStringLiteral("p1")},
+        {"close box", QStringLiteral("p1"), CloseBox, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowNewProject dialog;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Name"));
+        EXPECT_TRUE(dialog.Cancelled);
+        EXPECT_TRUE(dialog.TextField1->text().isEmpty());
+        dialog.show();
+        QTest::keyClicks(dialog.TextField1, c.typed);
+        if (c.how == OkButton) dialog.PushButtonSave->click();
+        else if (c.how == EnterKey) QTest::keyClick(dialog.TextField1, Qt::Key_Return);
+        else dialog.close();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.Cancelled, c.cancelled);
+        EXPECT_EQ(dialog.ReturnedProjectName, c.returned);
+    }
+}
+
+TEST_F(ShellTest, HostAsksForTheProjectNameAndGivesNothingWhenNotConfirmed) {
+    startedWithRoot();
+    Window1 window;
+    {
+        ModalDriver driver;
+        driver.then([](QWidget* w) {
+            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("TextField1")), QStringLiteral("p2"));
+            w->findChild<QPushButton*>(QStringLiteral("PushButtonSave"))->click();
+        });
+        EXPECT_EQ(window.host().askNewProjectName(), QStringLiteral("p2"));
+    }
+    {
+        ModalDriver driver;
+        driver.then([](QWidget* w) {
+            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("TextField1")), QStringLiteral("p3"));
+            w->close();
+        });
+        EXPECT_EQ(window.host().askNewProjectName(), QString());
+    }
+}
+
+// ---- About -------------------------------------------------------------------------------------
+
+TEST_F(ShellTest, AboutShowsTheRunningVersion) {
+    App* app = App::instance();
+    ASSERT_NE(app, nullptr);
+    SetVersionData(*app);
+    {
+        WindowAbout about;
+        EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+        EXPECT_EQ(about.Label2->text(), QStringLiteral("Version 0.100.0.9"));
+        EXPECT_TRUE(about.Label1->text().startsWith(QStringLiteral("Ostrel\r\n\r\n")));
+        EXPECT_EQ(about.Label1->text().count(QStringLiteral("\r\n")), 4);
+    }
+    app->MajorVersion = 1;
+    app->MinorVersion = 2;
+    app->BugVersion = 30;
+    app->NonReleaseVersion = 4;
+    {
+        WindowAbout about;
+        EXPECT_EQ(about.Label2->text(), QStringLiteral("Version 1.2.30.4"));
+    }
+    SetVersionData(*app);
+    EXPECT_EQ(app->StageCode, App::Stage::Beta);
+}
+
+TEST_F(ShellTest, AboutButtonsOpenTheirAddressAndLeaveTheWindowOpen) {
+    WindowAbout about;
+    about.show();
+    App::VisitUsAddress.clear();
+    App::ReleaseNotesAddress.clear();
+    about.PushButtonSubstack->click();
+    about.PushButtonRelease->click();
+    EXPECT_TRUE(urls.opened.isEmpty());  // no address set: nothing is opened
+
+    App::VisitUsAddress = QStringLiteral("https://visit.example.invalid/");
+    App::ReleaseNotesAddress = QStringLiteral("https://notes.example.invalid/notes.txt");
+    about.PushButtonSubstack->click();
+    about.PushButtonRelease->click();
+    App::VisitUsAddress.clear();
+    App::ReleaseNotesAddress.clear();
+    EXPECT_EQ(urls.opened, (QList<QUrl>{QUrl(QStringLiteral("https://visit.example.invalid/")),
+                                         QUrl(QStringLiteral("https://notes.example.invalid/notes.txt"))}));
+    EXPECT_TRUE(about.isVisible());
+}
+
+TEST_F(ShellTest, AboutCommandShowsOneSharedWindowEachTime) {
+    startedWithRoot();
+    Window1 window;
+    for (int round = 0; round < 2; ++round) {
+        ModalDriver driver;
+        QPointer<WindowAbout> shown;
+        driver.then([&](QWidget* w) {
+            shown = qobject_cast<WindowAbout*>(w);
+            EXPECT_EQ(WindowAbout::instance(), shown.data());
+            w->close();
+        });
+        window.AboutItem()->trigger();
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("About")});
+        EXPECT_TRUE(shown.isNull());  // gone once closed: the next About makes a new one
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+// Fixture of the application-shell tests: fresh module state, file types registered, a clean
+// application-data and Documents folder (both under the temporary home of the test run), a
+// projects root in a temporary folder, and a recorder for every address the program opens.
+
+#include "engine/LoadQueue.h"
+#include "engine/ModuleState.h"
+#include "engine/Projects.h"
+#include "engine/SqlNames.h"
+#include "import/ModuleImportFilePresets.h"
+#include "gui/ModalDriver.h"
+#include "workbench/FileTypes1.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <stdexcept>
+
+// Texts read in failure messages.
+static inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// Records the addresses handed to the desktop (folders and web pages) instead of opening them.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// Whether the engine's project-folder and loading modules are in this build (until they are,
+// their functions only throw, and the tests that need their real behaviour are skipped).
+inline bool projectsModuleBuilt() {
+    try {
+        (void)ModuleFileProcess::ProjectIsOpen();
+        return true;
+    } catch (const std::logic_error&) {
+        return false;
+    }
+}
+inline bool loadQueueBuilt() {
+    try {
+        ModuleFileProcess::DataFilesProcess();  // an empty queue: nothing to load
+        return true;
+    } catch (const std::logic_error&) {
+        return false;
+    }
+}
+#define REQUIRE_PROJECTS_MODULE() \
+    if (!projectsModuleBuilt()) GTEST_SKIP() << "the engine's project folders are not in this build"
+#define REQUIRE_LOAD_QUEUE() \
+    if (!loadQueueBuilt()) GTEST_SKIP() << "the engine's load queue is not in this build"
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        Engine::ResetModuleState();
+        ModuleImportFilePresets::PresetName.clear();
+        ModuleImportFilePresets::PresetDelimiter.clear();
+        ModuleImportFilePresets::PresetFieldCount.clear();
+        ModuleImportFilePresets::PresetHeaders.clear();
+        ModuleImportFilePresets::PresetTableName.clear();
+        FileTypes1::_Initialize();
+        ASSERT_TRUE(tmp.isValid());
+        QDir(appData()).removeRecursively();
+        QDir(documents()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(documents()));
+        root = tmp.filePath(QStringLiteral("Ostrel Projects"));
+        ASSERT_TRUE(QDir().mkpath(root));
+        for (const char* scheme : {"file", "http", "https"}) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "open");
+    }
+
+    void TearDown() override {
+        for (const char* scheme : {"file", "http", "https"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        Engine::setHost(nullptr);
+        Engine::ResetModuleState();
+    }
+
+    // The state the opening leaves when the preferences name `root` (no project open), without
+    // running the opening itself.
+    void startedWithRoot() {
+        using namespace ModuleFileProcess;
+        ProjectFolderParent = root;
+        ProjectFolderSelected = root;
+        ProjectOpen = false;
+        ReadSQLReservedWords();
+        ModuleLoadData::CreateDbObject();
+    }
+
+    static QString appData() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
+    static QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+    static QByteArray readBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString makeFolder(const QString& relative) {
+        const QString path = tmp.filePath(relative);
+        QDir().mkpath(path);
+        return path;
+    }
+    QString writeFile(const QString& relative, const QByteArray& bytes) {
+        const QString path = tmp.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return {};
+        f.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir tmp;
+    QString root;
+    UrlRecorder urls;
+};

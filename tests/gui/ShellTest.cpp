@@ -1,0 +1,909 @@
+// The application shell: file types, presets, the menu bar and its commands, the main window's
+// opening, closing, drops and edge locks.
+
+#include "gui/ShellFixture.h"
+
+#include "engine/LineSplitter.h"
+#include "workbench/App.h"
+#include "workbench/MainMenuBar.h"
+#include "workbench/Window1.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+QStringList rowTexts(QTreeWidget* list, int row) {
+    QStringList texts;
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    for (int c = 0; item && c < list->columnCount(); ++c) texts << item->text(c);
+    return texts;
+}
+
+QStringList tableNames() {
+    QStringList names;
+    const auto list = ModuleLoadData::MyDataBase->tableList();
+    for (qint64 r = 0; r < list->recordCount(); ++r) names << list->value(r, 0);
+    return names;
+}
+
+void showAndActivate(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+}  // namespace
+
+// ---- File types --------------------------------------------------------------------------------
+
+TEST_F(ShellTest, FileTypesAreRegisteredByNameWithTheirExtensions) {
+    struct Case {
+        const FileType& (*type)();
+        const char* name;
+        QStringList extensions;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {&FileTypes1::typeCSV, "CSV", {"csv"}, "CSV (*.csv)"},
+        {&FileTypes1::typeData, "Data", {"txt", "csv", "dat", "lnk", "log"}, "Data (*.txt *.csv *.dat *.lnk *.log)"},
+        {&FileTypes1::typeConfig, "Config", {"ini"}, "Config (*.ini)"},
+        {&FileTypes1::typeDB, "DB", {"sqlite"}, "DB (*.sqlite)"},
+        {&FileTypes1::typeText, "Text", {"txt"}, "Text (*.txt)"},
+    };
+    ASSERT_EQ(FileTypes1::pAllFileTypes.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const FileType& type = cases[i].type();
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(FileTypes1::pAllFileTypes[i].get(), &type);  // creation order
+        EXPECT_EQ(type.toString(), QString::fromLatin1(cases[i].name));
+        EXPECT_EQ(type.Extensions, cases[i].extensions);
+        EXPECT_EQ(type.ConformsTo, QStringLiteral(", public.data"));
+        EXPECT_TRUE(type.Imported);
+        EXPECT_EQ(FileTypes1::byName(QString::fromLatin1(cases[i].name).toLower()), &type);
+        // A dialog given the type's text form filters by its extensions.
+        EXPECT_EQ(FileTypes1::dialogFilter(type.toString()), QString::fromLatin1(cases[i].filter));
+    }
+    EXPECT_EQ(FileTypes1::dialogFilter(QStringLiteral("Images (*.png)")), QStringLiteral("Images (*.png)"));
+}
+
+TEST_F(ShellTest, FileTypesMatchFilesByExtension) {
+    const struct {
+        const char* file;
+        std::set<QString> types;
+    } cases[] = {
+        {"sales.csv", {"CSV", "Data"}},
+        {"NOTES.TXT", {"Data", "Text"}},
+        {"export.dat", {"Data"}},
+        {"sales.csv.lnk", {"Data"}},
+        {"u_ex240101.log", {"Data"}},
+        {"ProjectFolderParent.ini", {"Config"}},
+        {"MyDatabase.sqlite", {"DB"}},
+        {"archive.csv.gz", {}},
+        {"README", {}},
+        {"csv", {}},
+    };
+    for (const auto& c : cases) {
+        std::set<QString> matched;
+        for (const auto& type : FileTypes1::pAllFileTypes)
+            if (type->matches(QString::fromLatin1(c.file))) matched.insert(type->Name);
+        EXPECT_EQ(matched, c.types) << c.file;
+    }
+}
+
+// ---- Import presets ----------------------------------------------------------------------------
+
+TEST_F(ShellTest, PresetsAreParallelAndEachHeaderLineHoldsItsFieldCount) {
+    using namespace ModuleImportFilePresets;
+    AddPresets();
+    ASSERT_EQ(PresetName.size(), 3);
+    for (const QStringList* list : {&PresetDelimiter, &PresetFieldCount, &PresetHeaders, &PresetTableName})
+        ASSERT_EQ(list->size(), 3);
+    const struct {
+        const char* name;
+        const char* delimiter;
+        int fields;
+        const char* table;
+    } expected[] = {
+        {"Microsoft IIS log file", ",", 16, "iis"},
+        {"Microsoft DHCP log file", ",", 19, "dhcp"},
+        {"Microsoft Internet Information Services 10.0 Default Options log file", " ", 15, "iis"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PresetName[i], QString::fromLatin1(expected[i].name));
+        EXPECT_EQ(PresetDelimiter[i], QString::fromLatin1(expected[i].delimiter));
+        EXPECT_EQ(PresetFieldCount[i], QString::number(expected[i].fields));
+        EXPECT_EQ(PresetTableName[i], QString::fromLatin1(expected[i].table));
+        const QStringList fields = SplitCommaSeparatedValuesMBS(PresetHeaders[i], PresetDelimiter[i]);
+        EXPECT_EQ(fields.size(), expected[i].fields);
+    }
+    // The particulars of the stored names are kept as they are.
+    const QStringList dhcp = SplitCommaSeparatedValuesMBS(PresetHeaders[1], QStringLiteral(","));
+    EXPECT_EQ(dhcp.value(8), QStringLiteral(" TransactionID"));
+    EXPECT_EQ(dhcp.value(9), QStringLiteral(" QResult"));
+    EXPECT_EQ(dhcp.value(11), QStringLiteral(" CorrelationID"));
+    EXPECT_EQ(dhcp.value(18), QStringLiteral("DnsRegError."));
+    EXPECT_TRUE(PresetHeaders[0].endsWith(QStringLiteral(",Parameters,blank")));
+
+    // A second call appends the same presets again.
+    AddPresets();
+    ASSERT_EQ(PresetName.size(), 6);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PresetName[i + 3], PresetName[i]);
+        EXPECT_EQ(PresetHeaders[i + 3], PresetHeaders[i]);
+        EXPECT_EQ(PresetTableName[i + 3], PresetTableName[i]);
+    }
+}
+
+// ---- Menu bar ----------------------------------------------------------------------------------
+
+TEST_F(ShellTest, MenuBarHoldsItsItemsInOrderWithCaptionsAndShortcuts) {
+    Window1 window;
+    auto* bar = qobject_cast<MainMenuBar*>(window.menuBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, MainMenuBar::instance());
+
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    };
+    struct Menu {
+        const char* name;
+        const char* caption;
+        std::vector<Item> items;
+    };
+    const std::vector<Menu> menus = {
+        {"FileMenu", "&File",
+         {{"OpenDB", "Load Database", ""}, {"SaveDB", "Save Database", ""}, {"UntitledSeparator", "-", ""},
+          {"FileLoadData", "Load Data", ""}, {"FileLoadDataIgnoreIni", "Force Import Window", ""},
+          {"UntitledSeparator0", "-", ""}, {"LoadQuery", "Load Query", ""}, {"SaveQuery", "Save Query", ""},
+          {"UntitledSeparator1", "-", ""}, {"FileQuit", "E&xit", ""}}},
+        {"EditMenu", "&Edit",
+         {{"EditUndo", "&Undo", "Ctrl+Z"}, {"EditSeparator1", "-", ""}, {"EditCut", "Cu&t", "Ctrl+X"},
+          {"EditCopy", "&Copy", "Ctrl+C"}, {"EditPaste", "&Paste", "Ctrl+V"}, {"EditClear", "&Delete", ""},
+          {"EditReplace", "Replace", "Ctrl+H"}, {"EditSeparator2", "-", ""}, {"EditSelectAll", "Select &All", "Ctrl+A"},
+          {"EditPreferences", "Preferences", ""}}},
+        {"ViewsMenu", "Views", {}},
+        {"ProjectMenu", "Project",
+         {{"ProjectFolderCreateItem", "Create Project Folder", ""}, {"ProjectFolderExploreItem", "Explore Project Folder", ""},
+          {"ProjectFolderSelectItem", "Select Project Folder", ""}, {"UntitledSeparator2", "-", ""},
+          {"CloseProjectItem", "Close Project", ""}}},
+        {"HelpMenu", "Help", {{"AboutItem", "About", ""}}},
+    };
+
+    const QList<QAction*> titles = bar->actions();
+    ASSERT_EQ(titles.size(), static_cast<qsizetype>(menus.size()));
+    int itemCount = 0;
+    for (size_t m = 0; m < menus.size(); ++m) {
+        SCOPED_TRACE(menus[m].name);
+        QMenu* menu = titles[m]->menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), QString::fromLatin1(menus[m].name));
+        EXPECT_EQ(menu->title(), QString::fromLatin1(menus[m].caption));
+        EXPECT_EQ(window.menuItem(QString::fromLatin1(menus[m].name)), titles[m]);
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), static_cast<qsizetype>(menus[m].items.size()));
+        ++itemCount;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const Item& item = menus[m].items[i];
+            SCOPED_TRACE(item.name);
+            ++itemCount;
+            EXPECT_EQ(actions[i]->objectName(), QString::fromLatin1(item.name));
+            EXPECT_EQ(actions[i]->text(), QString::fromLatin1(item.caption));
+            EXPECT_EQ(actions[i]->isSeparator(), QByteArray(item.caption) == "-");
+            EXPECT_EQ(actions[i]->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut)));
+            EXPECT_EQ(window.menuItem(QString::fromLatin1(item.name)), actions[i]);
+        }
+    }
+    EXPECT_EQ(itemCount, 31);
+
+    // The hidden item is never offered: the File menu shows nine entries, three of them separators.
+    EXPECT_FALSE(window.FileLoadDataIgnoreIni()->isVisible());
+    EXPECT_FALSE(window.FileLoadDataIgnoreIni()->isEnabled());
+    int visible = 0, separators = 0;
+    for (QAction* a : window.FileMenu()->actions())
+        if (a->isVisible()) {
+            ++visible;
+            separators += a->isSeparator();
+        }
+    EXPECT_EQ(visible, 9);
+    EXPECT_EQ(separators, 3);
+    EXPECT_TRUE(window.ViewsMenu()->actions().isEmpty());
+    EXPECT_EQ(window.FileQuit()->menuRole(), QAction::QuitRole);
+    EXPECT_EQ(window.ProjectFolderCreateItem(1), window.menuItem(QStringLiteral("ProjectFolderCreateItem")));
+    EXPECT_EQ(window.ProjectFolderCreateItem(2), nullptr);
+}
+
+TEST_F(ShellTest, CtrlHChoosesReplaceWhichDropsOneTrailingLineEndFromTheSelection) {
+    startedWithRoot();
+    Window1 window;
+    showAndActivate(window);
+    window.TextAreaQuery->setPlainText(QStringLiteral("SELECT a\nFROM t\n\nx"));
+    window.TextAreaQuery->setFocus();
+    const struct {
+        int start, end;
+        int expectedEnd;
+    } cases[] = {
+        {0, 16, 15},  // "SELECT a\nFROM t\n\n": only one line end goes
+        {0, 9, 8},    // "SELECT a\n"
+        {9, 15, 15},  // "FROM t": no line end, unchanged
+        {3, 3, 3},    // nothing selected
+    };
+    for (const auto& c : cases) {
+        QTextCursor cursor = window.TextAreaQuery->textCursor();
+        cursor.setPosition(c.start);
+        cursor.setPosition(c.end, QTextCursor::KeepAnchor);
+        window.TextAreaQuery->setTextCursor(cursor);
+        QTest::keyClick(window.TextAreaQuery, Qt::Key_H, Qt::ControlModifier);
+        const QTextCursor after = window.TextAreaQuery->textCursor();
+        EXPECT_EQ(after.selectionStart(), c.start) << c.start << "-" << c.end;
+        EXPECT_EQ(after.selectionEnd(), c.expectedEnd) << c.start << "-" << c.end;
+    }
+    EXPECT_EQ(window.TextAreaQuery->toPlainText(), QStringLiteral("SELECT a\nFROM t\n\nx"));
+}
+
+TEST_F(ShellTest, StandardEditItemsActOnTheFocusedTextControl) {
+    startedWithRoot();
+    Window1 window;
+    showAndActivate(window);
+    const struct {
+        const char* item;
+        QString editorAfter;
+        QString clipboardAfter;
+    } cases[] = {
+        {"EditCut", QStringLiteral("alpha "), QStringLiteral("beta")},
+        {"EditCopy", QStringLiteral("alpha beta"), QStringLiteral("beta")},
+        {"EditPaste", QStringLiteral("alpha zzz"), QStringLiteral("zzz")},
+        {"EditClear", QStringLiteral("alpha "), QStringLiteral("zzz")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        window.TextAreaQuery->setPlainText(QStringLiteral("alpha beta"));
+        window.TextAreaQuery->setFocus();
+        QTextCursor cursor = window.TextAreaQuery->textCursor();
+        cursor.setPosition(6);
+        cursor.setPosition(10, QTextCursor::KeepAnchor);
+        window.TextAreaQuery->setTextCursor(cursor);
+        QApplication::clipboard()->setText(QStringLiteral("zzz"));
+        window.menuItem(QString::fromLatin1(c.item))->trigger();
+        EXPECT_EQ(window.TextAreaQuery->toPlainText(), c.editorAfter);
+        EXPECT_EQ(QApplication::clipboard()->text(), c.clipboardAfter);
+    }
+
+    window.EditSelectAll()->trigger();
+    EXPECT_EQ(window.TextAreaQuery->textCursor().selectedText(), QStringLiteral("alpha "));
+    window.EditUndo()->trigger();
+    EXPECT_EQ(window.TextAreaQuery->toPlainText(), QStringLiteral("alpha beta"));
+
+    // The SQL log is read-only: Delete leaves it alone.
+    window.TabPanelMain->setCurrentIndex(3);
+    window.TextAreaSqlLog->setPlainText(QStringLiteral("log line"));
+    window.TextAreaSqlLog->setFocus();
+    window.TextAreaSqlLog->selectAll();
+    window.EditClear()->trigger();
+    EXPECT_EQ(window.TextAreaSqlLog->toPlainText(), QStringLiteral("log line"));
+}
+
+// ---- The project guard -------------------------------------------------------------------------
+
+TEST_F(ShellTest, ProjectFileCommandsRefuseWhileNoProjectIsOpen) {
+    startedWithRoot();
+    Window1 window;
+    ModuleLoadData::MyDataBase->connect();
+    ModuleLoadData::MyDataBase->execute(QStringLiteral("CREATE TABLE kept (a varchar)"));
+    window.TextAreaQuery->setPlainText(QStringLiteral("SELECT 1"));
+    const struct {
+        const char* item;
+        bool (Window1::*handler)();
+    } commands[] = {
+        {"FileLoadData", &Window1::_FileLoadData_Action}, {"LoadQuery", &Window1::_LoadQuery_Action},
+        {"SaveQuery", &Window1::_SaveQuery_Action},       {"OpenDB", &Window1::_OpenDB_Action},
+        {"SaveDB", &Window1::_SaveDB_Action},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.item);
+        {
+            ModalDriver driver;
+            window.menuItem(QString::fromLatin1(c.item))->trigger();
+            EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Select a Project Folder first")});
+        }
+        {
+            ModalDriver driver;
+            EXPECT_FALSE((window.*c.handler)());
+            EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Select a Project Folder first")});
+        }
+    }
+    EXPECT_EQ(window.ListboxFileUse->topLevelItemCount(), 0);
+    EXPECT_EQ(window.TextAreaQuery->toPlainText(), QStringLiteral("SELECT 1"));
+    EXPECT_EQ(tableNames(), QStringList{QStringLiteral("kept")});
+
+    // With a project open the guard lets the commands through.
+    ModuleFileProcess::ProjectOpen = true;
+    for (const char* item : {"LoadQuery", "SaveQuery", "OpenDB", "SaveDB"}) {
+        ModalDriver driver;
+        window.menuItem(QString::fromLatin1(item))->trigger();
+        EXPECT_FALSE(driver.seen.contains(QStringLiteral("Select a Project Folder first"))) << item;
+    }
+}
+
+// ---- Close Project -----------------------------------------------------------------------------
+
+TEST_F(ShellTest, CloseProjectDropsEveryTableAfterConfirmation) {
+    const QString confirmation =
+        QStringLiteral("Your tables will be dropped and any unsaved query will be lost.  Are you ready to close?");
+    const QStringList awkward = {QStringLiteral("my table"), QStringLiteral("order"), QStringLiteral("plain"),
+                                 QStringLiteral("x\"y"), QStringLiteral("it's")};
+    const struct {
+        const char* name;
+        const char* answer;
+        QStringList tables;
+        bool result;
+        QStringList left;
+    } cases[] = {
+        {"close with awkward names", "Close", awkward, true, {}},
+        {"cancel", "Cancel", awkward, false, awkward},
+        {"close with no tables", "Close", {}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::ResetModuleState();
+        startedWithRoot();
+        Window1 window;
+        auto db = ModuleLoadData::MyDataBase;
+        ASSERT_TRUE(db->connect());
+        for (const QString& t : c.tables) {
+            db->execute(QStringLiteral("CREATE TABLE ") + SQLiteDatabase::quoteName(t) + QStringLiteral(" (a varchar)"));
+            ASSERT_FALSE(db->error()) << db->errorMessage().toStdString();
+        }
+        window.LabelInfo->setText(QStringLiteral("/projects/p1"));
+        ModalDriver driver;
+        driver.then(ModalDriver::clickButton(QString::fromLatin1(c.answer)));
+        EXPECT_EQ(window._CloseProjectItem_Action(), c.result);
+        EXPECT_EQ(driver.seen, QStringList{confirmation});
+        EXPECT_EQ(tableNames(), c.left);
+        EXPECT_FALSE(db->inTransaction());
+        // The project stays as it was.
+        EXPECT_EQ(window.LabelInfo->text(), QStringLiteral("/projects/p1"));
+    }
+}
+
+TEST_F(ShellTest, CloseProjectReportsARefusedDropAndGoesOn) {
+    startedWithRoot();
+    Window1 window;
+    auto db = ModuleLoadData::MyDataBase;
+    ASSERT_TRUE(db->connect());
+    db->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    db->execute(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+    db->execute(QStringLiteral("CREATE TABLE child (pid INTEGER REFERENCES parent(id))"));
+    db->execute(QStringLiteral("INSERT INTO parent VALUES (1)"));
+    db->execute(QStringLiteral("INSERT INTO child VALUES (1)"));
+    ModalDriver driver;
+    driver.then(ModalDriver::clickButton(QStringLiteral("Close")));
+    EXPECT_TRUE(window._CloseProjectItem_Action());
+    ASSERT_EQ(driver.seen.size(), 2);
+    EXPECT_EQ(driver.seen[1], QStringLiteral("FOREIGN KEY constraint failed"));
+    EXPECT_EQ(tableNames(), QStringList{QStringLiteral("parent")});
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(ShellTest, CloseProjectWithoutAWorkingDatabaseEndsQuietly) {
+    startedWithRoot();
+    Window1 window;
+    ModuleLoadData::MyDataBase.reset();
+    ModalDriver driver;
+    driver.then(ModalDriver::clickButton(QStringLiteral("Close")));
+    EXPECT_TRUE(window._CloseProjectItem_Action());
+    EXPECT_EQ(driver.seen.size(), 1);
+}
+
+// ---- Busy state --------------------------------------------------------------------------------
+
+TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
+    startedWithRoot();
+    Window1 window;
+    ModuleFileProcess::ProjectOpen = true;
+    auto db = ModuleLoadData::MyDataBase;
+    ASSERT_TRUE(db->connect());
+    db->execute(QStringLiteral("CREATE TABLE kept (a varchar)"));
+
+    const struct {
+        const char* name;
+        bool loading;
+        bool querying;
+    } states[] = {{"load", true, false}, {"query", false, true}};
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.name);
+        ModuleFileProcess::FileDropInProgress = s.loading;
+        window.QueryInFlight = s.querying;
+        EXPECT_TRUE(window.isBusy());
+        ModalDriver driver;
+        EXPECT_FALSE(window._CloseProjectItem_Action());
+        EXPECT_FALSE(window._OpenDB_Action());
+        EXPECT_FALSE(window._SaveDB_Action());
+        EXPECT_TRUE(driver.seen.isEmpty());
+        EXPECT_EQ(tableNames(), QStringList{QStringLiteral("kept")});
+        emit window.FileMenu()->aboutToShow();
+        emit window.ProjectMenu()->aboutToShow();
+        EXPECT_FALSE(window.OpenDB()->isEnabled());
+        EXPECT_FALSE(window.SaveDB()->isEnabled());
+        EXPECT_FALSE(window.CloseProjectItem()->isEnabled());
+    }
+    ModuleFileProcess::FileDropInProgress = false;
+    window.QueryInFlight = false;
+    EXPECT_FALSE(window.isBusy());
+    emit window.FileMenu()->aboutToShow();
+    emit window.ProjectMenu()->aboutToShow();
+    EXPECT_TRUE(window.OpenDB()->isEnabled());
+    EXPECT_TRUE(window.SaveDB()->isEnabled());
+    EXPECT_TRUE(window.CloseProjectItem()->isEnabled());
+}
+
+// ---- Explore and Select ------------------------------------------------------------------------
+
+TEST_F(ShellTest, ExploreOpensOnlyAnExistingOpenProject) {
+    startedWithRoot();
+    Window1 window;
+    {
+        ModalDriver driver;
+        EXPECT_FALSE(window._ProjectFolderExploreItem_Action());
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("No Projects to explore!")});
+    }
+    const QString project = QDir(root).filePath(QStringLiteral("p1"));
+    ASSERT_TRUE(QDir().mkpath(project));
+    {
+        ModalDriver driver;
+        EXPECT_FALSE(window._ProjectFolderExploreItem_Action());  // no project open
+        EXPECT_TRUE(driver.seen.isEmpty());
+    }
+    ModuleFileProcess::ProjectFolderSelected = project;
+    ModuleFileProcess::ProjectOpen = true;
+    EXPECT_TRUE(window._ProjectFolderExploreItem_Action());
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened[0], QUrl::fromLocalFile(project));
+
+    ASSERT_TRUE(QDir(project).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(QDir(root).filePath(QStringLiteral("p2"))));
+    EXPECT_FALSE(window._ProjectFolderExploreItem_Action());  // the project folder is gone
+    EXPECT_EQ(urls.opened.size(), 1);
+}
+
+TEST_F(ShellTest, SelectProjectFolderAsksInTheRootAndKeepsTheProjectWhenCancelled) {
+    startedWithRoot();
+    Window1 window;
+    {
+        ModalDriver driver;
+        EXPECT_FALSE(window._ProjectFolderSelectItem_Action());
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("No Projects to select from!")});
+    }
+    ASSERT_TRUE(QDir().mkpath(QDir(root).filePath(QStringLiteral("p1"))));
+    QString startedIn, acceptCaption;
+    ModalDriver driver;
+    driver.then([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        startedIn = dialog->directory().absolutePath();
+        acceptCaption = dialog->labelText(QFileDialog::Accept);
+        dialog->reject();
+    });
+    EXPECT_TRUE(window._ProjectFolderSelectItem_Action());
+    EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Select Project Folder")});
+    EXPECT_EQ(startedIn, QDir(root).absolutePath());
+    EXPECT_EQ(acceptCaption, QStringLiteral("Select"));
+    EXPECT_FALSE(ModuleFileProcess::ProjectOpen);
+    EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, root);
+}
+
+TEST_F(ShellTest, SelectedFolderBecomesTheOpenProjectEvenWhenItIsTheRoot) {
+    REQUIRE_PROJECTS_MODULE();
+    const QString project = QDir(root).filePath(QStringLiteral("p1"));
+    ASSERT_TRUE(QDir().mkpath(project));
+    for (const QString& chosen : {project, root}) {
+        SCOPED_TRACE(chosen.toStdString());
+        Engine::ResetModuleState();
+        startedWithRoot();
+        Window1 window;
+        ModalDriver driver;
+        driver.then(ModalDriver::chooseFile(chosen));
+        EXPECT_TRUE(window._ProjectFolderSelectItem_Action());
+        EXPECT_TRUE(ModuleFileProcess::ProjectOpen);
+        EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderSelected).absolutePath(), QDir(chosen).absolutePath());
+        EXPECT_EQ(window.LabelInfo->text(), QDir::toNativeSeparators(QDir(chosen).absolutePath()));
+        // The guard now lets the project-file commands through.
+        ModalDriver after;
+        window._LoadQuery_Action();
+        EXPECT_TRUE(after.seen.isEmpty());
+    }
+}
+
+TEST_F(ShellTest, CreateProjectFolderMakesTheProjectAndOpensIt) {
+    REQUIRE_PROJECTS_MODULE();
+    startedWithRoot();
+    Window1 window;
+    ModalDriver driver;
+    driver.then([](QWidget* w) {
+        auto* field = w->findChild<QLineEdit*>(QStringLiteral("TextField1"));
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QStringLiteral("Sales 2024"));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    window.ProjectFolderCreateItem(1)->trigger();
+    EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Name")});
+    const QString project = QDir(root).filePath(QStringLiteral("Sales 2024"));
+    for (const char* sub : {"Queries", "Data Sources", "Data Output", "Documentation"})
+        EXPECT_TRUE(QFileInfo(QDir(project).filePath(QString::fromLatin1(sub))).isDir()) << sub;
+    EXPECT_TRUE(ModuleFileProcess::ProjectOpen);
+    EXPECT_EQ(window.LabelInfo->text(), QDir::toNativeSeparators(project));
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(QDir(urls.opened[0].toLocalFile()).absolutePath(), QDir(project).absolutePath());
+}
+
+// ---- Opening -----------------------------------------------------------------------------------
+
+TEST_F(ShellTest, FirstStartAsksForTheRootThenOpensWithNoProject) {
+    REQUIRE_PROJECTS_MODULE();
+    ASSERT_FALSE(QFileInfo::exists(QDir(appData()).filePath(QStringLiteral("Ostrel"))));
+    struct Seen {
+        QString editorText;
+        qsizetype keywords = -1;
+        bool database = true;
+        qsizetype presets = -1;
+        bool sameWindow = false;
+    } during;
+    ModalDriver driver;
+    driver.then([&](QWidget* w) {
+        Window1* main = Window1::current();
+        during.editorText = main ? main->TextAreaQuery->toPlainText() : QStringLiteral("no window");
+        during.keywords = ModuleFileProcess::SQLReserved.size();
+        during.database = ModuleLoadData::MyDataBase != nullptr;
+        during.presets = ModuleImportFilePresets::PresetName.size();
+        during.sameWindow = Window1::instance() == main && w->parentWidget() == main;
+        w->close();
+    });
+    Window1* window = Window1::instance();
+    ASSERT_NE(window, nullptr);
+
+    EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Projects Folder Selection")});
+    // Order: presets before the projects-root window; template, keywords and database after it.
+    EXPECT_EQ(during.presets, 3);
+    EXPECT_EQ(during.editorText, QString());
+    EXPECT_EQ(during.keywords, 0);
+    EXPECT_FALSE(during.database);
+    EXPECT_TRUE(during.sameWindow);
+
+    const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
+    const QString prefsFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
+    const QString defaultRoot = QDir(documents()).filePath(QStringLiteral("Ostrel Projects"));
+    EXPECT_EQ(ModuleFileProcess::PreferencesFolder, prefsFolder);
+    EXPECT_EQ(ModuleFileProcess::PreferencesFile, prefsFile);
+    EXPECT_TRUE(QFileInfo(defaultRoot).isDir());
+    EXPECT_EQ(readBytes(prefsFile), "ProjectFolderParent=" + QDir::toNativeSeparators(defaultRoot).toUtf8() + "\r\n");
+    EXPECT_EQ(ModuleFileProcess::ProjectFolderParent, defaultRoot);
+    EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, ModuleFileProcess::ProjectFolderParent);
+    EXPECT_FALSE(ModuleFileProcess::ProjectOpen);
+    ASSERT_EQ(window->ListboxFileUse->topLevelItemCount(), 1);
+    const QStringList row = rowTexts(window->ListboxFileUse, 0);
+    EXPECT_EQ(row.value(0), QStringLiteral("ProjectFolderParent.ini"));
+    EXPECT_EQ(row.value(1), QStringLiteral("Preferences Saved"));
+    EXPECT_EQ(row.value(4), QDir::toNativeSeparators(prefsFile));
+
+    const QString greeting = QStringLiteral("/* Query Name */ \n/*\nComments\n*/\n\n");
+    EXPECT_EQ(ModuleCommon::Greeting, greeting);
+    EXPECT_EQ(window->TextAreaQuery->toPlainText(), greeting);
+    EXPECT_EQ(window->TextAreaQuery->textCursor().position(), greeting.size());
+    EXPECT_EQ(window->TextAreaQuery->textCursor().blockNumber(), 5);  // the sixth, empty line
+    EXPECT_EQ(ModuleFileProcess::SQLReserved.size(), 143);
+    ASSERT_NE(ModuleLoadData::MyDataBase, nullptr);
+    EXPECT_FALSE(ModuleLoadData::MyDataBase->isConnected());
+    EXPECT_TRUE(window->acceptDrops());
+    EXPECT_EQ(window->TabPanelMain->currentIndex(), 0);
+    EXPECT_TRUE(window->isVisible());
+
+    // Until a project is created or selected the project-file commands refuse.
+    ModalDriver guard;
+    window->LoadQuery()->trigger();
+    EXPECT_EQ(guard.seen, QStringList{QStringLiteral("Select a Project Folder first")});
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Window1::current(), nullptr);
+}
+
+TEST_F(ShellTest, StartWithPreferencesReadsTheRootWithoutAWindow) {
+    REQUIRE_PROJECTS_MODULE();
+    const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
+    ASSERT_TRUE(QDir().mkpath(prefsFolder));
+    const QString prefsFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
+    {
+        QFile f(prefsFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ProjectFolderParent=" + QDir::toNativeSeparators(root).toUtf8() + "\r\n");
+    }
+    Window1 window;
+    window.show();
+    ModalDriver driver;
+    window.Event_Open();
+    EXPECT_TRUE(driver.seen.isEmpty());
+    EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderParent).absolutePath(), QDir(root).absolutePath());
+    EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, ModuleFileProcess::ProjectFolderParent);
+    EXPECT_FALSE(ModuleFileProcess::ProjectOpen);
+    ASSERT_EQ(window.ListboxFileUse->topLevelItemCount(), 1);
+    EXPECT_EQ(rowTexts(window.ListboxFileUse, 0).value(1), QStringLiteral("Preferences Read"));
+    EXPECT_EQ(window.TextAreaQuery->toPlainText(), ModuleCommon::Greeting);
+    EXPECT_EQ(ModuleImportFilePresets::PresetName.size(), 3);
+}
+
+TEST_F(ShellTest, ControlsStartWithTheirSettings) {
+    startedWithRoot();
+    Window1 window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ostrel"));
+    EXPECT_EQ(window.centralWidget()->size(), QSize(1244, 792));
+    EXPECT_EQ(window.minimumSize(), QSize(64, 64));
+    QStringList pages;
+    for (int i = 0; i < window.TabPanelMain->count(); ++i) pages << window.TabPanelMain->tabText(i);
+    EXPECT_EQ(pages, (QStringList{"Query Editor", "Query Results", "Item Details", "Info"}));
+    EXPECT_EQ(window.TabPanelMain->currentIndex(), 0);
+
+    const struct {
+        QTreeWidget* list;
+        QStringList headers;
+    } lists[] = {
+        {window.ListboxFileUse, {"Filename", "Type", "Created", "Modified", "Path"}},
+        {window.ListboxSQLinfo, {"Table Name", "Field Name", "Field ID", "Random Value"}},
+        {window.ListboxPerf, {"Begin Query", "End Query", "Displayed", "Elapsed"}},
+    };
+    for (const auto& l : lists) {
+        QStringList headers;
+        for (int c = 0; c < l.list->columnCount(); ++c) headers << l.list->headerItem()->text(c);
+        EXPECT_EQ(headers, l.headers);
+        EXPECT_FALSE(l.list->isHeaderHidden());
+    }
+    for (QLabel* label : {window.LabelRecordCount, window.LabelSpotlight, window.LabelQuerySaveStatus})
+        EXPECT_TRUE(label->text().isEmpty()) << label->objectName().toStdString();
+    EXPECT_TRUE(window.ProgressWheelQueryThread->isHidden());
+    EXPECT_TRUE(window.HTMLViewer1->isHidden());
+    EXPECT_TRUE(window.TimerQueryProcess->isActive());
+    EXPECT_EQ(window.TimerQueryProcess->interval(), 500);
+    EXPECT_FALSE(window.TimerQueryProcess->isSingleShot());
+    EXPECT_TRUE(window.TextAreaSqlLog->isReadOnly());
+    EXPECT_TRUE(window.TextAreaQuery->tabChangesFocus());
+    EXPECT_EQ(window.PushButtonRunQuery->toolTip(), QStringLiteral("Exectute the query."));
+    EXPECT_EQ(window.PushButtonExportQueryResults->toolTip(), QStringLiteral("Export results."));
+}
+
+// ---- Edge locks --------------------------------------------------------------------------------
+
+TEST_F(ShellTest, EnlargingTheWindowMovesAndGrowsControlsAsTheirLocksSay) {
+    startedWithRoot();
+    Window1 window;
+    showAndActivate(window);
+    const int dw = 200, dh = 120;
+    struct Case {
+        QWidget* widget;
+        int dx, dy, dwidth, dheight;
+    };
+    const Case cases[] = {
+        {window.TabPanelMain, 0, 0, dw, dh},
+        {window.TextAreaQuery, 0, 0, dw, dh},
+        {window.ListboxQueryResults, 0, 0, dw, dh},
+        {window.TextAreaInspector, 0, 0, dw, dh},
+        {window.TextAreaSqlLog, 0, 0, dw, dh},
+        {window.ListboxFileUse, 0, 0, dw, 0},
+        {window.ListboxSQLinfo, 0, 0, dw, 0},
+        {window.ListboxPerf, 0, 0, dw, 0},
+        {window.PushButtonColorQuery, dw, 0, 0, 0},
+        {window.PushButtonRunQueryNew, dw, 0, 0, 0},
+        {window.ProgressWheelQueryThread, dw, 0, 0, 0},
+        {window.PushButtonExportQueryResults, dw, 0, 0, 0},
+        {window.PushButtonRefreshInfo, dw, 0, 0, 0},
+        {window.PushButtonRunQuery, dw, 0, 0, 0},
+        {window.LabelRecordCount, dw, dh, 0, 0},
+        {window.LabelSpotlight, 0, dh, 0, 0},
+        {window.LabelInfo, 0, dh, dw, 0},
+        {window.LabelQuerySaveStatus, 0, 0, 0, 0},
+        {window.LabelFileUse2, 0, 0, 0, 0},
+        {window.HTMLViewer1, 0, 0, 0, 0},
+    };
+    std::vector<QRect> before;
+    for (const Case& c : cases) before.push_back(c.widget->geometry());
+
+    window.resize(window.width() + dw, window.height() + dh);
+    QTRY_COMPARE(window.centralWidget()->size(), QSize(1244 + dw, 792 + dh));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const QRect now = c.widget->geometry();
+        SCOPED_TRACE(c.widget->objectName().toStdString());
+        EXPECT_EQ(now.x() - before[i].x(), c.dx);
+        EXPECT_EQ(now.y() - before[i].y(), c.dy);
+        EXPECT_EQ(now.width() - before[i].width(), c.dwidth);
+        EXPECT_EQ(now.height() - before[i].height(), c.dheight);
+    }
+}
+
+TEST_F(ShellTest, HiddenRunQueryButtonStaysOutOfSightYetTakesTheFocus) {
+    startedWithRoot();
+    Window1 window;
+    showAndActivate(window);
+    for (int width : {1244, 900, 1600}) {
+        window.resize(width, window.height());
+        QTRY_COMPARE(window.centralWidget()->width(), width);
+        EXPECT_EQ(window.PushButtonRunQuery->x(), width + 7) << width;
+    }
+    EXPECT_TRUE(window.PushButtonRunQuery->isVisible());
+    EXPECT_TRUE(window.PushButtonRunQuery->isEnabled());
+    bool inChain = false;
+    QWidget* w = &window;
+    for (int i = 0; i < 200 && !inChain; ++i) {
+        w = w->nextInFocusChain();
+        inChain = w == window.PushButtonRunQuery;
+    }
+    EXPECT_TRUE(inChain);
+    window.PushButtonRunQuery->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(window.PushButtonRunQuery->hasFocus());
+}
+
+// ---- Drops -------------------------------------------------------------------------------------
+
+namespace {
+class RecordingWindow : public Window1 {
+public:
+    QList<QStringList> handed;
+
+protected:
+    void DataFilesDropped(const QStringList& paths) override { handed.append(paths); }
+};
+
+std::unique_ptr<QMimeData> filesMime(const QStringList& paths) {
+    auto mime = std::make_unique<QMimeData>();
+    QList<QUrl> list;
+    for (const QString& p : paths) list << (p.startsWith(QStringLiteral("http")) ? QUrl(p) : QUrl::fromLocalFile(p));
+    mime->setUrls(list);
+    return mime;
+}
+
+bool dragAccepted(QWidget* target, const QMimeData* mime) {
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(target, &enter);
+    return enter.isAccepted();
+}
+}  // namespace
+
+TEST_F(ShellTest, DroppedDataFilesAreHandedOnAfterTheDropEvent) {
+    startedWithRoot();
+    const QString csv = writeFile(QStringLiteral("in/sales.csv"), "a,b\n1,2\n");
+    const QString txt = writeFile(QStringLiteral("in/NOTES.TXT"), "x\n");
+    const QString ini = writeFile(QStringLiteral("in/settings.ini"), "k=v\n");
+    const QString folder = makeFolder(QStringLiteral("in/folder.csv"));
+    const auto mime = filesMime({csv, ini, folder, txt, QStringLiteral("http://example.invalid/remote.csv")});
+    const auto onlyIni = filesMime({ini});
+
+    for (bool onEditor : {false, true}) {
+        SCOPED_TRACE(onEditor ? "editor" : "window");
+        RecordingWindow window;
+        QWidget* target = onEditor ? window.TextAreaQuery->viewport() : static_cast<QWidget*>(&window);
+        window.TextAreaQuery->setPlainText(QStringLiteral("SELECT 1"));
+
+        EXPECT_FALSE(onEditor ? false : dragAccepted(target, mime.get()));  // not before the opening allows it
+        window.AcceptDataDrops();
+        EXPECT_TRUE(dragAccepted(target, mime.get()));
+        EXPECT_FALSE(dragAccepted(target, onlyIni.get()));
+
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_TRUE(window.handed.isEmpty());  // nothing runs inside the drop event
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.handed.size(), 1);
+        EXPECT_EQ(window.handed[0], (QStringList{csv, txt}));
+        EXPECT_EQ(window.TextAreaQuery->toPlainText(), QStringLiteral("SELECT 1"));
+    }
+}
+
+TEST_F(ShellTest, ADroppedFileWithoutAnImportWindowIsReportedNotProcessed) {
+    REQUIRE_LOAD_QUEUE();
+    startedWithRoot();
+    Window1 window;
+    window.show();
+    window.AcceptDataDrops();
+    const QString csv = writeFile(QStringLiteral("in/sales.csv"), "id,name\n1,Ann\n2,Bob\n");
+    const auto mime = filesMime({csv});
+    ModalDriver driver;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    QTRY_VERIFY(!driver.seen.isEmpty());
+    EXPECT_EQ(driver.seen, QStringList{QDir::toNativeSeparators(csv) + QStringLiteral(" was not processed")});
+    ASSERT_GE(window.ListboxFileUse->topLevelItemCount(), 1);
+    EXPECT_EQ(rowTexts(window.ListboxFileUse, 0).value(1), QStringLiteral("Data Read"));
+    EXPECT_FALSE(ModuleFileProcess::FileDropInProgress);
+}
+
+// ---- Closing -----------------------------------------------------------------------------------
+
+TEST_F(ShellTest, ExitClosesEveryWindow) {
+    startedWithRoot();
+    Window1 window;
+    window.show();
+    QWidget floating;
+    floating.setWindowTitle(QStringLiteral("floating"));
+    floating.show();
+    window.FileQuit()->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(floating.isVisible());
+    EXPECT_FALSE(window.TimerQueryProcess->isActive());
+}
+
+namespace {
+// A window whose worker runs a query that never ends on its own.
+class EndlessQueryWindow : public Window1 {
+public:
+    std::atomic<bool> started{false};
+    std::atomic<int> errorCode{-1};
+
+    void ThreadQueryProcess_Run() override {
+        started = true;
+        const SelectOutcome outcome = ModuleLoadData::MyDataBase->selectOutcome(QStringLiteral(
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
+        errorCode = outcome.errorCode;
+    }
+};
+}  // namespace
+
+TEST_F(ShellTest, ClosingDuringARunInterruptsTheQueryAndWaitsForTheWorker) {
+    startedWithRoot();
+    ASSERT_TRUE(ModuleLoadData::MyDataBase->connect());
+    EndlessQueryWindow window;
+    window.show();
+    window.ThreadQueryProcess->start();
+    while (!window.started) QThread::yieldCurrentThread();
+
+    // Should the close not stop the worker, a watchdog ends the query so that the test fails
+    // instead of hanging.
+    std::mutex m;
+    std::condition_variable cv;
+    bool closed = false;
+    std::atomic<bool> watchdogFired{false};
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return closed; })) {
+            watchdogFired = true;
+            ModuleLoadData::MyDataBase->interrupt();
+        }
+    });
+    window.close();
+    const bool workerEnded = window.ThreadQueryProcess->isFinished();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        closed = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+    window.ThreadQueryProcess->wait();
+
+    EXPECT_TRUE(workerEnded);
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_EQ(window.errorCode, SQLITE_INTERRUPT);
+}

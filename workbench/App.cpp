@@ -1,0 +1,77 @@
+#include "workbench/App.h"
+
+#include "workbench/FileTypes1.h"
+#include "workbench/MainMenuBar.h"
+#include "workbench/Window1.h"
+
+#include <QMessageBox>
+#include <QTimer>
+#include <exception>
+
+App::App(int& argc, char** argv) : QApplication(argc, argv) {}
+
+App* App::instance() { return qobject_cast<App*>(QCoreApplication::instance()); }
+
+bool App::notify(QObject* receiver, QEvent* event) {
+    if (!ReportUnhandledErrors) return QApplication::notify(receiver, event);
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(activeWindow(), QStringLiteral("Ostrel"),
+                              QStringLiteral("An unexpected error occurred:\n") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        QMessageBox::critical(activeWindow(), QStringLiteral("Ostrel"), QStringLiteral("An unexpected error occurred."));
+    }
+    return false;
+}
+
+void _EarlyStartup() {
+    // High-DPI scaling is always on in Qt 6; pass fractional scale factors through unrounded so
+    // the window looks right at 125 % and 150 %. Dark mode follows the system's colour scheme.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    _InitFileTypes();
+}
+
+void _InitFileTypes() { FileTypes1::_Initialize(); }
+
+void SetVersionData(App& app) {
+    app.MajorVersion = 0;
+    app.MinorVersion = 100;
+    app.BugVersion = 0;
+    app.NonReleaseVersion = 9;
+    app.StageCode = App::Stage::Beta;
+    app.LongVersion = App::MakerName;
+    app.ShortVersion.clear();
+    app.PackageInfo.clear();
+}
+
+App* _NewAppInstance(int& argc, char** argv) {
+    auto* app = new App(argc, argv);
+    SetVersionData(*app);
+    QCoreApplication::setApplicationName(QStringLiteral("Ostrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.100.0.9"));
+    QCoreApplication::setOrganizationName(App::MakerName);
+    app->MenuBar = MainMenuBar::instance();
+    return app;
+}
+
+void _ApplicationAddMenuHandlers() {
+    // Every menu command belongs to the main window.
+}
+
+void _LateStartup() { _MakeDefaultView(); }
+
+void _MakeDefaultView() { Window1::instance(); }
+
+int _Main(int& argc, char** argv) {
+    _EarlyStartup();
+    App* app = _NewAppInstance(argc, argv);
+    app->ReportUnhandledErrors = true;
+    _ApplicationAddMenuHandlers();
+    // The main window is made once the event loop runs, so that its opening (which may show the
+    // projects-root window) happens inside a running application.
+    QTimer::singleShot(0, app, &_LateStartup);
+    const int code = app->exec();
+    delete app;
+    return code;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The engine's seam implemented by the main window: message boxes, the file-activity list, the
+// SQL log, the editor text, the footer, dialogs and file dialogs, and the yield of long loops.
+
+#include "engine/EngineHost.h"
+
+class QWidget;
+class Window1;
+
+class WorkbenchHost : public EngineHost {
+public:
+    explicit WorkbenchHost(Window1& window) : window_(window) {}
+
+    void messageBox(const QString& text) override;
+    void addFileActivityRow(const FileActivityRow& row) override;
+    void setSqlLogText(const QString& text) override;
+    void updateSQLinfo() override;
+    void sqlRecordNames() override;
+    QString queryEditorText() override;
+    void setQueryEditorText(const QString& text) override;
+    void setProjectLabel(const QString& text) override;
+    bool runImportWindow(ImportWindowKind kind, ClassDataFile& record) override;
+    void askBatchMode() override;
+    void showProjectsRootDialog() override;
+    QString askNewProjectName() override;
+    void openFolder(const QString& path) override;
+    QStringList chooseOpenFiles(const QString& folder, const QString& title, const QString& filter) override;
+    QString chooseOpenFile(const QString& folder, const QString& title, const QString& filter) override;
+    QString chooseSaveFile(const QString& folder, const QString& title, const QString& proposedName,
+                           const QString& filter) override;
+    void yieldToUi() override;
+
+    // The window a modal dialog goes over: the open modal window, else the main window.
+    QWidget* dialogParent() const;
+
+private:
+    Window1& window_;
+};
