@@ -42,7 +42,8 @@ QAction* MainMenuBar::addItem(QMenu* menu, const char* name, const QString& capt
 }
 
 QAction* MainMenuBar::addSeparator(QMenu* menu, const char* name) {
-    auto* a = new QAction(QStringLiteral("-"), this);
+    // No caption: a separator with text is drawn as a labelled section, showing the text.
+    auto* a = new QAction(this);
     a->setObjectName(QString::fromLatin1(name));
     a->setSeparator(true);
     menu->addAction(a);

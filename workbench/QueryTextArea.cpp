@@ -2,6 +2,7 @@
 
 #include "engine/LoadQueue.h"
 #include "engine/ModuleState.h"
+#include "workbench/FileTypes1.h"
 #include "workbench/QueryHighlighter.h"
 #include "workbench/SQLPickerContextMenu.h"
 
@@ -48,14 +49,13 @@ bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar
 }
 
 QStringList DataFilesInDrop(const QMimeData* mime) {
-    static const QStringList kDataExtensions{QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("dat"),
-                                             QStringLiteral("lnk"), QStringLiteral("log")};
     QStringList paths;
     if (!mime || !mime->hasUrls()) return paths;
+    const FileType& data = FileTypes1::typeData();
     for (const QUrl& url : mime->urls()) {
         if (!url.isLocalFile()) continue;
         const QString path = url.toLocalFile();
-        if (kDataExtensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive)) paths << path;
+        if (data.matches(path) && !QFileInfo(path).isDir()) paths << path;
     }
     return paths;
 }
@@ -137,38 +137,28 @@ void QueryTextArea::TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftH
     }
 }
 
-namespace {
-// Drags carrying files are accepted only when they hold data files; true when handled here.
-bool answerFileDrag(QDropEvent* event) {
-    if (!event->mimeData()->hasUrls()) return false;
-    if (DataFilesInDrop(event->mimeData()).isEmpty())
-        event->ignore();
-    else
-        event->acceptProposedAction();
-    return true;
-}
-}  // namespace
-
-void QueryTextArea::dragEnterEvent(QDragEnterEvent* event) {
-    if (!answerFileDrag(event)) QPlainTextEdit::dragEnterEvent(event);
-}
-
-void QueryTextArea::dragMoveEvent(QDragMoveEvent* event) {
-    if (!answerFileDrag(event)) QPlainTextEdit::dragMoveEvent(event);
-}
-
-void QueryTextArea::dropEvent(QDropEvent* event) {
-    if (!event->mimeData()->hasUrls()) {
-        QPlainTextEdit::dropEvent(event);
-        return;
-    }
+bool QueryTextArea::TakeDataFileDrop(QDropEvent* event) {
+    if (!event->mimeData() || !event->mimeData()->hasUrls()) return false;
     const QStringList paths = DataFilesInDrop(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
-        return;
+        return true;
     }
     event->acceptProposedAction();
-    TextAreaQuery_DropObject(paths);
+    if (event->type() == QEvent::Drop) TextAreaQuery_DropObject(paths);
+    return true;
+}
+
+void QueryTextArea::dragEnterEvent(QDragEnterEvent* event) {
+    if (!TakeDataFileDrop(event)) QPlainTextEdit::dragEnterEvent(event);
+}
+
+void QueryTextArea::dragMoveEvent(QDragMoveEvent* event) {
+    if (!TakeDataFileDrop(event)) QPlainTextEdit::dragMoveEvent(event);
+}
+
+void QueryTextArea::dropEvent(QDropEvent* event) {
+    if (!TakeDataFileDrop(event)) QPlainTextEdit::dropEvent(event);
 }
 
 void QueryTextArea::TextAreaQuery_DropObject(const QStringList& paths) {

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QMenu;
+class QDropEvent;
 class QMimeData;
 class QueryHighlighter;
 
@@ -29,7 +30,7 @@ bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar
 bool IsQueryLineEnd(QChar c);
 
 // The local files of a drop whose extension belongs to the "Data" file type (txt, csv, dat,
-// lnk, log), in the order dropped.
+// lnk, log), in the order dropped; folders are left out.
 QStringList DataFilesInDrop(const QMimeData* mime);
 
 class QueryTextArea : public QPlainTextEdit {
@@ -68,6 +69,12 @@ public:
 
     // The right click: the snippet menu for the selection, with the Shift state of the click.
     void TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftHeld);
+
+    // Answers a drag (enter, move) or a drop that carries files: accepted when it holds data
+    // files, which a drop hands to the drop handler once the event has returned; refused
+    // otherwise. False, leaving the event alone, when it carries no files (a text drag). The
+    // main window answers drops on itself through this too.
+    bool TakeDataFileDrop(QDropEvent* event);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

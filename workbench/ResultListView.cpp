@@ -15,8 +15,9 @@
 
 ResultListView::ResultListView(QWidget* parent) : QTableView(parent), model_(new ResultListModel(this)) {
     setModel(model_);
-    // The list's opening set-up: header row shown, rows 20 pixels high, 14-point text, one row
-    // selectable at a time, columns the user may resize.
+    // The list's opening set-up: header row shown, rows 20 pixels high, text size 14, one row
+    // selectable at a time, columns the user may resize. The size is taken in pixels: 14 points
+    // are about 19 pixels on a 96-dpi screen and would not fit a 20-pixel row.
     horizontalHeader()->setVisible(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setVisible(false);
@@ -24,7 +25,7 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent), model_(new
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(20);
     QFont f = font();
-    f.setPointSize(14);
+    f.setPixelSize(14);
     setFont(f);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

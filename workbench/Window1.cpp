@@ -1,6 +1,7 @@
 #include "workbench/Window1.h"
 
 #include "dialogs/WindowAbout.h"
+#include "dialogs/WindowReplaceDialog.h"
 #include "dialogs/WindowSetProjectFolderParent.h"
 #include "engine/LoadQueue.h"
 #include "engine/ModuleState.h"
@@ -9,25 +10,30 @@
 #include "import/ModuleImportFilePresets.h"
 #include "workbench/Anchors.h"
 #include "workbench/App.h"
-#include "workbench/FileTypes1.h"
+#include "workbench/DatabaseFiles.h"
+#include "workbench/InfoPage.h"
 #include "workbench/MainMenuBar.h"
+#include "workbench/ModuleQueryProcess.h"
+#include "workbench/QueryFiles.h"
+#include "workbench/QueryRunner.h"
+#include "workbench/QueryTextArea.h"
+#include "workbench/ResultListView.h"
+#include "workbench/SqlInfo.h"
 #include "workbench/WorkbenchHost.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,7 +42,6 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
@@ -69,9 +74,6 @@ QFont consolasFont(const QFont& base) {
 QTreeWidget* makeList(QWidget* parent, const char* name) {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setHeaderHidden(true);
     return list;
 }
 
@@ -85,27 +87,47 @@ void editCommand(Edit* edit, const QString& command) {
     else if (command == QLatin1String("EditClear") && !edit->isReadOnly()) edit->textCursor().removeSelectedText();
 }
 
-bool carriesLocalFiles(const QMimeData* mime) {
-    if (!mime || !mime->hasUrls()) return false;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) return true;
-    return false;
-}
+// The busy indicator: a progress bar in busy mode, drawn as a turning wheel. At its small size
+// the style's own busy bar is a still-looking block that does not read as work going on.
+class BusyWheel : public QProgressBar {
+public:
+    explicit BusyWheel(QWidget* parent) : QProgressBar(parent) {
+        setRange(0, 0);
+        setTextVisible(false);
+        turn_.setInterval(80);
+        QObject::connect(&turn_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 30) % 360;
+            update();
+        });
+    }
 
-bool isLineEnd(QChar c) {
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator ||
-           c == QChar::LineSeparator;
-}
+protected:
+    void showEvent(QShowEvent* event) override {
+        turn_.start();
+        QProgressBar::showEvent(event);
+    }
+    void hideEvent(QHideEvent* event) override {
+        turn_.stop();
+        QProgressBar::hideEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal pen = 2.5;
+        const qreal side = qMin(width(), height()) - 2 * pen;
+        const QRectF ring((width() - side) / 2, (height() - side) / 2, side, side);
+        painter.setPen(QPen(palette().color(QPalette::Mid), pen));
+        painter.drawEllipse(ring);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), pen, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, -angle_ * 16, 100 * 16);
+    }
+
+private:
+    QTimer turn_;
+    int angle_ = 0;
+};
 
 }  // namespace
-
-// ---- Worker thread ---------------------------------------------------------------------------
-
-QueryThread::QueryThread(Window1* window) : QThread(window), window_(window) {
-    setObjectName(QStringLiteral("ThreadQueryProcess"));
-}
-
-void QueryThread::run() { window_->ThreadQueryProcess_Run(); }
 
 // ---- Construction ----------------------------------------------------------------------------
 
@@ -120,7 +142,7 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent), host_(std::make_unique<
 }
 
 Window1::~Window1() {
-    StopQueryWorker();
+    // The query runner, a child of the window, stops a running worker as it goes.
     if (&Engine::host() == host_.get()) Engine::setHost(nullptr);
     if (current_ == this) current_ = nullptr;
 }
@@ -191,22 +213,14 @@ void Window1::_CreateControls0() {
     PushButtonColorQuery->setFont(consolasFont(PushButtonColorQuery->font()));
     place(0, PushButtonColorQuery, QRect(987, 50, 80, 22), Anchors::Top | Anchors::Right);
 
-    TextAreaQuery = new QPlainTextEdit(pages[0]);
+    // The editor sets itself up (wrapping, vertical scroll bar, Tab moves the focus, font size).
+    TextAreaQuery = new QueryTextArea(pages[0]);
     TextAreaQuery->setObjectName(QStringLiteral("TextAreaQuery"));
-    TextAreaQuery->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    TextAreaQuery->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TextAreaQuery->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TextAreaQuery->setTabChangesFocus(true);
     place(0, TextAreaQuery, QRect(30, 76, 1181, 655), Anchors::All);
 
-    ListboxQueryResults = new QTableView(pages[1]);
+    // The list sets itself up (header row, row height, font size, one row selectable).
+    ListboxQueryResults = new ResultListView(pages[1]);
     ListboxQueryResults->setObjectName(QStringLiteral("ListboxQueryResults"));
-    ListboxQueryResults->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListboxQueryResults->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListboxQueryResults->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    ListboxQueryResults->horizontalHeader()->setVisible(false);
-    ListboxQueryResults->verticalHeader()->setVisible(false);
-    ListboxQueryResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     place(1, ListboxQueryResults, QRect(30, 76, 1184, 624), Anchors::All);
 
     PushButtonExportQueryResults = new QPushButton(QStringLiteral("Export"), pages[1]);
@@ -272,23 +286,11 @@ void Window1::_CreateControls0() {
     PushButtonRunQueryNew = new QPushButton(QStringLiteral("Run Query"), pages[0]);
     PushButtonRunQueryNew->setObjectName(QStringLiteral("PushButtonRunQueryNew"));
     place(0, PushButtonRunQueryNew, QRect(1103, 50, 108, 22), Anchors::Top | Anchors::Right);
-    connect(PushButtonRunQueryNew, &QPushButton::clicked, this, &Window1::PushButtonRunQueryNew_Action);
 
-    ProgressWheelQueryThread = new QProgressBar(pages[0]);
+    ProgressWheelQueryThread = new BusyWheel(pages[0]);
     ProgressWheelQueryThread->setObjectName(QStringLiteral("ProgressWheelQueryThread"));
-    ProgressWheelQueryThread->setRange(0, 0);  // busy indicator
-    ProgressWheelQueryThread->setTextVisible(false);
     place(0, ProgressWheelQueryThread, QRect(1079, 53, 23, 19), Anchors::Top | Anchors::Right);
     ProgressWheelQueryThread->hide();
-
-    ThreadQueryProcess = new QueryThread(this);
-
-    TimerQueryProcess = new QTimer(this);
-    TimerQueryProcess->setObjectName(QStringLiteral("TimerQueryProcess"));
-    TimerQueryProcess->setInterval(500);
-    TimerQueryProcess->setSingleShot(false);
-    connect(TimerQueryProcess, &QTimer::timeout, this, &Window1::TimerQueryProcess_Action);
-    TimerQueryProcess->start();
 
     // Lies 7 pixels beyond the right edge at every width: never seen, but the keyboard reaches it.
     PushButtonRunQuery = new QPushButton(QStringLiteral("Run Query"), central);
@@ -296,48 +298,49 @@ void Window1::_CreateControls0() {
     PushButtonRunQuery->setToolTip(QStringLiteral("Exectute the query."));
     PushButtonRunQuery->setFocusPolicy(Qt::StrongFocus);
     windowAnchors->add(PushButtonRunQuery, QRect(1251, 53, 125, 22), Anchors::Top | Anchors::Right);
-    connect(PushButtonRunQuery, &QPushButton::clicked, this, &Window1::PushButtonRunQuery_Action);
 
     HTMLViewer1 = new QTextBrowser(central);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
     HTMLViewer1->setOpenLinks(false);
     windowAnchors->add(HTMLViewer1, QRect(1299, 462, 300, 200), Anchors::Left | Anchors::Top);
     HTMLViewer1->hide();
+
+    // The query run drives the controls above; it owns the worker thread and the poll timer,
+    // which it connects itself.
+    queryRunner = new QueryRunner({TextAreaQuery, LabelRecordCount, ListboxQueryResults, ProgressWheelQueryThread,
+                                   TabPanelMain, ListboxPerf, TextAreaSqlLog, PushButtonRunQueryNew, PushButtonRunQuery},
+                                  this);
+    ThreadQueryProcess()->setObjectName(QStringLiteral("ThreadQueryProcess"));
+    TimerQueryProcess()->setObjectName(QStringLiteral("TimerQueryProcess"));
+
+    ListboxQueryResults->setCompanions(LabelSpotlight, TextAreaInspector, TabPanelMain);
+    TextAreaQuery->setSaveStatusLabel(LabelQuerySaveStatus);
+    TextAreaQuery->setDropHandler([this](const QStringList& paths) { DataFilesDropped(paths); });
+
+    connect(PushButtonColorQuery, &QPushButton::clicked, this, &Window1::PushButtonColorQuery_Action);
+    connect(PushButtonExportQueryResults, &QPushButton::clicked, this, &Window1::PushButtonExportQueryResults_Action);
+    connect(PushButtonRefreshInfo, &QPushButton::clicked, this, &Window1::PushButtonRefreshInfo_Action);
+    connect(ListboxPerf, &QTreeWidget::itemDoubleClicked, this, &Window1::ListboxPerf_DoubleClick);
+    connect(PushButtonRunQueryNew, &QPushButton::clicked, this, &Window1::PushButtonRunQueryNew_Action);
+    connect(PushButtonRunQuery, &QPushButton::clicked, this, &Window1::PushButtonRunQuery_Action);
 }
 
 // The controls' own opening: headers and columns of the lists, blank labels.
 void Window1::OpenControls() {
-    ListboxQueryResults->horizontalHeader()->setVisible(true);
-    ListboxQueryResults->verticalHeader()->setMinimumSectionSize(1);
-    ListboxQueryResults->verticalHeader()->setDefaultSectionSize(20);
-    QFont resultFont = ListboxQueryResults->font();
-    resultFont.setPixelSize(14);
-    ListboxQueryResults->setFont(resultFont);
-
-    LabelRecordCount->clear();
-    LabelSpotlight->clear();
-    LabelQuerySaveStatus->clear();
+    InfoPage::LabelRecordCount_Open(LabelRecordCount);
+    InfoPage::LabelRecordCount_Open(LabelSpotlight);
+    InfoPage::LabelRecordCount_Open(LabelQuerySaveStatus);
+    InfoPage::ListboxFileUse_Open(ListboxFileUse);
+    InfoPage::ListboxSQLinfo_Open(ListboxSQLinfo);
+    InfoPage::ListboxPerf_Open(ListboxPerf);
 
     // Starting widths that fit the usual cells; the last column takes the rest.
-    auto columns = [](QTreeWidget* list, const QStringList& headers, std::initializer_list<int> widths) {
-        list->setColumnCount(static_cast<int>(headers.size()));
-        list->setHeaderLabels(headers);
-        list->setHeaderHidden(false);
+    const std::pair<QTreeWidget*, QList<int>> widths[] = {
+        {ListboxFileUse, {200, 130, 170, 170}}, {ListboxSQLinfo, {200, 200, 80}}, {ListboxPerf, {170, 170, 170}}};
+    for (const auto& [list, columnWidths] : widths) {
         int c = 0;
-        for (int width : widths) list->setColumnWidth(c++, width);
-    };
-    columns(ListboxFileUse,
-            {QStringLiteral("Filename"), QStringLiteral("Type"), QStringLiteral("Created"), QStringLiteral("Modified"),
-             QStringLiteral("Path")},
-            {220, 140, 140, 140});
-    columns(ListboxSQLinfo,
-            {QStringLiteral("Table Name"), QStringLiteral("Field Name"), QStringLiteral("Field ID"),
-             QStringLiteral("Random Value")},
-            {200, 200, 80});
-    columns(ListboxPerf,
-            {QStringLiteral("Begin Query"), QStringLiteral("End Query"), QStringLiteral("Displayed"),
-             QStringLiteral("Elapsed")},
-            {170, 170, 170});
+        for (int width : columnWidths) list->setColumnWidth(c++, width);
+    }
 }
 
 // ---- Menu items --------------------------------------------------------------------------------
@@ -417,8 +420,11 @@ void Window1::AddMenuHandlers() {
     }
     connect(FileQuit(), &QAction::triggered, this, &QWidget::close);
 
+    // A load has no signal of its own: the items are brought up to date as their menus open, and
+    // at once when a query run starts or ends.
     connect(FileMenu(), &QMenu::aboutToShow, this, &Window1::UpdateBusyItems);
     connect(ProjectMenu(), &QMenu::aboutToShow, this, &Window1::UpdateBusyItems);
+    connect(queryRunner, &QueryRunner::runningChanged, this, &Window1::UpdateBusyItems);
 }
 
 void Window1::UpdateBusyItems() {
@@ -446,10 +452,7 @@ void Window1::StandardEdit(const QString& command) {
 
 // ---- Busy state --------------------------------------------------------------------------------
 
-bool Window1::isBusy() const {
-    return ModuleFileProcess::FileDropInProgress || QueryInFlight ||
-           (ThreadQueryProcess && ThreadQueryProcess->isRunning());
-}
+bool Window1::isBusy() const { return ModuleFileProcess::FileDropInProgress || queryRunner->isRunning(); }
 
 // ---- Opening -----------------------------------------------------------------------------------
 
@@ -494,26 +497,14 @@ void Window1::Event_Open() {
 }
 
 void Window1::AcceptDataDrops() {
-    if (acceptDataDrops_) return;
     acceptDataDrops_ = true;
     setAcceptDrops(true);
-    TextAreaQuery->viewport()->installEventFilter(this);
 }
 
 // ---- Closing -----------------------------------------------------------------------------------
 
-void Window1::StopQueryWorker() {
-    if (!ThreadQueryProcess || !ThreadQueryProcess->isRunning()) return;
-    // An interrupt that arrives before the worker's statement has started is lost, so keep
-    // interrupting until the worker has ended.
-    do {
-        if (auto db = ModuleLoadData::MyDataBase) db->interrupt();
-    } while (!ThreadQueryProcess->wait(QDeadlineTimer(50)));
-}
-
 void Window1::closeEvent(QCloseEvent* event) {
-    StopQueryWorker();
-    TimerQueryProcess->stop();
+    queryRunner->stop();
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets()) windows.append(w);
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
@@ -527,98 +518,19 @@ void Window1::closeEvent(QCloseEvent* event) {
 
 // ---- Drops -------------------------------------------------------------------------------------
 
-QStringList Window1::DataFilesOf(const QMimeData* mime) {
-    QStringList paths;
-    if (!mime || !mime->hasUrls()) return paths;
-    const FileType& data = FileTypes1::typeData();
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir() || !data.matches(path)) continue;
-        paths << path;
-    }
-    return paths;
+void Window1::Event_DropObject(QDropEvent* event) {
+    if (!acceptDataDrops_ || !TextAreaQuery->TakeDataFileDrop(event)) event->ignore();
 }
 
-void Window1::dragEnterEvent(QDragEnterEvent* event) {
-    if (acceptDataDrops_ && !DataFilesOf(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
+void Window1::dragEnterEvent(QDragEnterEvent* event) { Event_DropObject(event); }
 
-void Window1::dragMoveEvent(QDragMoveEvent* event) {
-    if (acceptDataDrops_ && !DataFilesOf(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
+void Window1::dragMoveEvent(QDragMoveEvent* event) { Event_DropObject(event); }
 
-void Window1::dropEvent(QDropEvent* event) {
-    const QStringList paths = acceptDataDrops_ ? DataFilesOf(event->mimeData()) : QStringList();
-    if (paths.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    Event_DropObject(paths);
-}
-
-bool Window1::eventFilter(QObject* watched, QEvent* event) {
-    // Data files dropped on the query editor take the same road as those dropped on the window;
-    // other drags (text) keep the editor's own behaviour.
-    // Files of any other type are refused there rather than pasted in as text.
-    if (acceptDataDrops_ && TextAreaQuery && watched == TextAreaQuery->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!DataFilesOf(drag->mimeData()).isEmpty()) {
-                drag->acceptProposedAction();
-                return true;
-            }
-            if (carriesLocalFiles(drag->mimeData())) {
-                drag->ignore();
-                return true;
-            }
-            break;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList paths = DataFilesOf(drop->mimeData());
-            if (!paths.isEmpty()) {
-                drop->acceptProposedAction();
-                Event_DropObject(paths);
-                return true;
-            }
-            if (carriesLocalFiles(drop->mimeData())) {
-                drop->ignore();
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void Window1::Event_DropObject(const QStringList& paths) {
-    // The loading road may show modal windows; they must not run inside the drop event, so the
-    // files are handed on once the event loop is back.
-    QTimer::singleShot(0, this, [this, paths] { DataFilesDropped(paths); });
-}
+void Window1::dropEvent(QDropEvent* event) { Event_DropObject(event); }
 
 void Window1::DataFilesDropped(const QStringList& paths) { ModuleFileProcess::DataFilesFromDrop(paths); }
 
 // ---- Menu commands -----------------------------------------------------------------------------
-
-bool Window1::ProjectGuard() {
-    if (ModuleFileProcess::ProjectOpen) return true;
-    host_->messageBox(QStringLiteral("Select a Project Folder first"));
-    return false;
-}
 
 bool Window1::_AboutItem_Action() {
     WindowAbout::instance(this)->exec();
@@ -669,37 +581,22 @@ bool Window1::_EditPreferences_Action() {
 }
 
 bool Window1::_EditReplace_Action() {
-    QTextCursor cursor = TextAreaQuery->textCursor();
-    const QString selected = cursor.selectedText();
-    if (!selected.isEmpty() && isLineEnd(selected.back())) {
-        const int start = cursor.selectionStart();
-        const int end = cursor.selectionEnd();
-        cursor.setPosition(start);
-        cursor.setPosition(end - 1, QTextCursor::KeepAnchor);
-        TextAreaQuery->setTextCursor(cursor);
-    }
-    // The replace window, given the selection as it now stands, comes with the query editor.
+    WindowReplaceDialog::ShowFromEditMenu(TextAreaQuery, this);
     return true;
 }
 
 bool Window1::_FileLoadData_Action() {
-    if (!ProjectGuard()) return false;
+    if (!QueryFiles::ProjectGuard()) return false;
     if (ModuleFileProcess::FileDropInProgress) return false;  // a load is under way
     ModuleFileProcess::DataFilesFromOpenDialog();
     return true;
 }
 
-bool Window1::_LoadQuery_Action() {
-    if (!ProjectGuard()) return false;
-    // Reading the chosen query file comes with the query-file commands.
-    return false;
-}
+bool Window1::_LoadQuery_Action() { return QueryFiles::LoadQuery(*TextAreaQuery); }
 
 bool Window1::_OpenDB_Action() {
-    if (!ProjectGuard()) return false;
-    if (isBusy()) return false;
-    // Opening the chosen database file comes with the database-file commands.
-    return true;
+    if (isBusy()) return false;  // the working database stays while a load or a query uses it
+    return DatabaseFiles::OpenDatabase();
 }
 
 bool Window1::_ProjectFolderCreateItem_Action(int /*index*/) {
@@ -745,32 +642,28 @@ bool Window1::_ProjectFolderSelectItem_Action() {
 }
 
 bool Window1::_SaveDB_Action() {
-    if (!ProjectGuard()) return false;
     if (isBusy()) return false;
-    // Writing the database file comes with the database-file commands.
-    return true;
+    return DatabaseFiles::SaveDatabase();
 }
 
-bool Window1::_SaveQuery_Action() {
-    if (!ProjectGuard()) return false;
-    // Writing the query file comes with the query-file commands.
-    return false;
-}
+bool Window1::_SaveQuery_Action() { return QueryFiles::SaveQuery(*TextAreaQuery); }
+
+// ---- Control handlers --------------------------------------------------------------------------
+
+void Window1::PushButtonColorQuery_Action() { TextAreaQuery->StyleTextForReadingBETA(); }
+
+void Window1::PushButtonExportQueryResults_Action() { ListboxQueryResults->PushButtonExportQueryResults_Action(); }
+
+void Window1::PushButtonRefreshInfo_Action() { ModuleCommon::UpdateSQLinfo(ListboxSQLinfo); }
+
+void Window1::ListboxPerf_DoubleClick(QTreeWidgetItem* row) { queryRunner->ListboxPerf_DoubleClick(row); }
 
 // ---- Query run ---------------------------------------------------------------------------------
 
-void Window1::ThreadQueryProcess_Run() {
-    // The select of the query mailbox runs here, on the worker; it comes with the query run.
-}
+::ThreadQueryProcess* Window1::ThreadQueryProcess() const { return queryRunner->ThreadQueryProcessWorker(); }
 
-void Window1::TimerQueryProcess_Action() {
-    // Shows a finished run's outcome; it comes with the query run.
-}
+QTimer* Window1::TimerQueryProcess() const { return queryRunner->TimerQueryProcess(); }
 
-void Window1::PushButtonRunQueryNew_Action() {
-    // Starts the threaded run; it comes with the query run (and is refused while isBusy()).
-}
+void Window1::PushButtonRunQueryNew_Action() { queryRunner->PushButtonRunQueryNew_Action(); }
 
-void Window1::PushButtonRunQuery_Action() {
-    // Runs the query on this thread; it comes with the query run (refused while isBusy()).
-}
+void Window1::PushButtonRunQuery_Action() { queryRunner->PushButtonRunQuery_Action(); }

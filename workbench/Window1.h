@@ -1,46 +1,34 @@
 #pragma once
-// The main window: the query workbench with its four pages, the footer, the query worker thread
-// and its poll timer, the menu commands and the drop of data files.
+// The main window: the query workbench with its four pages, the footer, the query run (its
+// worker thread and poll timer belong to the window's QueryRunner), the menu commands and the
+// drop of data files.
 //
 // One main window exists while the program runs; Window1::instance() makes it (and opens it) on
 // first use. Tests may construct their own: a constructed window becomes the current one (and
 // installs its engine host) until it is destroyed, and Event_Open() runs the opening steps.
 
-#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QThread>
 #include <memory>
 
 class QAction;
+class QDropEvent;
 class QLabel;
-class QMimeData;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class QTableView;
 class QTextBrowser;
 class QTimer;
 class QTreeWidget;
-class Window1;
+class QTreeWidgetItem;
+class QueryRunner;
+class QueryTextArea;
+class ResultListView;
+class ThreadQueryProcess;
 class WorkbenchHost;
-
-// The window's worker thread: running it calls Window1::ThreadQueryProcess_Run on the worker.
-// It keeps a plain link to its window; the window stops and waits for it before it goes away.
-class QueryThread : public QThread {
-    Q_OBJECT
-public:
-    explicit QueryThread(Window1* window);
-
-protected:
-    void run() override;
-
-private:
-    Window1* window_;
-};
 
 class Window1 : public QMainWindow {
     Q_OBJECT
@@ -57,25 +45,16 @@ public:
     // The engine's view of this window (installed with Engine::setHost while the window lives).
     WorkbenchHost& host() { return *host_; }
 
-    // ---- Properties -------------------------------------------------------------------------
-    QDateTime PerfQueryStart;      // invalid: not set
-    QDateTime PerfQueryStop;
-    QDateTime PerfQueryDisplayed;
-    QString QueryForSavedStateAwareness;
-
-    // Set by the query run while a query is in flight (from Run Query until its outcome is shown).
-    bool QueryInFlight = false;
-
     // True while a load or a query runs. Run Query, Close Project, Load Database and Save Database
-    // are refused then (and their menu items are disabled when the menu opens).
+    // are refused then (and their menu items are disabled).
     bool isBusy() const;
 
     // ---- Controls, in creation order -----------------------------------------------------------
     QLabel* LabelInfo = nullptr;
     QTabWidget* TabPanelMain = nullptr;
     QPushButton* PushButtonColorQuery = nullptr;
-    QPlainTextEdit* TextAreaQuery = nullptr;
-    QTableView* ListboxQueryResults = nullptr;
+    QueryTextArea* TextAreaQuery = nullptr;
+    ResultListView* ListboxQueryResults = nullptr;
     QPushButton* PushButtonExportQueryResults = nullptr;
     QLabel* LabelRecordCount = nullptr;
     QLabel* LabelSpotlight = nullptr;
@@ -92,10 +71,14 @@ public:
     QPlainTextEdit* TextAreaSqlLog = nullptr;
     QPushButton* PushButtonRunQueryNew = nullptr;
     QProgressBar* ProgressWheelQueryThread = nullptr;
-    QueryThread* ThreadQueryProcess = nullptr;
-    QTimer* TimerQueryProcess = nullptr;
     QPushButton* PushButtonRunQuery = nullptr;
     QTextBrowser* HTMLViewer1 = nullptr;
+
+    // The query run: the threaded and the synchronous path, the outcome display, the performance
+    // list and the SQL log. It owns the worker thread and the 500 ms poll timer.
+    QueryRunner* queryRunner = nullptr;
+    ::ThreadQueryProcess* ThreadQueryProcess() const;
+    QTimer* TimerQueryProcess() const;
 
     // The footer's text while no project folder has been created or selected.
     static inline const QString kCredit = QStringLiteral("Ostrel, by the Ostrel developers");
@@ -158,25 +141,29 @@ public:
     bool _SaveDB_Action();
     bool _SaveQuery_Action();
 
-    // ---- Query run ----------------------------------------------------------------------------
-    // Runs on ThreadQueryProcess's worker; touches no control.
-    virtual void ThreadQueryProcess_Run();
-    // Each tick of TimerQueryProcess (500 ms, on the user-interface thread).
-    void TimerQueryProcess_Action();
-    void PushButtonRunQueryNew_Action();
-    void PushButtonRunQuery_Action();
+    // ---- Control handlers ---------------------------------------------------------------------
+    // "Style": colours the query text for reading.
+    void PushButtonColorQuery_Action();
+    // "Export": the result list's export report and window.
+    void PushButtonExportQueryResults_Action();
+    // "Refresh": the table and field overview of the "Info" page.
+    void PushButtonRefreshInfo_Action();
+    // A double-click on a performance row: the query review window.
+    void ListboxPerf_DoubleClick(QTreeWidgetItem* row);
 
-    // Interrupts a query running on ThreadQueryProcess and waits until the worker has ended.
-    // The window's closing calls it.
-    void StopQueryWorker();
+    // ---- Query run (the window's QueryRunner does the work) -----------------------------------
+    // The visible "Run Query": a threaded run, refused while a load or a query runs.
+    void PushButtonRunQueryNew_Action();
+    // The hidden "Run Query": a run on this thread, refused while a load or a query runs.
+    void PushButtonRunQuery_Action();
 
 protected:
     // The window's closing: stops a running query, then closes every other window.
     void closeEvent(QCloseEvent* event) override;
+    // Drops on the window and on its query editor take the editor's one drop routine.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Hands dropped data files to the loading road. Called from the event loop after the drop
     // event has returned, never inside it.
@@ -189,12 +176,8 @@ private:
     void AddMenuHandlers();
     void OpenControls();
 
-    // The first step of the commands that read or write project files: with no project open it
-    // shows "Select a Project Folder first" and answers false.
-    bool ProjectGuard();
-    // The local paths of the dropped "Data" files (other types and folders left out).
-    static QStringList DataFilesOf(const QMimeData* mime);
-    void Event_DropObject(const QStringList& paths);
+    // Answers a drag or a drop on the window: data files are taken once the opening allowed it.
+    void Event_DropObject(QDropEvent* event);
     // Runs one of the standard edit commands on the focused text control.
     void StandardEdit(const QString& command);
     void UpdateBusyItems();

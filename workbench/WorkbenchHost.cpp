@@ -2,7 +2,12 @@
 
 #include "dialogs/WindowNewProject.h"
 #include "dialogs/WindowSetProjectFolderParent.h"
+#include "import/WindowImportBatchModeCheck.h"
+#include "import/WindowImportDelimited.h"
 #include "workbench/FileTypes1.h"
+#include "workbench/InfoPage.h"
+#include "workbench/QueryTextArea.h"
+#include "workbench/SqlInfo.h"
 #include "workbench/Window1.h"
 
 #include <QApplication>
@@ -12,7 +17,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
 #include <QUrl>
 #include <stdexcept>
 
@@ -27,18 +31,14 @@ void WorkbenchHost::messageBox(const QString& text) {
 }
 
 void WorkbenchHost::addFileActivityRow(const FileActivityRow& row) {
-    new QTreeWidgetItem(window_.ListboxFileUse, QStringList{row.name, row.event, row.created, row.modified, row.path});
+    InfoPage::AddFileActivityRow(window_.ListboxFileUse, row);
 }
 
 void WorkbenchHost::setSqlLogText(const QString& text) { window_.TextAreaSqlLog->setPlainText(text); }
 
-void WorkbenchHost::updateSQLinfo() {
-    // The table and field overview fills ListboxSQLinfo; it comes with the information page.
-}
+void WorkbenchHost::updateSQLinfo() { ModuleCommon::UpdateSQLinfo(window_.ListboxSQLinfo); }
 
-void WorkbenchHost::sqlRecordNames() {
-    // The names list for the query colouring comes with the query editor.
-}
+void WorkbenchHost::sqlRecordNames() { ModuleCommon::SQLRecordNames(); }
 
 QString WorkbenchHost::queryEditorText() { return window_.TextAreaQuery->toPlainText(); }
 
@@ -46,15 +46,25 @@ void WorkbenchHost::setQueryEditorText(const QString& text) { window_.TextAreaQu
 
 void WorkbenchHost::setProjectLabel(const QString& text) { window_.LabelInfo->setText(text); }
 
-bool WorkbenchHost::runImportWindow(ImportWindowKind, ClassDataFile&) {
-    // No import window is available in this build: the loading road reports the file as not
-    // processed and goes on with the next one.
+bool WorkbenchHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record) {
+    switch (kind) {
+    case ImportWindowKind::Delimited: {
+        // A record the window cannot show makes its constructor throw; the loading road then
+        // reports the file as not processed.
+        WindowImportDelimited window(record, &window_);
+        window.exec();
+        return window.Cancelled;
+    }
+    case ImportWindowKind::FixedWidth:
+    case ImportWindowKind::Custom:
+        break;
+    }
+    // No window for fixed-width files or files without a delimiter and header line yet: the
+    // loading road reports the file as not processed and goes on with the next one.
     throw std::runtime_error("no import window is available for this file");
 }
 
-void WorkbenchHost::askBatchMode() {
-    // Without the batch question the files load one by one (BatchMode stays as it is).
-}
+void WorkbenchHost::askBatchMode() { WindowImportBatchModeCheck::AskModal(&window_); }
 
 void WorkbenchHost::showProjectsRootDialog() { WindowSetProjectFolderParent::instance(dialogParent())->exec(); }
 

@@ -1,3 +1,4 @@
+#include "workbench/FileTypes1.h"
 #include "workbench/QueryTextArea.h"
 #include "workbench/SQLPickerContextMenu.h"
 
@@ -23,6 +24,7 @@ class EditorTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        FileTypes1::_Initialize();  // drops are taken by the "Data" file type
         ModuleCommon::SavedSQLPicker.clear();
         editor.setSaveStatusLabel(&label);
         editor.resize(400, 300);

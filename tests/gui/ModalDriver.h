@@ -73,6 +73,8 @@ public:
             if (auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
         } else {
             fd->selectFile(path);
+            // The name field keeps its text while it has the focus: the choice goes in there too.
+            if (auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
         }
     }
     static Step cancel() {

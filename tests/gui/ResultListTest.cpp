@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -86,7 +87,8 @@ protected:
 TEST_F(ResultListTest, OpeningSetUp) {
     EXPECT_TRUE(list->horizontalHeader()->isVisible());
     EXPECT_EQ(list->verticalHeader()->defaultSectionSize(), 20);
-    EXPECT_EQ(list->font().pointSize(), 14);
+    EXPECT_EQ(list->font().pixelSize(), 14);
+    EXPECT_LE(QFontMetrics(list->font()).height(), 20);  // a row holds its text, descenders included
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
 }

@@ -9,20 +9,20 @@
 #include "engine/SqlNames.h"
 #include "import/ModuleImportFilePresets.h"
 #include "gui/ModalDriver.h"
+#include "support/QtPrinters.h"
 #include "workbench/FileTypes1.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
-#include <ostream>
+#include <memory>
 #include <stdexcept>
-
-// Texts read in failure messages.
-static inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // Records the addresses handed to the desktop (folders and web pages) instead of opening them.
 class UrlRecorder : public QObject {
@@ -51,6 +51,31 @@ inline bool loadQueueBuilt() {
         return false;
     }
 }
+// The texts of a row of a list, one per column.
+inline QStringList rowTexts(QTreeWidget* list, int row) {
+    QStringList texts;
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    for (int c = 0; item && c < list->columnCount(); ++c) texts << item->text(c);
+    return texts;
+}
+
+// The tables of the working database, in the order of its table list.
+inline QStringList tableNames() {
+    QStringList names;
+    const auto list = ModuleLoadData::MyDataBase->tableList();
+    for (qint64 r = 0; r < list->recordCount(); ++r) names << list->value(r, 0);
+    return names;
+}
+
+// A drag's data carrying the files (local paths) and web addresses ("http...").
+inline std::unique_ptr<QMimeData> filesMime(const QStringList& paths) {
+    auto mime = std::make_unique<QMimeData>();
+    QList<QUrl> list;
+    for (const QString& p : paths) list << (p.startsWith(QStringLiteral("http")) ? QUrl(p) : QUrl::fromLocalFile(p));
+    mime->setUrls(list);
+    return mime;
+}
+
 #define REQUIRE_PROJECTS_MODULE() \
     if (!projectsModuleBuilt()) GTEST_SKIP() << "the engine's project folders are not in this build"
 #define REQUIRE_LOAD_QUEUE() \

@@ -3,10 +3,17 @@
 
 #include "gui/ShellFixture.h"
 
+#include "dialogs/WindowReplaceDialog.h"
+#include "engine/ClassDataFile.h"
 #include "engine/LineSplitter.h"
 #include "workbench/App.h"
 #include "workbench/MainMenuBar.h"
+#include "workbench/ModuleQueryProcess.h"
+#include "workbench/QueryRunner.h"
+#include "workbench/QueryTextArea.h"
+#include "workbench/ResultListView.h"
 #include "workbench/Window1.h"
+#include "workbench/WorkbenchHost.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -34,20 +41,6 @@
 #include <thread>
 
 namespace {
-
-QStringList rowTexts(QTreeWidget* list, int row) {
-    QStringList texts;
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    for (int c = 0; item && c < list->columnCount(); ++c) texts << item->text(c);
-    return texts;
-}
-
-QStringList tableNames() {
-    QStringList names;
-    const auto list = ModuleLoadData::MyDataBase->tableList();
-    for (qint64 r = 0; r < list->recordCount(); ++r) names << list->value(r, 0);
-    return names;
-}
 
 void showAndActivate(QWidget& w) {
     w.show();
@@ -213,8 +206,10 @@ TEST_F(ShellTest, MenuBarHoldsItsItemsInOrderWithCaptionsAndShortcuts) {
             SCOPED_TRACE(item.name);
             ++itemCount;
             EXPECT_EQ(actions[i]->objectName(), QString::fromLatin1(item.name));
-            EXPECT_EQ(actions[i]->text(), QString::fromLatin1(item.caption));
-            EXPECT_EQ(actions[i]->isSeparator(), QByteArray(item.caption) == "-");
+            const bool separator = QByteArray(item.caption) == "-";
+            EXPECT_EQ(actions[i]->isSeparator(), separator);
+            // A separator shows no caption (a separator's text would be drawn as a label).
+            EXPECT_EQ(actions[i]->text(), separator ? QString() : QString::fromLatin1(item.caption));
             EXPECT_EQ(actions[i]->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut)));
             EXPECT_EQ(window.menuItem(QString::fromLatin1(item.name)), actions[i]);
         }
@@ -238,30 +233,42 @@ TEST_F(ShellTest, MenuBarHoldsItsItemsInOrderWithCaptionsAndShortcuts) {
     EXPECT_EQ(window.ProjectFolderCreateItem(2), nullptr);
 }
 
-TEST_F(ShellTest, CtrlHChoosesReplaceWhichDropsOneTrailingLineEndFromTheSelection) {
+TEST_F(ShellTest, CtrlHOpensReplaceWithTheSelectionLessOneTrailingLineEnd) {
     startedWithRoot();
     Window1 window;
     showAndActivate(window);
     window.TextAreaQuery->setPlainText(QStringLiteral("SELECT a\nFROM t\n\nx"));
-    window.TextAreaQuery->setFocus();
     const struct {
         int start, end;
         int expectedEnd;
+        QString offered;
     } cases[] = {
-        {0, 16, 15},  // "SELECT a\nFROM t\n\n": only one line end goes
-        {0, 9, 8},    // "SELECT a\n"
-        {9, 15, 15},  // "FROM t": no line end, unchanged
-        {3, 3, 3},    // nothing selected
+        {0, 17, 16, QStringLiteral("SELECT a\nFROM t\n")},  // only one of two line ends goes
+        {0, 9, 8, QStringLiteral("SELECT a")},
+        {9, 15, 15, QStringLiteral("FROM t")},  // no line end: unchanged
+        {3, 3, 3, QString()},                   // nothing selected
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered.toStdString());
+        showAndActivate(window);
+        window.TextAreaQuery->setFocus();
         QTextCursor cursor = window.TextAreaQuery->textCursor();
         cursor.setPosition(c.start);
         cursor.setPosition(c.end, QTextCursor::KeepAnchor);
         window.TextAreaQuery->setTextCursor(cursor);
         QTest::keyClick(window.TextAreaQuery, Qt::Key_H, Qt::ControlModifier);
+
+        const QList<WindowReplaceDialog*> dialogs = window.findChildren<WindowReplaceDialog*>();
+        ASSERT_EQ(dialogs.size(), 1);
+        WindowReplaceDialog* dialog = dialogs.front();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->isModal());  // the editor stays usable beside it
+        EXPECT_EQ(dialog->SelectedText, c.offered);
         const QTextCursor after = window.TextAreaQuery->textCursor();
-        EXPECT_EQ(after.selectionStart(), c.start) << c.start << "-" << c.end;
-        EXPECT_EQ(after.selectionEnd(), c.expectedEnd) << c.start << "-" << c.end;
+        EXPECT_EQ(after.selectionStart(), c.start);
+        EXPECT_EQ(after.selectionEnd(), c.expectedEnd);
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(window.TextAreaQuery->toPlainText(), QStringLiteral("SELECT a\nFROM t\n\nx"));
 }
@@ -341,13 +348,16 @@ TEST_F(ShellTest, ProjectFileCommandsRefuseWhileNoProjectIsOpen) {
     EXPECT_EQ(window.TextAreaQuery->toPlainText(), QStringLiteral("SELECT 1"));
     EXPECT_EQ(tableNames(), QStringList{QStringLiteral("kept")});
 
-    // With a project open the guard lets the commands through.
+    // With a project open the guard lets the commands through to their file dialogs (cancelled).
     ModuleFileProcess::ProjectOpen = true;
-    for (const char* item : {"LoadQuery", "SaveQuery", "OpenDB", "SaveDB"}) {
+    const std::pair<const char*, const char*> dialogs[] = {
+        {"LoadQuery", "Select a file"}, {"SaveQuery", "Save as"}, {"OpenDB", "Select a file"}, {"SaveDB", "Save as"}};
+    for (const auto& [item, title] : dialogs) {
         ModalDriver driver;
         window.menuItem(QString::fromLatin1(item))->trigger();
-        EXPECT_FALSE(driver.seen.contains(QStringLiteral("Select a Project Folder first"))) << item;
+        EXPECT_EQ(driver.seen, QStringList{QString::fromLatin1(title)}) << item;
     }
+    EXPECT_EQ(tableNames(), QStringList{QStringLiteral("kept")});
 }
 
 // ---- Close Project -----------------------------------------------------------------------------
@@ -422,6 +432,12 @@ TEST_F(ShellTest, CloseProjectWithoutAWorkingDatabaseEndsQuietly) {
 
 // ---- Busy state --------------------------------------------------------------------------------
 
+namespace {
+// A query that runs until it is interrupted.
+const QString kEndlessQuery = QStringLiteral(
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
+}  // namespace
+
 TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
     startedWithRoot();
     Window1 window;
@@ -429,6 +445,12 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
     auto db = ModuleLoadData::MyDataBase;
     ASSERT_TRUE(db->connect());
     db->execute(QStringLiteral("CREATE TABLE kept (a varchar)"));
+
+    auto itemsEnabled = [&] {
+        return std::vector<bool>{window.OpenDB()->isEnabled(), window.SaveDB()->isEnabled(),
+                                 window.CloseProjectItem()->isEnabled()};
+    };
+    const std::vector<bool> none(3, false), all(3, true);
 
     const struct {
         const char* name;
@@ -438,7 +460,12 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
     for (const auto& s : states) {
         SCOPED_TRACE(s.name);
         ModuleFileProcess::FileDropInProgress = s.loading;
-        window.QueryInFlight = s.querying;
+        if (s.querying) {
+            window.TextAreaQuery->setPlainText(kEndlessQuery);
+            window.PushButtonRunQueryNew->click();
+            ASSERT_TRUE(window.queryRunner->isRunning());
+            EXPECT_EQ(itemsEnabled(), none);  // at once, before any menu opens
+        }
         EXPECT_TRUE(window.isBusy());
         ModalDriver driver;
         EXPECT_FALSE(window._CloseProjectItem_Action());
@@ -448,18 +475,17 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
         EXPECT_EQ(tableNames(), QStringList{QStringLiteral("kept")});
         emit window.FileMenu()->aboutToShow();
         emit window.ProjectMenu()->aboutToShow();
-        EXPECT_FALSE(window.OpenDB()->isEnabled());
-        EXPECT_FALSE(window.SaveDB()->isEnabled());
-        EXPECT_FALSE(window.CloseProjectItem()->isEnabled());
+        EXPECT_EQ(itemsEnabled(), none);
+        if (s.querying) {
+            window.queryRunner->stop();
+            EXPECT_EQ(itemsEnabled(), all);
+        }
     }
     ModuleFileProcess::FileDropInProgress = false;
-    window.QueryInFlight = false;
     EXPECT_FALSE(window.isBusy());
     emit window.FileMenu()->aboutToShow();
     emit window.ProjectMenu()->aboutToShow();
-    EXPECT_TRUE(window.OpenDB()->isEnabled());
-    EXPECT_TRUE(window.SaveDB()->isEnabled());
-    EXPECT_TRUE(window.CloseProjectItem()->isEnabled());
+    EXPECT_EQ(itemsEnabled(), all);
 }
 
 // ---- Explore and Select ------------------------------------------------------------------------
@@ -532,10 +558,10 @@ TEST_F(ShellTest, SelectedFolderBecomesTheOpenProjectEvenWhenItIsTheRoot) {
         EXPECT_TRUE(ModuleFileProcess::ProjectOpen);
         EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderSelected).absolutePath(), QDir(chosen).absolutePath());
         EXPECT_EQ(window.LabelInfo->text(), QDir::toNativeSeparators(QDir(chosen).absolutePath()));
-        // The guard now lets the project-file commands through.
+        // The guard now lets the project-file commands through: Load Query asks for its file.
         ModalDriver after;
         window._LoadQuery_Action();
-        EXPECT_TRUE(after.seen.isEmpty());
+        EXPECT_EQ(after.seen, QStringList{QStringLiteral("Select a file")});
     }
 }
 
@@ -685,9 +711,9 @@ TEST_F(ShellTest, ControlsStartWithTheirSettings) {
         EXPECT_TRUE(label->text().isEmpty()) << label->objectName().toStdString();
     EXPECT_TRUE(window.ProgressWheelQueryThread->isHidden());
     EXPECT_TRUE(window.HTMLViewer1->isHidden());
-    EXPECT_TRUE(window.TimerQueryProcess->isActive());
-    EXPECT_EQ(window.TimerQueryProcess->interval(), 500);
-    EXPECT_FALSE(window.TimerQueryProcess->isSingleShot());
+    EXPECT_TRUE(window.TimerQueryProcess()->isActive());
+    EXPECT_EQ(window.TimerQueryProcess()->interval(), 500);
+    EXPECT_FALSE(window.TimerQueryProcess()->isSingleShot());
     EXPECT_TRUE(window.TextAreaSqlLog->isReadOnly());
     EXPECT_TRUE(window.TextAreaQuery->tabChangesFocus());
     EXPECT_EQ(window.PushButtonRunQuery->toolTip(), QStringLiteral("Exectute the query."));
@@ -776,14 +802,6 @@ protected:
     void DataFilesDropped(const QStringList& paths) override { handed.append(paths); }
 };
 
-std::unique_ptr<QMimeData> filesMime(const QStringList& paths) {
-    auto mime = std::make_unique<QMimeData>();
-    QList<QUrl> list;
-    for (const QString& p : paths) list << (p.startsWith(QStringLiteral("http")) ? QUrl(p) : QUrl::fromLocalFile(p));
-    mime->setUrls(list);
-    return mime;
-}
-
 bool dragAccepted(QWidget* target, const QMimeData* mime) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     enter.ignore();
@@ -823,22 +841,16 @@ TEST_F(ShellTest, DroppedDataFilesAreHandedOnAfterTheDropEvent) {
     }
 }
 
-TEST_F(ShellTest, ADroppedFileWithoutAnImportWindowIsReportedNotProcessed) {
-    REQUIRE_LOAD_QUEUE();
+TEST_F(ShellTest, ARecordTheDelimitedWindowCannotShowEscapesToTheLoadingRoad) {
     startedWithRoot();
     Window1 window;
-    window.show();
-    window.AcceptDataDrops();
-    const QString csv = writeFile(QStringLiteral("in/sales.csv"), "id,name\n1,Ann\n2,Bob\n");
-    const auto mime = filesMime({csv});
+    ClassDataFile empty;  // no lines
+    empty.DataFileName = QStringLiteral("empty.csv");
     ModalDriver driver;
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
-    QTRY_VERIFY(!driver.seen.isEmpty());
-    EXPECT_EQ(driver.seen, QStringList{QDir::toNativeSeparators(csv) + QStringLiteral(" was not processed")});
-    ASSERT_GE(window.ListboxFileUse->topLevelItemCount(), 1);
-    EXPECT_EQ(rowTexts(window.ListboxFileUse, 0).value(1), QStringLiteral("Data Read"));
-    EXPECT_FALSE(ModuleFileProcess::FileDropInProgress);
+    EXPECT_THROW(window.host().runImportWindow(ImportWindowKind::Delimited, empty), std::out_of_range);
+    EXPECT_TRUE(driver.seen.isEmpty());
+    for (ImportWindowKind kind : {ImportWindowKind::FixedWidth, ImportWindowKind::Custom})
+        EXPECT_THROW(window.host().runImportWindow(kind, empty), std::runtime_error);
 }
 
 // ---- Closing -----------------------------------------------------------------------------------
@@ -853,32 +865,19 @@ TEST_F(ShellTest, ExitClosesEveryWindow) {
     window.FileQuit()->trigger();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(floating.isVisible());
-    EXPECT_FALSE(window.TimerQueryProcess->isActive());
+    EXPECT_FALSE(window.TimerQueryProcess()->isActive());
 }
-
-namespace {
-// A window whose worker runs a query that never ends on its own.
-class EndlessQueryWindow : public Window1 {
-public:
-    std::atomic<bool> started{false};
-    std::atomic<int> errorCode{-1};
-
-    void ThreadQueryProcess_Run() override {
-        started = true;
-        const SelectOutcome outcome = ModuleLoadData::MyDataBase->selectOutcome(QStringLiteral(
-            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
-        errorCode = outcome.errorCode;
-    }
-};
-}  // namespace
 
 TEST_F(ShellTest, ClosingDuringARunInterruptsTheQueryAndWaitsForTheWorker) {
     startedWithRoot();
     ASSERT_TRUE(ModuleLoadData::MyDataBase->connect());
-    EndlessQueryWindow window;
+    Window1 window;
     window.show();
-    window.ThreadQueryProcess->start();
-    while (!window.started) QThread::yieldCurrentThread();
+    window.TextAreaQuery->setPlainText(kEndlessQuery);
+    QTest::mouseClick(window.PushButtonRunQueryNew, Qt::LeftButton);
+    ASSERT_TRUE(window.queryRunner->isRunning());
+    QTest::qWait(100);  // let the select get under way
+    ASSERT_TRUE(window.ThreadQueryProcess()->isRunning());
 
     // Should the close not stop the worker, a watchdog ends the query so that the test fails
     // instead of hanging.
@@ -893,17 +892,23 @@ TEST_F(ShellTest, ClosingDuringARunInterruptsTheQueryAndWaitsForTheWorker) {
             ModuleLoadData::MyDataBase->interrupt();
         }
     });
+    ModalDriver driver;
     window.close();
-    const bool workerEnded = window.ThreadQueryProcess->isFinished();
+    const bool workerEnded = window.ThreadQueryProcess()->isFinished();
     {
         std::lock_guard<std::mutex> lock(m);
         closed = true;
     }
     cv.notify_one();
     watchdog.join();
-    window.ThreadQueryProcess->wait();
+    window.ThreadQueryProcess()->wait();
+    QCoreApplication::processEvents();  // the worker's queued end finds nothing left to show
 
     EXPECT_TRUE(workerEnded);
     EXPECT_FALSE(watchdogFired);
-    EXPECT_EQ(window.errorCode, SQLITE_INTERRUPT);
+    EXPECT_EQ(ModuleQueryProcess::QueryProcessReturnRecords.errorCode, SQLITE_INTERRUPT);
+    EXPECT_FALSE(window.queryRunner->isRunning());
+    EXPECT_FALSE(window.TimerQueryProcess()->isActive());
+    EXPECT_TRUE(driver.seen.isEmpty());  // an interrupted run shows no outcome
+    EXPECT_EQ(window.ListboxPerf->topLevelItemCount(), 0);
 }
