@@ -74,11 +74,21 @@ void QueryRunner::setRunning(bool running) {
     emit runningChanged(running);
 }
 
+namespace {
+// The in-memory working database is first opened by the first load; a query run before any load
+// opens it here, on this thread, so that a query such as SELECT 1 works from the start.
+void openFreshWorkingDatabase() {
+    SQLiteDatabase* db = ModuleLoadData::MyDataBase.get();
+    if (db && !db->isConnected() && db->databaseFile().isEmpty()) db->connect();
+}
+}  // namespace
+
 void QueryRunner::PushButtonRunQueryNew_Action() {
     using namespace ModuleQueryProcess;
     // One run at a time (the mailbox holds one query and one result), and none while a load runs.
     if (running_ || showing_ || ModuleFileProcess::FileDropInProgress) return;
     PerfQueryStart = QDateTime::currentDateTime();
+    openFreshWorkingDatabase();
     thread_->wait();  // a worker that has set its flag may still be returning from its run
     QueryProcessCompleted.store(false, std::memory_order_relaxed);
     PerfQueryText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
@@ -109,6 +119,7 @@ void QueryRunner::TimerQueryProcess_Action() {
 void QueryRunner::PushButtonRunQuery_Action() {
     if (running_ || showing_ || ModuleFileProcess::FileDropInProgress) return;  // refused while busy
     PerfQueryStart = QDateTime::currentDateTime();
+    openFreshWorkingDatabase();
     PerfQueryText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
     const QString query = PreprocessConstants(PerfQueryText);
     const SelectOutcome outcome = ModuleQueryProcess::RunSelect(ModuleLoadData::MyDataBase.get(), query);

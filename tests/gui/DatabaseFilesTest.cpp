@@ -57,14 +57,6 @@ protected:
         ModuleFileProcess::ProjectOpen = true;
         makeWorkingDatabase(tables);
     }
-    static bool fileDialogsBuilt() {
-        try {
-            ModuleFileProcess::ProposeQueryName("/* a */");
-            return true;
-        } catch (const std::logic_error&) {
-            return false;
-        }
-    }
     QStringList filesInProject() const { return QDir(project).entryList(QDir::Files | QDir::Hidden); }
 
     const std::vector<TableDef> tables{
@@ -210,11 +202,7 @@ TEST_F(DatabaseFilesTest, DataFileLoadsIntoTheOpenedFile) {
     DatabaseFiles::SaveDatabaseTo(path);
     DatabaseFiles::OpenDatabaseFrom(path);
     const QString data = writeFile("people.csv", "name,age\nAnn,30\nBob,41\n");
-    try {
-        ModuleFileProcess::ProcessDroppedFile(data);
-    } catch (const std::logic_error&) {
-        GTEST_SKIP() << "the engine's loading road is not in this build";
-    }
+    ModuleFileProcess::ProcessDroppedFile(data);
     EXPECT_TRUE(tablesInFile(path).contains("people"));
     EXPECT_EQ(rowsInFile(path, "people").size(), 2u);
 }
@@ -245,7 +233,6 @@ TEST_F(DatabaseFilesTest, CommandsNeedAnOpenProject) {
 
 // The whole commands through the engine's file dialogs (scripted by the host).
 TEST_F(DatabaseFilesTest, CommandsProposeTheProjectFolderAndCancelChangesNothing) {
-    if (!fileDialogsBuilt()) GTEST_SKIP() << "the engine's file dialogs are not in this build";
     SQLiteDatabase& db = *ModuleLoadData::MyDataBase;
     db.execute("BEGIN TRANSACTION");
     ASSERT_TRUE(db.inTransaction());

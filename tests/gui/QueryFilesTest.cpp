@@ -24,15 +24,6 @@ protected:
         ModuleFileProcess::ProjectFolderSelected = project;
         ModuleFileProcess::ProjectOpen = true;
     }
-    // The file dialogs come with the engine's file-dialog module.
-    static bool fileDialogsBuilt() {
-        try {
-            ModuleFileProcess::ProposeQueryName("/* a */");
-            return true;
-        } catch (const std::logic_error&) {
-            return false;
-        }
-    }
 
     QueryTextArea editor;
     QLabel label;
@@ -161,7 +152,6 @@ TEST_F(QueryFilesTest, CommandsNeedAnOpenProject) {
 
 // Runs the whole commands through the engine's file dialogs (scripted by the host).
 TEST_F(QueryFilesTest, SaveProposesTheFirstCommentInQueriesAndLoadReadsItBack) {
-    if (!fileDialogsBuilt()) GTEST_SKIP() << "the engine's file dialogs are not in this build";
     openProject();
     const QString queries = ModuleFileProcess::ProjectSubfolder("Queries");
     editor.setPlainText("/* Query Name */ \nSELECT 1\n");

@@ -138,6 +138,14 @@ TEST_P(QueryRunPathTest, RowsShowHeadingsNullAsEmptyAndDuplicateNames) {
     ASSERT_EQ(perf->topLevelItemCount(), 1);
 }
 
+TEST_P(QueryRunPathTest, AQueryBeforeAnyLoadRunsOnTheFreshDatabase) {
+    ModuleLoadData::CreateDbObject();  // as at start-up: made, never connected
+    run(GetParam(), "SELECT 1 AS one");
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_EQ(rowCount->text(), "Rows: 1");
+    EXPECT_EQ(cell(0, 0), "1");
+}
+
 TEST_P(QueryRunPathTest, ErrorIsLoggedThenReportedAndLeavesTheListAlone) {
     run(GetParam(), "SELECT a FROM t WHERE a = '2'");
     ASSERT_EQ(rowCount->text(), "Rows: 1");

@@ -98,7 +98,6 @@ TEST_F(ShellTest, CustomAcceptsOnlyAFolderNamedOstrelProjects) {
 }
 
 TEST_F(ShellTest, ClosingTheProjectsRootWindowWritesThePreferencesFile) {
-    REQUIRE_PROJECTS_MODULE();
     const QString defaultRoot = QDir(documents()).filePath(QStringLiteral("Ostrel Projects"));
     const QString withEquals = makeFolder(QStringLiteral("a=b/Ostrel Projects"));
     enum How { CloseButton, CloseBox, Escape };
@@ -154,7 +153,6 @@ TEST_F(ShellTest, ClosingTheProjectsRootWindowWritesThePreferencesFile) {
 }
 
 TEST_F(ShellTest, PreferencesWithANewRootLeaveNoProjectOpen) {
-    REQUIRE_PROJECTS_MODULE();
     startedWithRoot();
     Window1 window;
     const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));

@@ -33,24 +33,6 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-// Whether the engine's project-folder and loading modules are in this build (until they are,
-// their functions only throw, and the tests that need their real behaviour are skipped).
-inline bool projectsModuleBuilt() {
-    try {
-        (void)ModuleFileProcess::ProjectIsOpen();
-        return true;
-    } catch (const std::logic_error&) {
-        return false;
-    }
-}
-inline bool loadQueueBuilt() {
-    try {
-        ModuleFileProcess::DataFilesProcess();  // an empty queue: nothing to load
-        return true;
-    } catch (const std::logic_error&) {
-        return false;
-    }
-}
 // The texts of a row of a list, one per column.
 inline QStringList rowTexts(QTreeWidget* list, int row) {
     QStringList texts;
@@ -75,11 +57,6 @@ inline std::unique_ptr<QMimeData> filesMime(const QStringList& paths) {
     mime->setUrls(list);
     return mime;
 }
-
-#define REQUIRE_PROJECTS_MODULE() \
-    if (!projectsModuleBuilt()) GTEST_SKIP() << "the engine's project folders are not in this build"
-#define REQUIRE_LOAD_QUEUE() \
-    if (!loadQueueBuilt()) GTEST_SKIP() << "the engine's load queue is not in this build"
 
 class ShellTest : public ::testing::Test {
 protected:

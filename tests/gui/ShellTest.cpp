@@ -544,7 +544,6 @@ TEST_F(ShellTest, SelectProjectFolderAsksInTheRootAndKeepsTheProjectWhenCancelle
 }
 
 TEST_F(ShellTest, SelectedFolderBecomesTheOpenProjectEvenWhenItIsTheRoot) {
-    REQUIRE_PROJECTS_MODULE();
     const QString project = QDir(root).filePath(QStringLiteral("p1"));
     ASSERT_TRUE(QDir().mkpath(project));
     for (const QString& chosen : {project, root}) {
@@ -566,7 +565,6 @@ TEST_F(ShellTest, SelectedFolderBecomesTheOpenProjectEvenWhenItIsTheRoot) {
 }
 
 TEST_F(ShellTest, CreateProjectFolderMakesTheProjectAndOpensIt) {
-    REQUIRE_PROJECTS_MODULE();
     startedWithRoot();
     Window1 window;
     ModalDriver driver;
@@ -590,7 +588,6 @@ TEST_F(ShellTest, CreateProjectFolderMakesTheProjectAndOpensIt) {
 // ---- Opening -----------------------------------------------------------------------------------
 
 TEST_F(ShellTest, FirstStartAsksForTheRootThenOpensWithNoProject) {
-    REQUIRE_PROJECTS_MODULE();
     ASSERT_FALSE(QFileInfo::exists(QDir(appData()).filePath(QStringLiteral("Ostrel"))));
     struct Seen {
         QString editorText;
@@ -659,7 +656,6 @@ TEST_F(ShellTest, FirstStartAsksForTheRootThenOpensWithNoProject) {
 }
 
 TEST_F(ShellTest, StartWithPreferencesReadsTheRootWithoutAWindow) {
-    REQUIRE_PROJECTS_MODULE();
     const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
     ASSERT_TRUE(QDir().mkpath(prefsFolder));
     const QString prefsFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
