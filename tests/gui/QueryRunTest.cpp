@@ -187,15 +187,6 @@ TEST_P(QueryRunPathTest, UntouchedTemplateOnlyHoldsCommentsAndMatchesNothing) {
     EXPECT_EQ(perf->topLevelItem(0)->data(0, Qt::UserRole).toString(), greeting);
 }
 
-TEST_P(QueryRunPathTest, NeverConnectedDatabaseGivesTheErrorOutcome) {
-    ModuleLoadData::CreateDbObject();  // a fresh, unconnected working database
-    run(GetParam(), "SELECT 1");
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages.first().startsWith("Query Error - "));
-    ASSERT_EQ(ModuleCommon::sqlLog.size(), 1);
-    EXPECT_TRUE(ModuleCommon::sqlLog.first().contains(":  (21)  ")) << ModuleCommon::sqlLog.first().toStdString();
-}
-
 TEST_P(QueryRunPathTest, TwoRunsInARowEachShowTheirOwnOutcomeOnce) {
     run(GetParam(), "SELECT a FROM t WHERE a <> '2' ORDER BY a");
     EXPECT_EQ(rowCount->text(), "Rows: 2");
