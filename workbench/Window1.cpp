@@ -71,10 +71,12 @@ QFont consolasFont(const QFont& base) {
     return f;
 }
 
-QTreeWidget* makeList(QWidget* parent, const char* name) {
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    return list;
+// Makes a control and gives it its name, so tests and style rules can find it.
+template <typename Control, typename... Args>
+Control* makeNamed(const char* name, Args&&... args) {
+    auto* control = new Control(std::forward<Args>(args)...);
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
 }
 
 template <typename Edit>
@@ -178,13 +180,11 @@ void Window1::_CreateControls0() {
     central->resize(kDesignSize);
     auto* windowAnchors = new Anchors(central, kDesignSize);
 
-    LabelInfo = new QLabel(kCredit, central);
-    LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
+    LabelInfo = makeNamed<QLabel>("LabelInfo", kCredit, central);
     LabelInfo->setAlignment(Qt::AlignCenter);
     windowAnchors->add(LabelInfo, QRect(133, 764, 886, 20), Anchors::Left | Anchors::Right | Anchors::Bottom);
 
-    TabPanelMain = new QTabWidget(central);
-    TabPanelMain->setObjectName(QStringLiteral("TabPanelMain"));
+    TabPanelMain = makeNamed<QTabWidget>("TabPanelMain", central);
     const char* const pageNames[] = {"Query Editor", "Query Results", "Item Details", "Info"};
     QWidget* pages[4];
     for (int i = 0; i < 4; ++i) {
@@ -208,99 +208,81 @@ void Window1::_CreateControls0() {
         pageAnchors[page]->add(w, windowRect.translated(-pageOrigin), locks);
     };
 
-    PushButtonColorQuery = new QPushButton(QStringLiteral("Style"), pages[0]);
-    PushButtonColorQuery->setObjectName(QStringLiteral("PushButtonColorQuery"));
+    PushButtonColorQuery = makeNamed<QPushButton>("PushButtonColorQuery", QStringLiteral("Style"), pages[0]);
     PushButtonColorQuery->setFont(consolasFont(PushButtonColorQuery->font()));
     place(0, PushButtonColorQuery, QRect(987, 50, 80, 22), Anchors::Top | Anchors::Right);
 
     // The editor sets itself up (wrapping, vertical scroll bar, Tab moves the focus, font size).
-    TextAreaQuery = new QueryTextArea(pages[0]);
-    TextAreaQuery->setObjectName(QStringLiteral("TextAreaQuery"));
+    TextAreaQuery = makeNamed<QueryTextArea>("TextAreaQuery", pages[0]);
     place(0, TextAreaQuery, QRect(30, 76, 1181, 655), Anchors::All);
 
     // The list sets itself up (header row, row height, font size, one row selectable).
-    ListboxQueryResults = new ResultListView(pages[1]);
-    ListboxQueryResults->setObjectName(QStringLiteral("ListboxQueryResults"));
+    ListboxQueryResults = makeNamed<ResultListView>("ListboxQueryResults", pages[1]);
     place(1, ListboxQueryResults, QRect(30, 76, 1184, 624), Anchors::All);
 
-    PushButtonExportQueryResults = new QPushButton(QStringLiteral("Export"), pages[1]);
-    PushButtonExportQueryResults->setObjectName(QStringLiteral("PushButtonExportQueryResults"));
+    PushButtonExportQueryResults = makeNamed<QPushButton>("PushButtonExportQueryResults", QStringLiteral("Export"), pages[1]);
     PushButtonExportQueryResults->setToolTip(QStringLiteral("Export results."));
     place(1, PushButtonExportQueryResults, QRect(1134, 50, 80, 22), Anchors::Top | Anchors::Right);
 
-    LabelRecordCount = new QLabel(pages[1]);
-    LabelRecordCount->setObjectName(QStringLiteral("LabelRecordCount"));
+    LabelRecordCount = makeNamed<QLabel>("LabelRecordCount", pages[1]);
     LabelRecordCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(1, LabelRecordCount, QRect(1074, 732, 141, 20), Anchors::Right | Anchors::Bottom);
 
-    LabelSpotlight = new QLabel(pages[1]);
-    LabelSpotlight->setObjectName(QStringLiteral("LabelSpotlight"));
+    LabelSpotlight = makeNamed<QLabel>("LabelSpotlight", pages[1]);
     LabelSpotlight->setWordWrap(true);
     LabelSpotlight->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(1, LabelSpotlight, QRect(31, 707, 1020, 44), Anchors::Left | Anchors::Bottom);
 
-    TextAreaInspector = new QPlainTextEdit(pages[2]);
-    TextAreaInspector->setObjectName(QStringLiteral("TextAreaInspector"));
+    TextAreaInspector = makeNamed<QPlainTextEdit>("TextAreaInspector", pages[2]);
     TextAreaInspector->setLineWrapMode(QPlainTextEdit::NoWrap);
     place(2, TextAreaInspector, QRect(40, 58, 1164, 683), Anchors::All);
 
-    LabelQuerySaveStatus = new QLabel(pages[0]);
-    LabelQuerySaveStatus->setObjectName(QStringLiteral("LabelQuerySaveStatus"));
+    LabelQuerySaveStatus = makeNamed<QLabel>("LabelQuerySaveStatus", pages[0]);
     place(0, LabelQuerySaveStatus, QRect(30, 51, 100, 20), Anchors::Left | Anchors::Top);
 
-    ListboxFileUse = makeList(pages[3], "ListboxFileUse");
+    ListboxFileUse = makeNamed<QTreeWidget>("ListboxFileUse", pages[3]);
     place(3, ListboxFileUse, QRect(30, 76, 1181, 130), Anchors::Left | Anchors::Top | Anchors::Right);
 
-    LabelFileUse = new QLabel(QStringLiteral("File Activity"), pages[3]);
-    LabelFileUse->setObjectName(QStringLiteral("LabelFileUse"));
+    LabelFileUse = makeNamed<QLabel>("LabelFileUse", QStringLiteral("File Activity"), pages[3]);
     place(3, LabelFileUse, QRect(30, 51, 100, 20), Anchors::Left | Anchors::Top);
 
-    ListboxSQLinfo = makeList(pages[3], "ListboxSQLinfo");
+    ListboxSQLinfo = makeNamed<QTreeWidget>("ListboxSQLinfo", pages[3]);
     place(3, ListboxSQLinfo, QRect(31, 240, 1181, 160), Anchors::Left | Anchors::Top | Anchors::Right);
 
-    LabelFileUse1 = new QLabel(QStringLiteral("SQL Table Info"), pages[3]);
-    LabelFileUse1->setObjectName(QStringLiteral("LabelFileUse1"));
+    LabelFileUse1 = makeNamed<QLabel>("LabelFileUse1", QStringLiteral("SQL Table Info"), pages[3]);
     place(3, LabelFileUse1, QRect(30, 214, 100, 20), Anchors::Left | Anchors::Top);
 
-    PushButtonRefreshInfo = new QPushButton(QStringLiteral("Refresh"), pages[3]);
-    PushButtonRefreshInfo->setObjectName(QStringLiteral("PushButtonRefreshInfo"));
+    PushButtonRefreshInfo = makeNamed<QPushButton>("PushButtonRefreshInfo", QStringLiteral("Refresh"), pages[3]);
     place(3, PushButtonRefreshInfo, QRect(1131, 213, 80, 22), Anchors::Top | Anchors::Right);
 
-    ListboxPerf = makeList(pages[3], "ListboxPerf");
+    ListboxPerf = makeNamed<QTreeWidget>("ListboxPerf", pages[3]);
     place(3, ListboxPerf, QRect(31, 432, 1181, 129), Anchors::Left | Anchors::Top | Anchors::Right);
 
-    LabelFileUse2 = new QLabel(QStringLiteral("Query Performance"), pages[3]);
-    LabelFileUse2->setObjectName(QStringLiteral("LabelFileUse2"));
+    LabelFileUse2 = makeNamed<QLabel>("LabelFileUse2", QStringLiteral("Query Performance"), pages[3]);
     place(3, LabelFileUse2, QRect(30, 407, 123, 20), Anchors::Left | Anchors::Top);
 
-    LabelFileUse3 = new QLabel(QStringLiteral("SQL Log"), pages[3]);
-    LabelFileUse3->setObjectName(QStringLiteral("LabelFileUse3"));
+    LabelFileUse3 = makeNamed<QLabel>("LabelFileUse3", QStringLiteral("SQL Log"), pages[3]);
     place(3, LabelFileUse3, QRect(31, 573, 123, 20), Anchors::Left | Anchors::Top);
 
-    TextAreaSqlLog = new QPlainTextEdit(pages[3]);
-    TextAreaSqlLog->setObjectName(QStringLiteral("TextAreaSqlLog"));
+    TextAreaSqlLog = makeNamed<QPlainTextEdit>("TextAreaSqlLog", pages[3]);
     TextAreaSqlLog->setReadOnly(true);
     TextAreaSqlLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     place(3, TextAreaSqlLog, QRect(30, 605, 1181, 137), Anchors::All);
 
-    PushButtonRunQueryNew = new QPushButton(QStringLiteral("Run Query"), pages[0]);
-    PushButtonRunQueryNew->setObjectName(QStringLiteral("PushButtonRunQueryNew"));
+    PushButtonRunQueryNew = makeNamed<QPushButton>("PushButtonRunQueryNew", QStringLiteral("Run Query"), pages[0]);
     place(0, PushButtonRunQueryNew, QRect(1103, 50, 108, 22), Anchors::Top | Anchors::Right);
 
-    ProgressWheelQueryThread = new BusyWheel(pages[0]);
-    ProgressWheelQueryThread->setObjectName(QStringLiteral("ProgressWheelQueryThread"));
+    ProgressWheelQueryThread = makeNamed<BusyWheel>("ProgressWheelQueryThread", pages[0]);
     place(0, ProgressWheelQueryThread, QRect(1079, 53, 23, 19), Anchors::Top | Anchors::Right);
     ProgressWheelQueryThread->hide();
 
     // Lies 7 pixels beyond the right edge at every width: never seen, but the keyboard reaches it.
-    PushButtonRunQuery = new QPushButton(QStringLiteral("Run Query"), central);
-    PushButtonRunQuery->setObjectName(QStringLiteral("PushButtonRunQuery"));
+    PushButtonRunQuery = makeNamed<QPushButton>("PushButtonRunQuery", QStringLiteral("Run Query"), central);
     PushButtonRunQuery->setToolTip(QStringLiteral("Exectute the query."));
     PushButtonRunQuery->setFocusPolicy(Qt::StrongFocus);
     windowAnchors->add(PushButtonRunQuery, QRect(1251, 53, 125, 22), Anchors::Top | Anchors::Right);
 
-    HTMLViewer1 = new QTextBrowser(central);
-    HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    HTMLViewer1 = makeNamed<QTextBrowser>("HTMLViewer1", central);
     HTMLViewer1->setOpenLinks(false);
     windowAnchors->add(HTMLViewer1, QRect(1299, 462, 300, 200), Anchors::Left | Anchors::Top);
     HTMLViewer1->hide();

@@ -3,6 +3,7 @@
 // application-data and Documents folder (both under the temporary home of the test run), a
 // projects root in a temporary folder, and a recorder for every address the program opens.
 
+#include "support/TestFiles.h"
 #include "engine/LoadQueue.h"
 #include "engine/ModuleState.h"
 #include "engine/Projects.h"
@@ -106,14 +107,7 @@ protected:
         QDir().mkpath(path);
         return path;
     }
-    QString writeFile(const QString& relative, const QByteArray& bytes) {
-        const QString path = tmp.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) return {};
-        f.write(bytes);
-        return path;
-    }
+    QString writeFile(const QString& relative, const QByteArray& bytes) { return writeTestFile(tmp, relative, bytes); }
 
     QTemporaryDir tmp;
     QString root;

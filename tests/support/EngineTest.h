@@ -2,6 +2,7 @@
 // Test fixture: fresh module state, a scripted host, standard locations redirected and a
 // temporary folder for files.
 
+#include "support/TestFiles.h"
 #include "engine/ModuleState.h"
 #include "support/ScriptHost.h"
 
@@ -25,14 +26,7 @@ protected:
     }
 
     // Writes bytes to a file under the temporary folder (folders made as needed); returns its path.
-    QString writeFile(const QString& relative, const QByteArray& bytes) {
-        const QString path = tmp.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) return {};
-        f.write(bytes);
-        return path;
-    }
+    QString writeFile(const QString& relative, const QByteArray& bytes) { return writeTestFile(tmp, relative, bytes); }
 
     static QByteArray readBytes(const QString& path) {
         QFile f(path);
