@@ -7,7 +7,6 @@
 #include "engine/ModuleState.h"
 #include "engine/Projects.h"
 #include "engine/SqlNames.h"
-#include "import/ModuleImportFilePresets.h"
 #include "workbench/Anchors.h"
 #include "workbench/App.h"
 #include "workbench/DatabaseFiles.h"
@@ -450,7 +449,7 @@ void Window1::GetBuildNotes() {
 void Window1::Event_Open() {
     using namespace ModuleFileProcess;
     GetBuildNotes();
-    ModuleImportFilePresets::AddPresets();
+    ModuleImportFilePresets::AddPresets(presets_);
 
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     PreferencesFolder = QDir(appData).filePath(QStringLiteral("Ostrel"));

@@ -7,6 +7,8 @@
 // first use. Tests may construct their own: a constructed window becomes the current one (and
 // installs its engine host) until it is destroyed, and Event_Open() runs the opening steps.
 
+#include "engine/ImportFilePresets.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -118,6 +120,9 @@ public:
     // Any item by name (nullptr when the bar has none).
     QAction* menuItem(const QString& name) const;
 
+    // The custom import window's presets, added when the window opens.
+    const ModuleImportFilePresets::PresetTable& presets() const { return presets_; }
+
     // ---- Opening ------------------------------------------------------------------------------
     // Presets, preferences folder and file, projects root (preferences or the projects-root
     // window), the query template, drops, keyword list and working database, in this order.
@@ -183,6 +188,7 @@ private:
     void UpdateBusyItems();
 
     std::unique_ptr<WorkbenchHost> host_;
+    ModuleImportFilePresets::PresetTable presets_;
     bool acceptDataDrops_ = false;
     static inline QPointer<Window1> current_;
 };

@@ -8,7 +8,7 @@
 #include "engine/ModuleState.h"
 #include "engine/Projects.h"
 #include "engine/SqlNames.h"
-#include "import/ModuleImportFilePresets.h"
+#include "engine/ImportFilePresets.h"
 #include "gui/ModalDriver.h"
 #include "support/QtPrinters.h"
 #include "workbench/FileTypes1.h"
@@ -64,11 +64,6 @@ protected:
     void SetUp() override {
         QStandardPaths::setTestModeEnabled(true);
         Engine::ResetModuleState();
-        ModuleImportFilePresets::PresetName.clear();
-        ModuleImportFilePresets::PresetDelimiter.clear();
-        ModuleImportFilePresets::PresetFieldCount.clear();
-        ModuleImportFilePresets::PresetHeaders.clear();
-        ModuleImportFilePresets::PresetTableName.clear();
         FileTypes1::_Initialize();
         ASSERT_TRUE(tmp.isValid());
         QDir(appData()).removeRecursively();

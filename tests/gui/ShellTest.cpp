@@ -110,7 +110,13 @@ TEST_F(ShellTest, FileTypesMatchFilesByExtension) {
 
 TEST_F(ShellTest, PresetsAreParallelAndEachHeaderLineHoldsItsFieldCount) {
     using namespace ModuleImportFilePresets;
-    AddPresets();
+    PresetTable table;
+    AddPresets(table);
+    const QStringList& PresetName = table.PresetName;
+    const QStringList& PresetDelimiter = table.PresetDelimiter;
+    const QStringList& PresetFieldCount = table.PresetFieldCount;
+    const QStringList& PresetHeaders = table.PresetHeaders;
+    const QStringList& PresetTableName = table.PresetTableName;
     ASSERT_EQ(PresetName.size(), 3);
     for (const QStringList* list : {&PresetDelimiter, &PresetFieldCount, &PresetHeaders, &PresetTableName})
         ASSERT_EQ(list->size(), 3);
@@ -142,7 +148,7 @@ TEST_F(ShellTest, PresetsAreParallelAndEachHeaderLineHoldsItsFieldCount) {
     EXPECT_TRUE(PresetHeaders[0].endsWith(QStringLiteral(",Parameters,blank")));
 
     // A second call appends the same presets again.
-    AddPresets();
+    AddPresets(table);
     ASSERT_EQ(PresetName.size(), 6);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(PresetName[i + 3], PresetName[i]);
@@ -602,7 +608,7 @@ TEST_F(ShellTest, FirstStartAsksForTheRootThenOpensWithNoProject) {
         during.editorText = main ? main->TextAreaQuery->toPlainText() : QStringLiteral("no window");
         during.keywords = ModuleFileProcess::SQLReserved.size();
         during.database = ModuleLoadData::MyDataBase != nullptr;
-        during.presets = ModuleImportFilePresets::PresetName.size();
+        during.presets = main ? main->presets().size() : -1;
         during.sameWindow = Window1::instance() == main && w->parentWidget() == main;
         w->close();
     });
@@ -675,7 +681,7 @@ TEST_F(ShellTest, StartWithPreferencesReadsTheRootWithoutAWindow) {
     ASSERT_EQ(window.ListboxFileUse->topLevelItemCount(), 1);
     EXPECT_EQ(rowTexts(window.ListboxFileUse, 0).value(1), QStringLiteral("Preferences Read"));
     EXPECT_EQ(window.TextAreaQuery->toPlainText(), ModuleCommon::Greeting);
-    EXPECT_EQ(ModuleImportFilePresets::PresetName.size(), 3);
+    EXPECT_EQ(window.presets().size(), 3);
 }
 
 TEST_F(ShellTest, ControlsStartWithTheirSettings) {
