@@ -3,7 +3,7 @@
 // through the engine's real road with the import window's proposals accepted as they stand.
 
 #include "engine/LoadQueue.h"
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 #include "engine/SqlNames.h"
 #include "support/ScriptHost.h"
 
@@ -58,15 +58,12 @@ struct Loaded {
     QStringList messages;
 };
 
-// Starts a fresh working database and loads the file through the drop door, accepting the
-// proposals of the import window unchanged.
-inline Loaded loadThroughEngine(const QString& file, const QString& projectsRoot) {
-    static ScriptHost host;
-    Engine::setHost(&host);
-    Engine::ResetModuleState();
-    ModuleFileProcess::ReadSQLReservedWords();
-    ModuleLoadData::CreateDbObject();
-    ModuleFileProcess::ProjectFolderParent = ModuleFileProcess::ProjectFolderSelected = projectsRoot;
+// Starts a fresh working database in the session and loads the file through the drop door,
+// accepting the proposals of the import window unchanged. The session reports to `host`.
+inline Loaded loadThroughEngine(Session& session, ScriptHost& host, const QString& file, const QString& projectsRoot) {
+    ModuleFileProcess::ReadSQLReservedWords(session);
+    ModuleLoadData::CreateDbObject(session);
+    session.project.ProjectFolderParent = session.project.ProjectFolderSelected = projectsRoot;
     host.messages.clear();
     Loaded loaded;
     host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {
@@ -75,7 +72,7 @@ inline Loaded loadThroughEngine(const QString& file, const QString& projectsRoot
         loaded.columns = static_cast<int>(r.HeadersInclude.count(true));
         return false;
     };
-    ModuleFileProcess::DataFilesFromDrop({file});
+    ModuleFileProcess::DataFilesFromDrop(session, {file});
     host.importWindow = nullptr;
     loaded.messages = host.messages;
     return loaded;

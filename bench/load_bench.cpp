@@ -37,6 +37,8 @@ double timeSqlite3Import(const QString& file) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    ScriptHost host;
+    Session session(&host);
     QStandardPaths::setTestModeEnabled(true);
     QStringList files;
     long rows = 1000000;
@@ -59,12 +61,12 @@ int main(int argc, char** argv) {
         Bench::resetPeakRss();
         QElapsedTimer t;
         t.start();
-        const Bench::Loaded loaded = Bench::loadThroughEngine(file, tmp.path());
+        const Bench::Loaded loaded = Bench::loadThroughEngine(session, host, file, tmp.path());
         const double seconds = t.elapsed() / 1000.0;
         const QString& table = loaded.table;
         const int columns = loaded.columns;
         qint64 inserted = -1;
-        if (auto rs = ModuleLoadData::MyDataBase->select("SELECT count(*) FROM \"" + table + "\""); rs && rs->recordCount())
+        if (auto rs = session.MyDataBase->select("SELECT count(*) FROM \"" + table + "\""); rs && rs->recordCount())
             inserted = rs->value(0, 0).toLongLong();
         std::printf("file: %s\ntable: %s\ncolumns: %d\nrows inserted: %lld\nseconds: %.3f\npeak memory: %.1f MB\n",
                     qPrintable(QFileInfo(file).fileName()), qPrintable(table), columns,
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
                         theirs > 0 ? seconds / theirs : 0.0);
         }
         if (dump && inserted >= 0) {
-            auto rs = ModuleLoadData::MyDataBase->select("SELECT * FROM \"" + table + "\"");
+            auto rs = session.MyDataBase->select("SELECT * FROM \"" + table + "\"");
             std::printf("%s\n", qPrintable(rs->columnNames().join('\t')));
             for (qint64 r = 0; r < rs->recordCount(); ++r) {
                 QStringList cells;
@@ -86,6 +88,5 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
-    Engine::setHost(nullptr);
     return 0;
 }

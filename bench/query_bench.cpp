@@ -8,7 +8,8 @@
 // temporary folder. The file is loaded through the engine's loading road.
 
 #include "BenchSupport.h"
-#include "workbench/ExportReport.h"
+#include "engine/ExportReport.h"
+#include "workbench/ResultExport.h"
 #include "workbench/InfoPage.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/ResultListModel.h"
@@ -35,6 +36,8 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ScriptHost host;
+    Session session(&host);
     QTemporaryDir tmp;
 
     QString data = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -44,7 +47,7 @@ int main(int argc, char** argv) {
     }
     QElapsedTimer t;
     t.start();
-    const Bench::Loaded loaded = Bench::loadThroughEngine(data, tmp.path());
+    const Bench::Loaded loaded = Bench::loadThroughEngine(session, host, data, tmp.path());
     const QString table = loaded.table;
     const int columns = loaded.columns;
     if (table.isEmpty() || !loaded.messages.isEmpty()) {
@@ -58,7 +61,7 @@ int main(int argc, char** argv) {
     {
         SQLiteDatabase file;
         file.setDatabaseFile(dbFile);
-        if (!file.createDatabaseFile() || !ModuleLoadData::MyDataBase->backupInto(file)) {
+        if (!file.createDatabaseFile() || !session.MyDataBase->backupInto(file)) {
             std::fprintf(stderr, "could not write the database file\n");
             return 1;
         }
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
     list->setGeometry(10, 56, 1184, 624);
     tabs.show();
     QueryRunnerControls c{editor, label, list, wheel, &tabs, perf, log, run, nullptr};
-    QueryRunner runner(c);
+    QueryRunner runner(c, session);
     const QString query = QStringLiteral("SELECT * FROM ") + table;
     editor->setPlainText(query);
     QCoreApplication::processEvents();
@@ -116,20 +119,19 @@ int main(int argc, char** argv) {
 
     // Export of the whole result to a file, through the report the export window saves.
     if (records) {
-        ModuleCommon::ExportData = ModuleCommon::BuildReport(*list);
+        const ExportReport report = ModuleCommon::BuildReport(*list);
         const double resultMb = records->byteSize() / 1048576.0;
         Bench::resetPeakRss();
         const long before = Bench::procStatusKb("VmRSS");
         QSaveFile out(tmp.filePath("Export.txt"));
         t.restart();
-        bool ok = out.open(QIODevice::WriteOnly) && ModuleCommon::ExportData.writeTo(out, QChar(u'\t')) && out.commit();
+        bool ok = out.open(QIODevice::WriteOnly) && report.writeTo(out, QChar(u'\t')) && out.commit();
         const double secs = t.elapsed() / 1000.0;
         const long peak = Bench::procStatusKb("VmHWM");
         std::printf("export to file: %s in %.2f s, %.1f MB written; result %.1f MB, peak memory during export "
                     "%.1f MB above the memory before it\n",
                     ok ? "ok" : "FAILED", secs, QFileInfo(out.fileName()).size() / 1048576.0, resultMb,
                     (peak - before) / 1024.0);
-        ModuleCommon::ExportData = ExportReport();
     }
     return 0;
 }

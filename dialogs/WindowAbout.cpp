@@ -1,6 +1,6 @@
 #include "dialogs/WindowAbout.h"
 
-#include "workbench/App.h"
+#include "ui/AppInfo.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -13,15 +13,16 @@ void openAddress(const QString& address) {
 }
 }  // namespace
 
-WindowAbout* WindowAbout::instance(QWidget* parent) {
-    if (!shared_) {
-        shared_ = new WindowAbout(parent);
-        shared_->setAttribute(Qt::WA_DeleteOnClose);
+WindowAbout* WindowAbout::instance(const AboutDetails& details, QWidget* parent) {
+    static QPointer<WindowAbout> shared;
+    if (!shared) {
+        shared = new WindowAbout(details, parent);
+        shared->setAttribute(Qt::WA_DeleteOnClose);
     }
-    return shared_;
+    return shared;
 }
 
-WindowAbout::WindowAbout(QWidget* parent) : QDialog(parent) {
+WindowAbout::WindowAbout(const AboutDetails& details, QWidget* parent) : QDialog(parent), Details(details) {
     setObjectName(QStringLiteral("WindowAbout"));
     setWindowTitle(QStringLiteral("About"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -52,7 +53,7 @@ WindowAbout::WindowAbout(QWidget* parent) : QDialog(parent) {
     PushButtonRelease->setGeometry(200, 222, 101, 22);
     connect(PushButtonRelease, &QPushButton::clicked, this, &WindowAbout::PushButtonRelease_Action);
 
-    Label3 = new QLabel(QStringLiteral("\u00A9 ") + App::MakerName, this);
+    Label3 = new QLabel(QStringLiteral("\u00A9 ") + AppInfo::MakerName, this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setGeometry(139, 276, 213, 20);
@@ -61,18 +62,10 @@ WindowAbout::WindowAbout(QWidget* parent) : QDialog(parent) {
 }
 
 void WindowAbout::Label2_Open() {
-    const App* app = App::instance();
-    if (!app) {
-        Label2->setText(QStringLiteral("Version"));
-        return;
-    }
-    Label2->setText(QStringLiteral("Version %1.%2.%3.%4")
-                        .arg(app->MajorVersion)
-                        .arg(app->MinorVersion)
-                        .arg(app->BugVersion)
-                        .arg(app->NonReleaseVersion));
+    Label2->setText(Details.VersionNumbers.isEmpty() ? QStringLiteral("Version")
+                                                     : QStringLiteral("Version ") + Details.VersionNumbers);
 }
 
-void WindowAbout::PushButtonSubstack_Action() { openAddress(App::VisitUsAddress); }
+void WindowAbout::PushButtonSubstack_Action() { openAddress(Details.VisitUsAddress); }
 
-void WindowAbout::PushButtonRelease_Action() { openAddress(App::ReleaseNotesAddress); }
+void WindowAbout::PushButtonRelease_Action() { openAddress(Details.ReleaseNotesAddress); }

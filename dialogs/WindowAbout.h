@@ -8,13 +8,23 @@
 class QLabel;
 class QPushButton;
 
+// What the window shows of the running program: its version numbers ("0.100.0.9", empty when
+// unknown) and the two web addresses (empty: the button opens nothing).
+struct AboutDetails {
+    QString VersionNumbers;
+    QString VisitUsAddress;
+    QString ReleaseNotesAddress;
+};
+
 class WindowAbout : public QDialog {
     Q_OBJECT
 public:
     // The one shared window, made when none is open; it goes away when it closes.
-    static WindowAbout* instance(QWidget* parent = nullptr);
+    static WindowAbout* instance(const AboutDetails& details, QWidget* parent = nullptr);
 
-    explicit WindowAbout(QWidget* parent = nullptr);
+    explicit WindowAbout(const AboutDetails& details = {}, QWidget* parent = nullptr);
+
+    const AboutDetails Details;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -22,12 +32,10 @@ public:
     QPushButton* PushButtonRelease = nullptr;
     QLabel* Label3 = nullptr;
 
-    // "Version " and the application object's four version numbers joined by ".".
+    // "Version " and the program's four version numbers joined by ".".
     void Label2_Open();
     // "Visit Us" and "Release Notes": open their address in the browser (nothing when unset).
     void PushButtonSubstack_Action();
     void PushButtonRelease_Action();
 
-private:
-    static inline QPointer<WindowAbout> shared_;
 };

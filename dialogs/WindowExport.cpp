@@ -1,9 +1,8 @@
 #include "dialogs/WindowExport.h"
 
 #include "engine/FileActivity.h"
-#include "engine/ModuleState.h"
 #include "engine/Projects.h"
-#include "workbench/ExportReport.h"
+#include "engine/Session.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,7 +12,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-WindowExport::WindowExport(QWidget* parent) : QDialog(parent) {
+WindowExport::WindowExport(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setWindowTitle(QStringLiteral("Export Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(334, 181);
@@ -55,12 +54,12 @@ void WindowExport::showEvent(QShowEvent* event) {
 }
 
 void WindowExport::Event_Open() {
-    LabelItemCount->setText(QString::number(ModuleCommon::ExportDataItems) + QStringLiteral(" Items"));
+    LabelItemCount->setText(QString::number(ExportDataItems) + QStringLiteral(" Items"));
 }
 
 void WindowExport::Event_Close() {
-    ModuleCommon::ExportData = ExportReport();
-    ModuleCommon::ExportDataItems = 0;
+    ExportData = ExportReport();
+    ExportDataItems = 0;
 }
 
 void WindowExport::done(int result) {
@@ -71,7 +70,7 @@ void WindowExport::done(int result) {
 bool WindowExport::SaveReport(const QString& path, QChar separator) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!ModuleCommon::ExportData.writeTo(file, separator)) {
+    if (!ExportData.writeTo(file, separator, &session_.yield)) {
         file.cancelWriting();
         return false;
     }
@@ -80,10 +79,10 @@ bool WindowExport::SaveReport(const QString& path, QChar separator) {
 
 void WindowExport::PushButtonSave_Action() {
     const bool tab = RadioButtonTAB->isChecked();
-    const QString folder = ModuleFileProcess::ProjectIsOpen()
-                               ? ModuleFileProcess::ProjectSubfolder(QStringLiteral("Data Output"))
+    const QString folder = ModuleFileProcess::ProjectIsOpen(session_.project)
+                               ? ModuleFileProcess::ProjectSubfolder(session_.project, QStringLiteral("Data Output"))
                                : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = Engine::host().chooseSaveFile(
+    const QString path = session_.host().chooseSaveFile(
         folder, QStringLiteral("Select location for file"),
         tab ? QStringLiteral("Export.txt") : QStringLiteral("Export.csv"),
         tab ? QStringLiteral("Text (*.txt)") : QStringLiteral("CSV (*.csv)"));
@@ -92,18 +91,18 @@ void WindowExport::PushButtonSave_Action() {
         return;
     }
     if (!SaveReport(path, separator())) {
-        Engine::host().messageBox(QStringLiteral("Unable to save. File may already be open?"));
+        session_.host().messageBox(QStringLiteral("Unable to save. File may already be open?"));
         return;
     }
-    FileActivity::add(path, QStringLiteral("Export Saved"));
+    FileActivity::add(session_.host(), path, QStringLiteral("Export Saved"));
     accept();
 }
 
 void WindowExport::PushButtonCopy_Action() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QString());
-    clipboard->setText(ModuleCommon::ExportData.text(separator()));
-    Engine::host().messageBox(QString::number(ModuleCommon::ExportDataItems) +
+    clipboard->setText(ExportData.text(separator(), &session_.yield));
+    session_.host().messageBox(QString::number(ExportDataItems) +
                               QStringLiteral(" items exported to system clipboard. Ready to paste."));
     accept();
 }

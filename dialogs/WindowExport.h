@@ -1,19 +1,28 @@
 #pragma once
 // The export options window: the user picks Tab or comma as the separator and saves the report
-// (ModuleCommon::ExportData) to a file or copies it to the clipboard. Every close, however it
-// comes, empties the report and its count. A failed save keeps the window open, with the report
-// intact, so the user may try again with either separator.
+// (ExportData) to a file or copies it to the clipboard. Every close, however it comes, empties
+// the report and its count. A failed save keeps the window open, with the report intact, so the
+// user may try again with either separator.
+
+#include "engine/ExportReport.h"
 
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class Session;
 
 class WindowExport : public QDialog {
     Q_OBJECT
 public:
-    explicit WindowExport(QWidget* parent = nullptr);
+    // The session gives the project folder, the file dialog and the messages.
+    explicit WindowExport(Session& session, QWidget* parent = nullptr);
+
+    // The report and its number of data rows (the heading line not counted), set before the
+    // window is shown.
+    ExportReport ExportData;
+    qint64 ExportDataItems = 0;
 
     QRadioButton* RadioButtonCSV = nullptr;
     QRadioButton* RadioButtonTAB = nullptr;
@@ -36,8 +45,11 @@ public:
     void done(int result) override;
 
     // Writes the report to the file atomically: the old file survives a failed write.
-    static bool SaveReport(const QString& path, QChar separator);
+    bool SaveReport(const QString& path, QChar separator);
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    Session& session_;
 };

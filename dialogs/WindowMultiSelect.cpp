@@ -1,7 +1,5 @@
 #include "dialogs/WindowMultiSelect.h"
 
-#include "engine/ModuleState.h"
-
 #include <QAbstractItemView>
 #include <QFont>
 #include <QHBoxLayout>
@@ -9,7 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-WindowMultiSelect::WindowMultiSelect(QWidget* parent) : QDialog(parent) {
+WindowMultiSelect::WindowMultiSelect(const QStringList& columnNames, QWidget* parent)
+    : QDialog(parent), columnNames_(columnNames) {
     setWindowTitle(QStringLiteral("MultiSelect"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
@@ -59,9 +58,7 @@ WindowMultiSelect::WindowMultiSelect(QWidget* parent) : QDialog(parent) {
 
 void WindowMultiSelect::ListboxMultiSelect_Open() {
     ListboxMultiSelect->clear();
-    SQLiteDatabase* db = ModuleLoadData::MyDataBase.get();
-    if (!db) return;
-    for (const QString& name : db->qualifiedColumnNames()) {
+    for (const QString& name : columnNames_) {
         auto* row = new QListWidgetItem(name);
         // Rows can be ticked and dragged, but not dropped onto one another.
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);

@@ -1,10 +1,11 @@
 #pragma once
 // "MultiSelect": picks any number of the working database's columns, each shown as table name,
 // "." and column name, and hands them back as one text, on one line or one per line, in the
-// order the user has dragged the rows into.
+// order the user has dragged the rows into. The caller gives the names.
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QListWidget;
 class QPushButton;
@@ -12,7 +13,7 @@ class QPushButton;
 class WindowMultiSelect : public QDialog {
     Q_OBJECT
 public:
-    explicit WindowMultiSelect(QWidget* parent = nullptr);
+    explicit WindowMultiSelect(const QStringList& columnNames, QWidget* parent = nullptr);
 
     // True until "As String" or "As List" closes the window.
     bool Cancelled = true;
@@ -30,4 +31,6 @@ public slots:
 
 private:
     QStringList tickedNames() const;
+
+    QStringList columnNames_;
 };

@@ -1,7 +1,6 @@
 #include "dialogs/WindowReplaceDialog.h"
 
-#include "engine/ModuleState.h"
-#include "workbench/QueryTextArea.h"
+#include "ui/EditorText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-WindowReplaceDialog::WindowReplaceDialog(const QString& selectedText, QPlainTextEdit* editor, QWidget* parent)
-    : QDialog(parent), SelectedText(selectedText), editor_(editor) {
+WindowReplaceDialog::WindowReplaceDialog(const QString& selectedText, QPlainTextEdit* editor,
+                                         const QStringList& columnNames, QWidget* parent)
+    : QDialog(parent), SelectedText(selectedText), editor_(editor), columnNames_(columnNames) {
     setWindowTitle(QStringLiteral("Replace"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setMinimumSize(64, 64);
@@ -52,9 +52,7 @@ void WindowReplaceDialog::SearchFieldFind_Opening() { SearchFieldFind->setText(S
 
 void WindowReplaceDialog::ComboBoxReplace_Open() {
     ComboBoxReplace->clear();
-    SQLiteDatabase* db = ModuleLoadData::MyDataBase.get();
-    if (!db) return;
-    ComboBoxReplace->addItems(db->qualifiedColumnNames());
+    ComboBoxReplace->addItems(columnNames_);
     // Nothing is chosen until the user picks or types a name.
     ComboBoxReplace->setCurrentIndex(-1);
     ComboBoxReplace->setEditText(QString());
@@ -79,9 +77,10 @@ void WindowReplaceDialog::PushButtonReplace_Action() {
     accept();
 }
 
-WindowReplaceDialog* WindowReplaceDialog::ShowFromEditMenu(QPlainTextEdit* editor, QWidget* parent) {
+WindowReplaceDialog* WindowReplaceDialog::ShowFromEditMenu(QPlainTextEdit* editor, const QStringList& columnNames,
+                                                           QWidget* parent) {
     DropLastSelectedChar(editor, IsQueryLineEnd);
-    auto* dialog = new WindowReplaceDialog(SelectedQueryText(editor), editor, parent);
+    auto* dialog = new WindowReplaceDialog(SelectedQueryText(editor), editor, columnNames, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(false);
     dialog->show();

@@ -18,12 +18,15 @@ class QPushButton;
 class WindowReplaceDialog : public QDialog {
     Q_OBJECT
 public:
-    // selectedText: the editor's selection when the dialog is opened; editor: where Replace writes.
-    WindowReplaceDialog(const QString& selectedText, QPlainTextEdit* editor, QWidget* parent = nullptr);
+    // selectedText: the editor's selection when the dialog is opened; editor: where Replace writes;
+    // columnNames: the names the list offers.
+    WindowReplaceDialog(const QString& selectedText, QPlainTextEdit* editor, const QStringList& columnNames,
+                        QWidget* parent = nullptr);
 
     // The Edit menu's Replace: drops a line end that closes the editor's selection, then opens a
     // new dialog beside the editor without blocking it. The dialog deletes itself when closed.
-    static WindowReplaceDialog* ShowFromEditMenu(QPlainTextEdit* editor, QWidget* parent);
+    static WindowReplaceDialog* ShowFromEditMenu(QPlainTextEdit* editor, const QStringList& columnNames,
+                                                 QWidget* parent);
 
     QString SelectedText;
     // True once Replace has written into the editor.
@@ -41,4 +44,5 @@ public slots:
 
 private:
     QPointer<QPlainTextEdit> editor_;
+    QStringList columnNames_;
 };

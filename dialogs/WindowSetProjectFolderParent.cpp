@@ -1,9 +1,9 @@
 #include "dialogs/WindowSetProjectFolderParent.h"
 
 #include "engine/FileActivity.h"
-#include "engine/ModuleState.h"
 #include "engine/Projects.h"
-#include "workbench/Anchors.h"
+#include "engine/Session.h"
+#include "ui/Anchors.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -13,15 +13,17 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
-WindowSetProjectFolderParent* WindowSetProjectFolderParent::instance(QWidget* parent) {
-    if (!shared_) {
-        shared_ = new WindowSetProjectFolderParent(parent);
-        shared_->setAttribute(Qt::WA_DeleteOnClose);
+WindowSetProjectFolderParent* WindowSetProjectFolderParent::instance(Session& session, QWidget* parent) {
+    static QPointer<WindowSetProjectFolderParent> shared;
+    if (!shared) {
+        shared = new WindowSetProjectFolderParent(session, parent);
+        shared->setAttribute(Qt::WA_DeleteOnClose);
     }
-    return shared_;
+    return shared;
 }
 
-WindowSetProjectFolderParent::WindowSetProjectFolderParent(QWidget* parent) : QDialog(parent) {
+WindowSetProjectFolderParent::WindowSetProjectFolderParent(Session& session, QWidget* parent)
+    : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("WindowSetProjectFolderParent"));
     setWindowTitle(QStringLiteral("Projects Folder Selection"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -85,7 +87,7 @@ bool WindowSetProjectFolderParent::FolderCanBeMade(const QString& path) {
 }
 
 void WindowSetProjectFolderParent::Event_Open() {
-    const QString& root = ModuleFileProcess::ProjectFolderParent;
+    const QString& root = session_.project.ProjectFolderParent;
     const bool usable = !root.isEmpty() && QFileInfo(root).isDir();
     LabelPathCurrent->setText(QDir::toNativeSeparators(usable ? root : DefaultRoot()));
 }
@@ -99,7 +101,7 @@ void WindowSetProjectFolderParent::PushButton1_Action() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString chosen = QDir::cleanPath(dialog.selectedFiles().constFirst());
     if (QFileInfo(chosen).fileName().compare(QStringLiteral("Ostrel Projects"), Qt::CaseInsensitive) == 0) {
-        ModuleFileProcess::ProjectFolderParent = chosen;
+        session_.project.ProjectFolderParent = chosen;
         LabelPathCurrent->setText(QDir::toNativeSeparators(chosen));
     } else {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ostrel"),
@@ -125,15 +127,16 @@ void WindowSetProjectFolderParent::done(int result) {
 }
 
 void WindowSetProjectFolderParent::Event_Close() {
-    using namespace ModuleFileProcess;
-    QString root = ProjectFolderParent;
+    ProjectState& project = session_.project;
+    QString root = project.ProjectFolderParent;
     if (root.isEmpty() || !QFileInfo(root).isDir()) {
         root = DefaultRoot();
-        ProjectFolderParent = root;
+        project.ProjectFolderParent = root;
         if (!QFileInfo::exists(root) && FolderCanBeMade(root)) QDir().mkpath(root);
     }
-    if (WritePreferencesFile(QDir::toNativeSeparators(root))) {
-        FileActivity::add(PreferencesFile, QStringLiteral("Preferences Saved"));
+    const QString& PreferencesFile = project.PreferencesFile;
+    if (ModuleFileProcess::WritePreferencesFile(project, QDir::toNativeSeparators(root))) {
+        FileActivity::add(session_.host(), PreferencesFile, QStringLiteral("Preferences Saved"));
     } else {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ostrel"),
                         QStringLiteral("The preferences file could not be written: ") +

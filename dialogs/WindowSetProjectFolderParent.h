@@ -8,14 +8,16 @@
 
 class QLabel;
 class QPushButton;
+class Session;
 
 class WindowSetProjectFolderParent : public QDialog {
     Q_OBJECT
 public:
-    // The one shared window, made when none is open; it goes away when it closes.
-    static WindowSetProjectFolderParent* instance(QWidget* parent = nullptr);
+    // The one shared window, made when none is open; it goes away when it closes. The session's
+    // project state holds the root it shows and settles, and its preferences file.
+    static WindowSetProjectFolderParent* instance(Session& session, QWidget* parent = nullptr);
 
-    explicit WindowSetProjectFolderParent(QWidget* parent = nullptr);
+    explicit WindowSetProjectFolderParent(Session& session, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
     QPushButton* PushButton1 = nullptr;
@@ -43,6 +45,6 @@ protected:
 private:
     void Event_Open();
     void Event_Close();
+    Session& session_;
     bool closed_ = false;
-    static inline QPointer<WindowSetProjectFolderParent> shared_;
 };

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <memory>
 
+class SqlLog;
+
 class ClassDataFile {
 public:
     QString DataFileName;
@@ -34,14 +36,16 @@ public:
     bool SaveRequested = false;
     QString TableNameChosen;
 
-    // Analysis: fixed width, delimiter and header guesses.
-    void AnalyseFile();
+    // Analysis: fixed width, delimiter and header guesses. A column name that SQLite refuses in
+    // every form is reported in the log, when one is given.
+    void AnalyseFile(SqlLog* log = nullptr);
     QString subGuessDelimiter(const LineList& lines);
-    bool subGuessIfHeader(const LineList& lines, const QString& delimiter);
+    bool subGuessIfHeader(const LineList& lines, const QString& delimiter, SqlLog* log = nullptr);
 
-    // Column-name test: which form of each name SQLite accepts in a column definition.
+    // Column-name test: which form of each name SQLite accepts in a column definition. A name
+    // refused in every form ends the test with False and a line in the log (shown at once).
     static bool subSqlColumnNameContainsSpaces(const QString& name);
-    bool subSqlColumnNameUsable(const QStringList& names);
+    bool subSqlColumnNameUsable(const QStringList& names, SqlLog* log = nullptr);
 
     // Line i as text; throws std::out_of_range past the end.
     QString lineText(qsizetype i) const;

@@ -8,8 +8,8 @@
 // transaction is ever left open on the working database.
 
 #include "engine/ClassDataFile.h"
-#include "engine/ModuleState.h"
 #include "engine/SQLiteDatabase.h"
+#include "engine/SqlLog.h"
 
 bool ClassDataFile::subSqlColumnNameContainsSpaces(const QString& name) {
     // A name already in single quotes needs no quoting for its blanks. Only the blank counts.
@@ -17,13 +17,13 @@ bool ClassDataFile::subSqlColumnNameContainsSpaces(const QString& name) {
     return name.contains(QLatin1Char(' '));
 }
 
-bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names) {
+bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names, SqlLog* log) {
     HeadersCured.clear();
     HeadersExclude = QList<bool>(names.size(), false);
 
     SQLiteDatabase scratch;  // no file bound: a private ":memory:" database
     if (!scratch.connect()) return false;
-    scratch.execute(QStringLiteral("CREATE TABLE HEADERTEST (blankForCreateOnly varchar)"));
+    DbStatus last = scratch.execute(QStringLiteral("CREATE TABLE HEADERTEST (blankForCreateOnly varchar)"));
 
     // Each statement is one statement: a name that tries to chain a second one is refused as a
     // whole, like any other name SQLite rejects.
@@ -31,34 +31,36 @@ bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names) {
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
 
-        scratch.execute(add + name + QStringLiteral(" VARCHAR"));
-        if (!scratch.error() && !subSqlColumnNameContainsSpaces(name)) {
+        last = scratch.execute(add + name + QStringLiteral(" VARCHAR"));
+        if (last.ok() && !subSqlColumnNameContainsSpaces(name)) {
             HeadersCured.append(name);
             continue;
         }
 
         const QString quoted = QLatin1Char('\'') + name + QLatin1Char('\'');
-        scratch.execute(add + quoted + QStringLiteral(" VARCHAR"));
-        if (!scratch.error()) {
+        last = scratch.execute(add + quoted + QStringLiteral(" VARCHAR"));
+        if (last.ok()) {
             HeadersCured.append(quoted);
             continue;
         }
 
         const QString suffixed = QLatin1Char('\'') + name + QLatin1Char('_') + QString::number(i) + QLatin1Char('\'');
-        scratch.execute(add + suffixed + QStringLiteral(" VARCHAR"));
-        if (!scratch.error()) {
+        last = scratch.execute(add + suffixed + QStringLiteral(" VARCHAR"));
+        if (last.ok()) {
             HeadersCured.append(suffixed);
             HeadersExclude[i] = true;
             continue;
         }
 
-        ModuleCommon::sqlLog.append(QStringLiteral("subSqlColumnNameUsable-1: ") + scratch.errorMessage());
-        Engine::host().setSqlLogText(ModuleCommon::sqlLog.join(QStringLiteral("\r\n")));
+        if (log) {
+            log->append(QStringLiteral("subSqlColumnNameUsable-1: ") + last.errorMessage);
+            log->show();
+        }
         return false;
     }
 
-    // The last statement's error flag: after at least one name that is a statement that
+    // The last statement's outcome: after at least one name that is a statement that
     // succeeded, so this refuses only when the scratch table could not be made.
     // The scratch database goes away with its connection; nothing needs dropping.
-    return !scratch.error();
+    return last.ok();
 }

@@ -21,6 +21,10 @@ struct FileActivityRow {
 // Which import window the loading road asks for.
 enum class ImportWindowKind { FixedWidth, Delimited, Custom };
 
+// How an import window ended: Accept pressed, closed without Accept, or no window of that kind
+// exists for the file.
+enum class ImportOutcome { Accepted, Cancelled, NoWindow };
+
 class EngineHost {
 public:
     virtual ~EngineHost() = default;
@@ -48,11 +52,15 @@ public:
     virtual void setProjectLabel(const QString& text) = 0;
 
     // Shows the import window of the given kind modally for the record; the window writes the
-    // user's choices into the record. Returns the window's Cancelled flag.
-    virtual bool runImportWindow(ImportWindowKind kind, ClassDataFile& record) = 0;
+    // user's choices into the record when Accept is pressed.
+    virtual ImportOutcome runImportWindow(ImportWindowKind kind, ClassDataFile& record) = 0;
 
-    // Shows the batch question modally; Continue sets ModuleFileProcess::BatchMode.
-    virtual void askBatchMode() = 0;
+    // Shows the batch question modally: the batch mode chosen with Continue, nothing when the
+    // window was closed without it.
+    virtual std::optional<bool> askBatchMode() = 0;
+
+    // Asks whether the project may be closed (its tables dropped); true for "Close".
+    virtual bool confirmCloseProject() = 0;
 
     // Shows the projects-root dialog modally; on closing it settles ProjectFolderParent
     // and rewrites the preferences file.
@@ -71,12 +79,14 @@ public:
                                    const QString& filter) = 0;
     virtual QString chooseSaveFile(const QString& folder, const QString& title,
                                    const QString& proposedName, const QString& filter) = 0;
+    // A folder chosen in a folder dialog ("Select" as its accept button); empty when cancelled.
+    virtual QString chooseFolder(const QString& start, const QString& title) = 0;
 
     // Lets the window paint and timers tick during a long loop (user input excluded).
     virtual void yieldToUi() = 0;
 };
 
-// A host that shows nothing and cancels every window; used until a real host is installed.
+// A host that shows nothing and cancels every window; a session uses it until it is given one.
 class NullEngineHost : public EngineHost {
 public:
     void messageBox(const QString&) override {}
@@ -87,14 +97,16 @@ public:
     QString queryEditorText() override { return editorText; }
     void setQueryEditorText(const QString& t) override { editorText = t; }
     void setProjectLabel(const QString&) override {}
-    bool runImportWindow(ImportWindowKind, ClassDataFile&) override { return true; }
-    void askBatchMode() override {}
+    ImportOutcome runImportWindow(ImportWindowKind, ClassDataFile&) override { return ImportOutcome::Cancelled; }
+    std::optional<bool> askBatchMode() override { return std::nullopt; }
+    bool confirmCloseProject() override { return false; }
     void showProjectsRootDialog() override {}
     QString askNewProjectName() override { return {}; }
     void openFolder(const QString&) override {}
     QStringList chooseOpenFiles(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
     void yieldToUi() override {}
 
     QString editorText;

@@ -1,6 +1,5 @@
 #include "engine/FileActivity.h"
 
-#include "engine/ModuleState.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,6 +26,6 @@ FileActivityRow rowFor(const QString& path, const QString& event) {
                            QDir::toNativeSeparators(info.absoluteFilePath())};
 }
 
-void add(const QString& path, const QString& event) { Engine::host().addFileActivityRow(rowFor(path, event)); }
+void add(EngineHost& host, const QString& path, const QString& event) { host.addFileActivityRow(rowFor(path, event)); }
 
 }  // namespace FileActivity

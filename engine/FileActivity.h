@@ -7,5 +7,5 @@
 namespace FileActivity {
 FileActivityRow rowFor(const QString& path, const QString& event);
 // Builds the row and hands it to the host's file-activity list.
-void add(const QString& path, const QString& event);
+void add(EngineHost& host, const QString& path, const QString& event);
 }  // namespace FileActivity

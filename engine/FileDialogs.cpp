@@ -1,15 +1,15 @@
 #include "engine/FileDialogs.h"
 
-#include "engine/ModuleState.h"
+#include "engine/EngineHost.h"
 
 namespace ModuleFileProcess {
 
-QString GetFile(const QString& folder, const QString& filter) {
-    return Engine::host().chooseOpenFile(folder, QStringLiteral("Select a file"), filter);
+QString GetFile(EngineHost& host, const QString& folder, const QString& filter) {
+    return host.chooseOpenFile(folder, QStringLiteral("Select a file"), filter);
 }
 
-QString SaveFile(const QString& name, const QString& folder, const QString& filter) {
-    return Engine::host().chooseSaveFile(folder, QStringLiteral("Save as"), name, filter);
+QString SaveFile(EngineHost& host, const QString& name, const QString& folder, const QString& filter) {
+    return host.chooseSaveFile(folder, QStringLiteral("Save as"), name, filter);
 }
 
 QString ProposeQueryName(const QString& queryText) {

@@ -3,11 +3,13 @@
 
 #include <QString>
 
+class EngineHost;
+
 namespace ModuleFileProcess {
 // One existing file, chosen in an open dialog titled "Select a file"; empty when cancelled.
-QString GetFile(const QString& folder, const QString& filter);
+QString GetFile(EngineHost& host, const QString& folder, const QString& filter);
 // A file to write, chosen in a save dialog titled "Save as"; empty when cancelled.
-QString SaveFile(const QString& name, const QString& folder, const QString& filter);
+QString SaveFile(EngineHost& host, const QString& name, const QString& folder, const QString& filter);
 // The body of the text's first comment, trimmed, without : \ / " ? *. Empty when the text holds
 // no "/*", no "*/", or its first "*/" comes before its first "/*" has ended: the save dialog then
 // suggests just the extension and the user types the name.

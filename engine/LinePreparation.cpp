@@ -1,7 +1,7 @@
 #include "engine/LinePreparation.h"
 
 #include "engine/LineSplitter.h"
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 
 #include <QChar>
 #include <algorithm>
@@ -125,7 +125,7 @@ void appendCutField(std::string& out, std::string_view field) {
 }
 
 // Cuts every line from `first` on into its fixed-width fields joined by Tabs.
-void cutFixedWidth(ClassDataFile& record, size_t first) {
+void cutFixedWidth(ClassDataFile& record, size_t first, UiYield& yield) {
     const auto& starts = record.IsFixedDefineFieldsStarts;
     const auto& lengths = record.IsFixedDefineFieldsLengths;
     LineList& lines = record.FileLines;
@@ -157,7 +157,7 @@ void cutFixedWidth(ClassDataFile& record, size_t first) {
             appendCutField(out, trimWhite(field));
         }
         lines[i].swap(out);
-        Engine::yieldSometimes();
+        yield.sometimes();
     }
     record.DelimiterGuessed = QStringLiteral("\t");
     record.DelimiterGuessedFieldUbound = static_cast<qint64>(starts.size()) - 1;
@@ -204,11 +204,11 @@ enum class Fate : uint8_t { Keep, Drop, DropLogged };
 
 namespace ModuleFileProcess {
 
-void PrepareLines(ClassDataFile& record) {
+void PrepareLines(Session& session, ClassDataFile& record) {
     LineList& lines = record.FileLines;
 
     // Cut fixed-width lines into Tab-delimited fields; a header line stays as it is.
-    if (record.IsFixedWidth) cutFixedWidth(record, record.HasHeadersAtLineZero ? 1 : 0);
+    if (record.IsFixedWidth) cutFixedWidth(record, record.HasHeadersAtLineZero ? 1 : 0, session.yield);
 
     // The header line is left out of the walk and of the result.
     size_t first = 0;
@@ -232,7 +232,7 @@ void PrepareLines(ClassDataFile& record) {
     for (size_t k = lines.size(); k > first; --k) {
         const size_t i = k - 1;
         std::string& line = lines[i];
-        Engine::yieldSometimes();
+        session.yield.sometimes();
         if (!headerLine.empty() && headerLine.containedIn(line)) {
             fate[i] = Fate::Drop;
             continue;
@@ -252,8 +252,8 @@ void PrepareLines(ClassDataFile& record) {
             if (out != i) lines[out] = std::move(lines[i]);
             ++out;
         } else if (fate[i] == Fate::DropLogged) {
-            ModuleCommon::sqlLog.append(kSkippedColumns);
-            ModuleCommon::sqlLog.append(TextLines::toQString(lines[i]));
+            session.sqlLog.append(kSkippedColumns);
+            session.sqlLog.append(TextLines::toQString(lines[i]));
         }
     }
     lines.resize(out);

@@ -4,6 +4,10 @@
 
 #include "engine/ClassDataFile.h"
 
+class Session;
+
 namespace ModuleFileProcess {
-void PrepareLines(ClassDataFile& record);
+// Prepares the record's lines in place; lines dropped for their field count go to the session's
+// SQL log.
+void PrepareLines(Session& session, ClassDataFile& record);
 }  // namespace ModuleFileProcess

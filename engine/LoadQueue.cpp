@@ -2,8 +2,8 @@
 
 #include "engine/FileActivity.h"
 #include "engine/LinePreparation.h"
-#include "engine/ModuleState.h"
 #include "engine/Projects.h"
+#include "engine/Session.h"
 #include "engine/SettingsFile.h"
 #include "engine/Shortcut.h"
 #include "engine/TableStatements.h"
@@ -18,13 +18,16 @@ namespace {
 
 const QString kDataFilter = QStringLiteral("Data (*.txt *.csv *.dat *.lnk *.log)");
 
-// Clears the load guard however the load ends, so a failed load never blocks later drops.
+// Marks a load as running for as long as it lives, so a failed load never blocks later drops.
 class LoadGuard {
 public:
-    LoadGuard() { FileDropInProgress = true; }
-    ~LoadGuard() { FileDropInProgress = false; }
+    explicit LoadGuard(LoadBatch& batch) : batch_(batch) { batch_.FileDropInProgress = true; }
+    ~LoadGuard() { batch_.FileDropInProgress = false; }
     LoadGuard(const LoadGuard&) = delete;
     LoadGuard& operator=(const LoadGuard&) = delete;
+
+private:
+    LoadBatch& batch_;
 };
 
 // A shortcut (".lnk", a symbolic link here) stands for its target.
@@ -62,93 +65,112 @@ ImportWindowKind windowFor(const ClassDataFile& record) {
     return ImportWindowKind::Custom;
 }
 
-void askBatchQuestionWhenSeveral() {
-    BatchMode = false;
-    if (DataFilesToProcess.size() > 1) Engine::host().askBatchMode();
+void askBatchQuestionWhenSeveral(Session& session) {
+    LoadBatch& batch = session.batch;
+    batch.BatchMode = false;
+    if (batch.DataFilesToProcess.size() > 1) {
+        // Continue sets the mode; the close box leaves it off.
+        if (const std::optional<bool> chosen = session.host().askBatchMode()) batch.BatchMode = *chosen;
+    }
+}
+
+void notProcessed(Session& session, const QString& path) {
+    session.host().messageBox(QDir::toNativeSeparators(path) + QStringLiteral(" was not processed"));
 }
 
 }  // namespace
 
-void ProcessDroppedFile(const QString& passedPath) {
+void ProcessDroppedFile(Session& session, const QString& passedPath) {
     const QString path = resolveShortcut(passedPath);
+    LoadBatch& batch = session.batch;
     try {
         auto record = std::make_shared<ClassDataFile>();
-        FileActivity::add(path, QStringLiteral("Data Read"));
-        record->FileLines = TextLines::readDataFile(path);
+        FileActivity::add(session.host(), path, QStringLiteral("Data Read"));
+        record->FileLines = TextLines::readDataFile(path, &session.yield);
         record->DataFileName = QFileInfo(path).fileName();
 
-        const QFileInfo settings(SettingsFilePath(path));
+        const QFileInfo settings(SettingsFilePath(session.project, path));
         if (settings.exists() && settings.isFile() && settings.isReadable()) {
-            copySettings(*record, *SavedSettingsReadDataConfFile(path));
-        } else if (BatchMode && BatchModeIndex != 0) {
-            if (!DataFileForBatch) throw std::runtime_error("the batch's first file was not loaded");
-            copySettings(*record, *DataFileForBatch);
+            copySettings(*record, *SavedSettingsReadDataConfFile(session.project, path));
+        } else if (batch.BatchMode && batch.BatchModeIndex != 0) {
+            if (!batch.DataFileForBatch) throw std::runtime_error("the batch's first file was not loaded");
+            copySettings(*record, *batch.DataFileForBatch);
         } else {
-            record->AnalyseFile();
-            if (Engine::host().runImportWindow(windowFor(*record), *record)) return;  // cancelled
+            record->AnalyseFile(&session.sqlLog);
+            switch (session.host().runImportWindow(windowFor(*record), *record)) {
+                case ImportOutcome::Accepted: break;
+                case ImportOutcome::Cancelled: return;
+                case ImportOutcome::NoWindow: notProcessed(session, path); return;
+            }
         }
 
-        const bool firstOfBatch = BatchMode && BatchModeIndex == 0;
-        if (firstOfBatch) DataFileForBatch = record;
+        const bool firstOfBatch = batch.BatchMode && batch.BatchModeIndex == 0;
+        if (firstOfBatch) batch.DataFileForBatch = record;
 
-        PrepareLines(*record);
-        if (!BatchMode || BatchModeIndex == 0) {
-            SqlTableDrop(*record);
-            SqlTableCreate(*record);
+        PrepareLines(session, *record);
+        if (!batch.BatchMode || batch.BatchModeIndex == 0) {
+            SqlTableDrop(session, *record);
+            SqlTableCreate(session, *record);
         }
-        const bool allRowsIn = SqlTableInsertInto(*record);
+        const bool allRowsIn = SqlTableInsertInto(session, *record);
         // The lines are no longer needed; the batch keeps only the settings of its first file.
         LineList().swap(record->FileLines);
 
-        if (record->SaveRequested && ProjectIsOpen() && allRowsIn) {
-            SavedSettingsWriteDataConfFile(path, *record);
-            CreateShortcutMbs(path, ProjectSubfolder(QStringLiteral("Data Sources")));
+        if (record->SaveRequested && ProjectIsOpen(session.project) && allRowsIn) {
+            SavedSettingsWriteDataConfFile(session.project, path, *record);
+            CreateShortcutMbs(session.host(), path, ProjectSubfolder(session.project, QStringLiteral("Data Sources")));
         }
     } catch (...) {
-        Engine::host().messageBox(QDir::toNativeSeparators(path) + QStringLiteral(" was not processed"));
+        notProcessed(session, path);
     }
 }
 
-void DataFilesProcess() {
+bool RememberOffered(const Session& session) {
+    return ProjectIsOpen(session.project) && !session.batch.BatchMode;
+}
+
+void DataFilesProcess(Session& session) {
+    LoadBatch& batch = session.batch;
     struct Reset {
+        LoadBatch& batch;
         ~Reset() {
-            DataFilesToProcess.clear();
-            BatchMode = false;
-            DataFileForBatch.reset();
+            batch.DataFilesToProcess.clear();
+            batch.BatchMode = false;
+            batch.DataFileForBatch.reset();
         }
-    } reset;
-    for (BatchModeIndex = 0; BatchModeIndex < DataFilesToProcess.size(); ++BatchModeIndex)
-        ProcessDroppedFile(DataFilesToProcess.at(BatchModeIndex));
-    DataFilesToProcess.clear();
-    BatchMode = false;
-    DataFileForBatch.reset();
-    Engine::host().sqlRecordNames();
+    } reset{batch};
+    for (batch.BatchModeIndex = 0; batch.BatchModeIndex < batch.DataFilesToProcess.size(); ++batch.BatchModeIndex)
+        ProcessDroppedFile(session, batch.DataFilesToProcess.at(batch.BatchModeIndex));
+    batch.DataFilesToProcess.clear();
+    batch.BatchMode = false;
+    batch.DataFileForBatch.reset();
+    session.host().sqlRecordNames();
 }
 
-void DataFilesFromDrop(const QStringList& paths) {
-    if (FileDropInProgress) return;
-    LoadGuard guard;
+void DataFilesFromDrop(Session& session, const QStringList& paths) {
+    if (session.batch.FileDropInProgress) return;
+    LoadGuard guard(session.batch);
     for (const QString& p : paths)
-        if (!p.isEmpty()) DataFilesToProcess.append(p);
-    askBatchQuestionWhenSeveral();
-    DataFilesProcess();
+        if (!p.isEmpty()) session.batch.DataFilesToProcess.append(p);
+    askBatchQuestionWhenSeveral(session);
+    DataFilesProcess(session);
 }
 
-void DataFilesFromOpenDialog() {
-    if (FileDropInProgress) return;
-    LoadGuard guard;
-    const QStringList chosen = Engine::host().chooseOpenFiles(ProjectSubfolder(QStringLiteral("Data Sources")),
-                                                              QStringLiteral("Select file(s)"), kDataFilter);
+void DataFilesFromOpenDialog(Session& session) {
+    if (session.batch.FileDropInProgress) return;
+    LoadGuard guard(session.batch);
+    EngineHost& host = session.host();
+    const QStringList chosen = host.chooseOpenFiles(ProjectSubfolder(session.project, QStringLiteral("Data Sources")),
+                                                    QStringLiteral("Select file(s)"), kDataFilter);
     if (chosen.isEmpty()) return;
     for (const QString& file : chosen) {
-        if (Engine::host().queryEditorText().compare(ModuleCommon::Greeting, Qt::CaseInsensitive) == 0)
-            Engine::host().setQueryEditorText(QString());
+        if (host.queryEditorText().compare(session.Greeting, Qt::CaseInsensitive) == 0) host.setQueryEditorText(QString());
         const QString name = QFileInfo(file).fileName();
         if (name.section(QLatin1Char('.'), -1).compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0) continue;
-        DataFilesToProcess.append(file);
+        session.batch.DataFilesToProcess.append(file);
     }
-    askBatchQuestionWhenSeveral();
-    DataFilesProcess();
+    askBatchQuestionWhenSeveral(session);
+    DataFilesProcess(session);
 }
 
 }  // namespace ModuleFileProcess

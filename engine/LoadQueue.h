@@ -5,13 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+class Session;
+
 namespace ModuleFileProcess {
 // Files dropped on the main window or its query editor. Ignored while a load runs.
-void DataFilesFromDrop(const QStringList& paths);
+void DataFilesFromDrop(Session& session, const QStringList& paths);
 // The Load Data command's open dialog ("Select file(s)") in the project's "Data Sources".
-void DataFilesFromOpenDialog();
+void DataFilesFromOpenDialog(Session& session);
 // Loads every queued file, then resets the batch state and rebuilds the names list.
-void DataFilesProcess();
+void DataFilesProcess(Session& session);
 // Loads one data file into a table; never throws (failures end in "<path> was not processed").
-void ProcessDroppedFile(const QString& path);
+void ProcessDroppedFile(Session& session, const QString& path);
+// Whether the import windows offer "Remember": only while a project is open and batch mode is off.
+bool RememberOffered(const Session& session);
 }  // namespace ModuleFileProcess

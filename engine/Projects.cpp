@@ -1,7 +1,6 @@
 #include "engine/Projects.h"
 
 #include "engine/FileActivity.h"
-#include "engine/ModuleState.h"
 #include "engine/TextLines.h"
 
 #include <QDir>
@@ -40,73 +39,79 @@ void makeFolder(const QString& path) {
 
 // Reads the recorded projects root. The value of a line is everything after its first "=",
 // so a root whose path holds "=" comes back whole; a line without "=" carries no value.
-void readPreferencesFile() {
-    if (PreferencesFile.isEmpty() || !QFileInfo(PreferencesFile).isFile()) return;
-    const LineList lines = TextLines::readDataFile(PreferencesFile);
-    FileActivity::add(PreferencesFile, QStringLiteral("Preferences Read"));
+void readPreferencesFile(Session& session) {
+    ProjectState& p = session.project;
+    if (p.PreferencesFile.isEmpty() || !QFileInfo(p.PreferencesFile).isFile()) return;
+    const LineList lines = TextLines::readDataFile(p.PreferencesFile);
+    FileActivity::add(session.host(), p.PreferencesFile, QStringLiteral("Preferences Read"));
     for (const std::string& raw : lines) {
         const QString line = TextLines::toQString(raw);
         const qsizetype cut = line.indexOf(QLatin1Char('='));
         if (cut < 0) continue;
         if (line.left(cut).compare(preferencesKey, Qt::CaseInsensitive) != 0) continue;
-        ProjectFolderParent = nativePath(line.mid(cut + 1));
+        p.ProjectFolderParent = nativePath(line.mid(cut + 1));
     }
 }
 
 }  // namespace
 
-void LoadPreferences() {
+void LoadPreferences(Session& session) {
     try {
-        readPreferencesFile();
+        readPreferencesFile(session);
     } catch (const std::exception&) {
-        Engine::host().messageBox(QStringLiteral("error in LoadPreferences"));
+        session.host().messageBox(QStringLiteral("error in LoadPreferences"));
     }
     // Whatever the file held, start-up ends with an existing root (as far as the projects-root
     // dialog can make one) and no project open.
-    if (!isExistingFolder(ProjectFolderParent)) Engine::host().showProjectsRootDialog();
-    ProjectFolderSelected = ProjectFolderParent;
-    ProjectOpen = false;
+    if (!isExistingFolder(session.project.ProjectFolderParent)) session.host().showProjectsRootDialog();
+    LeaveNoProjectOpen(session.project);
 }
 
-void CreateNewProject() {
-    try {
-        ProjectName = Engine::host().askNewProjectName();
-        if (ProjectName.isEmpty()) return;
-        if (isRefusedProjectName(ProjectName)) throw std::runtime_error("refused project name");
-        if (!isExistingFolder(ProjectFolderParent)) throw std::runtime_error("no projects root");
+void LeaveNoProjectOpen(ProjectState& project) {
+    project.ProjectFolderSelected = project.ProjectFolderParent;
+    project.ProjectOpen = false;
+}
 
-        const QString project = childPath(ProjectFolderParent, ProjectName);
+void CreateNewProject(Session& session) {
+    ProjectState& p = session.project;
+    try {
+        p.ProjectName = session.host().askNewProjectName();
+        if (p.ProjectName.isEmpty()) return;
+        if (isRefusedProjectName(p.ProjectName)) throw std::runtime_error("refused project name");
+        if (!isExistingFolder(p.ProjectFolderParent)) throw std::runtime_error("no projects root");
+
+        const QString project = childPath(p.ProjectFolderParent, p.ProjectName);
         makeFolder(project);
-        ProjectFolderSelected = project;
-        ProjectOpen = true;
-        UpdateProjectFolder(project);
+        p.ProjectFolderSelected = project;
+        p.ProjectOpen = true;
+        UpdateProjectFolder(session, project);
         for (const char* sub : {"Queries", "Data Sources", "Data Output", "Documentation"})
             makeFolder(childPath(project, QString::fromLatin1(sub)));
-        Engine::host().openFolder(project);
+        session.host().openFolder(project);
     } catch (const std::exception&) {
-        Engine::host().messageBox(
+        session.host().messageBox(
             QStringLiteral("Error creating new project. Be sure name is a valid folder name."));
     }
 }
 
-void UpdateProjectFolder(const QString& folder) {
-    ProjectFolder = nativePath(folder);
-    Engine::host().setProjectLabel(ProjectFolder);
+void UpdateProjectFolder(Session& session, const QString& folder) {
+    session.project.ProjectFolder = nativePath(folder);
+    session.host().setProjectLabel(session.project.ProjectFolder);
 }
 
-void SelectProjectFolder(const QString& folder) {
-    ProjectFolderSelected = nativePath(folder);
-    ProjectOpen = true;
-    UpdateProjectFolder(folder);
+void SelectProjectFolder(Session& session, const QString& folder) {
+    session.project.ProjectFolderSelected = nativePath(folder);
+    session.project.ProjectOpen = true;
+    UpdateProjectFolder(session, folder);
 }
 
-
-QString ProjectSubfolder(const QString& name) {
-    if (ProjectFolderSelected.isEmpty()) return {};
-    return childPath(ProjectFolderSelected, name);
+QString ProjectSubfolder(const ProjectState& project, const QString& name) {
+    if (project.ProjectFolderSelected.isEmpty()) return {};
+    return childPath(project.ProjectFolderSelected, name);
 }
 
-bool WritePreferencesFile(const QString& root) {
+bool WritePreferencesFile(const ProjectState& project, const QString& root) {
+    const QString& PreferencesFile = project.PreferencesFile;
     if (PreferencesFile.isEmpty()) return false;
     QDir().mkpath(QFileInfo(PreferencesFile).absolutePath());
     QSaveFile file(PreferencesFile);

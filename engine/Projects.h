@@ -1,30 +1,31 @@
 #pragma once
 // Preferences file and project folders.
 
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 
-#include <QDir>
 #include <QString>
 
 namespace ModuleFileProcess {
 // Reads the preferences file (PreferencesFile) and settles the projects root; shows the
 // projects-root dialog through the host when the recorded root is missing. A file that cannot be
 // read shows "error in LoadPreferences" and then takes the same road. Ends with no project open.
-void LoadPreferences();
+void LoadPreferences(Session& session);
 // Asks for a name (an empty one ends quietly; ".", ".." and names holding "/" or "\" are refused
 // with the error message), creates the project folder with "Queries", "Data Sources",
 // "Data Output" and "Documentation", makes it the current project and opens it in the file browser.
-void CreateNewProject();
+void CreateNewProject(Session& session);
 // Records the folder as the one shown in the main window's footer.
-void UpdateProjectFolder(const QString& folder);
+void UpdateProjectFolder(Session& session, const QString& folder);
 // Makes the folder the current project (Select Project Folder); the root itself counts as open.
-void SelectProjectFolder(const QString& folder);
+void SelectProjectFolder(Session& session, const QString& folder);
+// Leaves no project open: the current folder becomes the projects root.
+void LeaveNoProjectOpen(ProjectState& project);
 // True while a project is open.
-inline bool ProjectIsOpen() { return ProjectOpen; }
+inline bool ProjectIsOpen(const ProjectState& project) { return project.ProjectOpen; }
 // The child "Data Sources" (etc.) of the current project folder (the root while none is open).
-QString ProjectSubfolder(const QString& name);
+QString ProjectSubfolder(const ProjectState& project, const QString& name);
 // Writes the preferences file: one line "ProjectFolderParent=" + root's native path + CR LF;
 // atomic, the folder made when missing. Returns false when it could not be written (the old file
 // then stays). Adds no file-activity row: the caller does that.
-bool WritePreferencesFile(const QString& root);
+bool WritePreferencesFile(const ProjectState& project, const QString& root);
 }  // namespace ModuleFileProcess

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-void RecordSet::appendCell(const char* text, size_t length, bool isNull) {
-    if (length) data_.append(text, length);
-    ends_.push_back(static_cast<uint64_t>(data_.size()) | (isNull ? kNullBit : 0));
+void RecordSetBuilder::appendCell(const char* text, size_t length, bool isNull) {
+    if (length) set_->data_.append(text, length);
+    set_->ends_.push_back(static_cast<uint64_t>(set_->data_.size()) | (isNull ? RecordSet::kNullBit : 0));
 }
 
 std::string_view RecordSet::rawValue(qint64 row, int column) const {
@@ -32,8 +32,13 @@ int RecordSet::columnIndex(const QString& name) const {
     return -1;
 }
 
-QString RecordSet::field(const QString& name) const {
-    const int i = columnIndex(name);
+QString RecordCursor::field(const QString& name) const {
+    const int i = set_ ? set_->columnIndex(name) : -1;
     if (i < 0) throw std::out_of_range("no field named " + name.toStdString());
-    return value(cursor_, i);
+    return set_->value(row_, i);
+}
+
+QString RecordCursor::fieldAt(int oneBased) const {
+    if (!set_) throw std::out_of_range("no record set");
+    return set_->value(row_, oneBased - 1);
 }

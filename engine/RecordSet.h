@@ -1,10 +1,15 @@
 #pragma once
 // A record set read whole from SQLite: column names and every row, each value as text or NULL.
 // Cells are packed into one UTF-8 buffer so that a large result costs little more than its text.
+//
+// A record set is made by a RecordSetBuilder and cannot change afterwards, so it may be shared
+// freely between the query worker, the result list and an export. Walking it record by record,
+// as the program's loops do, goes through a RecordCursor, which holds the reading position.
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +19,6 @@ public:
     RecordSet() = default;
     explicit RecordSet(QStringList columns) : columns_(std::move(columns)) {}
 
-    // Building (used by the database layer).
-    void appendCell(const char* text, size_t length, bool isNull);
-    void finishRow() { ++rows_; }
-    void reserveBytes(size_t bytes) { data_.reserve(bytes); }
-
-    // Whole-set access.
     int fieldCount() const { return static_cast<int>(columns_.size()); }
     qint64 recordCount() const { return rows_; }
     const QStringList& columnNames() const { return columns_; }
@@ -31,21 +30,46 @@ public:
     // Bytes the cells hold, for memory estimates.
     size_t byteSize() const { return data_.size() + ends_.size() * sizeof(uint64_t); }
 
-    // Cursor access, as the program walks a set: end test, move to next, field by name or by
-    // 1-based position.
-    bool eof() const { return cursor_ >= rows_; }
-    void moveNext() { ++cursor_; }
-    void rewind() { cursor_ = 0; }
-    QString field(const QString& name) const;
-    QString fieldAt(int oneBased) const { return value(cursor_, oneBased - 1); }
-    QString fieldName(int oneBased) const { return columns_.value(oneBased - 1); }
-    void close() {}
-
 private:
+    friend class RecordSetBuilder;
     static constexpr uint64_t kNullBit = uint64_t(1) << 63;
     QStringList columns_;
     std::string data_;
     std::vector<uint64_t> ends_;  // end offset of every cell; the top bit marks NULL
     qint64 rows_ = 0;
-    qint64 cursor_ = 0;
+};
+
+// Fills a record set cell by cell, row by row, and hands it over once complete.
+class RecordSetBuilder {
+public:
+    explicit RecordSetBuilder(QStringList columns) : set_(std::make_shared<RecordSet>(std::move(columns))) {}
+
+    void appendCell(const char* text, size_t length, bool isNull);
+    void appendCell(std::string_view utf8) { appendCell(utf8.data(), utf8.size(), false); }
+    void finishRow() { ++set_->rows_; }
+    void reserveBytes(size_t bytes) { set_->data_.reserve(bytes); }
+
+    // The finished set; the builder is empty afterwards.
+    std::shared_ptr<const RecordSet> finish() { return std::move(set_); }
+
+private:
+    std::shared_ptr<RecordSet> set_;
+};
+
+// A reading position in a record set: end test, move to next, and the current record's fields
+// by name or by 1-based position.
+class RecordCursor {
+public:
+    explicit RecordCursor(std::shared_ptr<const RecordSet> set) : set_(std::move(set)) {}
+
+    bool eof() const { return !set_ || row_ >= set_->recordCount(); }
+    void moveNext() { ++row_; }
+    // Throws std::out_of_range for a name the set does not have, or past the end.
+    QString field(const QString& name) const;
+    QString fieldAt(int oneBased) const;
+    QString fieldName(int oneBased) const { return set_ ? set_->columnNames().value(oneBased - 1) : QString(); }
+
+private:
+    std::shared_ptr<const RecordSet> set_;
+    qint64 row_ = 0;
 };

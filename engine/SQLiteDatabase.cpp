@@ -69,20 +69,22 @@ bool SQLiteDatabase::createDatabaseFile() {
     return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
 }
 
-void SQLiteDatabase::setError(int code, const QString& message, const QString& sql) {
+DbStatus SQLiteDatabase::setError(int code, const QString& message, const QString& sql) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     error_ = true;
     errorCode_ = code;
     errorMessage_ = message;
     errorStatement_ = sql;
+    return DbStatus{true, code, message};
 }
 
-void SQLiteDatabase::clearError(const QString& sql) {
+DbStatus SQLiteDatabase::clearError(const QString& sql) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     error_ = false;
     errorCode_ = 0;
     errorMessage_.clear();
     errorStatement_ = sql;
+    return DbStatus{};
 }
 
 bool SQLiteDatabase::error() const { std::lock_guard<std::mutex> l(stateMutex_); return error_; }
@@ -118,32 +120,22 @@ sqlite3_stmt* SQLiteDatabase::prepareOne(const QString& sql, int* rc, QString* m
     return st;
 }
 
-void SQLiteDatabase::execute(const QString& sql) {
-    if (!db_) {
-        setError(SQLITE_MISUSE, kNotConnected, sql);
-        return;
-    }
+DbStatus SQLiteDatabase::execute(const QString& sql) {
+    if (!db_) return setError(SQLITE_MISUSE, kNotConnected, sql);
     int rc = SQLITE_OK;
     QString message;
     sqlite3_stmt* st = prepareOne(sql, &rc, &message);
-    if (rc != SQLITE_OK) {
-        setError(rc, message, sql);
-        return;
-    }
-    if (!st) {  // blank text or only comments
-        clearError(sql);
-        return;
-    }
+    if (rc != SQLITE_OK) return setError(rc, message, sql);
+    if (!st) return clearError(sql);  // blank text or only comments
     DbLock lock(db_);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_finalize(st);
-        setError(rc, msg, sql);
-        return;
+        return setError(rc, msg, sql);
     }
     sqlite3_finalize(st);
-    clearError(sql);
+    return clearError(sql);
 }
 
 SelectOutcome SQLiteDatabase::runSelect(const QString& sql, const char*) {
@@ -163,13 +155,13 @@ SelectOutcome SQLiteDatabase::runSelect(const QString& sql, const char*) {
     if (rc != SQLITE_OK) return fail(rc, message);
     if (!st) {
         clearError(sql);
-        out.records = std::make_shared<RecordSet>();
+        out.records = std::make_shared<const RecordSet>();
         return out;
     }
     const int columns = sqlite3_column_count(st);
     QStringList names;
     for (int c = 0; c < columns; ++c) names.append(QString::fromUtf8(sqlite3_column_name(st, c)));
-    auto records = std::make_shared<RecordSet>(names);
+    RecordSetBuilder records(names);
     for (;;) {
         {
             DbLock lock(db_);
@@ -180,33 +172,33 @@ SelectOutcome SQLiteDatabase::runSelect(const QString& sql, const char*) {
         for (int c = 0; c < columns; ++c) {
             const unsigned char* text = sqlite3_column_text(st, c);
             const int bytes = sqlite3_column_bytes(st, c);
-            records->appendCell(reinterpret_cast<const char*>(text), text ? static_cast<size_t>(bytes) : 0,
-                                sqlite3_column_type(st, c) == SQLITE_NULL);
+            records.appendCell(reinterpret_cast<const char*>(text), text ? static_cast<size_t>(bytes) : 0,
+                               sqlite3_column_type(st, c) == SQLITE_NULL);
         }
-        records->finishRow();
+        records.finishRow();
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return fail(rc, message);
     clearError(sql);
-    out.records = std::move(records);
+    out.records = records.finish();
     return out;
 }
 
 SelectOutcome SQLiteDatabase::selectOutcome(const QString& sql) { return runSelect(sql, "select"); }
 
-std::shared_ptr<RecordSet> SQLiteDatabase::select(const QString& sql) { return runSelect(sql, "select").records; }
+std::shared_ptr<const RecordSet> SQLiteDatabase::select(const QString& sql) { return runSelect(sql, "select").records; }
 
-std::shared_ptr<RecordSet> SQLiteDatabase::tableList() {
+std::shared_ptr<const RecordSet> SQLiteDatabase::tableList() {
     auto rs = runSelect(QStringLiteral("SELECT name AS tableName FROM sqlite_master "
                                        "WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                                        "ORDER BY rowid"),
                         "tables")
                   .records;
-    return rs ? rs : std::make_shared<RecordSet>(QStringList{QStringLiteral("tableName")});
+    return rs ? rs : std::make_shared<const RecordSet>(QStringList{QStringLiteral("tableName")});
 }
 
-std::shared_ptr<RecordSet> SQLiteDatabase::fieldList(const QString& tableName) {
-    auto empty = std::make_shared<RecordSet>(QStringList{QStringLiteral("ColumnName")});
+std::shared_ptr<const RecordSet> SQLiteDatabase::fieldList(const QString& tableName) {
+    auto empty = std::make_shared<const RecordSet>(QStringList{QStringLiteral("ColumnName")});
     if (!db_) return empty;
     int rc = SQLITE_OK;
     QString message;
@@ -214,7 +206,7 @@ std::shared_ptr<RecordSet> SQLiteDatabase::fieldList(const QString& tableName) {
     if (!st) return empty;
     const QByteArray name = tableName.toUtf8();
     sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    auto rs = std::make_shared<RecordSet>(QStringList{QStringLiteral("ColumnName")});
+    RecordSetBuilder rs(QStringList{QStringLiteral("ColumnName")});
     for (;;) {
         {
             DbLock lock(db_);
@@ -222,11 +214,11 @@ std::shared_ptr<RecordSet> SQLiteDatabase::fieldList(const QString& tableName) {
         }
         if (rc != SQLITE_ROW) break;
         const unsigned char* text = sqlite3_column_text(st, 0);
-        rs->appendCell(reinterpret_cast<const char*>(text), text ? sqlite3_column_bytes(st, 0) : 0, !text);
-        rs->finishRow();
+        rs.appendCell(reinterpret_cast<const char*>(text), text ? sqlite3_column_bytes(st, 0) : 0, !text);
+        rs.finishRow();
     }
     sqlite3_finalize(st);
-    return rs;
+    return rs.finish();
 }
 
 QStringList SQLiteDatabase::tableNames() {
@@ -253,6 +245,11 @@ QStringList SQLiteDatabase::qualifiedColumnNames() {
 void SQLiteDatabase::commit() {
     if (!db_ || sqlite3_get_autocommit(db_)) return;
     sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void SQLiteDatabase::rollback() {
+    if (!db_ || sqlite3_get_autocommit(db_)) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool SQLiteDatabase::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
@@ -303,7 +300,7 @@ void SQLiteDatabase::Statement::bindTextNoCopy(int index1, std::string_view utf8
     sqlite3_bind_text(st_, index1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
 }
 
-bool SQLiteDatabase::Statement::stepAndReset() {
+DbStatus SQLiteDatabase::Statement::stepAndReset() {
     int rc;
     QString message;
     {
@@ -312,15 +309,25 @@ bool SQLiteDatabase::Statement::stepAndReset() {
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) message = QString::fromUtf8(sqlite3_errmsg(db_->db_));
         sqlite3_reset(st_);
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        db_->setError(rc, message, sql_);
-        return false;
-    }
-    return true;
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return db_->setError(rc, message, sql_);
+    return DbStatus{};
 }
 
 QString SQLiteDatabase::quoteName(const QString& name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+Transaction::Transaction(SQLiteDatabase& db) : db_(db) {
+    if (!db_.inTransaction()) began_ = db_.execute(QStringLiteral("BEGIN TRANSACTION")).ok();
+}
+
+Transaction::~Transaction() {
+    if (began_ && !done_) db_.rollback();
+}
+
+void Transaction::commit() {
+    db_.commit();
+    done_ = true;
 }

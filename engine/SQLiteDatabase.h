@@ -8,6 +8,8 @@
 //   that statement under the connection's mutex (the connection is opened in serialized mode, so
 //   the query worker and the user-interface thread may both use it).
 // - Record sets are read whole before their statement is finalized.
+// - Every statement reports its own outcome (DbStatus, SelectOutcome); the error flag, code and
+//   message of the connection repeat the last statement's for callers that read them afterwards.
 
 #include "engine/RecordSet.h"
 
@@ -19,9 +21,18 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// The outcome of one statement that returns no rows.
+struct DbStatus {
+    bool error = false;
+    int errorCode = 0;
+    QString errorMessage;
+
+    bool ok() const { return !error; }
+};
+
 // The whole outcome of one select: the record set (none on failure) and the error state.
 struct SelectOutcome {
-    std::shared_ptr<RecordSet> records;
+    std::shared_ptr<const RecordSet> records;
     bool error = false;
     int errorCode = 0;
     QString errorMessage;
@@ -47,19 +58,21 @@ public:
     // Creates the bound database file anew and leaves the object connected to it.
     bool createDatabaseFile();
 
-    void execute(const QString& sql);
-    std::shared_ptr<RecordSet> select(const QString& sql);
+    DbStatus execute(const QString& sql);
+    std::shared_ptr<const RecordSet> select(const QString& sql);
     SelectOutcome selectOutcome(const QString& sql);
     // One record per table, field "tableName"; read whole. Internal sqlite_ tables are left out.
-    std::shared_ptr<RecordSet> tableList();
+    std::shared_ptr<const RecordSet> tableList();
     // One record per column of the table, field "ColumnName".
-    std::shared_ptr<RecordSet> fieldList(const QString& tableName);
+    std::shared_ptr<const RecordSet> fieldList(const QString& tableName);
     // The same lists as plain names, and every column as "table.column" in table-list order.
     QStringList tableNames();
     QStringList columnNames(const QString& tableName);
     QStringList qualifiedColumnNames();
     // Ends the open transaction, if any. Leaves the error state alone.
     void commit();
+    // Undoes the open transaction, if any. Leaves the error state alone.
+    void rollback();
     bool inTransaction() const;
 
     bool error() const;
@@ -80,8 +93,8 @@ public:
         // The same without a copy: the bytes must stay unchanged until stepAndReset returns.
         // Saves an allocation per value in bulk insertion.
         void bindTextNoCopy(int index1, std::string_view utf8);
-        // Runs the statement once; false on error (the database's error state is then set).
-        bool stepAndReset();
+        // Runs the statement once (the database's error state follows its outcome).
+        DbStatus stepAndReset();
 
     private:
         friend class SQLiteDatabase;
@@ -100,8 +113,8 @@ public:
 
 private:
     bool open(int flags, bool probe);
-    void setError(int code, const QString& message, const QString& sql);
-    void clearError(const QString& sql);
+    DbStatus setError(int code, const QString& message, const QString& sql);
+    DbStatus clearError(const QString& sql);
     // Prepares one statement under the connection's mutex; refuses a non-blank tail.
     sqlite3_stmt* prepareOne(const QString& sql, int* rc, QString* message);
     SelectOutcome runSelect(const QString& sql, const char* label);
@@ -113,4 +126,26 @@ private:
     int errorCode_ = 0;
     QString errorMessage_;
     QString errorStatement_;
+};
+
+// A transaction for as long as it lives: begins one (SQLite keeps one per connection, so inside
+// an open transaction it joins that one), commits on commit(), and rolls back in its destructor
+// what it began and did not commit, so an error that escapes leaves nothing half done. A caller
+// that must hand the open transaction on (rows kept for the next commit) says leaveOpen().
+class Transaction {
+public:
+    explicit Transaction(SQLiteDatabase& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Commits the open transaction (also one this object joined).
+    void commit();
+    // Keeps the transaction open when this object goes.
+    void leaveOpen() { done_ = true; }
+
+private:
+    SQLiteDatabase& db_;
+    bool began_ = false;
+    bool done_ = false;
 };

@@ -117,15 +117,16 @@ void applySetting(ClassDataFile& record, const QString& key, const QString& valu
 
 }  // namespace
 
-QString SettingsFilePath(const QString& dataFilePath) {
-    const QString folder = ProjectSubfolder(QStringLiteral("Data Sources"));
+QString SettingsFilePath(const ProjectState& project, const QString& dataFilePath) {
+    const QString folder = ProjectSubfolder(project, QStringLiteral("Data Sources"));
     const QString name = QFileInfo(QDir::fromNativeSeparators(dataFilePath)).fileName();
     if (folder.isEmpty() || name.isEmpty()) return {};
     return QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(folder)).filePath(name + QStringLiteral(".conf")));
 }
 
-void SavedSettingsWriteDataConfFile(const QString& dataFilePath, const ClassDataFile& s) {
-    const QString target = SettingsFilePath(dataFilePath);
+void SavedSettingsWriteDataConfFile(const ProjectState& project, const QString& dataFilePath,
+                                    const ClassDataFile& s) {
+    const QString target = SettingsFilePath(project, dataFilePath);
     if (target.isEmpty() || !targetIsWriteable(target)) return;
 
     QStringList numbers;
@@ -165,9 +166,9 @@ void SavedSettingsWriteDataConfFile(const QString& dataFilePath, const ClassData
                                  file.errorString().toStdString());
 }
 
-DataFilePtr SavedSettingsReadDataConfFile(const QString& dataFilePath) {
+DataFilePtr SavedSettingsReadDataConfFile(const ProjectState& project, const QString& dataFilePath) {
     auto record = std::make_shared<ClassDataFile>();
-    const QString path = SettingsFilePath(dataFilePath);
+    const QString path = SettingsFilePath(project, dataFilePath);
     if (path.isEmpty()) throw std::runtime_error("no settings file for " + dataFilePath.toStdString());
     const LineList lines = TextLines::readDataFile(path);
 

@@ -3,16 +3,19 @@
 
 #include "engine/ClassDataFile.h"
 
+struct ProjectState;
+
 namespace ModuleFileProcess {
 // Writes the fourteen "key==value" lines (CR LF) for the data file's name, atomically. Returns
 // silently when the target is not writeable (no current folder, "Data Sources" missing or not
 // writeable, or an existing settings file with every write bit off); throws std::runtime_error
 // when writing fails, and the old file then stays as it was.
-void SavedSettingsWriteDataConfFile(const QString& dataFilePath, const ClassDataFile& settings);
+void SavedSettingsWriteDataConfFile(const ProjectState& project, const QString& dataFilePath,
+                                    const ClassDataFile& settings);
 // Reads the settings file for the data file's name into a new record; throws on a line holding a
 // known key without "==" and when the file cannot be read.
-DataFilePtr SavedSettingsReadDataConfFile(const QString& dataFilePath);
+DataFilePtr SavedSettingsReadDataConfFile(const ProjectState& project, const QString& dataFilePath);
 // The settings file's path for a data file in the current project; empty while there is no
 // current folder.
-QString SettingsFilePath(const QString& dataFilePath);
+QString SettingsFilePath(const ProjectState& project, const QString& dataFilePath);
 }  // namespace ModuleFileProcess

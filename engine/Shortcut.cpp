@@ -1,6 +1,6 @@
 #include "engine/Shortcut.h"
 
-#include "engine/ModuleState.h"
+#include "engine/EngineHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,18 +28,18 @@ bool writeLink(const QString& target, const QString& linkPath) {
 
 }  // namespace
 
-void CreateShortcutMbs(const QString& dataFilePath, const QString& folder) {
+void CreateShortcutMbs(EngineHost& host, const QString& dataFilePath, const QString& folder) {
     const QString target = nativeAbsolute(dataFilePath);
     const QString name = QFileInfo(target).fileName();
     const QDir dir(QDir::fromNativeSeparators(folder));
 
     // The data file already lies in the folder: it is listed there without a link.
     if (target.compare(nativeAbsolute(dir.filePath(name)), Qt::CaseInsensitive) == 0) {
-        Engine::host().messageBox(QStringLiteral("Shortcut not needed."));
+        host.messageBox(QStringLiteral("Shortcut not needed."));
         return;
     }
     if (!writeLink(target, QDir::toNativeSeparators(dir.filePath(name + QStringLiteral(".lnk")))))
-        Engine::host().messageBox(QStringLiteral("Failed to create shortcut."));
+        host.messageBox(QStringLiteral("Failed to create shortcut."));
 }
 
 }  // namespace ModuleFileProcess

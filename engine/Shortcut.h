@@ -3,6 +3,10 @@
 
 #include <QString>
 
+class EngineHost;
+
 namespace ModuleFileProcess {
-void CreateShortcutMbs(const QString& dataFilePath, const QString& folder);
+// Puts a link to the data file into the folder; reports through the host when none is needed
+// or none could be made.
+void CreateShortcutMbs(EngineHost& host, const QString& dataFilePath, const QString& folder);
 }  // namespace ModuleFileProcess

@@ -1,11 +1,11 @@
 #include "engine/SqlNames.h"
 
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 
 namespace ModuleFileProcess {
 
-void ReadSQLReservedWords() {
-    static const char* const kKeywords[] = {
+namespace {
+const char* const kKeywords[] = {
         "ABORT", "ACTION", "ADD", "AFTER", "ALL", "ALTER", "ANALYZE", "AND", "AS", "ASC", "ATTACH",
         "AUTOINCREMENT", "BEFORE", "BEGIN", "BETWEEN", "BY", "CASCADE", "CASE", "CAST", "CHECK",
         "COLLATE", "COLUMN", "COMMIT", "CONFLICT", "CONSTRAINT", "CREATE", "CROSS", "CURRENT",
@@ -22,9 +22,18 @@ void ReadSQLReservedWords() {
         "SET", "TABLE", "TEMP", "TEMPORARY", "THEN", "TIES", "TO", "TRANSACTION", "TRIGGER",
         "UNBOUNDED", "UNION", "UNIQUE", "UPDATE", "USING", "VACUUM", "VALUES", "VIEW", "VIRTUAL",
         "WHEN", "WHERE", "WINDOW", "WITH", "WITHOUT"};
-    SQLReserved.clear();
-    for (const char* k : kKeywords) SQLReserved.append(QString::fromLatin1(k));
+}  // namespace
+
+const QStringList& SqlKeywords() {
+    static const QStringList keywords = [] {
+        QStringList list;
+        for (const char* k : kKeywords) list.append(QString::fromLatin1(k));
+        return list;
+    }();
+    return keywords;
 }
+
+void ReadSQLReservedWords(Session& session) { session.SQLReserved = SqlKeywords(); }
 
 QString CleanForSQL(const QString& s) {
     if (s.isEmpty()) return s;
@@ -35,7 +44,7 @@ QString CleanForSQL(const QString& s) {
         if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_') out.append(c);
     }
     if (!out.isEmpty() && out.front().isDigit()) out.prepend(QLatin1Char('_'));
-    for (const QString& keyword : SQLReserved)
+    for (const QString& keyword : SqlKeywords())
         if (out.compare(keyword, Qt::CaseInsensitive) == 0) out.prepend(QLatin1Char('_'));
     return out;
 }
@@ -44,10 +53,10 @@ QString CleanForSQL(const QString& s) {
 
 namespace ModuleLoadData {
 
-void CreateDbObject() {
+void CreateDbObject(Session& session) {
     auto db = std::make_shared<SQLiteDatabase>();
     db->DatabaseName = QStringLiteral("Database");
-    MyDataBase = std::move(db);
+    session.MyDataBase = std::move(db);
 }
 
 }  // namespace ModuleLoadData

@@ -1,7 +1,7 @@
 #include "engine/TableStatements.h"
 
 #include "engine/LineSplitter.h"
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -17,14 +18,9 @@ const QString kColumnsAdded =
     QStringLiteral("Columns have probably been added recently. Delete ini for table and recreate.");
 const QString kSkippedColumns = QStringLiteral("Skipped - Columns <>");
 
-SQLiteDatabase& workingDatabase() {
-    if (!ModuleLoadData::MyDataBase) throw std::runtime_error("no working database");
-    return *ModuleLoadData::MyDataBase;
-}
-
-// SQLite keeps one transaction per connection; a second BEGIN would only fail.
-void beginTransaction(SQLiteDatabase& db) {
-    if (!db.inTransaction()) db.execute(QStringLiteral("BEGIN TRANSACTION"));
+SQLiteDatabase& workingDatabase(Session& session) {
+    if (!session.MyDataBase) throw std::runtime_error("no working database");
+    return *session.MyDataBase;
 }
 
 // Whether column i goes into the table; every column needs its entry.
@@ -58,44 +54,58 @@ std::string_view storedValue(std::string_view field, std::string& buffer) {
 
 namespace ModuleFileProcess {
 
-void SqlTableDrop(const ClassDataFile& record) {
-    SQLiteDatabase* db = ModuleLoadData::MyDataBase.get();
+void SqlTableDrop(Session& session, const ClassDataFile& record) {
+    SQLiteDatabase* db = session.MyDataBase.get();
     if (!db || !db->connect()) return;
     // The list is read whole before anything is dropped.
-    auto tables = db->tableList();
-    for (; !tables->eof(); tables->moveNext()) {
-        const QString name = tables->field(QStringLiteral("tableName"));
+    for (RecordCursor tables(db->tableList()); !tables.eof(); tables.moveNext()) {
+        const QString name = tables.field(QStringLiteral("tableName"));
         if (name.compare(record.TableNameChosen, Qt::CaseInsensitive) == 0) {
-            Engine::host().messageBox(kReplacing + name);
+            session.host().messageBox(kReplacing + name);
             if (db->connect()) {
-                beginTransaction(*db);
-                db->execute(QStringLiteral("DROP TABLE ") + record.TableNameChosen);
-                if (db->error()) Engine::host().messageBox(db->errorMessage());
-                db->commit();
+                Transaction transaction(*db);
+                const DbStatus dropped = db->execute(QStringLiteral("DROP TABLE ") + record.TableNameChosen);
+                if (!dropped.ok()) session.host().messageBox(dropped.errorMessage);
+                transaction.commit();
             }
         }
-        Engine::yieldSometimes();
     }
-    tables->close();
 }
 
-void SqlTableCreate(const ClassDataFile& record) {
+void SqlTableCreate(Session& session, const ClassDataFile& record) {
     QStringList columns;
     for (const QString& name : includedNames(record)) columns.append(name + QStringLiteral(" varchar"));
 
-    SQLiteDatabase& db = workingDatabase();
+    SQLiteDatabase& db = workingDatabase(session);
     if (!db.connect()) return;
     const QString sql = QStringLiteral("CREATE TABLE ") + record.TableNameChosen + QStringLiteral(" (") +
                         columns.join(QStringLiteral(" ,")) + QStringLiteral(")");
-    beginTransaction(db);
-    db.execute(sql);
-    if (db.error()) Engine::host().messageBox(db.errorMessage());
-    db.commit();
+    Transaction transaction(db);
+    const DbStatus created = db.execute(sql);
+    if (!created.ok()) session.host().messageBox(created.errorMessage);
+    transaction.commit();
 }
 
-bool SqlTableInsertInto(const ClassDataFile& record) {
+void SqlTableDropAll(Session& session) {
+    const std::shared_ptr<SQLiteDatabase> db = session.MyDataBase;
+    if (!db || !db->connect()) return;
+    // The whole list is read before anything is dropped.
+    QStringList tables;
+    for (RecordCursor list(db->tableList()); !list.eof(); list.moveNext())
+        tables << list.field(QStringLiteral("tableName"));
+    for (const QString& table : tables) {
+        Transaction transaction(*db);
+        const DbStatus dropped = db->execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::quoteName(table));
+        if (!dropped.ok()) session.host().messageBox(dropped.errorMessage);
+        transaction.commit();
+    }
+}
+
+bool SqlTableInsertInto(Session& session, const ClassDataFile& record) {
     const QString nameList = includedNames(record).join(QLatin1Char(','));
-    SQLiteDatabase& db = workingDatabase();
+    SQLiteDatabase& db = workingDatabase(session);
+    // One transaction for the whole file; an error that escapes undoes the rows of this file.
+    std::optional<Transaction> transaction;
 
     const std::string delimiter = record.DelimiterGuessed.toStdString();
     const qint64 expectedUbound = record.DelimiterGuessedFieldUbound;
@@ -109,9 +119,9 @@ bool SqlTableInsertInto(const ClassDataFile& record) {
     for (const std::string& line : record.FileLines) {
         const auto& fields = splitter.split(line, delimiter);
         if (static_cast<qint64>(fields.size()) - 1 != expectedUbound) {
-            ModuleCommon::sqlLog.append(kSkippedColumns);
-            ModuleCommon::sqlLog.append(TextLines::toQString(line));
-            Engine::yieldSometimes();
+            session.sqlLog.append(kSkippedColumns);
+            session.sqlLog.append(TextLines::toQString(line));
+            session.yield.sometimes();
             continue;
         }
 
@@ -124,12 +134,14 @@ bool SqlTableInsertInto(const ClassDataFile& record) {
                           QStringLiteral(") VALUES (");
             for (size_t k = 0; k < valuePositions.size(); ++k) sql += k ? QStringLiteral(",?") : QStringLiteral("?");
             sql += QLatin1Char(')');
-            beginTransaction(db);
+            transaction.emplace(db);
             insert = db.prepare(sql);
         }
 
-        bool ok = false;
-        if (insert) {
+        DbStatus written;
+        if (!insert) {
+            written = DbStatus{true, db.errorCode(), db.errorMessage()};  // the statement was refused
+        } else {
             // The values are bound without a copy: the fields and the buffers stay put until
             // the row is written.
             if (std::memchr(line.data(), '\'', line.size())) {
@@ -139,9 +151,9 @@ bool SqlTableInsertInto(const ClassDataFile& record) {
                 for (size_t k = 0; k < valuePositions.size(); ++k)
                     insert->bindTextNoCopy(static_cast<int>(k) + 1, fields[valuePositions[k]]);
             }
-            ok = insert->stepAndReset();
+            written = insert->stepAndReset();
         }
-        if (!ok) {
+        if (!written.ok()) {
             // Shown as the statement a row is written as, with its values in single quotes.
             QStringList values;
             for (size_t j : valuePositions)
@@ -149,17 +161,21 @@ bool SqlTableInsertInto(const ClassDataFile& record) {
             const QString statement = QStringLiteral("INSERT INTO ") + record.TableNameChosen + QStringLiteral(" (") +
                                       nameList + QStringLiteral(") VALUES (") + values.join(QLatin1Char(',')) +
                                       QStringLiteral(")");
-            Engine::host().messageBox(record.TableNameChosen + QStringLiteral(" - ") + db.errorMessage() +
+            session.host().messageBox(record.TableNameChosen + QStringLiteral(" - ") + written.errorMessage +
                                       QStringLiteral(" - SQL was: ") + statement);
-            Engine::host().messageBox(kColumnsAdded);
+            session.host().messageBox(kColumnsAdded);
+            // The rows already written stay pending in the open transaction; the next commit of
+            // the working database keeps them, as the file's load never commits after a refusal.
+            if (transaction) transaction->leaveOpen();
             return false;
         }
-        Engine::yieldSometimes();
+        session.yield.sometimes();
     }
 
-    db.commit();
-    Engine::host().updateSQLinfo();
-    Engine::host().setSqlLogText(ModuleCommon::sqlLog.join(QStringLiteral("\r\n")));
+    if (transaction) transaction->commit();
+    else db.commit();
+    session.host().updateSQLinfo();
+    session.sqlLog.show();
     return true;
 }
 

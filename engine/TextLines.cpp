@@ -1,6 +1,6 @@
 #include "engine/TextLines.h"
 
-#include "engine/ModuleState.h"
+#include "engine/UiYield.h"
 
 #include <QFile>
 #include <cstring>
@@ -131,7 +131,7 @@ struct LineCutter {
 
 }  // namespace
 
-LineList readDataFile(const QString& path) {
+LineList readDataFile(const QString& path, UiYield* yield) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot open " + path.toStdString());
@@ -158,7 +158,7 @@ LineList readDataFile(const QString& path) {
         qint64 got = file.read(buf.data(), chunkSize);
         if (got < 0) throw std::runtime_error("cannot read " + path.toStdString());
         if (got == 0) break;
-        Engine::yieldIfDue();
+        if (yield) yield->ifDue();
         std::string_view chunk(buf.data(), static_cast<size_t>(got));
         if (first) {
             first = false;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+class UiYield;
+
 using LineList = std::vector<std::string>;
 
 namespace TextLines {
@@ -29,7 +31,7 @@ bool isValidUtf8(std::string_view bytes);
 // Reads a whole data file into lines. A UTF-8 byte-order mark is removed; a file that is not
 // valid UTF-8 is read as Latin-1 so no byte is lost. LF, CR LF and lone CR end a line; a final
 // line end adds no empty line; an empty file gives no lines. Throws std::runtime_error when the
-// file cannot be opened or read.
-LineList readDataFile(const QString& path);
+// file cannot be opened or read. Yields through `yield` (when given) between chunks.
+LineList readDataFile(const QString& path, UiYield* yield = nullptr);
 
 }  // namespace TextLines

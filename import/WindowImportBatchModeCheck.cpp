@@ -1,7 +1,5 @@
 #include "import/WindowImportBatchModeCheck.h"
 
-#include "engine/ModuleState.h"
-
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,10 +17,14 @@ WindowImportBatchModeCheck* WindowImportBatchModeCheck::Instance(QWidget* parent
     return sharedInstance;
 }
 
-void WindowImportBatchModeCheck::AskModal(QWidget* parent) {
-    WindowImportBatchModeCheck* window = Instance(parent);
+std::optional<bool> WindowImportBatchModeCheck::AskModal(QWidget* parent) {
+    QPointer<WindowImportBatchModeCheck> window = Instance(parent);
     if (window->parentWidget() != parent) window->setParent(parent, window->windowFlags());
-    window->exec();  // deletes the window when it closes
+    std::optional<bool> chosen;
+    // The answer is taken as the window closes, before it deletes itself.
+    QObject::connect(window, &QDialog::finished, window, [&chosen, w = window.data()] { chosen = w->BatchMode; });
+    window->exec();
+    return chosen;
 }
 
 WindowImportBatchModeCheck::WindowImportBatchModeCheck(QWidget* parent)
@@ -64,7 +66,7 @@ WindowImportBatchModeCheck::WindowImportBatchModeCheck(QWidget* parent)
 }
 
 void WindowImportBatchModeCheck::PushButtonContinue_Action() {
-    ModuleFileProcess::BatchMode = RadioButtonFilesSameFormatOn->isChecked();
+    BatchMode = RadioButtonFilesSameFormatOn->isChecked();
     accept();
 }
 

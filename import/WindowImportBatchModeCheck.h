@@ -1,10 +1,11 @@
 #pragma once
 // The question asked when one load brings two or more data files: load them as one batch
-// ("On") or one by one ("Off")? Its only result is ModuleFileProcess::BatchMode, set by
-// "Continue". The program keeps at most one instance; every close discards it, so each showing
-// starts again at "Off".
+// ("On") or one by one ("Off")? Its only result is the batch mode chosen with "Continue"; the
+// close box gives none. The program keeps at most one instance; every close discards it, so each
+// showing starts again at "Off".
 
 #include <QDialog>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -18,9 +19,12 @@ public:
     // first use after the last one was closed.
     static WindowImportBatchModeCheck* Instance(QWidget* parent = nullptr);
 
-    // Shows the shared instance modally over `parent` and returns once it is closed; by then
-    // "Continue" has set ModuleFileProcess::BatchMode, while the close box has left it alone.
-    static void AskModal(QWidget* parent);
+    // Shows the shared instance modally over `parent` and returns once it is closed: the mode
+    // chosen with "Continue", nothing after the close box.
+    static std::optional<bool> AskModal(QWidget* parent);
+
+    // The mode chosen with "Continue"; empty until then.
+    std::optional<bool> BatchMode;
 
     QGroupBox* GroupBoxBatchMode;
     QRadioButton* RadioButtonFilesSameFormatOn;
@@ -29,7 +33,7 @@ public:
     QPushButton* PushButtonContinue;
 
 public slots:
-    // Sets BatchMode to whether "On" is selected, then closes the window.
+    // Records whether "On" is selected as the chosen mode, then closes the window.
     void PushButtonContinue_Action();
 
 protected:

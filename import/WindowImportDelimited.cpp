@@ -1,7 +1,6 @@
 #include "import/WindowImportDelimited.h"
 
 #include "engine/LineSplitter.h"
-#include "engine/ModuleState.h"
 #include "engine/SqlNames.h"
 
 #include <QButtonGroup>
@@ -178,7 +177,7 @@ UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent) {
 // ---------------------------------------------------------------------------------------------
 // WindowImportDelimited
 
-WindowImportDelimited::WindowImportDelimited(ClassDataFile& dataFile, QWidget* parent)
+WindowImportDelimited::WindowImportDelimited(ClassDataFile& dataFile, bool rememberOffered, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),
       DataFile(dataFile) {
@@ -188,7 +187,7 @@ WindowImportDelimited::WindowImportDelimited(ClassDataFile& dataFile, QWidget* p
     FileLinesSampleSize = SampleSizeOf(DataFile);
     HeaderIncludeTracker.clear();
     for (qint64 i = 0; i < DataFile.DelimiterGuessedFieldUbound + 1; ++i) HeaderIncludeTracker.append(true);
-    if (!RememberOffered()) CheckBoxSaveRequested->hide();
+    if (!rememberOffered) CheckBoxSaveRequested->hide();
     TextAreaSampleRefresh();
     ListBoxColumnsRefresh();
 }
@@ -336,10 +335,6 @@ QString WindowImportDelimited::SampleTextOf(const ClassDataFile& record, qsizety
     QStringList lines;
     for (qsizetype i = 0; i <= sampleSize && i < record.lineCount(); ++i) lines << record.lineText(i);
     return lines.join(QLatin1Char('\n'));
-}
-
-bool WindowImportDelimited::RememberOffered() {
-    return ModuleFileProcess::ProjectOpen && !ModuleFileProcess::BatchMode;
 }
 
 void WindowImportDelimited::TextAreaSampleRefresh() {

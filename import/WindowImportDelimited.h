@@ -89,9 +89,10 @@ class WindowImportDelimited : public QDialog {
     Q_OBJECT
 public:
     // Prepares the window for the record, which it keeps as DataFile and does not change until
-    // Accept. Throws (std::out_of_range) when the record cannot be shown: no lines, or more
+    // Accept. "Remember" is offered only when `rememberOffered` (a project is open and batch mode
+    // is off). Throws (std::out_of_range) when the record cannot be shown: no lines, or more
     // column names than DelimiterGuessedFieldUbound + 1 or than header texts or exclude flags.
-    explicit WindowImportDelimited(ClassDataFile& DataFile, QWidget* parent = nullptr);
+    WindowImportDelimited(ClassDataFile& DataFile, bool rememberOffered, QWidget* parent = nullptr);
 
     // True until Accept; the caller reads it after the window closed.
     bool Cancelled = true;
@@ -131,8 +132,6 @@ public:
     static qsizetype SampleSizeOf(const ClassDataFile& record);
     // Lines 0..sampleSize of the record joined by LF.
     static QString SampleTextOf(const ClassDataFile& record, qsizetype sampleSize);
-    // "Remember" is offered only while a project is open and batch mode is off.
-    static bool RememberOffered();
 
     // Fills the sample area.
     void TextAreaSampleRefresh();

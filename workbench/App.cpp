@@ -1,5 +1,6 @@
 #include "workbench/App.h"
 
+#include "ui/AppInfo.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/MainMenuBar.h"
 #include "workbench/Window1.h"
@@ -25,6 +26,10 @@ bool App::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+QString App::VersionNumbers() const {
+    return QStringLiteral("%1.%2.%3.%4").arg(MajorVersion).arg(MinorVersion).arg(BugVersion).arg(NonReleaseVersion);
+}
+
 void _EarlyStartup() {
     // High-DPI scaling is always on in Qt 6; pass fractional scale factors through unrounded so
     // the window looks right at 125 % and 150 %. Dark mode follows the system's colour scheme.
@@ -40,7 +45,7 @@ void SetVersionData(App& app) {
     app.BugVersion = 0;
     app.NonReleaseVersion = 9;
     app.StageCode = App::Stage::Beta;
-    app.LongVersion = App::MakerName;
+    app.LongVersion = AppInfo::MakerName;
     app.ShortVersion.clear();
     app.PackageInfo.clear();
 }
@@ -50,7 +55,7 @@ App* _NewAppInstance(int& argc, char** argv) {
     SetVersionData(*app);
     QCoreApplication::setApplicationName(QStringLiteral("Ostrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.100.0.9"));
-    QCoreApplication::setOrganizationName(App::MakerName);
+    QCoreApplication::setOrganizationName(AppInfo::MakerName);
     app->MenuBar = MainMenuBar::instance();
     return app;
 }

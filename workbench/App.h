@@ -38,12 +38,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The maker named by the version data and the About window, and the two web addresses of the
-    // About window (the release notes also feed the main window's hidden viewer). Empty addresses
-    // open and fetch nothing.
-    static inline const QString MakerName = QStringLiteral("The Ostrel developers");
-    static inline QString VisitUsAddress;
-    static inline QString ReleaseNotesAddress;
+    // The four version numbers joined by "." ("0.100.0.9").
+    QString VersionNumbers() const;
 };
 
 // Gives the application object this build's version data (0.100.0.9, beta).

@@ -2,7 +2,7 @@
 
 #include "engine/FileActivity.h"
 #include "engine/FileDialogs.h"
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 #include "workbench/QueryFiles.h"
 
 #include <QDir>
@@ -17,8 +17,9 @@ namespace DatabaseFiles {
 
 namespace {
 
-void showFailure(const QString& reason) {
-    Engine::host().messageBox(QStringLiteral("Database was not saved: ") + reason);
+CommandOutcome showFailure(Session& session, const QString& reason) {
+    session.host().messageBox(QStringLiteral("Database was not saved: ") + reason);
+    return CommandOutcome::Failed;
 }
 
 bool samePath(const QString& a, const QString& b) {
@@ -29,108 +30,90 @@ bool samePath(const QString& a, const QString& b) {
 
 }  // namespace
 
-bool SaveDatabase() {
-    if (!QueryFiles::ProjectGuard()) return false;
-    if (ModuleFileProcess::FileDropInProgress) return true;
+CommandOutcome SaveDatabase(Session& session) {
+    if (!QueryFiles::ProjectGuard(session)) return CommandOutcome::Refused;
+    if (session.busyLoading()) return CommandOutcome::Refused;
     try {
-        if (ModuleLoadData::MyDataBase) ModuleLoadData::MyDataBase->commit();
-        const QString path = ModuleFileProcess::SaveFile(QStringLiteral("MyDatabase.sqlite"),
-                                                         ModuleFileProcess::ProjectFolderSelected, QueryFiles::DBFilter());
-        if (path.isEmpty()) return true;
-        return SaveDatabaseTo(path);
+        if (session.MyDataBase) session.MyDataBase->commit();
+        const QString path = ModuleFileProcess::SaveFile(session.host(), QStringLiteral("MyDatabase.sqlite"),
+                                                         session.project.ProjectFolderSelected, QueryFiles::DBFilter());
+        if (path.isEmpty()) return CommandOutcome::Done;
+        return SaveDatabaseTo(session, path);
     } catch (const std::exception& e) {
-        showFailure(QString::fromUtf8(e.what()));
-        return true;
+        return showFailure(session, QString::fromUtf8(e.what()));
     }
 }
 
-bool SaveDatabaseTo(const QString& path) {
-    if (ModuleFileProcess::FileDropInProgress) return true;
-    std::shared_ptr<SQLiteDatabase> working = ModuleLoadData::MyDataBase;
-    if (!working || !working->connect()) {
-        showFailure(QStringLiteral("no working database"));
-        return true;
-    }
+CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
+    if (session.busyLoading()) return CommandOutcome::Refused;
+    std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
+    if (!working || !working->connect()) return showFailure(session, QStringLiteral("no working database"));
     working->commit();
 
     if (samePath(path, working->databaseFile())) {
         // The working database is this very file: after the commit it already holds everything.
-        FileActivity::add(path, QStringLiteral("DB Saved"));
-        Engine::host().messageBox(QStringLiteral("Save completed"));
-        return true;
+        FileActivity::add(session.host(), path, QStringLiteral("DB Saved"));
+        session.host().messageBox(QStringLiteral("Save completed"));
+        return CommandOutcome::Done;
     }
 
     const QFileInfo target(path);
-    if (target.exists() && !target.isFile()) {
-        showFailure(QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
-        return true;
-    }
+    if (target.exists() && !target.isFile())
+        return showFailure(session, QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
     // The copy goes into a new file beside the target; the target is replaced only by a finished copy.
     QTemporaryFile scratch(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!scratch.open()) {
-        showFailure(scratch.errorString());
-        return true;
-    }
+    if (!scratch.open()) return showFailure(session, scratch.errorString());
     const QString scratchPath = scratch.fileName();
     scratch.close();
     {
         SQLiteDatabase copy;
         copy.setDatabaseFile(scratchPath);
-        if (!copy.createDatabaseFile()) {
-            showFailure(copy.errorMessage());
-            return true;
-        }
-        if (!working->backupInto(copy)) {
-            showFailure(working->errorMessage());
-            return true;
-        }
+        if (!copy.createDatabaseFile()) return showFailure(session, copy.errorMessage());
+        if (!working->backupInto(copy)) return showFailure(session, working->errorMessage());
     }  // the copy's connection is closed before the file moves
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(scratchPath.toStdU16String()), std::filesystem::path(path.toStdU16String()), ec);
-    if (ec) {
-        showFailure(QString::fromStdString(ec.message()));
-        return true;
-    }
+    if (ec) return showFailure(session, QString::fromStdString(ec.message()));
     scratch.setAutoRemove(false);
 
-    FileActivity::add(path, QStringLiteral("DB Saved"));
-    Engine::host().messageBox(QStringLiteral("Save completed"));
-    return true;
+    FileActivity::add(session.host(), path, QStringLiteral("DB Saved"));
+    session.host().messageBox(QStringLiteral("Save completed"));
+    return CommandOutcome::Done;
 }
 
-bool OpenDatabase() {
-    if (!QueryFiles::ProjectGuard()) return false;
-    if (ModuleFileProcess::FileDropInProgress) return true;
+CommandOutcome OpenDatabase(Session& session) {
+    if (!QueryFiles::ProjectGuard(session)) return CommandOutcome::Refused;
+    if (session.busyLoading()) return CommandOutcome::Refused;
     try {
-        const QString path = ModuleFileProcess::GetFile(ModuleFileProcess::ProjectFolderSelected, QueryFiles::DBFilter());
-        if (path.isEmpty()) return true;
-        return OpenDatabaseFrom(path);
+        const QString path =
+            ModuleFileProcess::GetFile(session.host(), session.project.ProjectFolderSelected, QueryFiles::DBFilter());
+        if (path.isEmpty()) return CommandOutcome::Done;
+        return OpenDatabaseFrom(session, path);
     } catch (const std::exception& e) {
-        Engine::host().messageBox(QString::fromUtf8(e.what()));
-        return true;
+        session.host().messageBox(QString::fromUtf8(e.what()));
+        return CommandOutcome::Failed;
     }
 }
 
-bool OpenDatabaseFrom(const QString& path) {
-    if (ModuleFileProcess::FileDropInProgress) return true;
-    if (!QFileInfo(path).isFile()) return true;
+CommandOutcome OpenDatabaseFrom(Session& session, const QString& path) {
+    if (session.busyLoading()) return CommandOutcome::Refused;
+    if (!QFileInfo(path).isFile()) return CommandOutcome::Done;
     // Opened and probed on its own first; the working database is replaced only by a database.
     auto opened = std::make_shared<SQLiteDatabase>();
     opened->DatabaseName = QStringLiteral("Database");
     opened->setDatabaseFile(path);
+    EngineHost& host = session.host();
     if (!opened->connect()) {
-        Engine::host().messageBox(QStringLiteral("Not conencted"));
-        return true;
+        host.messageBox(QStringLiteral("Not conencted"));
+        return CommandOutcome::Failed;
     }
-    ModuleLoadData::MyDataBase = std::move(opened);
+    session.MyDataBase = std::move(opened);
 
-    FileActivity::add(path, QStringLiteral("DB Read"));
-    Engine::host().messageBox(QStringLiteral("Connected"));
-    EngineHost& host = Engine::host();
-    if (host.queryEditorText().compare(ModuleCommon::Greeting, Qt::CaseInsensitive) == 0)
-        host.setQueryEditorText(QString());
+    FileActivity::add(host, path, QStringLiteral("DB Read"));
+    host.messageBox(QStringLiteral("Connected"));
+    if (host.queryEditorText().compare(session.Greeting, Qt::CaseInsensitive) == 0) host.setQueryEditorText(QString());
     host.updateSQLinfo();
-    return true;
+    return CommandOutcome::Done;
 }
 
 }  // namespace DatabaseFiles

@@ -7,22 +7,25 @@
 // place only once the copy is complete, so a failed save never destroys an existing file;
 // "Save completed" and the "DB Saved" row appear only after a finished copy.
 //
-// Both commands leave the working database alone while a data load runs; the main window also
-// keeps them from running while a query runs.
+// Both commands are refused while a data load runs; the main window also keeps them from running
+// while a query runs.
+
+#include "workbench/CommandOutcome.h"
 
 #include <QString>
 
+class Session;
+
 namespace DatabaseFiles {
 // Menu command Save Database: guard, commit, save dialog proposing "MyDatabase.sqlite" in the
-// project folder, then SaveDatabaseTo. Returns false only when stopped by the guard.
-bool SaveDatabase();
-// Copies the whole working database into the file. Returns true (the command has run).
-bool SaveDatabaseTo(const QString& path);
+// project folder, then SaveDatabaseTo.
+CommandOutcome SaveDatabase(Session& session);
+// Copies the whole working database into the file.
+CommandOutcome SaveDatabaseTo(Session& session, const QString& path);
 
 // Menu command Load Database: guard, open dialog in the project folder, then OpenDatabaseFrom.
-// Returns false only when stopped by the guard.
-bool OpenDatabase();
+CommandOutcome OpenDatabase(Session& session);
 // Makes the file the working database when it is a readable SQLite database ("Connected"),
-// else shows "Not conencted" and keeps the working database. Returns true.
-bool OpenDatabaseFrom(const QString& path);
+// else shows "Not conencted" (Failed) and keeps the working database.
+CommandOutcome OpenDatabaseFrom(Session& session, const QString& path);
 }  // namespace DatabaseFiles

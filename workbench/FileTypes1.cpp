@@ -1,7 +1,6 @@
 #include "workbench/FileTypes1.h"
 
 #include <QFileInfo>
-#include <stdexcept>
 
 QString FileType::dialogFilter() const {
     QStringList patterns;
@@ -20,40 +19,36 @@ bool FileType::matches(const QString& fileName) const {
 namespace FileTypes1 {
 
 namespace {
-std::shared_ptr<FileType> make(const char* name, const char* extensions) {
-    auto type = std::make_shared<FileType>();
-    type->Name = QString::fromLatin1(name);
-    type->Extensions = QString::fromLatin1(extensions).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    type->Imported = true;
-    type->ConformsTo = QStringLiteral(", public.data");
-    pAllFileTypes.push_back(type);
+FileType make(const char* name, const char* extensions) {
+    FileType type;
+    type.Name = QString::fromLatin1(name);
+    type.Extensions = QString::fromLatin1(extensions).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    type.Imported = true;
+    type.ConformsTo = QStringLiteral(", public.data");
     return type;
 }
 
-const FileType& held(const std::shared_ptr<FileType>& holder) {
-    if (!holder) throw std::logic_error("file types are not initialised");
-    return *holder;
-}
+enum Index { CSV, Data, Config, DB, Text };
 }  // namespace
 
-void _Initialize() {
-    pAllFileTypes.clear();
-    ptypeCSV = make("CSV", "csv");
-    ptypeData = make("Data", "txt;csv;dat;lnk;log");
-    ptypeConfig = make("Config", "ini");
-    ptypeDB = make("DB", "sqlite");
-    ptypeText = make("Text", "txt");
+const std::vector<FileType>& pAllFileTypes() {
+    static const std::vector<FileType> types{
+        make("CSV", "csv"), make("Data", "txt;csv;dat;lnk;log"), make("Config", "ini"), make("DB", "sqlite"),
+        make("Text", "txt")};
+    return types;
 }
 
-const FileType& typeCSV() { return held(ptypeCSV); }
-const FileType& typeData() { return held(ptypeData); }
-const FileType& typeConfig() { return held(ptypeConfig); }
-const FileType& typeDB() { return held(ptypeDB); }
-const FileType& typeText() { return held(ptypeText); }
+void _Initialize() { pAllFileTypes(); }
+
+const FileType& typeCSV() { return pAllFileTypes()[CSV]; }
+const FileType& typeData() { return pAllFileTypes()[Data]; }
+const FileType& typeConfig() { return pAllFileTypes()[Config]; }
+const FileType& typeDB() { return pAllFileTypes()[DB]; }
+const FileType& typeText() { return pAllFileTypes()[Text]; }
 
 const FileType* byName(const QString& name) {
-    for (const auto& type : pAllFileTypes)
-        if (type->Name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return type.get();
+    for (const FileType& type : pAllFileTypes())
+        if (type.Name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return &type;
     return nullptr;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <vector>
 
 class FileType {
@@ -26,15 +25,11 @@ public:
 };
 
 namespace FileTypes1 {
-inline std::shared_ptr<FileType> ptypeCSV;
-inline std::shared_ptr<FileType> ptypeData;
-inline std::shared_ptr<FileType> ptypeConfig;
-inline std::shared_ptr<FileType> ptypeDB;
-inline std::shared_ptr<FileType> ptypeText;
-inline std::vector<std::shared_ptr<FileType>> pAllFileTypes;
+// The five types, made once and never changed, in creation order: CSV, Data, Config, DB, Text.
+const std::vector<FileType>& pAllFileTypes();
 
-// Creates and registers the five types, in the order CSV, Data, Config, DB, Text. Calling it
-// again starts the registry afresh.
+// Makes the types at start-up, before any window exists (the table is made on first use, so
+// calling it again changes nothing).
 void _Initialize();
 
 const FileType& typeCSV();
@@ -43,9 +38,9 @@ const FileType& typeConfig();
 const FileType& typeDB();
 const FileType& typeText();
 
-// The registered type of that name (letter case ignored), or nullptr.
+// The type of that name (letter case ignored), or nullptr.
 const FileType* byName(const QString& name);
 // Turns a filter given by type names ("Text", or several joined by ";") into a file dialog's
-// name filter. A text that names no registered type is passed on unchanged.
+// name filter. A text that names no type is passed on unchanged.
 QString dialogFilter(const QString& filter);
 }  // namespace FileTypes1

@@ -1,5 +1,7 @@
 #include "workbench/InfoPage.h"
 
+#include "engine/SqlInfo.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -39,10 +41,20 @@ void AddFileActivityRow(QTreeWidget* list, const FileActivityRow& row) {
 
 QString SqlDateTime(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-QString SqlLogText(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")); }
-
 QString QueryErrorLine(const QDateTime& t, int code, const QString& message) {
     return SqlDateTime(t) + QStringLiteral(":  (") + QString::number(code) + QStringLiteral(")  ") + message;
 }
 
 }  // namespace InfoPage
+
+namespace ModuleCommon {
+
+void UpdateSQLinfo(QTreeWidget* list, SQLiteDatabase* db) {
+    list->clear();
+    QList<QTreeWidgetItem*> rows;
+    for (const SqlInfoRow& row : SqlInfoRows(db))
+        rows.append(new QTreeWidgetItem(QStringList{row.table, row.field, row.position, row.value}));
+    list->addTopLevelItems(rows);
+}
+
+}  // namespace ModuleCommon

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QTreeWidget;
+class SQLiteDatabase;
 
 namespace InfoPage {
 // Headers "Filename", "Type", "Created", "Modified", "Path".
@@ -26,8 +27,11 @@ void AddFileActivityRow(QTreeWidget* list, const FileActivityRow& row);
 
 // Date and time as "yyyy-MM-dd HH:mm:ss".
 QString SqlDateTime(const QDateTime& t);
-// The SQL log's display text: its lines joined by CR LF, none after the last.
-QString SqlLogText(const QStringList& lines);
 // The log line of a failed query: time, ":  (", code, ")  ", message.
 QString QueryErrorLine(const QDateTime& t, int code, const QString& message);
 }  // namespace InfoPage
+
+namespace ModuleCommon {
+// Empties the table and field overview and fills it anew from the database (see SqlInfoRows).
+void UpdateSQLinfo(QTreeWidget* list, SQLiteDatabase* db);
+}  // namespace ModuleCommon

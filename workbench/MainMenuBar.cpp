@@ -5,8 +5,9 @@
 #include <QMenu>
 
 MainMenuBar* MainMenuBar::instance() {
-    if (!shared_) shared_ = new MainMenuBar();
-    return shared_;
+    static QPointer<MainMenuBar> shared;
+    if (!shared) shared = new MainMenuBar();
+    return shared;
 }
 
 MainMenuBar::MainMenuBar(QWidget* parent) : QMenuBar(parent) {
@@ -51,50 +52,50 @@ QAction* MainMenuBar::addSeparator(QMenu* menu, const char* name) {
 }
 
 void MainMenuBar::FileMenu() {
-    QMenu* m = addTitle("FileMenu", QStringLiteral("&File"));
-    addItem(m, "OpenDB", QStringLiteral("Load Database"));
-    addItem(m, "SaveDB", QStringLiteral("Save Database"));
+    QMenu* m = items_.FileMenu = addTitle("FileMenu", QStringLiteral("&File"));
+    items_.OpenDB = addItem(m, "OpenDB", QStringLiteral("Load Database"));
+    items_.SaveDB = addItem(m, "SaveDB", QStringLiteral("Save Database"));
     addSeparator(m, "UntitledSeparator");
-    addItem(m, "FileLoadData", QStringLiteral("Load Data"));
+    items_.FileLoadData = addItem(m, "FileLoadData", QStringLiteral("Load Data"));
     // Kept in the bar but never offered: hidden and disabled, with no command behind it.
     QAction* ignoreIni = addItem(m, "FileLoadDataIgnoreIni", QStringLiteral("Force Import Window"));
     ignoreIni->setVisible(false);
     ignoreIni->setEnabled(false);
     addSeparator(m, "UntitledSeparator0");
-    addItem(m, "LoadQuery", QStringLiteral("Load Query"));
-    addItem(m, "SaveQuery", QStringLiteral("Save Query"));
+    items_.LoadQuery = addItem(m, "LoadQuery", QStringLiteral("Load Query"));
+    items_.SaveQuery = addItem(m, "SaveQuery", QStringLiteral("Save Query"));
     addSeparator(m, "UntitledSeparator1");
-    QAction* quit = addItem(m, "FileQuit", QStringLiteral("E&xit"));
-    quit->setMenuRole(QAction::QuitRole);
+    items_.FileQuit = addItem(m, "FileQuit", QStringLiteral("E&xit"));
+    items_.FileQuit->setMenuRole(QAction::QuitRole);
 }
 
 void MainMenuBar::EditMenu() {
     QMenu* m = addTitle("EditMenu", QStringLiteral("&Edit"));
-    addItem(m, "EditUndo", QStringLiteral("&Undo"), QStringLiteral("Ctrl+Z"));
+    items_.EditUndo = addItem(m, "EditUndo", QStringLiteral("&Undo"), QStringLiteral("Ctrl+Z"));
     addSeparator(m, "EditSeparator1");
-    addItem(m, "EditCut", QStringLiteral("Cu&t"), QStringLiteral("Ctrl+X"));
-    addItem(m, "EditCopy", QStringLiteral("&Copy"), QStringLiteral("Ctrl+C"));
-    addItem(m, "EditPaste", QStringLiteral("&Paste"), QStringLiteral("Ctrl+V"));
-    addItem(m, "EditClear", QStringLiteral("&Delete"));
-    addItem(m, "EditReplace", QStringLiteral("Replace"), QStringLiteral("Ctrl+H"));
+    items_.EditCut = addItem(m, "EditCut", QStringLiteral("Cu&t"), QStringLiteral("Ctrl+X"));
+    items_.EditCopy = addItem(m, "EditCopy", QStringLiteral("&Copy"), QStringLiteral("Ctrl+C"));
+    items_.EditPaste = addItem(m, "EditPaste", QStringLiteral("&Paste"), QStringLiteral("Ctrl+V"));
+    items_.EditClear = addItem(m, "EditClear", QStringLiteral("&Delete"));
+    items_.EditReplace = addItem(m, "EditReplace", QStringLiteral("Replace"), QStringLiteral("Ctrl+H"));
     addSeparator(m, "EditSeparator2");
-    addItem(m, "EditSelectAll", QStringLiteral("Select &All"), QStringLiteral("Ctrl+A"));
-    addItem(m, "EditPreferences", QStringLiteral("Preferences"));
+    items_.EditSelectAll = addItem(m, "EditSelectAll", QStringLiteral("Select &All"), QStringLiteral("Ctrl+A"));
+    items_.EditPreferences = addItem(m, "EditPreferences", QStringLiteral("Preferences"));
 }
 
 void MainMenuBar::ViewsMenu() { addTitle("ViewsMenu", QStringLiteral("Views")); }
 
 void MainMenuBar::ProjectMenu() {
-    QMenu* m = addTitle("ProjectMenu", QStringLiteral("Project"));
-    QAction* create = addItem(m, "ProjectFolderCreateItem", QStringLiteral("Create Project Folder"));
-    create->setProperty(kIndexProperty, 1);
-    addItem(m, "ProjectFolderExploreItem", QStringLiteral("Explore Project Folder"));
-    addItem(m, "ProjectFolderSelectItem", QStringLiteral("Select Project Folder"));
+    QMenu* m = items_.ProjectMenu = addTitle("ProjectMenu", QStringLiteral("Project"));
+    items_.ProjectFolderCreateItem = addItem(m, "ProjectFolderCreateItem", QStringLiteral("Create Project Folder"));
+    items_.ProjectFolderCreateItem->setProperty(kIndexProperty, 1);
+    items_.ProjectFolderExploreItem = addItem(m, "ProjectFolderExploreItem", QStringLiteral("Explore Project Folder"));
+    items_.ProjectFolderSelectItem = addItem(m, "ProjectFolderSelectItem", QStringLiteral("Select Project Folder"));
     addSeparator(m, "UntitledSeparator2");
-    addItem(m, "CloseProjectItem", QStringLiteral("Close Project"));
+    items_.CloseProjectItem = addItem(m, "CloseProjectItem", QStringLiteral("Close Project"));
 }
 
 void MainMenuBar::HelpMenu() {
     QMenu* m = addTitle("HelpMenu", QStringLiteral("Help"));
-    addItem(m, "AboutItem", QStringLiteral("About"));
+    items_.AboutItem = addItem(m, "AboutItem", QStringLiteral("About"));
 }

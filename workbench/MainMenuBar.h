@@ -18,6 +18,32 @@ public:
 
     explicit MainMenuBar(QWidget* parent = nullptr);
 
+    // The items the program's own code binds or enables, made with the bar.
+    struct Items {
+        QMenu* FileMenu = nullptr;
+        QMenu* ProjectMenu = nullptr;
+        QAction* OpenDB = nullptr;
+        QAction* SaveDB = nullptr;
+        QAction* FileLoadData = nullptr;
+        QAction* LoadQuery = nullptr;
+        QAction* SaveQuery = nullptr;
+        QAction* FileQuit = nullptr;
+        QAction* EditUndo = nullptr;
+        QAction* EditCut = nullptr;
+        QAction* EditCopy = nullptr;
+        QAction* EditPaste = nullptr;
+        QAction* EditClear = nullptr;
+        QAction* EditReplace = nullptr;
+        QAction* EditSelectAll = nullptr;
+        QAction* EditPreferences = nullptr;
+        QAction* ProjectFolderCreateItem = nullptr;
+        QAction* ProjectFolderExploreItem = nullptr;
+        QAction* ProjectFolderSelectItem = nullptr;
+        QAction* CloseProjectItem = nullptr;
+        QAction* AboutItem = nullptr;
+    };
+    const Items& items() const { return items_; }
+
     // The item or menu of that name, or nullptr.
     QAction* item(const QString& name) const;
     QMenu* menu(const QString& name) const;
@@ -36,5 +62,5 @@ private:
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QString& shortcut = {});
     QAction* addSeparator(QMenu* menu, const char* name);
 
-    static inline QPointer<MainMenuBar> shared_;
+    Items items_;
 };

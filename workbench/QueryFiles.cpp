@@ -2,8 +2,8 @@
 
 #include "engine/FileActivity.h"
 #include "engine/FileDialogs.h"
-#include "engine/ModuleState.h"
 #include "engine/Projects.h"
+#include "engine/Session.h"
 #include "engine/TextLines.h"
 #include "workbench/QueryTextArea.h"
 
@@ -18,9 +18,9 @@ namespace QueryFiles {
 QString TextFilter() { return QStringLiteral("Text (*.txt)"); }
 QString DBFilter() { return QStringLiteral("DB (*.sqlite)"); }
 
-bool ProjectGuard() {
-    if (ModuleFileProcess::ProjectIsOpen()) return true;
-    Engine::host().messageBox(QStringLiteral("Select a Project Folder first"));
+bool ProjectGuard(Session& session) {
+    if (ModuleFileProcess::ProjectIsOpen(session.project)) return true;
+    session.host().messageBox(QStringLiteral("Select a Project Folder first"));
     return false;
 }
 
@@ -56,58 +56,57 @@ QString decodeQueryFile(const QByteArray& bytes) {
 
 }  // namespace
 
-bool LoadQuery(QueryTextArea& editor) {
-    if (!ProjectGuard()) return false;
+CommandOutcome LoadQuery(Session& session, QueryTextArea& editor) {
+    if (!ProjectGuard(session)) return CommandOutcome::Refused;
     try {
-        const QString path = ModuleFileProcess::GetFile(ModuleFileProcess::ProjectSubfolder(QStringLiteral("Queries")),
-                                                        TextFilter());
-        if (path.isEmpty()) return false;
-        return LoadQueryFrom(editor, path);
+        const QString path = ModuleFileProcess::GetFile(
+            session.host(), ModuleFileProcess::ProjectSubfolder(session.project, QStringLiteral("Queries")), TextFilter());
+        if (path.isEmpty()) return CommandOutcome::Done;
+        return LoadQueryFrom(session, editor, path);
     } catch (const std::exception&) {
-        Engine::host().messageBox(QStringLiteral("Can't read"));
-        return true;
+        session.host().messageBox(QStringLiteral("Can't read"));
+        return CommandOutcome::Failed;
     }
 }
 
-bool LoadQueryFrom(QueryTextArea& editor, const QString& path) {
+CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QString& path) {
+    auto fail = [&session] {
+        session.host().messageBox(QStringLiteral("Can't read"));
+        return CommandOutcome::Failed;
+    };
     const QFileInfo info(path);
-    if (!info.exists()) return false;
+    if (!info.exists()) return CommandOutcome::Done;
     QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        Engine::host().messageBox(QStringLiteral("Can't read"));
-        return true;
-    }
-    FileActivity::add(path, QStringLiteral("Query Read"));
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return fail();
+    FileActivity::add(session.host(), path, QStringLiteral("Query Read"));
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Engine::host().messageBox(QStringLiteral("Can't read"));
-        return true;
-    }
+    if (file.error() != QFileDevice::NoError) return fail();
     const QString text = decodeQueryFile(bytes);
     editor.setPlainText(text);
     editor.setFileLineEnd(DominantLineEnd(text));
     editor.markSaved();
-    return false;
+    return CommandOutcome::Done;
 }
 
-bool SaveQuery(QueryTextArea& editor) {
-    if (!ProjectGuard()) return false;
+CommandOutcome SaveQuery(Session& session, QueryTextArea& editor) {
+    if (!ProjectGuard(session)) return CommandOutcome::Refused;
     try {
         const QString proposed = ModuleFileProcess::ProposeQueryName(editor.toPlainText()) + QStringLiteral(".txt");
         const QString path = ModuleFileProcess::SaveFile(
-            proposed, ModuleFileProcess::ProjectSubfolder(QStringLiteral("Queries")), TextFilter());
-        if (path.isEmpty()) return false;
-        return SaveQueryTo(editor, path);
+            session.host(), proposed, ModuleFileProcess::ProjectSubfolder(session.project, QStringLiteral("Queries")),
+            TextFilter());
+        if (path.isEmpty()) return CommandOutcome::Done;
+        return SaveQueryTo(session, editor, path);
     } catch (const std::exception&) {
-        Engine::host().messageBox(QStringLiteral("Couldn't write"));
-        return true;
+        session.host().messageBox(QStringLiteral("Couldn't write"));
+        return CommandOutcome::Failed;
     }
 }
 
-bool SaveQueryTo(QueryTextArea& editor, const QString& path) {
-    auto fail = [] {
-        Engine::host().messageBox(QStringLiteral("Couldn't write"));
-        return true;
+CommandOutcome SaveQueryTo(Session& session, QueryTextArea& editor, const QString& path) {
+    auto fail = [&session] {
+        session.host().messageBox(QStringLiteral("Couldn't write"));
+        return CommandOutcome::Failed;
     };
     // A read-only file is not replaced (the atomic rename would otherwise go around its protection).
     const QFileInfo info(path);
@@ -121,9 +120,9 @@ bool SaveQueryTo(QueryTextArea& editor, const QString& path) {
     const QByteArray bytes = content.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit()) return fail();
 
-    FileActivity::add(path, QStringLiteral("Query Saved"));
+    FileActivity::add(session.host(), path, QStringLiteral("Query Saved"));
     editor.markSaved();
-    return false;
+    return CommandOutcome::Done;
 }
 
 }  // namespace QueryFiles

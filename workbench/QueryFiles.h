@@ -7,9 +7,12 @@
 // again is the same file byte for byte. Files are written atomically: a failed save reports
 // "Couldn't write" and leaves an existing file as it was.
 
+#include "workbench/CommandOutcome.h"
+
 #include <QString>
 
 class QueryTextArea;
+class Session;
 
 namespace QueryFiles {
 // The file-type filters of the query and database dialogs.
@@ -18,20 +21,20 @@ QString DBFilter();    // "DB": sqlite
 
 // The project test of the commands that read or write project files: with no project open it
 // shows "Select a Project Folder first" and answers false.
-bool ProjectGuard();
+bool ProjectGuard(Session& session);
 
-// Menu command Load Query: guard, open dialog in "Queries", then LoadQueryFrom. Returns false
-// after a normal run, true only after "Can't read" was shown.
-bool LoadQuery(QueryTextArea& editor);
+// Menu command Load Query: guard (Refused), open dialog in "Queries", then LoadQueryFrom.
+CommandOutcome LoadQuery(Session& session, QueryTextArea& editor);
 // Puts the whole file into the editor and marks it "Saved". A missing file changes nothing
-// (false); a file that cannot be read shows "Can't read" (true).
-bool LoadQueryFrom(QueryTextArea& editor, const QString& path);
+// (Done); a file that cannot be read shows "Can't read" (Failed).
+CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QString& path);
 
-// Menu command Save Query: guard, save dialog proposing the first comment's text + ".txt" in
-// "Queries", then SaveQueryTo. Returns false after a normal run, true only after "Couldn't write".
-bool SaveQuery(QueryTextArea& editor);
-// Writes the editor text to the file and marks the editor "Saved"; a failure shows "Couldn't write".
-bool SaveQueryTo(QueryTextArea& editor, const QString& path);
+// Menu command Save Query: guard (Refused), save dialog proposing the first comment's text +
+// ".txt" in "Queries", then SaveQueryTo.
+CommandOutcome SaveQuery(Session& session, QueryTextArea& editor);
+// Writes the editor text to the file and marks the editor "Saved"; a failure shows
+// "Couldn't write" (Failed).
+CommandOutcome SaveQueryTo(Session& session, QueryTextArea& editor, const QString& path);
 
 // The line end a text uses most ("\n", "\r\n" or "\r"); "\n" for a text without line ends.
 QString DominantLineEnd(const QString& text);

@@ -1,9 +1,10 @@
 #include "workbench/QueryRunner.h"
 
 #include "dialogs/WindowQueryReview.h"
-#include "engine/ModuleState.h"
+#include "engine/QueryConstants.h"
+#include "engine/QueryProcess.h"
+#include "engine/Session.h"
 #include "workbench/InfoPage.h"
-#include "workbench/ModuleQueryProcess.h"
 #include "workbench/ResultListModel.h"
 #include "workbench/ResultListView.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -32,7 +32,8 @@ private:
 };
 }  // namespace
 
-QueryRunner::QueryRunner(const QueryRunnerControls& controls, QObject* parent) : QObject(parent), c_(controls) {
+QueryRunner::QueryRunner(const QueryRunnerControls& controls, Session& session, QObject* parent)
+    : QObject(parent), c_(controls), session_(session) {
     if (auto* view = qobject_cast<ResultListView*>(c_.ListboxQueryResults)) {
         model_ = view->resultModel();
     } else if (c_.ListboxQueryResults) {
@@ -77,33 +78,28 @@ void QueryRunner::setRunning(bool running) {
 namespace {
 // The in-memory working database is first opened by the first load; a query run before any load
 // opens it here, on this thread, so that a query such as SELECT 1 works from the start.
-void openFreshWorkingDatabase() {
-    SQLiteDatabase* db = ModuleLoadData::MyDataBase.get();
+void openFreshWorkingDatabase(Session& session) {
+    SQLiteDatabase* db = session.MyDataBase.get();
     if (db && !db->isConnected() && db->databaseFile().isEmpty()) db->connect();
 }
 }  // namespace
 
 void QueryRunner::PushButtonRunQueryNew_Action() {
-    using namespace ModuleQueryProcess;
-    // One run at a time (the mailbox holds one query and one result), and none while a load runs.
-    if (running_ || showing_ || ModuleFileProcess::FileDropInProgress) return;
+    // One run at a time, and none while a load runs.
+    if (running_ || showing_ || session_.busyLoading()) return;
     PerfQueryStart = QDateTime::currentDateTime();
-    openFreshWorkingDatabase();
-    thread_->wait();  // a worker that has set its flag may still be returning from its run
-    QueryProcessCompleted.store(false, std::memory_order_relaxed);
+    openFreshWorkingDatabase(session_);
     PerfQueryText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
-    QueryProcessQuery = PreprocessConstants(PerfQueryText);
-    thread_->setDatabase(ModuleLoadData::MyDataBase);
+    const QString query = ModuleQueryProcess::PreprocessConstants(PerfQueryText);
     setRunning(true);
     timer_->start();
     if (c_.ProgressWheelQueryThread) c_.ProgressWheelQueryThread->show();
-    thread_->start();
+    thread_->startRun(session_.MyDataBase, query);
 }
 
 void QueryRunner::TimerQueryProcess_Action() {
-    using namespace ModuleQueryProcess;
     if (!running_ || showing_) return;
-    if (!QueryProcessCompleted.load(std::memory_order_acquire)) {
+    if (!thread_->completed()) {
         timer_->start();  // wait another period
         return;
     }
@@ -111,18 +107,18 @@ void QueryRunner::TimerQueryProcess_Action() {
     if (c_.ProgressWheelQueryThread) c_.ProgressWheelQueryThread->hide();
     timer_->stop();
     PerfQueryStop = QDateTime::currentDateTime();
-    const SelectOutcome outcome = QueryProcessReturnRecords;
+    const SelectOutcome outcome = thread_->outcome();
     showOutcome(outcome);
     setRunning(false);
 }
 
 void QueryRunner::PushButtonRunQuery_Action() {
-    if (running_ || showing_ || ModuleFileProcess::FileDropInProgress) return;  // refused while busy
+    if (running_ || showing_ || session_.busyLoading()) return;  // refused while busy
     PerfQueryStart = QDateTime::currentDateTime();
-    openFreshWorkingDatabase();
+    openFreshWorkingDatabase(session_);
     PerfQueryText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
-    const QString query = PreprocessConstants(PerfQueryText);
-    const SelectOutcome outcome = ModuleQueryProcess::RunSelect(ModuleLoadData::MyDataBase.get(), query);
+    const QString query = ModuleQueryProcess::PreprocessConstants(PerfQueryText);
+    const SelectOutcome outcome = ModuleQueryProcess::RunSelect(session_.MyDataBase.get(), query);
     PerfQueryStop = QDateTime::currentDateTime();
     showOutcome(outcome);
 }
@@ -130,14 +126,14 @@ void QueryRunner::PushButtonRunQuery_Action() {
 void QueryRunner::showOutcome(const SelectOutcome& outcome) {
     FlagScope showing(showing_);
     if (outcome.error) {
-        ModuleCommon::sqlLog.append(
+        session_.sqlLog.append(
             InfoPage::QueryErrorLine(QDateTime::currentDateTime(), outcome.errorCode, outcome.errorMessage));
         SqlLogUpdateDisplay();
     }
     if (!outcome.records) {
-        Engine::host().messageBox(QStringLiteral("Query Error - ") + outcome.errorMessage);
+        session_.host().messageBox(QStringLiteral("Query Error - ") + outcome.errorMessage);
     } else if (outcome.records->recordCount() == 0) {
-        Engine::host().messageBox(QStringLiteral("Nothing Matched - ") + outcome.errorMessage);
+        session_.host().messageBox(QStringLiteral("Nothing Matched - ") + outcome.errorMessage);
     } else {
         if (c_.LabelRecordCount)
             c_.LabelRecordCount->setText(QStringLiteral("Rows: ") + QString::number(outcome.records->recordCount()));
@@ -160,28 +156,8 @@ void QueryRunner::PerfUpdate() {
 
 void QueryRunner::SqlLogUpdateDisplay() {
     if (!c_.TextAreaSqlLog) return;
-    c_.TextAreaSqlLog->setPlainText(InfoPage::SqlLogText(ModuleCommon::sqlLog));
+    c_.TextAreaSqlLog->setPlainText(session_.sqlLog.text());
     if (QScrollBar* bar = c_.TextAreaSqlLog->verticalScrollBar()) bar->setValue(bar->maximum());
-}
-
-QString QueryRunner::PreprocessConstants(const QString& query) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n|\u2029"));
-    QString text = query;
-    const QStringList lines = query.split(lineEnd);
-    for (const QString& line : lines) {
-        if (!line.contains(QStringLiteral("/*"))) continue;
-        if (!line.contains(QStringLiteral("Declare"), Qt::CaseInsensitive)) continue;
-        QString body = line;
-        body.remove(body.indexOf(QStringLiteral("/*")), 2);
-        if (const qsizetype d = body.indexOf(QStringLiteral("Declare"), 0, Qt::CaseInsensitive); d >= 0) body.remove(d, 7);
-        if (const qsizetype e = body.indexOf(QStringLiteral("*/")); e >= 0) body.remove(e, 2);
-        body.remove(QLatin1Char(' '));
-        const QStringList parts = body.split(QLatin1Char('='));
-        if (parts.size() != 2) continue;
-        if (parts.at(0).isEmpty()) continue;  // an empty name stands for nothing to replace
-        text.replace(parts.at(0), parts.at(1), Qt::CaseSensitive);
-    }
-    return text;
 }
 
 void QueryRunner::ListboxPerf_DoubleClick(QTreeWidgetItem* row) {
@@ -195,14 +171,7 @@ void QueryRunner::ListboxPerf_DoubleClick(QTreeWidgetItem* row) {
 }
 
 void QueryRunner::stopWorker() {
-    if (thread_->isRunning()) {
-        const std::shared_ptr<SQLiteDatabase> db = thread_->database();
-        // An interrupt reaches only a statement that is already running, so it is repeated until
-        // the worker has ended.
-        do {
-            if (db) db->interrupt();
-        } while (!thread_->wait(QDeadlineTimer(50)));
-    }
+    thread_->interruptAndWait();
     timer_->stop();
 }
 

@@ -3,10 +3,10 @@
 // run, the outcome display (SQL log line, messages, row count, result list, page switch), the
 // performance list and the SQL log display.
 //
-// The window owns one QueryRunner and hands it the controls it drives. While a threaded run is in
-// flight both Run Query buttons are disabled and a new run is refused, as it is while a load runs
-// (ModuleFileProcess::FileDropInProgress); stop() interrupts a run and waits for the worker, so
-// the window can close at any moment.
+// The window owns one QueryRunner and hands it the controls it drives and its session. While a
+// threaded run is in flight both Run Query buttons are disabled and a new run is refused, as it is
+// while a load runs; stop() interrupts a run and waits for the worker, so the window can close at
+// any moment.
 
 #include "engine/SQLiteDatabase.h"
 
@@ -25,6 +25,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ResultListModel;
+class Session;
 class ThreadQueryProcess;
 
 struct QueryRunnerControls {
@@ -42,7 +43,7 @@ struct QueryRunnerControls {
 class QueryRunner : public QObject {
     Q_OBJECT
 public:
-    explicit QueryRunner(const QueryRunnerControls& controls, QObject* parent = nullptr);
+    QueryRunner(const QueryRunnerControls& controls, Session& session, QObject* parent = nullptr);
     ~QueryRunner() override;
 
     // Starts a threaded run of the editor's text (refused while a run is in flight).
@@ -53,10 +54,8 @@ public:
     void PushButtonRunQuery_Action();
     // Adds the performance row of the last run.
     void PerfUpdate();
-    // Shows ModuleCommon::sqlLog in the SQL log area.
+    // Shows the session's SQL log in the SQL log area.
     void SqlLogUpdateDisplay();
-    // The query text with the constants declared in its comment lines substituted.
-    static QString PreprocessConstants(const QString& query);
 
     // Opens the query review window for a performance row; "Revert" puts the reviewed text into
     // the editor and shows the "Query Editor" page.
@@ -87,6 +86,7 @@ private:
     void stopWorker();
 
     QueryRunnerControls c_;
+    Session& session_;
     ResultListModel* model_ = nullptr;
     QTimer* timer_ = nullptr;
     ThreadQueryProcess* thread_ = nullptr;

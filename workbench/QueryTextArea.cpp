@@ -1,7 +1,8 @@
 #include "workbench/QueryTextArea.h"
 
 #include "engine/LoadQueue.h"
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
+#include "ui/EditorText.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/QueryHighlighter.h"
 #include "workbench/SQLPickerContextMenu.h"
@@ -17,36 +18,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <exception>
-
-bool IsQueryLineEnd(QChar c) {
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
-
-QString SelectedQueryText(const QPlainTextEdit* editor) {
-    QString text = editor->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
-}
-
-bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar)>& test) {
-    QTextCursor cursor = editor->textCursor();
-    if (!cursor.hasSelection()) return false;
-    const QString selected = cursor.selectedText();
-    if (selected.isEmpty() || !test(selected.back())) return false;
-    const int start = cursor.selectionStart();
-    const int end = cursor.selectionEnd() - 1;
-    // Keep the direction in which the user made the selection.
-    if (cursor.anchor() <= cursor.position()) {
-        cursor.setPosition(start);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-    } else {
-        cursor.setPosition(end);
-        cursor.setPosition(start, QTextCursor::KeepAnchor);
-    }
-    editor->setTextCursor(cursor);
-    return true;
-}
 
 QStringList DataFilesInDrop(const QMimeData* mime) {
     QStringList paths;
@@ -100,7 +71,7 @@ void QueryTextArea::markSaved() {
 }
 
 void QueryTextArea::StyleTextForReadingBETA() {
-    highlighter_->styleText(ModuleFileProcess::SQLReserved, ModuleCommon::SQLRecordNamesList);
+    if (session_) highlighter_->styleText(session_->SQLReserved, session_->SQLRecordNamesList);
 }
 
 void QueryTextArea::contextMenuEvent(QContextMenuEvent* event) {
@@ -109,13 +80,14 @@ void QueryTextArea::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void QueryTextArea::TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftHeld) {
+    if (!session_) return;
     const QTextCursor before = textCursor();
     try {
         // A word picked with its trailing blank is offered without it; the blank stays.
         DropLastSelectedChar(this, [](QChar c) { return c == u' '; });
         const QString selection = SelectedQueryText(this);
 
-        SQLPickerContextMenu picker(this);
+        SQLPickerContextMenu picker(*session_, this);
         QAction* chosen = menuRunner_ ? menuRunner_(picker.menu(), globalPos) : picker.menu().exec(globalPos);
         const SQLPickerContextMenu::Outcome outcome =
             chosen ? picker.dispatch(chosen, selection, shiftHeld, this) : SQLPickerContextMenu::Outcome{};
@@ -133,7 +105,7 @@ void QueryTextArea::TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftH
     } catch (const std::exception& e) {
         // The editor keeps its text; the user learns what went wrong and goes on working.
         setTextCursor(before);
-        Engine::host().messageBox(QString::fromUtf8(e.what()));
+        if (session_) session_->host().messageBox(QString::fromUtf8(e.what()));
     }
 }
 
@@ -167,10 +139,10 @@ void QueryTextArea::TextAreaQuery_DropObject(const QStringList& paths) {
         try {
             if (dropHandler_)
                 dropHandler_(paths);
-            else
-                ModuleFileProcess::DataFilesFromDrop(paths);
+            else if (session_)
+                ModuleFileProcess::DataFilesFromDrop(*session_, paths);
         } catch (const std::exception& e) {
-            Engine::host().messageBox(QString::fromUtf8(e.what()));
+            if (session_) session_->host().messageBox(QString::fromUtf8(e.what()));
         }
     });
 }

@@ -17,17 +17,7 @@ class QMenu;
 class QDropEvent;
 class QMimeData;
 class QueryHighlighter;
-
-// The selected text with every line end as "\n" (the editor reports line ends inside a
-// selection as U+2029).
-QString SelectedQueryText(const QPlainTextEdit* editor);
-
-// Shortens the editor's selection by its last character when that character passes the test;
-// the character stays in the editor, just after the selection. True when it shortened.
-bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar)>& test);
-
-// True for "\n", CR and the editor's own paragraph and line separators.
-bool IsQueryLineEnd(QChar c);
+class Session;
 
 // The local files of a drop whose extension belongs to the "Data" file type (txt, csv, dat,
 // lnk, log), in the order dropped; folders are left out.
@@ -38,6 +28,11 @@ class QueryTextArea : public QPlainTextEdit {
 public:
     explicit QueryTextArea(QWidget* parent = nullptr);
     ~QueryTextArea() override;
+
+    // The session whose working database, keyword and names lists and stored snippets the
+    // editor's menu and colouring use, and whose loading road takes dropped files. Set once by
+    // the owner before the editor is used.
+    void setSession(Session* session) { session_ = session; }
 
     // The label that shows "Saved" or "Unsaved".
     void setSaveStatusLabel(QLabel* label);
@@ -63,7 +58,7 @@ public:
     using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
     void setMenuRunner(MenuRunner runner) { menuRunner_ = std::move(runner); }
 
-    // Where dropped data files go; the default is the loading road (ModuleFileProcess::DataFilesFromDrop).
+    // Where dropped data files go; the default is the session's loading road.
     using DropHandler = std::function<void(const QStringList& paths)>;
     void setDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
 
@@ -91,6 +86,7 @@ private:
     QString savedText_;
     QString fileLineEnd_ = QStringLiteral("\n");
     QueryHighlighter* highlighter_ = nullptr;
+    Session* session_ = nullptr;
     MenuRunner menuRunner_;
     DropHandler dropHandler_;
 };

@@ -1,10 +1,9 @@
 #include "workbench/ResultListView.h"
 
-#include "engine/ModuleState.h"
-#include "workbench/ExportReport.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +12,10 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
-ResultListView::ResultListView(QWidget* parent) : QTableView(parent), model_(new ResultListModel(this)) {
+ResultListView::ResultListView(QWidget* parent)
+    : QTableView(parent),
+      model_(new ResultListModel(this)),
+      yield_([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }) {
     setModel(model_);
     // The list's opening set-up: header row shown, rows 20 pixels high, text size 14, one row
     // selectable at a time, columns the user may resize. The size is taken in pixels: 14 points
@@ -96,7 +98,7 @@ QString ResultListView::columnText(int column) const {
     for (qint64 r = 0; r < records->recordCount(); ++r) {
         if (r > 0) text += QStringLiteral("\r\n");
         text += records->value(r, column);
-        Engine::yieldSometimes();
+        yield_.sometimes();
     }
     return text;
 }
@@ -120,8 +122,8 @@ void ResultListView::runCellCommand(CellCommand command, int row, int column) {
 }
 
 void ResultListView::toItemDetails(int row, int column) {
-    ModuleCommon::InspectWindowData = model_->cellText(row, column);
-    if (inspector_) inspector_->setPlainText(ModuleCommon::InspectWindowData);
+    inspectWindowData_ = model_->cellText(row, column);
+    if (inspector_) inspector_->setPlainText(inspectWindowData_);
     if (tabs_) tabs_->setCurrentIndex(2);
 }
 
@@ -129,14 +131,6 @@ void ResultListView::ListboxQueryResults_DoubleClick(const QPoint& viewportPos) 
     const QModelIndex index = cellAt(viewportPos);
     if (!index.isValid()) return;
     toItemDetails(index.row(), index.column());
-}
-
-void ResultListView::PushButtonExportQueryResults_Action() {
-    try {
-        ModuleCommon::MakeReport(this);
-    } catch (...) {
-        Engine::host().messageBox(QStringLiteral("Unable to save. File may already be open?"));
-    }
 }
 
 void ResultListView::mouseMoveEvent(QMouseEvent* event) {

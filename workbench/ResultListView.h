@@ -2,8 +2,9 @@
 // The result list: a table view over a ResultListModel with the list's own commands. The label
 // under it shows the cell under the pointer; a right click on a cell offers "Copy Cell",
 // "Copy Row", "Copy Column" and "To Item Details"; a double-click on a cell sends it to the
-// "Item Details" page; the "Export" button hands the list to the export report.
+// "Item Details" page.
 
+#include "engine/UiYield.h"
 #include "workbench/ResultListModel.h"
 
 #include <QPointer>
@@ -15,11 +16,6 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
-
-namespace ModuleCommon {
-// The text of the last cell sent to the "Item Details" page.
-inline QString InspectWindowData;
-}  // namespace ModuleCommon
 
 class ResultListView : public QTableView {
     Q_OBJECT
@@ -34,6 +30,9 @@ public:
 
     ResultListModel* resultModel() const { return model_; }
 
+    // The text of the last cell sent to the "Item Details" page.
+    const QString& InspectWindowData() const { return inspectWindowData_; }
+
     // The cell under a point of the viewport; row and column -1 where no cell lies.
     QModelIndex cellAt(const QPoint& viewportPos) const;
 
@@ -44,8 +43,6 @@ public:
     bool ListboxQueryResults_CellClick(int row, int column, Qt::MouseButton button, const QPoint& globalPos);
     // Sends the cell under the point to "Item Details"; nothing where no cell lies.
     void ListboxQueryResults_DoubleClick(const QPoint& viewportPos);
-    // Builds the export report of the list and shows the export window.
-    void PushButtonExportQueryResults_Action();
 
     // The cell menu for a cell: its four actions, in order, carry the command in their data.
     QMenu* buildCellMenu(QWidget* parent) const;
@@ -67,4 +64,6 @@ private:
     QPointer<QLabel> spotlight_;
     QPointer<QPlainTextEdit> inspector_;
     QPointer<QTabWidget> tabs_;
+    QString inspectWindowData_;
+    mutable UiYield yield_;
 };

@@ -2,8 +2,9 @@
 
 #include "dialogs/WindowMultiSelect.h"
 #include "dialogs/WindowReplaceDialog.h"
-#include "engine/ModuleState.h"
-#include "workbench/QueryTextArea.h"
+#include "engine/Session.h"
+#include "engine/SqlInfo.h"
+#include "ui/EditorText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -11,10 +12,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-
-namespace ModuleCommon {
-QStringList SavedSQLPicker;
-}  // namespace ModuleCommon
 
 namespace {
 
@@ -41,10 +38,11 @@ QString menuCaption(const QString& text) {
 
 }  // namespace
 
-SQLPickerContextMenu::SQLPickerContextMenu(QWidget* parent) : menu_(std::make_unique<QMenu>(parent)) {
+SQLPickerContextMenu::SQLPickerContextMenu(Session& session, QWidget* parent)
+    : session_(session), menu_(std::make_unique<QMenu>(parent)) {
     QMenu* top = menu_.get();
     top->setSeparatorsCollapsible(false);
-    SQLiteDatabase* db = ModuleLoadData::MyDataBase.get();
+    SQLiteDatabase* db = session_.MyDataBase.get();
 
     add(top, QStringLiteral("Cut"), Command::Cut);
     add(top, QStringLiteral("Copy"), Command::Copy);
@@ -75,12 +73,12 @@ SQLPickerContextMenu::SQLPickerContextMenu(QWidget* parent) : menu_(std::make_un
     }
 
     add(top, QStringLiteral("Store Item"), Command::StoreItem);
-    if (ModuleCommon::SavedSQLPicker.isEmpty()) {
+    if (session_.SavedSQLPicker.isEmpty()) {
         add(top, QStringLiteral("Recall Item"), Command::RecallItem);
     } else {
         QMenu* recall = top->addMenu(QStringLiteral("Recall Item"));
         recall->setSeparatorsCollapsible(false);
-        for (const QString& snippet : ModuleCommon::SavedSQLPicker) {
+        for (const QString& snippet : session_.SavedSQLPicker) {
             if (snippet == QLatin1String("-"))
                 recall->addSeparator();
             else
@@ -168,7 +166,7 @@ SQLPickerContextMenu::Outcome SQLPickerContextMenu::dispatch(const QAction* chos
             return replaceWith(escaped);
         }
         case Command::MultiSelect: {
-            WindowMultiSelect dialog(dialogParent);
+            WindowMultiSelect dialog(ModuleCommon::QualifiedColumnNames(session_.MyDataBase.get()), dialogParent);
             dialog.exec();
             if (dialog.Cancelled) return {};
             return replaceWith(dialog.ReturnSelections);
@@ -177,13 +175,14 @@ SQLPickerContextMenu::Outcome SQLPickerContextMenu::dispatch(const QAction* chos
             if (!editor) return {};
             // The line end that closes a selection stays out of the replacement.
             DropLastSelectedChar(editor, IsQueryLineEnd);
-            WindowReplaceDialog dialog(SelectedQueryText(editor), editor, dialogParent);
+            WindowReplaceDialog dialog(SelectedQueryText(editor), editor,
+                                       ModuleCommon::QualifiedColumnNames(session_.MyDataBase.get()), dialogParent);
             dialog.exec();
             if (!dialog.Replaced) return {};
             return Outcome{Outcome::DialogEdited, QString()};
         }
         case Command::StoreItem:
-            ModuleCommon::SavedSQLPicker.append(selection);
+            session_.SavedSQLPicker.append(selection);
             return {};
         case Command::RecallItem: return {};
         case Command::CommentSelection: return replaceWith(QStringLiteral("/* ") + selection + QStringLiteral(" */"));

@@ -1,6 +1,7 @@
 #pragma once
 // The query editor's right-click menu of SQL snippets, built afresh for every click from the
-// working database's tables and columns and the snippets stored during this run.
+// working database's tables and columns and the snippets stored during this run (the session's
+// SavedSQLPicker).
 //
 // Every item remembers what it does; the chosen action itself decides, never its caption, so a
 // table called "copy" inserts its name.
@@ -14,11 +15,7 @@ class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QWidget;
-
-namespace ModuleCommon {
-// Snippets kept by "Store Item" for the rest of the run, oldest first.
-extern QStringList SavedSQLPicker;
-}  // namespace ModuleCommon
+class Session;
 
 class SQLPickerContextMenu {
 public:
@@ -53,8 +50,8 @@ public:
         QString text;
     };
 
-    // Builds the menu from the working database and ModuleCommon::SavedSQLPicker.
-    explicit SQLPickerContextMenu(QWidget* parent = nullptr);
+    // Builds the menu from the session's working database and stored snippets.
+    explicit SQLPickerContextMenu(Session& session, QWidget* parent = nullptr);
     ~SQLPickerContextMenu();
 
     QMenu& menu() { return *menu_; }
@@ -72,6 +69,7 @@ public:
 private:
     QAction* add(QMenu* to, const QString& caption, Command command, const QString& text = QString());
 
+    Session& session_;
     std::unique_ptr<QMenu> menu_;
     QHash<const QAction*, Item> items_;
 };

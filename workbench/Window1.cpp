@@ -4,20 +4,23 @@
 #include "dialogs/WindowReplaceDialog.h"
 #include "dialogs/WindowSetProjectFolderParent.h"
 #include "engine/LoadQueue.h"
-#include "engine/ModuleState.h"
 #include "engine/Projects.h"
+#include "engine/QueryProcess.h"
+#include "engine/Session.h"
+#include "engine/SqlInfo.h"
 #include "engine/SqlNames.h"
-#include "workbench/Anchors.h"
+#include "engine/TableStatements.h"
+#include "ui/Anchors.h"
+#include "ui/AppInfo.h"
 #include "workbench/App.h"
 #include "workbench/DatabaseFiles.h"
 #include "workbench/InfoPage.h"
 #include "workbench/MainMenuBar.h"
-#include "workbench/ModuleQueryProcess.h"
 #include "workbench/QueryFiles.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
+#include "workbench/ResultExport.h"
 #include "workbench/ResultListView.h"
-#include "workbench/SqlInfo.h"
 #include "workbench/WorkbenchHost.h"
 
 #include <QAction>
@@ -79,13 +82,18 @@ Control* makeNamed(const char* name, Args&&... args) {
 }
 
 template <typename Edit>
-void editCommand(Edit* edit, const QString& command) {
-    if (command == QLatin1String("EditUndo")) edit->undo();
-    else if (command == QLatin1String("EditCut")) edit->cut();
-    else if (command == QLatin1String("EditCopy")) edit->copy();
-    else if (command == QLatin1String("EditPaste")) edit->paste();
-    else if (command == QLatin1String("EditSelectAll")) edit->selectAll();
-    else if (command == QLatin1String("EditClear") && !edit->isReadOnly()) edit->textCursor().removeSelectedText();
+void editCommand(Edit* edit, Window1::EditCommand command) {
+    using C = Window1::EditCommand;
+    switch (command) {
+        case C::Undo: edit->undo(); break;
+        case C::Cut: edit->cut(); break;
+        case C::Copy: edit->copy(); break;
+        case C::Paste: edit->paste(); break;
+        case C::SelectAll: edit->selectAll(); break;
+        case C::Clear:
+            if (!edit->isReadOnly()) edit->textCursor().removeSelectedText();
+            break;
+    }
 }
 
 // The busy indicator: a progress bar in busy mode, drawn as a turning wheel. At its small size
@@ -132,10 +140,20 @@ private:
 
 // ---- Construction ----------------------------------------------------------------------------
 
-Window1::Window1(QWidget* parent) : QMainWindow(parent), host_(std::make_unique<WorkbenchHost>(*this)) {
+namespace {
+// The main window of the run (the one instance() made or the first one a test made).
+QPointer<Window1>& currentWindow() {
+    static QPointer<Window1> current;
+    return current;
+}
+}  // namespace
+
+Window1::Window1(QWidget* parent)
+    : QMainWindow(parent),
+      host_(std::make_unique<WorkbenchHost>(*this)),
+      session_(std::make_unique<Session>(host_.get())) {
     setObjectName(QStringLiteral("Window1"));
-    if (!current_) current_ = this;
-    Engine::setHost(host_.get());
+    if (!currentWindow()) currentWindow() = this;
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -144,21 +162,20 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent), host_(std::make_unique<
 
 Window1::~Window1() {
     // The query runner, a child of the window, stops a running worker as it goes.
-    if (&Engine::host() == host_.get()) Engine::setHost(nullptr);
-    if (current_ == this) current_ = nullptr;
+    if (currentWindow() == this) currentWindow() = nullptr;
 }
 
 Window1* Window1::instance() {
-    if (!current_) {
+    if (!currentWindow()) {
         auto* window = new Window1();
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         window->Event_Open();
     }
-    return current_;
+    return currentWindow();
 }
 
-Window1* Window1::current() { return current_; }
+Window1* Window1::current() { return currentWindow(); }
 
 void Window1::Layout() {
     setMenuBar(MainMenuBar::instance());
@@ -179,145 +196,146 @@ void Window1::_CreateControls0() {
     central->resize(kDesignSize);
     auto* windowAnchors = new Anchors(central, kDesignSize);
 
-    LabelInfo = makeNamed<QLabel>("LabelInfo", kCredit, central);
-    LabelInfo->setAlignment(Qt::AlignCenter);
-    windowAnchors->add(LabelInfo, QRect(133, 764, 886, 20), Anchors::Left | Anchors::Right | Anchors::Bottom);
+    LabelInfo_ = makeNamed<QLabel>("LabelInfo", kCredit, central);
+    LabelInfo_->setAlignment(Qt::AlignCenter);
+    windowAnchors->add(LabelInfo_, QRect(133, 764, 886, 20), Anchors::Left | Anchors::Right | Anchors::Bottom);
 
-    TabPanelMain = makeNamed<QTabWidget>("TabPanelMain", central);
+    TabPanelMain_ = makeNamed<QTabWidget>("TabPanelMain", central);
     const char* const pageNames[] = {"Query Editor", "Query Results", "Item Details", "Info"};
     QWidget* pages[4];
     for (int i = 0; i < 4; ++i) {
         pages[i] = new QWidget;
         pages[i]->setObjectName(QStringLiteral("TabPanelMainPage%1").arg(i));
-        TabPanelMain->addTab(pages[i], QString::fromLatin1(pageNames[i]));
+        TabPanelMain_->addTab(pages[i], QString::fromLatin1(pageNames[i]));
     }
-    TabPanelMain->setCurrentIndex(0);
-    windowAnchors->add(TabPanelMain, kTabPanelRect, Anchors::All);
+    TabPanelMain_->setCurrentIndex(0);
+    windowAnchors->add(TabPanelMain_, kTabPanelRect, Anchors::All);
 
     // Controls on the pages are given in window coordinates, as in the design; each page places
     // them relative to its own origin and grows with the tab panel.
-    const QRect inner = pageRect(TabPanelMain, kTabPanelRect.size());
+    const QRect inner = pageRect(TabPanelMain_, kTabPanelRect.size());
     const QPoint pageOrigin = kTabPanelRect.topLeft() + inner.topLeft();
     Anchors* pageAnchors[4];
     for (int i = 0; i < 4; ++i) {
         pages[i]->resize(inner.size());
-        pageAnchors[i] = new Anchors(pages[i], kTabPanelRect.size(), TabPanelMain);
+        pageAnchors[i] = new Anchors(pages[i], kTabPanelRect.size(), TabPanelMain_);
     }
     auto place = [&](int page, QWidget* w, QRect windowRect, int locks) {
         pageAnchors[page]->add(w, windowRect.translated(-pageOrigin), locks);
     };
 
-    PushButtonColorQuery = makeNamed<QPushButton>("PushButtonColorQuery", QStringLiteral("Style"), pages[0]);
-    PushButtonColorQuery->setFont(consolasFont(PushButtonColorQuery->font()));
-    place(0, PushButtonColorQuery, QRect(987, 50, 80, 22), Anchors::Top | Anchors::Right);
+    PushButtonColorQuery_ = makeNamed<QPushButton>("PushButtonColorQuery", QStringLiteral("Style"), pages[0]);
+    PushButtonColorQuery_->setFont(consolasFont(PushButtonColorQuery_->font()));
+    place(0, PushButtonColorQuery_, QRect(987, 50, 80, 22), Anchors::Top | Anchors::Right);
 
     // The editor sets itself up (wrapping, vertical scroll bar, Tab moves the focus, font size).
-    TextAreaQuery = makeNamed<QueryTextArea>("TextAreaQuery", pages[0]);
-    place(0, TextAreaQuery, QRect(30, 76, 1181, 655), Anchors::All);
+    TextAreaQuery_ = makeNamed<QueryTextArea>("TextAreaQuery", pages[0]);
+    place(0, TextAreaQuery_, QRect(30, 76, 1181, 655), Anchors::All);
 
     // The list sets itself up (header row, row height, font size, one row selectable).
-    ListboxQueryResults = makeNamed<ResultListView>("ListboxQueryResults", pages[1]);
-    place(1, ListboxQueryResults, QRect(30, 76, 1184, 624), Anchors::All);
+    ListboxQueryResults_ = makeNamed<ResultListView>("ListboxQueryResults", pages[1]);
+    place(1, ListboxQueryResults_, QRect(30, 76, 1184, 624), Anchors::All);
 
-    PushButtonExportQueryResults = makeNamed<QPushButton>("PushButtonExportQueryResults", QStringLiteral("Export"), pages[1]);
-    PushButtonExportQueryResults->setToolTip(QStringLiteral("Export results."));
-    place(1, PushButtonExportQueryResults, QRect(1134, 50, 80, 22), Anchors::Top | Anchors::Right);
+    PushButtonExportQueryResults_ = makeNamed<QPushButton>("PushButtonExportQueryResults", QStringLiteral("Export"), pages[1]);
+    PushButtonExportQueryResults_->setToolTip(QStringLiteral("Export results."));
+    place(1, PushButtonExportQueryResults_, QRect(1134, 50, 80, 22), Anchors::Top | Anchors::Right);
 
-    LabelRecordCount = makeNamed<QLabel>("LabelRecordCount", pages[1]);
-    LabelRecordCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(1, LabelRecordCount, QRect(1074, 732, 141, 20), Anchors::Right | Anchors::Bottom);
+    LabelRecordCount_ = makeNamed<QLabel>("LabelRecordCount", pages[1]);
+    LabelRecordCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(1, LabelRecordCount_, QRect(1074, 732, 141, 20), Anchors::Right | Anchors::Bottom);
 
-    LabelSpotlight = makeNamed<QLabel>("LabelSpotlight", pages[1]);
-    LabelSpotlight->setWordWrap(true);
-    LabelSpotlight->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(1, LabelSpotlight, QRect(31, 707, 1020, 44), Anchors::Left | Anchors::Bottom);
+    LabelSpotlight_ = makeNamed<QLabel>("LabelSpotlight", pages[1]);
+    LabelSpotlight_->setWordWrap(true);
+    LabelSpotlight_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(1, LabelSpotlight_, QRect(31, 707, 1020, 44), Anchors::Left | Anchors::Bottom);
 
-    TextAreaInspector = makeNamed<QPlainTextEdit>("TextAreaInspector", pages[2]);
-    TextAreaInspector->setLineWrapMode(QPlainTextEdit::NoWrap);
-    place(2, TextAreaInspector, QRect(40, 58, 1164, 683), Anchors::All);
+    TextAreaInspector_ = makeNamed<QPlainTextEdit>("TextAreaInspector", pages[2]);
+    TextAreaInspector_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    place(2, TextAreaInspector_, QRect(40, 58, 1164, 683), Anchors::All);
 
-    LabelQuerySaveStatus = makeNamed<QLabel>("LabelQuerySaveStatus", pages[0]);
-    place(0, LabelQuerySaveStatus, QRect(30, 51, 100, 20), Anchors::Left | Anchors::Top);
+    LabelQuerySaveStatus_ = makeNamed<QLabel>("LabelQuerySaveStatus", pages[0]);
+    place(0, LabelQuerySaveStatus_, QRect(30, 51, 100, 20), Anchors::Left | Anchors::Top);
 
-    ListboxFileUse = makeNamed<QTreeWidget>("ListboxFileUse", pages[3]);
-    place(3, ListboxFileUse, QRect(30, 76, 1181, 130), Anchors::Left | Anchors::Top | Anchors::Right);
+    ListboxFileUse_ = makeNamed<QTreeWidget>("ListboxFileUse", pages[3]);
+    place(3, ListboxFileUse_, QRect(30, 76, 1181, 130), Anchors::Left | Anchors::Top | Anchors::Right);
 
-    LabelFileUse = makeNamed<QLabel>("LabelFileUse", QStringLiteral("File Activity"), pages[3]);
-    place(3, LabelFileUse, QRect(30, 51, 100, 20), Anchors::Left | Anchors::Top);
+    LabelFileUse_ = makeNamed<QLabel>("LabelFileUse", QStringLiteral("File Activity"), pages[3]);
+    place(3, LabelFileUse_, QRect(30, 51, 100, 20), Anchors::Left | Anchors::Top);
 
-    ListboxSQLinfo = makeNamed<QTreeWidget>("ListboxSQLinfo", pages[3]);
-    place(3, ListboxSQLinfo, QRect(31, 240, 1181, 160), Anchors::Left | Anchors::Top | Anchors::Right);
+    ListboxSQLinfo_ = makeNamed<QTreeWidget>("ListboxSQLinfo", pages[3]);
+    place(3, ListboxSQLinfo_, QRect(31, 240, 1181, 160), Anchors::Left | Anchors::Top | Anchors::Right);
 
-    LabelFileUse1 = makeNamed<QLabel>("LabelFileUse1", QStringLiteral("SQL Table Info"), pages[3]);
-    place(3, LabelFileUse1, QRect(30, 214, 100, 20), Anchors::Left | Anchors::Top);
+    LabelFileUse1_ = makeNamed<QLabel>("LabelFileUse1", QStringLiteral("SQL Table Info"), pages[3]);
+    place(3, LabelFileUse1_, QRect(30, 214, 100, 20), Anchors::Left | Anchors::Top);
 
-    PushButtonRefreshInfo = makeNamed<QPushButton>("PushButtonRefreshInfo", QStringLiteral("Refresh"), pages[3]);
-    place(3, PushButtonRefreshInfo, QRect(1131, 213, 80, 22), Anchors::Top | Anchors::Right);
+    PushButtonRefreshInfo_ = makeNamed<QPushButton>("PushButtonRefreshInfo", QStringLiteral("Refresh"), pages[3]);
+    place(3, PushButtonRefreshInfo_, QRect(1131, 213, 80, 22), Anchors::Top | Anchors::Right);
 
-    ListboxPerf = makeNamed<QTreeWidget>("ListboxPerf", pages[3]);
-    place(3, ListboxPerf, QRect(31, 432, 1181, 129), Anchors::Left | Anchors::Top | Anchors::Right);
+    ListboxPerf_ = makeNamed<QTreeWidget>("ListboxPerf", pages[3]);
+    place(3, ListboxPerf_, QRect(31, 432, 1181, 129), Anchors::Left | Anchors::Top | Anchors::Right);
 
-    LabelFileUse2 = makeNamed<QLabel>("LabelFileUse2", QStringLiteral("Query Performance"), pages[3]);
-    place(3, LabelFileUse2, QRect(30, 407, 123, 20), Anchors::Left | Anchors::Top);
+    LabelFileUse2_ = makeNamed<QLabel>("LabelFileUse2", QStringLiteral("Query Performance"), pages[3]);
+    place(3, LabelFileUse2_, QRect(30, 407, 123, 20), Anchors::Left | Anchors::Top);
 
-    LabelFileUse3 = makeNamed<QLabel>("LabelFileUse3", QStringLiteral("SQL Log"), pages[3]);
-    place(3, LabelFileUse3, QRect(31, 573, 123, 20), Anchors::Left | Anchors::Top);
+    LabelFileUse3_ = makeNamed<QLabel>("LabelFileUse3", QStringLiteral("SQL Log"), pages[3]);
+    place(3, LabelFileUse3_, QRect(31, 573, 123, 20), Anchors::Left | Anchors::Top);
 
-    TextAreaSqlLog = makeNamed<QPlainTextEdit>("TextAreaSqlLog", pages[3]);
-    TextAreaSqlLog->setReadOnly(true);
-    TextAreaSqlLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    place(3, TextAreaSqlLog, QRect(30, 605, 1181, 137), Anchors::All);
+    TextAreaSqlLog_ = makeNamed<QPlainTextEdit>("TextAreaSqlLog", pages[3]);
+    TextAreaSqlLog_->setReadOnly(true);
+    TextAreaSqlLog_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    place(3, TextAreaSqlLog_, QRect(30, 605, 1181, 137), Anchors::All);
 
-    PushButtonRunQueryNew = makeNamed<QPushButton>("PushButtonRunQueryNew", QStringLiteral("Run Query"), pages[0]);
-    place(0, PushButtonRunQueryNew, QRect(1103, 50, 108, 22), Anchors::Top | Anchors::Right);
+    PushButtonRunQueryNew_ = makeNamed<QPushButton>("PushButtonRunQueryNew", QStringLiteral("Run Query"), pages[0]);
+    place(0, PushButtonRunQueryNew_, QRect(1103, 50, 108, 22), Anchors::Top | Anchors::Right);
 
-    ProgressWheelQueryThread = makeNamed<BusyWheel>("ProgressWheelQueryThread", pages[0]);
-    place(0, ProgressWheelQueryThread, QRect(1079, 53, 23, 19), Anchors::Top | Anchors::Right);
-    ProgressWheelQueryThread->hide();
+    ProgressWheelQueryThread_ = makeNamed<BusyWheel>("ProgressWheelQueryThread", pages[0]);
+    place(0, ProgressWheelQueryThread_, QRect(1079, 53, 23, 19), Anchors::Top | Anchors::Right);
+    ProgressWheelQueryThread_->hide();
 
     // Lies 7 pixels beyond the right edge at every width: never seen, but the keyboard reaches it.
-    PushButtonRunQuery = makeNamed<QPushButton>("PushButtonRunQuery", QStringLiteral("Run Query"), central);
-    PushButtonRunQuery->setToolTip(QStringLiteral("Exectute the query."));
-    PushButtonRunQuery->setFocusPolicy(Qt::StrongFocus);
-    windowAnchors->add(PushButtonRunQuery, QRect(1251, 53, 125, 22), Anchors::Top | Anchors::Right);
+    PushButtonRunQuery_ = makeNamed<QPushButton>("PushButtonRunQuery", QStringLiteral("Run Query"), central);
+    PushButtonRunQuery_->setToolTip(QStringLiteral("Exectute the query."));
+    PushButtonRunQuery_->setFocusPolicy(Qt::StrongFocus);
+    windowAnchors->add(PushButtonRunQuery_, QRect(1251, 53, 125, 22), Anchors::Top | Anchors::Right);
 
-    HTMLViewer1 = makeNamed<QTextBrowser>("HTMLViewer1", central);
-    HTMLViewer1->setOpenLinks(false);
-    windowAnchors->add(HTMLViewer1, QRect(1299, 462, 300, 200), Anchors::Left | Anchors::Top);
-    HTMLViewer1->hide();
+    HTMLViewer1_ = makeNamed<QTextBrowser>("HTMLViewer1", central);
+    HTMLViewer1_->setOpenLinks(false);
+    windowAnchors->add(HTMLViewer1_, QRect(1299, 462, 300, 200), Anchors::Left | Anchors::Top);
+    HTMLViewer1_->hide();
 
     // The query run drives the controls above; it owns the worker thread and the poll timer,
     // which it connects itself.
-    queryRunner = new QueryRunner({TextAreaQuery, LabelRecordCount, ListboxQueryResults, ProgressWheelQueryThread,
-                                   TabPanelMain, ListboxPerf, TextAreaSqlLog, PushButtonRunQueryNew, PushButtonRunQuery},
-                                  this);
+    queryRunner_ = new QueryRunner({TextAreaQuery_, LabelRecordCount_, ListboxQueryResults_, ProgressWheelQueryThread_,
+                                   TabPanelMain_, ListboxPerf_, TextAreaSqlLog_, PushButtonRunQueryNew_, PushButtonRunQuery_},
+                                  *session_, this);
     ThreadQueryProcess()->setObjectName(QStringLiteral("ThreadQueryProcess"));
     TimerQueryProcess()->setObjectName(QStringLiteral("TimerQueryProcess"));
 
-    ListboxQueryResults->setCompanions(LabelSpotlight, TextAreaInspector, TabPanelMain);
-    TextAreaQuery->setSaveStatusLabel(LabelQuerySaveStatus);
-    TextAreaQuery->setDropHandler([this](const QStringList& paths) { DataFilesDropped(paths); });
+    ListboxQueryResults_->setCompanions(LabelSpotlight_, TextAreaInspector_, TabPanelMain_);
+    TextAreaQuery_->setSaveStatusLabel(LabelQuerySaveStatus_);
+    TextAreaQuery_->setSession(session_.get());
+    TextAreaQuery_->setDropHandler([this](const QStringList& paths) { DataFilesDropped(paths); });
 
-    connect(PushButtonColorQuery, &QPushButton::clicked, this, &Window1::PushButtonColorQuery_Action);
-    connect(PushButtonExportQueryResults, &QPushButton::clicked, this, &Window1::PushButtonExportQueryResults_Action);
-    connect(PushButtonRefreshInfo, &QPushButton::clicked, this, &Window1::PushButtonRefreshInfo_Action);
-    connect(ListboxPerf, &QTreeWidget::itemDoubleClicked, this, &Window1::ListboxPerf_DoubleClick);
-    connect(PushButtonRunQueryNew, &QPushButton::clicked, this, &Window1::PushButtonRunQueryNew_Action);
-    connect(PushButtonRunQuery, &QPushButton::clicked, this, &Window1::PushButtonRunQuery_Action);
+    connect(PushButtonColorQuery_, &QPushButton::clicked, this, &Window1::PushButtonColorQuery_Action);
+    connect(PushButtonExportQueryResults_, &QPushButton::clicked, this, &Window1::PushButtonExportQueryResults_Action);
+    connect(PushButtonRefreshInfo_, &QPushButton::clicked, this, &Window1::PushButtonRefreshInfo_Action);
+    connect(ListboxPerf_, &QTreeWidget::itemDoubleClicked, this, &Window1::ListboxPerf_DoubleClick);
+    connect(PushButtonRunQueryNew_, &QPushButton::clicked, this, &Window1::PushButtonRunQueryNew_Action);
+    connect(PushButtonRunQuery_, &QPushButton::clicked, this, &Window1::PushButtonRunQuery_Action);
 }
 
 // The controls' own opening: headers and columns of the lists, blank labels.
 void Window1::OpenControls() {
-    InfoPage::LabelRecordCount_Open(LabelRecordCount);
-    InfoPage::LabelRecordCount_Open(LabelSpotlight);
-    InfoPage::LabelRecordCount_Open(LabelQuerySaveStatus);
-    InfoPage::ListboxFileUse_Open(ListboxFileUse);
-    InfoPage::ListboxSQLinfo_Open(ListboxSQLinfo);
-    InfoPage::ListboxPerf_Open(ListboxPerf);
+    InfoPage::LabelRecordCount_Open(LabelRecordCount_);
+    InfoPage::LabelRecordCount_Open(LabelSpotlight_);
+    InfoPage::LabelRecordCount_Open(LabelQuerySaveStatus_);
+    InfoPage::ListboxFileUse_Open(ListboxFileUse_);
+    InfoPage::ListboxSQLinfo_Open(ListboxSQLinfo_);
+    InfoPage::ListboxPerf_Open(ListboxPerf_);
 
     // Starting widths that fit the usual cells; the last column takes the rest.
     const std::pair<QTreeWidget*, QList<int>> widths[] = {
-        {ListboxFileUse, {200, 130, 170, 170}}, {ListboxSQLinfo, {200, 200, 80}}, {ListboxPerf, {170, 170, 170}}};
+        {ListboxFileUse_, {200, 130, 170, 170}}, {ListboxSQLinfo_, {200, 200, 80}}, {ListboxPerf_, {170, 170, 170}}};
     for (const auto& [list, columnWidths] : widths) {
         int c = 0;
         for (int width : columnWidths) list->setColumnWidth(c++, width);
@@ -374,107 +392,115 @@ QAction* Window1::SaveDB() const { return menuItem(QStringLiteral("SaveDB")); }
 QAction* Window1::OpenDB() const { return menuItem(QStringLiteral("OpenDB")); }
 
 void Window1::AddMenuHandlers() {
+    menu_ = MainMenuBar::instance()->items();
     auto bind = [this](QAction* item, bool (Window1::*handler)()) {
         connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
-    bind(AboutItem(), &Window1::_AboutItem_Action);
-    bind(CloseProjectItem(), &Window1::_CloseProjectItem_Action);
-    bind(EditPreferences(), &Window1::_EditPreferences_Action);
-    bind(EditReplace(), &Window1::_EditReplace_Action);
-    bind(FileLoadData(), &Window1::_FileLoadData_Action);
-    bind(LoadQuery(), &Window1::_LoadQuery_Action);
-    bind(OpenDB(), &Window1::_OpenDB_Action);
-    QAction* create = ProjectFolderCreateItem(1);
+    bind(menu_.AboutItem, &Window1::_AboutItem_Action);
+    bind(menu_.CloseProjectItem, &Window1::_CloseProjectItem_Action);
+    bind(menu_.EditPreferences, &Window1::_EditPreferences_Action);
+    bind(menu_.EditReplace, &Window1::_EditReplace_Action);
+    bind(menu_.FileLoadData, &Window1::_FileLoadData_Action);
+    bind(menu_.LoadQuery, &Window1::_LoadQuery_Action);
+    bind(menu_.OpenDB, &Window1::_OpenDB_Action);
+    QAction* create = menu_.ProjectFolderCreateItem;
     connect(create, &QAction::triggered, this, [this, create] {
         _ProjectFolderCreateItem_Action(create->property(MainMenuBar::kIndexProperty).toInt());
     });
-    bind(ProjectFolderExploreItem(), &Window1::_ProjectFolderExploreItem_Action);
-    bind(ProjectFolderSelectItem(), &Window1::_ProjectFolderSelectItem_Action);
-    bind(SaveDB(), &Window1::_SaveDB_Action);
-    bind(SaveQuery(), &Window1::_SaveQuery_Action);
+    bind(menu_.ProjectFolderExploreItem, &Window1::_ProjectFolderExploreItem_Action);
+    bind(menu_.ProjectFolderSelectItem, &Window1::_ProjectFolderSelectItem_Action);
+    bind(menu_.SaveDB, &Window1::_SaveDB_Action);
+    bind(menu_.SaveQuery, &Window1::_SaveQuery_Action);
 
     // The standard edit commands act on the focused text control; Exit closes the main window,
     // whose closing closes every other window and so ends the program.
-    for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
-        const QString command = QString::fromLatin1(name);
-        connect(menuItem(command), &QAction::triggered, this, [this, command] { StandardEdit(command); });
-    }
-    connect(FileQuit(), &QAction::triggered, this, &QWidget::close);
+    const std::pair<QAction*, EditCommand> edits[] = {
+        {menu_.EditUndo, EditCommand::Undo},   {menu_.EditCut, EditCommand::Cut},
+        {menu_.EditCopy, EditCommand::Copy},   {menu_.EditPaste, EditCommand::Paste},
+        {menu_.EditClear, EditCommand::Clear}, {menu_.EditSelectAll, EditCommand::SelectAll}};
+    for (const auto& [item, command] : edits)
+        connect(item, &QAction::triggered, this, [this, command = command] { StandardEdit(command); });
+    connect(menu_.FileQuit, &QAction::triggered, this, &QWidget::close);
 
     // A load has no signal of its own: the items are brought up to date as their menus open, and
     // at once when a query run starts or ends.
-    connect(FileMenu(), &QMenu::aboutToShow, this, &Window1::UpdateBusyItems);
-    connect(ProjectMenu(), &QMenu::aboutToShow, this, &Window1::UpdateBusyItems);
-    connect(queryRunner, &QueryRunner::runningChanged, this, &Window1::UpdateBusyItems);
+    connect(menu_.FileMenu, &QMenu::aboutToShow, this, &Window1::UpdateBusyItems);
+    connect(menu_.ProjectMenu, &QMenu::aboutToShow, this, &Window1::UpdateBusyItems);
+    connect(queryRunner_, &QueryRunner::runningChanged, this, &Window1::UpdateBusyItems);
 }
 
 void Window1::UpdateBusyItems() {
     const bool busy = isBusy();
-    OpenDB()->setEnabled(!busy);
-    SaveDB()->setEnabled(!busy);
-    CloseProjectItem()->setEnabled(!busy);
+    menu_.OpenDB->setEnabled(!busy);
+    menu_.SaveDB->setEnabled(!busy);
+    menu_.CloseProjectItem->setEnabled(!busy);
 }
 
-void Window1::StandardEdit(const QString& command) {
+void Window1::StandardEdit(EditCommand command) {
     QWidget* focus = QApplication::focusWidget();
     if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
         editCommand(plain, command);
     } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
         editCommand(rich, command);
     } else if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        if (command == QLatin1String("EditUndo")) line->undo();
-        else if (command == QLatin1String("EditCut")) line->cut();
-        else if (command == QLatin1String("EditCopy")) line->copy();
-        else if (command == QLatin1String("EditPaste")) line->paste();
-        else if (command == QLatin1String("EditSelectAll")) line->selectAll();
-        else if (command == QLatin1String("EditClear") && line->hasSelectedText() && !line->isReadOnly()) line->del();
+        switch (command) {
+            case EditCommand::Undo: line->undo(); break;
+            case EditCommand::Cut: line->cut(); break;
+            case EditCommand::Copy: line->copy(); break;
+            case EditCommand::Paste: line->paste(); break;
+            case EditCommand::SelectAll: line->selectAll(); break;
+            case EditCommand::Clear:
+                if (line->hasSelectedText() && !line->isReadOnly()) line->del();
+                break;
+        }
     }
 }
 
 // ---- Busy state --------------------------------------------------------------------------------
 
-bool Window1::isBusy() const { return ModuleFileProcess::FileDropInProgress || queryRunner->isRunning(); }
+bool Window1::isBusy() const { return session_->busyLoading() || queryRunner_->isRunning(); }
 
 // ---- Opening -----------------------------------------------------------------------------------
 
 void Window1::GetBuildNotes() {
-    if (App::ReleaseNotesAddress.isEmpty()) return;
+    const QString address = AppInfo::ReleaseNotesAddress();
+    if (address.isEmpty()) return;
     try {
-        HTMLViewer1->setSource(QUrl(App::ReleaseNotesAddress));
+        HTMLViewer1_->setSource(QUrl(address));
     } catch (...) {
         // The notes are never shown or read: a failed request changes nothing.
     }
 }
 
 void Window1::Event_Open() {
-    using namespace ModuleFileProcess;
     GetBuildNotes();
     ModuleImportFilePresets::AddPresets(presets_);
 
+    ProjectState& project = session_->project;
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    PreferencesFolder = QDir(appData).filePath(QStringLiteral("Ostrel"));
-    if (!QFileInfo(PreferencesFolder).isDir() && WindowSetProjectFolderParent::FolderCanBeMade(PreferencesFolder))
-        QDir().mkpath(PreferencesFolder);
-    PreferencesFile = QDir(PreferencesFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
+    project.PreferencesFolder = QDir(appData).filePath(QStringLiteral("Ostrel"));
+    if (!QFileInfo(project.PreferencesFolder).isDir() &&
+        WindowSetProjectFolderParent::FolderCanBeMade(project.PreferencesFolder))
+        QDir().mkpath(project.PreferencesFolder);
+    project.PreferencesFile = QDir(project.PreferencesFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
 
-    if (QFileInfo::exists(PreferencesFile)) {
-        LoadPreferences();
+    if (QFileInfo::exists(project.PreferencesFile)) {
+        ModuleFileProcess::LoadPreferences(*session_);
     } else {
         host_->showProjectsRootDialog();
-        ProjectFolderSelected = ProjectFolderParent;
-        ProjectOpen = false;
+        ModuleFileProcess::LeaveNoProjectOpen(project);
     }
 
-    ModuleCommon::Greeting = QStringLiteral("/* Query Name */ \n/*\nComments\n*/\n\n");
-    TextAreaQuery->setPlainText(ModuleCommon::Greeting);
-    QTextCursor caret = TextAreaQuery->textCursor();
+    session_->Greeting = QStringLiteral("/* Query Name */ \n/*\nComments\n*/\n\n");
+    TextAreaQuery_->setPlainText(session_->Greeting);
+    QTextCursor caret = TextAreaQuery_->textCursor();
     caret.movePosition(QTextCursor::End);
-    TextAreaQuery->setTextCursor(caret);
+    TextAreaQuery_->setTextCursor(caret);
 
     AcceptDataDrops();
 
-    ReadSQLReservedWords();
-    ModuleLoadData::CreateDbObject();
+    ModuleFileProcess::ReadSQLReservedWords(*session_);
+    ModuleLoadData::CreateDbObject(*session_);
 }
 
 void Window1::AcceptDataDrops() {
@@ -485,7 +511,7 @@ void Window1::AcceptDataDrops() {
 // ---- Closing -----------------------------------------------------------------------------------
 
 void Window1::closeEvent(QCloseEvent* event) {
-    queryRunner->stop();
+    queryRunner_->stop();
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets()) windows.append(w);
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
@@ -493,14 +519,14 @@ void Window1::closeEvent(QCloseEvent* event) {
         if (w && w != this && w->isVisible()) w->close();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    if (current_ == this) current_ = nullptr;
+    if (currentWindow() == this) currentWindow() = nullptr;
     event->accept();
 }
 
 // ---- Drops -------------------------------------------------------------------------------------
 
 void Window1::Event_DropObject(QDropEvent* event) {
-    if (!acceptDataDrops_ || !TextAreaQuery->TakeDataFileDrop(event)) event->ignore();
+    if (!acceptDataDrops_ || !TextAreaQuery_->TakeDataFileDrop(event)) event->ignore();
 }
 
 void Window1::dragEnterEvent(QDragEnterEvent* event) { Event_DropObject(event); }
@@ -509,79 +535,61 @@ void Window1::dragMoveEvent(QDragMoveEvent* event) { Event_DropObject(event); }
 
 void Window1::dropEvent(QDropEvent* event) { Event_DropObject(event); }
 
-void Window1::DataFilesDropped(const QStringList& paths) { ModuleFileProcess::DataFilesFromDrop(paths); }
+void Window1::DataFilesDropped(const QStringList& paths) { ModuleFileProcess::DataFilesFromDrop(*session_, paths); }
 
 // ---- Menu commands -----------------------------------------------------------------------------
 
 bool Window1::_AboutItem_Action() {
-    WindowAbout::instance(this)->exec();
+    const App* app = App::instance();
+    const AboutDetails details{app ? app->VersionNumbers() : QString(), AppInfo::VisitUsAddress(),
+                               AppInfo::ReleaseNotesAddress()};
+    WindowAbout::instance(details, this)->exec();
     return true;
 }
 
 bool Window1::_CloseProjectItem_Action() {
     if (isBusy()) return false;
-    QMessageBox confirm(QMessageBox::NoIcon, QStringLiteral("Ostrel"),
-                        QStringLiteral("Your tables will be dropped and any unsaved query will be lost.  "
-                                       "Are you ready to close?"),
-                        QMessageBox::NoButton, host_->dialogParent());
-    QPushButton* closeButton = confirm.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
-    confirm.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    confirm.setDefaultButton(closeButton);
-    confirm.setWindowModality(Qt::WindowModal);
-    confirm.exec();
-    if (confirm.clickedButton() != closeButton) return false;
-
-    const std::shared_ptr<SQLiteDatabase> db = ModuleLoadData::MyDataBase;
-    if (!db || !db->connect()) return true;
-    // The whole list is read before anything is dropped.
-    QStringList tables;
-    if (const auto list = db->tableList()) {
-        const int column = list->columnIndex(QStringLiteral("tableName"));
-        for (qint64 row = 0; column >= 0 && row < list->recordCount(); ++row) tables << list->value(row, column);
-    }
-    for (const QString& table : tables) {
-        db->execute(QStringLiteral("BEGIN TRANSACTION"));
-        db->execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::quoteName(table));
-        if (db->error()) host_->messageBox(db->errorMessage());
-        db->commit();
-    }
+    if (!host_->confirmCloseProject()) return false;
+    ModuleFileProcess::SqlTableDropAll(*session_);
     return true;
 }
 
 bool Window1::_EditPreferences_Action() {
-    using namespace ModuleFileProcess;
-    const QString rootBefore = ProjectFolderParent;
+    ProjectState& project = session_->project;
+    const QString rootBefore = project.ProjectFolderParent;
     host_->showProjectsRootDialog();
     // A new projects root leaves no project open.
-    if (ProjectFolderParent != rootBefore) {
-        ProjectFolderSelected = ProjectFolderParent;
-        ProjectOpen = false;
-        LabelInfo->setText(kCredit);
+    if (project.ProjectFolderParent != rootBefore) {
+        ModuleFileProcess::LeaveNoProjectOpen(project);
+        LabelInfo_->setText(kCredit);
     }
     return true;
 }
 
 bool Window1::_EditReplace_Action() {
-    WindowReplaceDialog::ShowFromEditMenu(TextAreaQuery, this);
+    WindowReplaceDialog::ShowFromEditMenu(TextAreaQuery_, ModuleCommon::QualifiedColumnNames(session_->MyDataBase.get()),
+                                          this);
     return true;
 }
 
 bool Window1::_FileLoadData_Action() {
-    if (!QueryFiles::ProjectGuard()) return false;
-    if (ModuleFileProcess::FileDropInProgress) return false;  // a load is under way
-    ModuleFileProcess::DataFilesFromOpenDialog();
+    if (!QueryFiles::ProjectGuard(*session_)) return false;
+    if (session_->busyLoading()) return false;  // a load is under way
+    ModuleFileProcess::DataFilesFromOpenDialog(*session_);
     return true;
 }
 
-bool Window1::_LoadQuery_Action() { return QueryFiles::LoadQuery(*TextAreaQuery); }
+bool Window1::_LoadQuery_Action() {
+    return QueryFiles::LoadQuery(*session_, *TextAreaQuery_) == CommandOutcome::Failed;
+}
 
 bool Window1::_OpenDB_Action() {
     if (isBusy()) return false;  // the working database stays while a load or a query uses it
-    return DatabaseFiles::OpenDatabase();
+    return DatabaseFiles::OpenDatabase(*session_) != CommandOutcome::Refused;
 }
 
 bool Window1::_ProjectFolderCreateItem_Action(int /*index*/) {
-    ModuleFileProcess::CreateNewProject();
+    ModuleFileProcess::CreateNewProject(*session_);
     return true;
 }
 
@@ -592,59 +600,65 @@ bool folderHoldsNothing(const QString& folder) {
 }  // namespace
 
 bool Window1::_ProjectFolderExploreItem_Action() {
-    using namespace ModuleFileProcess;
-    if (folderHoldsNothing(ProjectFolderParent)) {
+    const ProjectState& project = session_->project;
+    if (folderHoldsNothing(project.ProjectFolderParent)) {
         host_->messageBox(QStringLiteral("No Projects to explore!"));
         return false;
     }
-    if (ProjectOpen && !ProjectFolderSelected.isEmpty() && QFileInfo(ProjectFolderSelected).isDir()) {
-        host_->openFolder(ProjectFolderSelected);
+    if (project.ProjectOpen && !project.ProjectFolderSelected.isEmpty() &&
+        QFileInfo(project.ProjectFolderSelected).isDir()) {
+        host_->openFolder(project.ProjectFolderSelected);
         return true;
     }
     return false;
 }
 
 bool Window1::_ProjectFolderSelectItem_Action() {
-    using namespace ModuleFileProcess;
-    if (folderHoldsNothing(ProjectFolderParent)) {
+    const ProjectState& project = session_->project;
+    if (folderHoldsNothing(project.ProjectFolderParent)) {
         host_->messageBox(QStringLiteral("No Projects to select from!"));
         return false;
     }
-    QFileDialog dialog(host_->dialogParent(), QStringLiteral("Select Project Folder"), ProjectFolderParent);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QString chosen = QDir::cleanPath(dialog.selectedFiles().constFirst());
-        SelectProjectFolder(chosen);
-        UpdateProjectFolder(chosen);
+    const QString chosen = host_->chooseFolder(project.ProjectFolderParent, QStringLiteral("Select Project Folder"));
+    if (!chosen.isEmpty()) {
+        const QString folder = QDir::cleanPath(chosen);
+        ModuleFileProcess::SelectProjectFolder(*session_, folder);
+        ModuleFileProcess::UpdateProjectFolder(*session_, folder);
     }
     return true;
 }
 
 bool Window1::_SaveDB_Action() {
     if (isBusy()) return false;
-    return DatabaseFiles::SaveDatabase();
+    return DatabaseFiles::SaveDatabase(*session_) != CommandOutcome::Refused;
 }
 
-bool Window1::_SaveQuery_Action() { return QueryFiles::SaveQuery(*TextAreaQuery); }
+bool Window1::_SaveQuery_Action() {
+    return QueryFiles::SaveQuery(*session_, *TextAreaQuery_) == CommandOutcome::Failed;
+}
 
 // ---- Control handlers --------------------------------------------------------------------------
 
-void Window1::PushButtonColorQuery_Action() { TextAreaQuery->StyleTextForReadingBETA(); }
+void Window1::PushButtonColorQuery_Action() { TextAreaQuery_->StyleTextForReadingBETA(); }
 
-void Window1::PushButtonExportQueryResults_Action() { ListboxQueryResults->PushButtonExportQueryResults_Action(); }
+void Window1::PushButtonExportQueryResults_Action() {
+    try {
+        ModuleCommon::MakeReport(ListboxQueryResults_, *session_);
+    } catch (...) {
+        host_->messageBox(QStringLiteral("Unable to save. File may already be open?"));
+    }
+}
 
-void Window1::PushButtonRefreshInfo_Action() { ModuleCommon::UpdateSQLinfo(ListboxSQLinfo); }
+void Window1::PushButtonRefreshInfo_Action() { ModuleCommon::UpdateSQLinfo(ListboxSQLinfo_, session_->MyDataBase.get()); }
 
-void Window1::ListboxPerf_DoubleClick(QTreeWidgetItem* row) { queryRunner->ListboxPerf_DoubleClick(row); }
+void Window1::ListboxPerf_DoubleClick(QTreeWidgetItem* row) { queryRunner_->ListboxPerf_DoubleClick(row); }
 
 // ---- Query run ---------------------------------------------------------------------------------
 
-::ThreadQueryProcess* Window1::ThreadQueryProcess() const { return queryRunner->ThreadQueryProcessWorker(); }
+::ThreadQueryProcess* Window1::ThreadQueryProcess() const { return queryRunner_->ThreadQueryProcessWorker(); }
 
-QTimer* Window1::TimerQueryProcess() const { return queryRunner->TimerQueryProcess(); }
+QTimer* Window1::TimerQueryProcess() const { return queryRunner_->TimerQueryProcess(); }
 
-void Window1::PushButtonRunQueryNew_Action() { queryRunner->PushButtonRunQueryNew_Action(); }
+void Window1::PushButtonRunQueryNew_Action() { queryRunner_->PushButtonRunQueryNew_Action(); }
 
-void Window1::PushButtonRunQuery_Action() { queryRunner->PushButtonRunQuery_Action(); }
+void Window1::PushButtonRunQuery_Action() { queryRunner_->PushButtonRunQuery_Action(); }

@@ -4,10 +4,11 @@
 // drop of data files.
 //
 // One main window exists while the program runs; Window1::instance() makes it (and opens it) on
-// first use. Tests may construct their own: a constructed window becomes the current one (and
-// installs its engine host) until it is destroyed, and Event_Open() runs the opening steps.
+// first use. Tests may construct their own: a constructed window becomes the current one until it
+// is destroyed, and Event_Open() runs the opening steps. Each window owns its session.
 
 #include "engine/ImportFilePresets.h"
+#include "workbench/MainMenuBar.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -30,6 +31,7 @@ class QueryRunner;
 class QueryTextArea;
 class ResultListView;
 class ThreadQueryProcess;
+class Session;
 class WorkbenchHost;
 
 class Window1 : public QMainWindow {
@@ -44,41 +46,43 @@ public:
     // The current main window without making one (nullptr when there is none).
     static Window1* current();
 
-    // The engine's view of this window (installed with Engine::setHost while the window lives).
+    // The engine's view of this window, and the session it drives: the working database, the
+    // project, the load batch and the SQL log of this run.
     WorkbenchHost& host() { return *host_; }
+    Session& session() { return *session_; }
 
     // True while a load or a query runs. Run Query, Close Project, Load Database and Save Database
     // are refused then (and their menu items are disabled).
     bool isBusy() const;
 
     // ---- Controls, in creation order -----------------------------------------------------------
-    QLabel* LabelInfo = nullptr;
-    QTabWidget* TabPanelMain = nullptr;
-    QPushButton* PushButtonColorQuery = nullptr;
-    QueryTextArea* TextAreaQuery = nullptr;
-    ResultListView* ListboxQueryResults = nullptr;
-    QPushButton* PushButtonExportQueryResults = nullptr;
-    QLabel* LabelRecordCount = nullptr;
-    QLabel* LabelSpotlight = nullptr;
-    QPlainTextEdit* TextAreaInspector = nullptr;
-    QLabel* LabelQuerySaveStatus = nullptr;
-    QTreeWidget* ListboxFileUse = nullptr;
-    QLabel* LabelFileUse = nullptr;
-    QTreeWidget* ListboxSQLinfo = nullptr;
-    QLabel* LabelFileUse1 = nullptr;
-    QPushButton* PushButtonRefreshInfo = nullptr;
-    QTreeWidget* ListboxPerf = nullptr;
-    QLabel* LabelFileUse2 = nullptr;
-    QLabel* LabelFileUse3 = nullptr;
-    QPlainTextEdit* TextAreaSqlLog = nullptr;
-    QPushButton* PushButtonRunQueryNew = nullptr;
-    QProgressBar* ProgressWheelQueryThread = nullptr;
-    QPushButton* PushButtonRunQuery = nullptr;
-    QTextBrowser* HTMLViewer1 = nullptr;
+    QLabel* LabelInfo() const { return LabelInfo_; }
+    QTabWidget* TabPanelMain() const { return TabPanelMain_; }
+    QPushButton* PushButtonColorQuery() const { return PushButtonColorQuery_; }
+    QueryTextArea* TextAreaQuery() const { return TextAreaQuery_; }
+    ResultListView* ListboxQueryResults() const { return ListboxQueryResults_; }
+    QPushButton* PushButtonExportQueryResults() const { return PushButtonExportQueryResults_; }
+    QLabel* LabelRecordCount() const { return LabelRecordCount_; }
+    QLabel* LabelSpotlight() const { return LabelSpotlight_; }
+    QPlainTextEdit* TextAreaInspector() const { return TextAreaInspector_; }
+    QLabel* LabelQuerySaveStatus() const { return LabelQuerySaveStatus_; }
+    QTreeWidget* ListboxFileUse() const { return ListboxFileUse_; }
+    QLabel* LabelFileUse() const { return LabelFileUse_; }
+    QTreeWidget* ListboxSQLinfo() const { return ListboxSQLinfo_; }
+    QLabel* LabelFileUse1() const { return LabelFileUse1_; }
+    QPushButton* PushButtonRefreshInfo() const { return PushButtonRefreshInfo_; }
+    QTreeWidget* ListboxPerf() const { return ListboxPerf_; }
+    QLabel* LabelFileUse2() const { return LabelFileUse2_; }
+    QLabel* LabelFileUse3() const { return LabelFileUse3_; }
+    QPlainTextEdit* TextAreaSqlLog() const { return TextAreaSqlLog_; }
+    QPushButton* PushButtonRunQueryNew() const { return PushButtonRunQueryNew_; }
+    QProgressBar* ProgressWheelQueryThread() const { return ProgressWheelQueryThread_; }
+    QPushButton* PushButtonRunQuery() const { return PushButtonRunQuery_; }
+    QTextBrowser* HTMLViewer1() const { return HTMLViewer1_; }
 
     // The query run: the threaded and the synchronous path, the outcome display, the performance
     // list and the SQL log. It owns the worker thread and the 500 ms poll timer.
-    QueryRunner* queryRunner = nullptr;
+    QueryRunner* queryRunner() const { return queryRunner_; }
     ::ThreadQueryProcess* ThreadQueryProcess() const;
     QTimer* TimerQueryProcess() const;
 
@@ -183,12 +187,44 @@ private:
 
     // Answers a drag or a drop on the window: data files are taken once the opening allowed it.
     void Event_DropObject(QDropEvent* event);
+public:
+    enum class EditCommand { Undo, Cut, Copy, Paste, Clear, SelectAll };
+
+private:
     // Runs one of the standard edit commands on the focused text control.
-    void StandardEdit(const QString& command);
+    void StandardEdit(EditCommand command);
     void UpdateBusyItems();
 
     std::unique_ptr<WorkbenchHost> host_;
+    std::unique_ptr<Session> session_;
+    // The menu items the window binds and enables (made by the menu bar).
+    MainMenuBar::Items menu_;
     ModuleImportFilePresets::PresetTable presets_;
     bool acceptDataDrops_ = false;
-    static inline QPointer<Window1> current_;
+
+    // Controls, in creation order.
+    QLabel* LabelInfo_ = nullptr;
+    QTabWidget* TabPanelMain_ = nullptr;
+    QPushButton* PushButtonColorQuery_ = nullptr;
+    QueryTextArea* TextAreaQuery_ = nullptr;
+    ResultListView* ListboxQueryResults_ = nullptr;
+    QPushButton* PushButtonExportQueryResults_ = nullptr;
+    QLabel* LabelRecordCount_ = nullptr;
+    QLabel* LabelSpotlight_ = nullptr;
+    QPlainTextEdit* TextAreaInspector_ = nullptr;
+    QLabel* LabelQuerySaveStatus_ = nullptr;
+    QTreeWidget* ListboxFileUse_ = nullptr;
+    QLabel* LabelFileUse_ = nullptr;
+    QTreeWidget* ListboxSQLinfo_ = nullptr;
+    QLabel* LabelFileUse1_ = nullptr;
+    QPushButton* PushButtonRefreshInfo_ = nullptr;
+    QTreeWidget* ListboxPerf_ = nullptr;
+    QLabel* LabelFileUse2_ = nullptr;
+    QLabel* LabelFileUse3_ = nullptr;
+    QPlainTextEdit* TextAreaSqlLog_ = nullptr;
+    QPushButton* PushButtonRunQueryNew_ = nullptr;
+    QProgressBar* ProgressWheelQueryThread_ = nullptr;
+    QPushButton* PushButtonRunQuery_ = nullptr;
+    QTextBrowser* HTMLViewer1_ = nullptr;
+    QueryRunner* queryRunner_ = nullptr;
 };

@@ -4,10 +4,12 @@
 #include "dialogs/WindowSetProjectFolderParent.h"
 #include "import/WindowImportBatchModeCheck.h"
 #include "import/WindowImportDelimited.h"
+#include "engine/LoadQueue.h"
+#include "engine/Session.h"
+#include "engine/SqlInfo.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/InfoPage.h"
 #include "workbench/QueryTextArea.h"
-#include "workbench/SqlInfo.h"
 #include "workbench/Window1.h"
 
 #include <QApplication>
@@ -17,8 +19,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QUrl>
-#include <stdexcept>
 
 QWidget* WorkbenchHost::dialogParent() const {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -31,42 +34,59 @@ void WorkbenchHost::messageBox(const QString& text) {
 }
 
 void WorkbenchHost::addFileActivityRow(const FileActivityRow& row) {
-    InfoPage::AddFileActivityRow(window_.ListboxFileUse, row);
+    InfoPage::AddFileActivityRow(window_.ListboxFileUse(), row);
 }
 
-void WorkbenchHost::setSqlLogText(const QString& text) { window_.TextAreaSqlLog->setPlainText(text); }
+void WorkbenchHost::setSqlLogText(const QString& text) { window_.TextAreaSqlLog()->setPlainText(text); }
 
-void WorkbenchHost::updateSQLinfo() { ModuleCommon::UpdateSQLinfo(window_.ListboxSQLinfo); }
+void WorkbenchHost::updateSQLinfo() {
+    ModuleCommon::UpdateSQLinfo(window_.ListboxSQLinfo(), window_.session().MyDataBase.get());
+}
 
-void WorkbenchHost::sqlRecordNames() { ModuleCommon::SQLRecordNames(); }
+void WorkbenchHost::sqlRecordNames() { ModuleCommon::SQLRecordNames(window_.session()); }
 
-QString WorkbenchHost::queryEditorText() { return window_.TextAreaQuery->toPlainText(); }
+QString WorkbenchHost::queryEditorText() { return window_.TextAreaQuery()->toPlainText(); }
 
-void WorkbenchHost::setQueryEditorText(const QString& text) { window_.TextAreaQuery->setPlainText(text); }
+void WorkbenchHost::setQueryEditorText(const QString& text) { window_.TextAreaQuery()->setPlainText(text); }
 
-void WorkbenchHost::setProjectLabel(const QString& text) { window_.LabelInfo->setText(text); }
+void WorkbenchHost::setProjectLabel(const QString& text) { window_.LabelInfo()->setText(text); }
 
-bool WorkbenchHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record) {
+ImportOutcome WorkbenchHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record) {
+    const bool rememberOffered = ModuleFileProcess::RememberOffered(window_.session());
     switch (kind) {
     case ImportWindowKind::Delimited: {
         // A record the window cannot show makes its constructor throw; the loading road then
         // reports the file as not processed.
-        WindowImportDelimited window(record, &window_);
+        WindowImportDelimited window(record, rememberOffered, &window_);
         window.exec();
-        return window.Cancelled;
+        return window.Cancelled ? ImportOutcome::Cancelled : ImportOutcome::Accepted;
     }
     case ImportWindowKind::FixedWidth:
     case ImportWindowKind::Custom:
         break;
     }
-    // No window for fixed-width files or files without a delimiter and header line yet: the
-    // loading road reports the file as not processed and goes on with the next one.
-    throw std::runtime_error("no import window is available for this file");
+    // No window for fixed-width files or files without a delimiter and header line yet.
+    return ImportOutcome::NoWindow;
 }
 
-void WorkbenchHost::askBatchMode() { WindowImportBatchModeCheck::AskModal(&window_); }
+std::optional<bool> WorkbenchHost::askBatchMode() { return WindowImportBatchModeCheck::AskModal(&window_); }
 
-void WorkbenchHost::showProjectsRootDialog() { WindowSetProjectFolderParent::instance(dialogParent())->exec(); }
+bool WorkbenchHost::confirmCloseProject() {
+    QMessageBox confirm(QMessageBox::NoIcon, QStringLiteral("Ostrel"),
+                        QStringLiteral("Your tables will be dropped and any unsaved query will be lost.  "
+                                       "Are you ready to close?"),
+                        QMessageBox::NoButton, dialogParent());
+    QPushButton* closeButton = confirm.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
+    confirm.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    confirm.setDefaultButton(closeButton);
+    confirm.setWindowModality(Qt::WindowModal);
+    confirm.exec();
+    return confirm.clickedButton() == closeButton;
+}
+
+void WorkbenchHost::showProjectsRootDialog() {
+    WindowSetProjectFolderParent::instance(window_.session(), dialogParent())->exec();
+}
 
 QString WorkbenchHost::askNewProjectName() {
     WindowNewProject dialog(dialogParent());
@@ -88,6 +108,15 @@ QString WorkbenchHost::chooseSaveFile(const QString& folder, const QString& titl
                                       const QString& filter) {
     const QString start = proposedName.isEmpty() ? folder : QDir(folder).filePath(proposedName);
     return QFileDialog::getSaveFileName(dialogParent(), title, start, FileTypes1::dialogFilter(filter));
+}
+
+QString WorkbenchHost::chooseFolder(const QString& start, const QString& title) {
+    QFileDialog dialog(dialogParent(), title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void WorkbenchHost::yieldToUi() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }

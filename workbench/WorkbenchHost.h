@@ -19,8 +19,9 @@ public:
     QString queryEditorText() override;
     void setQueryEditorText(const QString& text) override;
     void setProjectLabel(const QString& text) override;
-    bool runImportWindow(ImportWindowKind kind, ClassDataFile& record) override;
-    void askBatchMode() override;
+    ImportOutcome runImportWindow(ImportWindowKind kind, ClassDataFile& record) override;
+    std::optional<bool> askBatchMode() override;
+    bool confirmCloseProject() override;
     void showProjectsRootDialog() override;
     QString askNewProjectName() override;
     void openFolder(const QString& path) override;
@@ -28,6 +29,7 @@ public:
     QString chooseOpenFile(const QString& folder, const QString& title, const QString& filter) override;
     QString chooseSaveFile(const QString& folder, const QString& title, const QString& proposedName,
                            const QString& filter) override;
+    QString chooseFolder(const QString& start, const QString& title) override;
     void yieldToUi() override;
 
     // The window a modal dialog goes over: the open modal window, else the main window.

@@ -9,21 +9,21 @@ class ColumnNameTestTest : public EngineTest {
 protected:
     // A working database holding the user's own tables, to prove the test never touches it.
     SQLiteDatabase& workingDatabase() {
-        ModuleLoadData::CreateDbObject();
-        SQLiteDatabase& db = *ModuleLoadData::MyDataBase;
+        ModuleLoadData::CreateDbObject(session);
+        SQLiteDatabase& db = *session.MyDataBase;
         EXPECT_TRUE(db.connect());
         return db;
     }
 
     static QStringList tables(SQLiteDatabase& db) {
         QStringList names;
-        for (auto rs = db.tableList(); !rs->eof(); rs->moveNext()) names << rs->field("tableName");
+        for (RecordCursor rs(db.tableList()); !rs.eof(); rs.moveNext()) names << rs.field("tableName");
         return names;
     }
 
     static QStringList columns(SQLiteDatabase& db, const QString& table) {
         QStringList names;
-        for (auto rs = db.fieldList(table); !rs->eof(); rs->moveNext()) names << rs->field("ColumnName");
+        for (RecordCursor rs(db.fieldList(table)); !rs.eof(); rs.moveNext()) names << rs.field("ColumnName");
         return names;
     }
 };
@@ -68,19 +68,19 @@ TEST_F(ColumnNameTestTest, FormsOfNames) {
         EXPECT_EQ(f.HeadersCured, c.cured) << c.what;
         EXPECT_EQ(f.HeadersExclude, c.exclude) << c.what;
     }
-    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());
+    EXPECT_TRUE(session.sqlLog.isEmpty());
     EXPECT_TRUE(host.sqlLogText.isEmpty());
 }
 
 TEST_F(ColumnNameTestTest, NameRefusedInEveryFormIsLogged) {
-    ModuleCommon::sqlLog = QStringList{"earlier line"};
+    session.sqlLog.append("earlier line");
     ClassDataFile f;
-    EXPECT_FALSE(f.subSqlColumnNameUsable({"Name", "O'Brien", "City"}));
+    EXPECT_FALSE(f.subSqlColumnNameUsable({"Name", "O'Brien", "City"}, &session.sqlLog));
     EXPECT_EQ(f.HeadersCured, QStringList{"Name"});
     EXPECT_EQ(f.HeadersExclude, (QList<bool>{false, false, false}));
-    ASSERT_EQ(ModuleCommon::sqlLog.size(), 2);
+    ASSERT_EQ(session.sqlLog.size(), 2);
     // SQLite's message for the last form tried, the suffixed one.
-    EXPECT_EQ(ModuleCommon::sqlLog[1], "subSqlColumnNameUsable-1: unrecognized token: \"' VARCHAR\"");
+    EXPECT_EQ(session.sqlLog.lines()[1], "subSqlColumnNameUsable-1: unrecognized token: \"' VARCHAR\"");
     EXPECT_EQ(host.sqlLogText, "earlier line\r\nsubSqlColumnNameUsable-1: unrecognized token: \"' VARCHAR\"");
     EXPECT_TRUE(host.messages.isEmpty());
 
@@ -89,7 +89,7 @@ TEST_F(ColumnNameTestTest, NameRefusedInEveryFormIsLogged) {
     EXPECT_EQ(f.HeadersCured, (QStringList{"Name", "City"}));
     EXPECT_EQ(f.HeadersExclude, (QList<bool>{false, false}));
     EXPECT_TRUE(f.subSqlColumnNameUsable({}));
-    EXPECT_EQ(ModuleCommon::sqlLog.size(), 2);
+    EXPECT_EQ(session.sqlLog.size(), 2);
 }
 
 TEST_F(ColumnNameTestTest, WorkingDatabaseIsNeverTouched) {
@@ -117,11 +117,11 @@ TEST_F(ColumnNameTestTest, WorkingDatabaseIsNeverTouched) {
 
 TEST_F(ColumnNameTestTest, NoScratchTableInAFreshWorkingDatabase) {
     // Even an unconnected working database stays as it was.
-    ModuleLoadData::CreateDbObject();
+    ModuleLoadData::CreateDbObject(session);
     ClassDataFile f;
     EXPECT_FALSE(f.subSqlColumnNameUsable({"O'Brien"}));
-    EXPECT_FALSE(ModuleLoadData::MyDataBase->isConnected());
-    SQLiteDatabase& db = *ModuleLoadData::MyDataBase;
+    EXPECT_FALSE(session.MyDataBase->isConnected());
+    SQLiteDatabase& db = *session.MyDataBase;
     ASSERT_TRUE(db.connect());
     EXPECT_TRUE(tables(db).isEmpty());
 }

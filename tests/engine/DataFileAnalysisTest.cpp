@@ -170,11 +170,11 @@ TEST_F(DataFileAnalysisTest, HeaderAcceptedFields) {
 
 TEST_F(DataFileAnalysisTest, HeaderRefusedByTheColumnNameTest) {
     ClassDataFile f;
-    EXPECT_FALSE(f.subGuessIfHeader({"Name,O'Brien,City"}, ","));
+    EXPECT_FALSE(f.subGuessIfHeader({"Name,O'Brien,City"}, ",", &session.sqlLog));
     EXPECT_EQ(f.HeadersGuessed, (QStringList{"Name", "O'Brien", "City"}));
     EXPECT_EQ(f.HeadersCured, QStringList{"Name"});
-    ASSERT_EQ(ModuleCommon::sqlLog.size(), 1);
-    EXPECT_TRUE(ModuleCommon::sqlLog[0].startsWith("subSqlColumnNameUsable-1: "));
+    ASSERT_EQ(session.sqlLog.size(), 1);
+    EXPECT_TRUE(session.sqlLog.lines()[0].startsWith("subSqlColumnNameUsable-1: "));
 }
 
 TEST_F(DataFileAnalysisTest, WholeAnalysis) {

@@ -9,20 +9,20 @@ using FileDialogsTest = EngineTest;
 
 TEST_F(FileDialogsTest, GetFileAsksForOneFileInTheFolder) {
     host.openFileAnswer = "/p/Queries/q.txt";
-    EXPECT_EQ(GetFile("/p/Queries", "Text (*.txt)"), "/p/Queries/q.txt");
+    EXPECT_EQ(GetFile(session.host(), "/p/Queries", "Text (*.txt)"), "/p/Queries/q.txt");
     EXPECT_EQ(host.calls, QStringList({"chooseOpenFile: Select a file | /p/Queries | Text (*.txt)"}));
 
     host.openFileAnswer.clear();
-    EXPECT_EQ(GetFile("/p", "DB (*.sqlite)"), "");
+    EXPECT_EQ(GetFile(session.host(), "/p", "DB (*.sqlite)"), "");
 }
 
 TEST_F(FileDialogsTest, SaveFileProposesTheName) {
     host.saveFileAnswer = "/p/MyDatabase.sqlite";
-    EXPECT_EQ(SaveFile("MyDatabase.sqlite", "/p", "DB (*.sqlite)"), "/p/MyDatabase.sqlite");
+    EXPECT_EQ(SaveFile(session.host(), "MyDatabase.sqlite", "/p", "DB (*.sqlite)"), "/p/MyDatabase.sqlite");
     EXPECT_EQ(host.calls, QStringList({"chooseSaveFile: Save as | /p | MyDatabase.sqlite | DB (*.sqlite)"}));
 
     host.saveFileAnswer.clear();
-    EXPECT_EQ(SaveFile("x.txt", "/p/Queries", "Text (*.txt)"), "");
+    EXPECT_EQ(SaveFile(session.host(), "x.txt", "/p/Queries", "Text (*.txt)"), "");
     EXPECT_FALSE(QFileInfo::exists("/p/Queries/x.txt"));
 }
 

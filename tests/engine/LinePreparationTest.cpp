@@ -36,7 +36,7 @@ protected:
 
 TEST_F(LinePreparationTest, FixedWidthCutTrimsFieldsAndSetsTabDelimiter) {
     ClassDataFile r = fixedWidth({1, 6}, {5, 3}, {"ABCDE 12  ", "XY", "a  b  c  d", "", "ABCDEFGHIJKLMNOP"});
-    PrepareLines(r);
+    PrepareLines(session, r);
     // A start past the end of a short line gives an empty field, not an error.
     EXPECT_EQ(r.FileLines, (LineList{"ABCDE\t12", "XY\t", "a  b\tc", "\t", "ABCDE\tFGH"}));
     EXPECT_EQ(r.DelimiterGuessed, "\t");
@@ -45,14 +45,14 @@ TEST_F(LinePreparationTest, FixedWidthCutTrimsFieldsAndSetsTabDelimiter) {
 
 TEST_F(LinePreparationTest, FixedWidthCountsCharactersNotBytes) {
     ClassDataFile r = fixedWidth({1, 4, 6}, {3, 2, 10}, {"ÄÖÜ€x ñ  z"});
-    PrepareLines(r);
+    PrepareLines(session, r);
     EXPECT_EQ(r.FileLines, (LineList{"ÄÖÜ\t€x\tñ  z"}));
 }
 
 TEST_F(LinePreparationTest, FixedWidthHeaderStaysUncutAndIsRemoved) {
     ClassDataFile r = fixedWidth({1, 0}, {2, 3}, {"ID  NAME", "01  Ann", "02  Bob"});
     r.HasHeadersAtLineZero = true;
-    PrepareLines(r);
+    PrepareLines(session, r);
     // Line indexes count the header, so the first data line is index 1; a start before the first
     // character cannot be taken and leaves the token as the field's value.
     EXPECT_EQ(r.FileLines, (LineList{"01\tFileLine1StartAt0Length3Error", "02\tFileLine2StartAt0Length3Error"}));
@@ -73,9 +73,9 @@ TEST_F(LinePreparationTest, FixedWidthFieldsKeepTabsQuotesAndEscapesExactly) {
         lines.push_back(line);
     }
     ClassDataFile r = fixedWidth({1, 7, 13}, {6, 6, 6}, lines);
-    PrepareLines(r);
+    PrepareLines(session, r);
     ASSERT_EQ(r.FileLines.size(), 3u);
-    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());
+    EXPECT_TRUE(session.sqlLog.isEmpty());
 
     // The prepared lines split into the same three fields; single quotes are doubled for the
     // insertion, which stores them single again.
@@ -86,13 +86,13 @@ TEST_F(LinePreparationTest, FixedWidthFieldsKeepTabsQuotesAndEscapesExactly) {
     };
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(fieldsOf(r.FileLines[i], "\t"), expected[i]) << i;
 
-    ModuleLoadData::CreateDbObject();
+    ModuleLoadData::CreateDbObject(session);
     r.TableNameChosen = "fw";
     r.HeadersCured = {"a", "b", "c"};
     r.HeadersInclude = {true, true, true};
-    ModuleFileProcess::SqlTableCreate(r);
-    ASSERT_TRUE(ModuleFileProcess::SqlTableInsertInto(r));
-    auto rs = ModuleLoadData::MyDataBase->select("SELECT a, b, c FROM fw ORDER BY rowid");
+    ModuleFileProcess::SqlTableCreate(session, r);
+    ASSERT_TRUE(ModuleFileProcess::SqlTableInsertInto(session, r));
+    auto rs = session.MyDataBase->select("SELECT a, b, c FROM fw ORDER BY rowid");
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->recordCount(), 3);
     const char* stored[3][3] = {{"a\tb", "\"q\"", "x"}, {"O'Ann", "\\\\nz", "x\t\\\\n"}, {"\"", "say \"", "c\"\"d"}};
@@ -106,15 +106,15 @@ TEST_F(LinePreparationTest, HeaderLineKnownRemovesContainingLinesIgnoringCase) {
                                  "Ärger,dAtE,tImE", "2024-01-02,11:00,6", "Date;Time,a,b"});
     r.HasHeadersAtLineZero = true;
     r.HeaderLineKnown = "Date,Time";
-    PrepareLines(r);
+    PrepareLines(session, r);
     EXPECT_EQ(r.FileLines, (LineList{"2024-01-01,10:00,5", "2024-01-02,11:00,6", "Date;Time,a,b"}));
-    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());  // these removals are not field-count removals
+    EXPECT_TRUE(session.sqlLog.isEmpty());  // these removals are not field-count removals
 }
 
 TEST_F(LinePreparationTest, HeaderLineKnownMatchesBeforeQuotesAreDoubled) {
     ClassDataFile r = delimited(",", 1, {"it's,1", "IT'S,2", "its,3"});
     r.HeaderLineKnown = "it's";
-    PrepareLines(r);
+    PrepareLines(session, r);
     EXPECT_EQ(r.FileLines, (LineList{"its,3"}));
 }
 
@@ -136,11 +136,11 @@ TEST_F(LinePreparationTest, EscapeSequenceAndQuoteDoubling) {
         {",", 0, "a\t\\\\nb", {"a\\\\nb"}},                    // comma-delimited lines lose the Tab too
     };
     for (const Case& c : cases) {
-        ModuleCommon::sqlLog.clear();
+        session.sqlLog.clear();
         ClassDataFile r = delimited(c.delimiter, c.ubound, {c.in});
-        PrepareLines(r);
+        PrepareLines(session, r);
         EXPECT_EQ(r.FileLines, c.out) << c.in;
-        EXPECT_EQ(ModuleCommon::sqlLog.size(), c.out.empty() ? 2 : 0) << c.in;
+        EXPECT_EQ(session.sqlLog.size(), c.out.empty() ? 2 : 0) << c.in;
     }
 }
 
@@ -148,50 +148,50 @@ TEST_F(LinePreparationTest, IgnoreLinesBeginningWithRemovesPrefixedLines) {
     const LineList lines = {"a,b,c", "#comment", "1,2,3", "#1,2,3", "4,5", "REM x,y,z", "7,8,9"};
     ClassDataFile r = delimited(",", 2, lines);
     r.IgnoreLinesBeginningWith = "#";
-    PrepareLines(r);
+    PrepareLines(session, r);
     EXPECT_EQ(r.FileLines, (LineList{"a,b,c", "1,2,3", "REM x,y,z", "7,8,9"}));
-    EXPECT_EQ(ModuleCommon::sqlLog, (QStringList{"Skipped - Columns <>", "4,5"}));
+    EXPECT_EQ(session.sqlLog.lines(), (QStringList{"Skipped - Columns <>", "4,5"}));
 
     ClassDataFile rem = delimited(",", 2, lines);
     rem.IgnoreLinesBeginningWith = "rem";
-    PrepareLines(rem);
+    PrepareLines(session, rem);
     EXPECT_EQ(rem.FileLines, (LineList{"a,b,c", "1,2,3", "#1,2,3", "7,8,9"}));
 
     ClassDataFile none = delimited(",", 2, lines);
-    PrepareLines(none);
+    PrepareLines(session, none);
     EXPECT_EQ(none.FileLines, (LineList{"a,b,c", "1,2,3", "#1,2,3", "REM x,y,z", "7,8,9"}));
 }
 
 TEST_F(LinePreparationTest, FieldCountFilterKeepsOrderAndLogsRemovalsInFileOrder) {
-    ModuleCommon::sqlLog << "earlier entry";
+    session.sqlLog.append("earlier entry");
     ClassDataFile r = delimited(",", 2,
                                 {"h1,h2,h3", "1,2,3", "\"1,2\",3,4", "1,2", "a,b,c", "1,2,3,4", "", "\"x\" , y ,z"});
     r.HasHeadersAtLineZero = true;
-    PrepareLines(r);
+    PrepareLines(session, r);
     EXPECT_EQ(r.FileLines, (LineList{"1,2,3", "\"1,2\",3,4", "a,b,c", "\"x\" , y ,z"}));
-    EXPECT_EQ(ModuleCommon::sqlLog, (QStringList{"earlier entry", "Skipped - Columns <>", "1,2", "Skipped - Columns <>",
+    EXPECT_EQ(session.sqlLog.lines(), (QStringList{"earlier entry", "Skipped - Columns <>", "1,2", "Skipped - Columns <>",
                                                  "1,2,3,4", "Skipped - Columns <>", ""}));
 }
 
 TEST_F(LinePreparationTest, HeaderOnlyFileEndsEmpty) {
     ClassDataFile r = delimited(",", 1, {"a,b"});
     r.HasHeadersAtLineZero = true;
-    PrepareLines(r);
+    PrepareLines(session, r);
     EXPECT_TRUE(r.FileLines.empty());
 }
 
 TEST_F(LinePreparationTest, ImpossibleSettingsThrowWithoutTouchingTheLines) {
     ClassDataFile shortLengths = fixedWidth({1, 3}, {2}, {"abcd", "efgh"});
-    EXPECT_THROW(PrepareLines(shortLengths), std::out_of_range);
+    EXPECT_THROW(PrepareLines(session, shortLengths), std::out_of_range);
     EXPECT_EQ(shortLengths.FileLines, (LineList{"abcd", "efgh"}));
 
     ClassDataFile noLines = delimited(",", 0, {});
     noLines.HasHeadersAtLineZero = true;
-    EXPECT_THROW(PrepareLines(noLines), std::exception);
+    EXPECT_THROW(PrepareLines(session, noLines), std::exception);
 
     ClassDataFile fixedNoLines = fixedWidth({1}, {2}, {});
     fixedNoLines.HasHeadersAtLineZero = true;
-    EXPECT_THROW(PrepareLines(fixedNoLines), std::exception);
+    EXPECT_THROW(PrepareLines(session, fixedNoLines), std::exception);
 }
 
 }  // namespace

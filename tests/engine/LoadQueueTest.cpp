@@ -15,34 +15,34 @@ class LoadQueueTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ReadSQLReservedWords();
-        ModuleLoadData::CreateDbObject();
+        ReadSQLReservedWords(session);
+        ModuleLoadData::CreateDbObject(session);
         root = tmp.filePath("Ostrel Projects");
         QDir().mkpath(root + "/Data Sources");
-        ProjectFolderParent = root;
-        ProjectFolderSelected = root;
-        ProjectOpen = false;
+        session.project.ProjectFolderParent = root;
+        session.project.ProjectFolderSelected = root;
+        session.project.ProjectOpen = false;
     }
 
     void openProject(const QString& name) {
         const QString project = root + "/" + name;
         QDir().mkpath(project + "/Data Sources");
-        ProjectFolderSelected = project;
-        ProjectOpen = true;
+        session.project.ProjectFolderSelected = project;
+        session.project.ProjectOpen = true;
     }
 
-    QString dataSources() const { return ProjectFolderSelected + "/Data Sources"; }
+    QString dataSources() const { return session.project.ProjectFolderSelected + "/Data Sources"; }
 
     qint64 count(const QString& table) {
-        auto rs = ModuleLoadData::MyDataBase->select("SELECT count(*) FROM " + table);
+        auto rs = session.MyDataBase->select("SELECT count(*) FROM " + table);
         return rs && rs->recordCount() == 1 ? rs->value(0, 0).toLongLong() : -1;
     }
 
     QStringList tables() {
         QStringList names;
-        if (!ModuleLoadData::MyDataBase->isConnected()) return names;
-        for (auto rs = ModuleLoadData::MyDataBase->tableList(); !rs->eof(); rs->moveNext())
-            names << rs->field("tableName");
+        if (!session.MyDataBase->isConnected()) return names;
+        for (RecordCursor rs(session.MyDataBase->tableList()); !rs.eof(); rs.moveNext())
+            names << rs.field("tableName");
         return names;
     }
 
@@ -55,12 +55,12 @@ protected:
 
 TEST_F(LoadQueueTest, OneDroppedFileGoesTheWholeRoad) {
     host.editorText = "my query";
-    DataFilesFromDrop({salesCsv()});
+    DataFilesFromDrop(session, {salesCsv()});
     EXPECT_EQ(host.batchQuestionsShown, 0);
     ASSERT_EQ(host.importWindowsShown.size(), 1u);
     EXPECT_EQ(host.importWindowsShown[0], ImportWindowKind::Delimited);
     EXPECT_EQ(count("sales"), 3);
-    auto rs = ModuleLoadData::MyDataBase->select("SELECT name FROM sales WHERE id = '2'");
+    auto rs = session.MyDataBase->select("SELECT name FROM sales WHERE id = '2'");
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->value(0, 0), "Bob");
     ASSERT_EQ(host.activity.size(), 1u);
@@ -70,11 +70,11 @@ TEST_F(LoadQueueTest, OneDroppedFileGoesTheWholeRoad) {
     EXPECT_EQ(host.updateSQLinfoCount, 1);
     EXPECT_EQ(host.editorText, "my query");  // a drop leaves the editor alone
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
-    EXPECT_FALSE(FileDropInProgress);
-    EXPECT_FALSE(BatchMode);
-    EXPECT_TRUE(DataFilesToProcess.isEmpty());
+    EXPECT_FALSE(session.batch.FileDropInProgress);
+    EXPECT_FALSE(session.batch.BatchMode);
+    EXPECT_TRUE(session.batch.DataFilesToProcess.isEmpty());
     // Loading the same file again replaces the table.
-    DataFilesFromDrop({salesCsv()});
+    DataFilesFromDrop(session, {salesCsv()});
     EXPECT_EQ(count("sales"), 3);
     EXPECT_TRUE(host.messages.contains("Replacing existing Table: sales"));
 }
@@ -88,10 +88,10 @@ TEST_F(LoadQueueTest, SettingsFileIsFoundByNameFromAnyFolderWithoutAWindow) {
               "IsFixedDefineFieldsNames==\r\nIsFixedDefineFieldsStarts==\r\nIsFixedWidth==False\r\n"
               "IsFixedWidthSize==0\r\nTableNameChosen==customers\r\n");
     const QByteArray before = readBytes(dataSources() + "/sales.csv.conf");
-    DataFilesFromDrop({salesCsv("elsewhere/deep")});
+    DataFilesFromDrop(session, {salesCsv("elsewhere/deep")});
     EXPECT_TRUE(host.importWindowsShown.empty());
     EXPECT_EQ(count("customers"), 3);
-    auto rs = ModuleLoadData::MyDataBase->select("SELECT * FROM customers LIMIT 1");
+    auto rs = session.MyDataBase->select("SELECT * FROM customers LIMIT 1");
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->columnNames(), (QStringList{"id", "town"}));
     EXPECT_EQ(readBytes(dataSources() + "/sales.csv.conf"), before);  // not rewritten
@@ -101,7 +101,7 @@ TEST_F(LoadQueueTest, WithNoProjectOpenTheRootsOwnDataSourcesIsUsed) {
     writeFile("Ostrel Projects/Data Sources/sales.csv.conf",
               "DelimiterGuessed==LA==\r\nDelimiterGuessedFieldUbound==2\r\nHasHeadersAtLineZero==True\r\n"
               "HeadersCured==a,b,c\r\nHeadersInclude==True,True,True\r\nTableNameChosen==fromroot\r\n");
-    DataFilesFromDrop({salesCsv()});
+    DataFilesFromDrop(session, {salesCsv()});
     EXPECT_TRUE(host.importWindowsShown.empty());
     EXPECT_EQ(count("fromroot"), 3);
 }
@@ -114,8 +114,8 @@ TEST_F(LoadQueueTest, CancelLeavesTheDatabaseUntouchedAndTheNextFileLoads) {
         ScriptHost::acceptAsProposed(kind, r);
         return false;
     };
-    host.batchQuestion = [] {};  // closed with its close box: batch mode stays off
-    DataFilesFromDrop({first, second});
+    host.batchQuestion = [] { return std::optional<bool>(); };  // closed with its close box: batch mode stays off
+    DataFilesFromDrop(session, {first, second});
     EXPECT_EQ(host.batchQuestionsShown, 1);
     EXPECT_EQ(tables(), QStringList{"items"});
     EXPECT_EQ(count("items"), 2);
@@ -127,23 +127,23 @@ TEST_F(LoadQueueTest, BatchOfThreeFillsOneTableWithOneWindow) {
     const QString a = salesCsv("a");
     const QString b = writeFile("b/sales2.csv", "id,name,city\n4,Dee,Kiev\n");
     const QString c = writeFile("c/sales3.csv", "id,name,city\n5,Eve,Baku\n6,Fay,Doha\n");
-    host.batchQuestion = [] { BatchMode = true; };
-    DataFilesFromDrop({a, b, c});
+    host.batchQuestion = [] { return std::optional<bool>(true); };
+    DataFilesFromDrop(session, {a, b, c});
     EXPECT_EQ(host.importWindowsShown.size(), 1u);
     EXPECT_EQ(tables(), QStringList{"sales"});
     EXPECT_EQ(count("sales"), 6);
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
-    EXPECT_FALSE(BatchMode);
-    EXPECT_FALSE(DataFileForBatch);
+    EXPECT_FALSE(session.batch.BatchMode);
+    EXPECT_FALSE(session.batch.DataFileForBatch);
 }
 
 TEST_F(LoadQueueTest, BatchWhoseFirstWindowIsCancelledReportsTheOthers) {
     const QString a = salesCsv("a");
     const QString b = writeFile("b/sales2.csv", "id,name,city\n4,Dee,Kiev\n");
     const QString c = writeFile("c/sales3.csv", "id,name,city\n5,Eve,Baku\n");
-    host.batchQuestion = [] { BatchMode = true; };
+    host.batchQuestion = [] { return std::optional<bool>(true); };
     host.importWindow = [](ImportWindowKind, ClassDataFile&) { return true; };
-    DataFilesFromDrop({a, b, c});
+    DataFilesFromDrop(session, {a, b, c});
     EXPECT_EQ(host.messages, (QStringList{QDir::toNativeSeparators(b) + " was not processed",
                                           QDir::toNativeSeparators(c) + " was not processed"}));
     EXPECT_TRUE(tables().isEmpty());
@@ -157,7 +157,7 @@ TEST_F(LoadQueueTest, RememberWithEveryRowInWritesSettingsAndShortcut) {
         return false;
     };
     const QString data = salesCsv();
-    DataFilesFromDrop({data});
+    DataFilesFromDrop(session, {data});
     EXPECT_EQ(count("sales"), 3);
     EXPECT_TRUE(QFileInfo::exists(dataSources() + "/sales.csv.conf"));
     const QFileInfo link(dataSources() + "/sales.csv.lnk");
@@ -165,7 +165,7 @@ TEST_F(LoadQueueTest, RememberWithEveryRowInWritesSettingsAndShortcut) {
     EXPECT_EQ(link.symLinkTarget(), QFileInfo(data).absoluteFilePath());
     // The next load of that name needs no window, and dropping the shortcut loads its target.
     host.importWindowsShown.clear();
-    DataFilesFromDrop({link.filePath()});
+    DataFilesFromDrop(session, {link.filePath()});
     EXPECT_TRUE(host.importWindowsShown.empty());
     EXPECT_EQ(count("sales"), 3);
 }
@@ -178,7 +178,7 @@ TEST_F(LoadQueueTest, RememberWithARefusedRowWritesNothing) {
         r.SaveRequested = true;
         return false;
     };
-    DataFilesFromDrop({salesCsv()});
+    DataFilesFromDrop(session, {salesCsv()});
     EXPECT_TRUE(host.messages.contains("Columns have probably been added recently. Delete ini for table and recreate."));
     EXPECT_FALSE(QFileInfo::exists(dataSources() + "/sales.csv.conf"));
     EXPECT_FALSE(QFileInfo(dataSources() + "/sales.csv.lnk").isSymLink());
@@ -188,8 +188,8 @@ TEST_F(LoadQueueTest, UnreadableOrEmptyFilesAreNotProcessedAndTheQueueGoesOn) {
     const QString empty = writeFile("empty.csv", "");
     const QString missing = tmp.filePath("missing.csv");
     const QString good = salesCsv();
-    host.batchQuestion = [] {};
-    DataFilesFromDrop({empty, missing, good});
+    host.batchQuestion = [] { return std::optional<bool>(); };
+    DataFilesFromDrop(session, {empty, missing, good});
     EXPECT_EQ(host.messages, (QStringList{QDir::toNativeSeparators(empty) + " was not processed",
                                           QDir::toNativeSeparators(missing) + " was not processed"}));
     EXPECT_EQ(count("sales"), 3);
@@ -198,13 +198,13 @@ TEST_F(LoadQueueTest, UnreadableOrEmptyFilesAreNotProcessedAndTheQueueGoesOn) {
 TEST_F(LoadQueueTest, ASecondDropDuringALoadIsIgnored) {
     const QString other = writeFile("x/other.csv", "a,b\n1,2\n");
     host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {
-        DataFilesFromDrop({other});  // arrives while the first file is being loaded
-        DataFilesFromOpenDialog();   // so does the Load Data command
+        DataFilesFromDrop(session, {other});  // arrives while the first file is being loaded
+        DataFilesFromOpenDialog(session);   // so does the Load Data command
         ScriptHost::acceptAsProposed(kind, r);
         return false;
     };
     host.openFilesAnswer = {other};
-    DataFilesFromDrop({salesCsv()});
+    DataFilesFromDrop(session, {salesCsv()});
     EXPECT_EQ(host.importWindowsShown.size(), 1u);
     EXPECT_EQ(tables(), QStringList{"sales"});
     EXPECT_FALSE(host.calls.join("\n").contains("chooseOpenFiles"));
@@ -224,21 +224,21 @@ public:
 
 TEST_F(LoadQueueTest, TheGuardIsClearAfterALoadThatThrew) {
     ThrowingNamesHost throwing;
-    Engine::setHost(&throwing);
-    EXPECT_THROW(DataFilesFromDrop({salesCsv()}), std::runtime_error);
-    EXPECT_FALSE(FileDropInProgress);
-    EXPECT_TRUE(DataFilesToProcess.isEmpty());
-    EXPECT_FALSE(BatchMode);
-    DataFilesFromDrop({writeFile("y/next.csv", "a,b\n1,22\n")});
+    session.setHost(&throwing);
+    EXPECT_THROW(DataFilesFromDrop(session, {salesCsv()}), std::runtime_error);
+    EXPECT_FALSE(session.batch.FileDropInProgress);
+    EXPECT_TRUE(session.batch.DataFilesToProcess.isEmpty());
+    EXPECT_FALSE(session.batch.BatchMode);
+    DataFilesFromDrop(session, {writeFile("y/next.csv", "a,b\n1,22\n")});
     EXPECT_EQ(count("next"), 1) << throwing.messages.join("|").toStdString();
-    Engine::setHost(&host);
+    session.setHost(&host);
 }
 
 TEST_F(LoadQueueTest, LoadDataDialogSkipsIniFilesAndEmptiesTheUntouchedTemplate) {
-    ModuleCommon::Greeting = "/* Query Name */ \n/*\nComments\n*/\n\n";
-    host.editorText = ModuleCommon::Greeting.toUpper();  // compared without regard to letter case
+    session.Greeting = "/* Query Name */ \n/*\nComments\n*/\n\n";
+    host.editorText = session.Greeting.toUpper();  // compared without regard to letter case
     host.openFilesAnswer = {salesCsv(), writeFile("in/settings.ini", "x"), writeFile("in/setup.INI", "y")};
-    DataFilesFromOpenDialog();
+    DataFilesFromOpenDialog(session);
     EXPECT_TRUE(host.calls.first().startsWith("chooseOpenFiles: Select file(s) | " +
                                               QDir::toNativeSeparators(root + "/Data Sources")));
     EXPECT_EQ(host.batchQuestionsShown, 0);  // only one file was queued
@@ -249,18 +249,18 @@ TEST_F(LoadQueueTest, LoadDataDialogSkipsIniFilesAndEmptiesTheUntouchedTemplate)
 
 TEST_F(LoadQueueTest, CancelledLoadDataDialogChangesNothing) {
     host.editorText = "keep";
-    BatchMode = false;
-    DataFilesFromOpenDialog();
+    session.batch.BatchMode = false;
+    DataFilesFromOpenDialog(session);
     EXPECT_EQ(host.sqlRecordNamesCount, 0);
     EXPECT_EQ(host.editorText, "keep");
-    EXPECT_FALSE(FileDropInProgress);
+    EXPECT_FALSE(session.batch.FileDropInProgress);
 }
 
 TEST_F(LoadQueueTest, AnEditedQueryStaysWhenFilesAreChosen) {
-    ModuleCommon::Greeting = "/* Query Name */ \n";
+    session.Greeting = "/* Query Name */ \n";
     host.editorText = "SELECT 1";
     host.openFilesAnswer = {salesCsv()};
-    DataFilesFromOpenDialog();
+    DataFilesFromOpenDialog(session);
     EXPECT_EQ(host.editorText, "SELECT 1");
 }
 

@@ -16,12 +16,12 @@ protected:
         EngineTest::SetUp();
         root = tmp.filePath("Ostrel Projects");
         ASSERT_TRUE(QDir().mkpath(root));
-        PreferencesFile = tmp.filePath("AppData/Ostrel/ProjectFolderParent.ini");
+        session.project.PreferencesFile = tmp.filePath("AppData/Ostrel/ProjectFolderParent.ini");
     }
 
     // A root the projects-root dialog leaves behind when it is shown.
     void dialogChooses(const QString& folder) {
-        host.projectsRootDialog = [folder] { ProjectFolderParent = folder; };
+        host.projectsRootDialog = [this, folder] { session.project.ProjectFolderParent = folder; };
     }
 
     QStringList entries(const QString& folder) const {
@@ -34,14 +34,14 @@ protected:
 TEST_F(ProjectsTest, PreferencesRoundTripKeepsARootHoldingEquals) {
     const QString odd = tmp.filePath("a=b/Ostrel Projects");
     ASSERT_TRUE(QDir().mkpath(odd));
-    ASSERT_TRUE(WritePreferencesFile(odd));
-    EXPECT_EQ(readBytes(PreferencesFile), ("ProjectFolderParent=" + odd + "\r\n").toUtf8());
+    ASSERT_TRUE(WritePreferencesFile(session.project, odd));
+    EXPECT_EQ(readBytes(session.project.PreferencesFile), ("ProjectFolderParent=" + odd + "\r\n").toUtf8());
 
-    ProjectOpen = true;
-    LoadPreferences();
-    EXPECT_EQ(ProjectFolderParent, odd);
-    EXPECT_EQ(ProjectFolderSelected, odd);
-    EXPECT_FALSE(ProjectIsOpen());
+    session.project.ProjectOpen = true;
+    LoadPreferences(session);
+    EXPECT_EQ(session.project.ProjectFolderParent, odd);
+    EXPECT_EQ(session.project.ProjectFolderSelected, odd);
+    EXPECT_FALSE(ProjectIsOpen(session.project));
     EXPECT_FALSE(host.calls.contains("projectsRootDialog"));
     ASSERT_EQ(host.activity.size(), 1u);
     EXPECT_EQ(host.activity[0].event, "Preferences Read");
@@ -77,19 +77,19 @@ TEST_F(ProjectsTest, PreferencesFileCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Engine::ResetModuleState();
+        session.project = ProjectState();
         host = ScriptHost();
-        PreferencesFile = tmp.filePath("prefs.ini");
-        QFile::remove(PreferencesFile);
+        session.project.PreferencesFile = tmp.filePath("prefs.ini");
+        QFile::remove(session.project.PreferencesFile);
         if (c.content) {
             ASSERT_FALSE(writeFile("prefs.ini", *c.content).isEmpty());
         }
         dialogChooses(chosen);
 
-        LoadPreferences();
-        EXPECT_EQ(ProjectFolderParent, c.root);
-        EXPECT_EQ(ProjectFolderSelected, c.root);
-        EXPECT_FALSE(ProjectIsOpen());
+        LoadPreferences(session);
+        EXPECT_EQ(session.project.ProjectFolderParent, c.root);
+        EXPECT_EQ(session.project.ProjectFolderSelected, c.root);
+        EXPECT_FALSE(ProjectIsOpen(session.project));
         EXPECT_EQ(host.calls.contains("projectsRootDialog"), c.dialog);
         EXPECT_EQ(host.activity.size(), c.content ? 1u : 0u);
         EXPECT_TRUE(host.messages.isEmpty());
@@ -99,52 +99,52 @@ TEST_F(ProjectsTest, PreferencesFileCases) {
 TEST_F(ProjectsTest, PreferencesFileThatCannotBeWritten) {
     // The preferences folder's place is taken by a file.
     writeFile("Blocked", "x");
-    PreferencesFile = tmp.filePath("Blocked/ProjectFolderParent.ini");
-    EXPECT_FALSE(WritePreferencesFile(root));
+    session.project.PreferencesFile = tmp.filePath("Blocked/ProjectFolderParent.ini");
+    EXPECT_FALSE(WritePreferencesFile(session.project, root));
 
     // A folder stands at the file's name.
-    PreferencesFile = tmp.filePath("AppData/Ostrel/Taken.ini");
-    ASSERT_TRUE(QDir().mkpath(PreferencesFile));
-    EXPECT_FALSE(WritePreferencesFile(root));
+    session.project.PreferencesFile = tmp.filePath("AppData/Ostrel/Taken.ini");
+    ASSERT_TRUE(QDir().mkpath(session.project.PreferencesFile));
+    EXPECT_FALSE(WritePreferencesFile(session.project, root));
 
-    PreferencesFile.clear();
-    EXPECT_FALSE(WritePreferencesFile(root));
+    session.project.PreferencesFile.clear();
+    EXPECT_FALSE(WritePreferencesFile(session.project, root));
 }
 
 TEST_F(ProjectsTest, RewritingPreferencesReplacesTheFile) {
-    ASSERT_TRUE(WritePreferencesFile(tmp.filePath("a much longer earlier path/Ostrel Projects")));
-    ASSERT_TRUE(WritePreferencesFile(root));
-    EXPECT_EQ(readBytes(PreferencesFile), ("ProjectFolderParent=" + root + "\r\n").toUtf8());
+    ASSERT_TRUE(WritePreferencesFile(session.project, tmp.filePath("a much longer earlier path/Ostrel Projects")));
+    ASSERT_TRUE(WritePreferencesFile(session.project, root));
+    EXPECT_EQ(readBytes(session.project.PreferencesFile), ("ProjectFolderParent=" + root + "\r\n").toUtf8());
 }
 
 TEST_F(ProjectsTest, CreateNewProjectMakesTheFolderAndItsSubfolders) {
-    ProjectFolderParent = root;
-    ProjectFolderSelected = root;
+    session.project.ProjectFolderParent = root;
+    session.project.ProjectFolderSelected = root;
     host.newProjectName = "Q3 Sales";
-    CreateNewProject();
+    CreateNewProject(session);
 
     const QString project = root + "/Q3 Sales";
     for (const QString& sub : subfolders) EXPECT_TRUE(QFileInfo(project + "/" + sub).isDir()) << sub.toStdString();
-    EXPECT_EQ(ProjectFolderSelected, project);
-    EXPECT_EQ(ProjectFolder, project);
-    EXPECT_EQ(ProjectName, "Q3 Sales");
-    EXPECT_TRUE(ProjectIsOpen());
+    EXPECT_EQ(session.project.ProjectFolderSelected, project);
+    EXPECT_EQ(session.project.ProjectFolder, project);
+    EXPECT_EQ(session.project.ProjectName, "Q3 Sales");
+    EXPECT_TRUE(ProjectIsOpen(session.project));
     EXPECT_EQ(host.projectLabel, project);
     EXPECT_EQ(host.openedFolders, QStringList({project}));
     EXPECT_TRUE(host.messages.isEmpty());
-    EXPECT_EQ(ProjectSubfolder("Data Sources"), project + "/Data Sources");
+    EXPECT_EQ(ProjectSubfolder(session.project, "Data Sources"), project + "/Data Sources");
 }
 
 TEST_F(ProjectsTest, ExistingProjectFolderKeepsItsContent) {
-    ProjectFolderParent = root;
-    ProjectFolderSelected = root;
+    session.project.ProjectFolderParent = root;
+    session.project.ProjectFolderSelected = root;
     writeFile("Ostrel Projects/Old/Queries/q.txt", "select 1");
     host.newProjectName = "Old";
-    CreateNewProject();
+    CreateNewProject(session);
     const QString project = root + "/Old";
     EXPECT_EQ(readBytes(project + "/Queries/q.txt"), "select 1");
     EXPECT_EQ(entries(project), QStringList({"Data Output", "Data Sources", "Documentation", "Queries"}));
-    EXPECT_TRUE(ProjectIsOpen());
+    EXPECT_TRUE(ProjectIsOpen(session.project));
     EXPECT_EQ(host.openedFolders, QStringList({project}));
 }
 
@@ -152,69 +152,69 @@ TEST_F(ProjectsTest, RefusedNamesCreateNothing) {
     for (const QString name : {".", "..", "a/b", "../escape", "a\\b", "/abs"}) {
         SCOPED_TRACE(name.toStdString());
         host = ScriptHost();
-        ProjectFolderParent = root;
-        ProjectFolderSelected = root;
-        ProjectOpen = false;
+        session.project.ProjectFolderParent = root;
+        session.project.ProjectFolderSelected = root;
+        session.project.ProjectOpen = false;
         host.newProjectName = name;
-        CreateNewProject();
+        CreateNewProject(session);
         EXPECT_EQ(host.messages, QStringList({createError}));
         EXPECT_TRUE(entries(root).isEmpty());
         EXPECT_FALSE(QFileInfo::exists(tmp.filePath("escape")));
-        EXPECT_EQ(ProjectFolderSelected, root);
-        EXPECT_FALSE(ProjectIsOpen());
+        EXPECT_EQ(session.project.ProjectFolderSelected, root);
+        EXPECT_FALSE(ProjectIsOpen(session.project));
         EXPECT_TRUE(host.openedFolders.isEmpty());
         EXPECT_TRUE(host.projectLabel.isEmpty());
     }
 }
 
 TEST_F(ProjectsTest, EmptyNameEndsQuietly) {
-    ProjectFolderParent = root;
-    ProjectFolderSelected = root;
-    ProjectName = "earlier";
-    CreateNewProject();
-    EXPECT_EQ(ProjectName, "");
+    session.project.ProjectFolderParent = root;
+    session.project.ProjectFolderSelected = root;
+    session.project.ProjectName = "earlier";
+    CreateNewProject(session);
+    EXPECT_EQ(session.project.ProjectName, "");
     EXPECT_EQ(host.calls, QStringList({"newProjectName"}));
     EXPECT_TRUE(entries(root).isEmpty());
-    EXPECT_EQ(ProjectFolderSelected, root);
-    EXPECT_FALSE(ProjectIsOpen());
+    EXPECT_EQ(session.project.ProjectFolderSelected, root);
+    EXPECT_FALSE(ProjectIsOpen(session.project));
 }
 
 TEST_F(ProjectsTest, FailuresShowTheMessageAndKeepWhatWasDone) {
     // The root is gone: nothing is made.
-    ProjectFolderParent = tmp.filePath("gone");
-    ProjectFolderSelected = ProjectFolderParent;
+    session.project.ProjectFolderParent = tmp.filePath("gone");
+    session.project.ProjectFolderSelected = session.project.ProjectFolderParent;
     host.newProjectName = "P";
-    CreateNewProject();
+    CreateNewProject(session);
     EXPECT_EQ(host.messages, QStringList({createError}));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("gone")));
-    EXPECT_FALSE(ProjectIsOpen());
+    EXPECT_FALSE(ProjectIsOpen(session.project));
 
     // A file stands where "Data Output" belongs: the project stays open with what was made.
     host = ScriptHost();
-    ProjectFolderParent = root;
-    ProjectFolderSelected = root;
+    session.project.ProjectFolderParent = root;
+    session.project.ProjectFolderSelected = root;
     writeFile("Ostrel Projects/P/Data Output", "not a folder");
     host.newProjectName = "P";
-    CreateNewProject();
+    CreateNewProject(session);
     EXPECT_EQ(host.messages, QStringList({createError}));
-    EXPECT_EQ(ProjectFolderSelected, root + "/P");
-    EXPECT_TRUE(ProjectIsOpen());
+    EXPECT_EQ(session.project.ProjectFolderSelected, root + "/P");
+    EXPECT_TRUE(ProjectIsOpen(session.project));
     EXPECT_TRUE(QFileInfo(root + "/P/Data Sources").isDir());
     EXPECT_FALSE(QFileInfo::exists(root + "/P/Documentation"));
     EXPECT_TRUE(host.openedFolders.isEmpty());
 }
 
 TEST_F(ProjectsTest, SelectingTheRootItselfOpensIt) {
-    ProjectFolderParent = root;
-    ProjectFolderSelected = root;
-    EXPECT_FALSE(ProjectIsOpen());
-    SelectProjectFolder(root);
-    EXPECT_TRUE(ProjectIsOpen());
-    EXPECT_EQ(ProjectFolderSelected, root);
+    session.project.ProjectFolderParent = root;
+    session.project.ProjectFolderSelected = root;
+    EXPECT_FALSE(ProjectIsOpen(session.project));
+    SelectProjectFolder(session, root);
+    EXPECT_TRUE(ProjectIsOpen(session.project));
+    EXPECT_EQ(session.project.ProjectFolderSelected, root);
     EXPECT_EQ(host.projectLabel, root);
-    EXPECT_EQ(ProjectSubfolder("Queries"), root + "/Queries");
+    EXPECT_EQ(ProjectSubfolder(session.project, "Queries"), root + "/Queries");
 }
 
-TEST_F(ProjectsTest, NoSubfolderWithoutACurrentFolder) { EXPECT_EQ(ProjectSubfolder("Data Sources"), ""); }
+TEST_F(ProjectsTest, NoSubfolderWithoutACurrentFolder) { EXPECT_EQ(ProjectSubfolder(session.project, "Data Sources"), ""); }
 
 }  // namespace

@@ -11,8 +11,8 @@ class SQLiteDatabaseTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleLoadData::CreateDbObject();
-        db = ModuleLoadData::MyDataBase.get();
+        ModuleLoadData::CreateDbObject(session);
+        db = session.MyDataBase.get();
     }
     SQLiteDatabase* db = nullptr;
 };
@@ -22,7 +22,7 @@ TEST_F(SQLiteDatabaseTest, CreateDbObjectMakesAnUnconnectedNamedDatabase) {
     EXPECT_FALSE(db->isConnected());
     auto rs = db->tableList();
     ASSERT_TRUE(rs);
-    EXPECT_TRUE(rs->eof());
+    EXPECT_TRUE(RecordCursor(rs).eof());
 }
 
 TEST_F(SQLiteDatabaseTest, SecondConnectKeepsTablesAndRows) {
@@ -34,9 +34,10 @@ TEST_F(SQLiteDatabaseTest, SecondConnectKeepsTablesAndRows) {
     auto rs = db->select("SELECT a FROM t");
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->recordCount(), 1);
-    EXPECT_EQ(rs->field("A"), "x");  // field by name ignores letter case
-    EXPECT_EQ(rs->fieldAt(1), "x");  // positions start at 1
-    EXPECT_EQ(rs->fieldName(1), "a");
+    const RecordCursor cursor(rs);
+    EXPECT_EQ(cursor.field("A"), "x");  // field by name ignores letter case
+    EXPECT_EQ(cursor.fieldAt(1), "x");  // positions start at 1
+    EXPECT_EQ(cursor.fieldName(1), "a");
 }
 
 TEST_F(SQLiteDatabaseTest, ErrorStateDescribesOnlyTheLastStatement) {
@@ -66,7 +67,7 @@ TEST_F(SQLiteDatabaseTest, ASecondStatementIsNeverRun) {
     }
     auto rs = db->tableList();
     QStringList names;
-    for (; !rs->eof(); rs->moveNext()) names << rs->field("tableName");
+    for (RecordCursor cursor(rs); !cursor.eof(); cursor.moveNext()) names << cursor.field("tableName");
     EXPECT_EQ(names, QStringList{"sales"});
 }
 
@@ -116,11 +117,11 @@ TEST_F(SQLiteDatabaseTest, TableAndFieldListsHandleAwkwardNames) {
     db->execute(R"(CREATE TABLE "order" (id varchar))");
     auto tables = db->tableList();
     QStringList names;
-    for (; !tables->eof(); tables->moveNext()) names << tables->field("tableName");
+    for (RecordCursor cursor(tables); !cursor.eof(); cursor.moveNext()) names << cursor.field("tableName");
     EXPECT_EQ(names, (QStringList{"a b", "order"}));
     auto fields = db->fieldList("a b");
     QStringList cols;
-    for (; !fields->eof(); fields->moveNext()) cols << fields->field("ColumnName");
+    for (RecordCursor cursor(fields); !cursor.eof(); cursor.moveNext()) cols << cursor.field("ColumnName");
     EXPECT_EQ(cols, (QStringList{"x y", "q\"r"}));
     db->execute("DROP TABLE " + SQLiteDatabase::quoteName("a b"));
     EXPECT_FALSE(db->error());
@@ -173,7 +174,7 @@ TEST_F(SQLiteDatabaseTest, PreparedInsertBindsTextExactly) {
     ASSERT_TRUE(st);
     st->bindText(1, "O'Brien");
     st->bindText(2, "  7 ");
-    ASSERT_TRUE(st->stepAndReset());
+    ASSERT_TRUE(st->stepAndReset().ok());
     auto rs = db->select("SELECT a, b, typeof(b) FROM t");
     EXPECT_EQ(rs->value(0, 0), "O'Brien");
     EXPECT_EQ(rs->value(0, 1), "  7 ");

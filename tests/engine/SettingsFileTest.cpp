@@ -16,8 +16,8 @@ protected:
         EngineTest::SetUp();
         project = tmp.filePath("Ostrel Projects/Sales");
         ASSERT_TRUE(QDir().mkpath(project + "/Data Sources"));
-        ProjectFolderParent = tmp.filePath("Ostrel Projects");
-        SelectProjectFolder(project);
+        session.project.ProjectFolderParent = tmp.filePath("Ostrel Projects");
+        SelectProjectFolder(session, project);
     }
 
     QString confPath() const { return project + "/Data Sources/sales.csv.conf"; }
@@ -28,8 +28,8 @@ protected:
     }
 
     DataFilePtr roundTrip(const ClassDataFile& record) {
-        SavedSettingsWriteDataConfFile(dataFile, record);
-        return SavedSettingsReadDataConfFile(dataFile);
+        SavedSettingsWriteDataConfFile(session.project, dataFile, record);
+        return SavedSettingsReadDataConfFile(session.project, dataFile);
     }
 
     static ClassDataFile customers() {
@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(SettingsFileTest, WriterProducesTheDocumentedBytes) {
-    SavedSettingsWriteDataConfFile(dataFile, customers());
+    SavedSettingsWriteDataConfFile(session.project, dataFile, customers());
     const QByteArray expected =
         "DelimiterGuessed==LA==\r\n"
         "DelimiterGuessedFieldUbound==2\r\n"
@@ -70,12 +70,12 @@ TEST_F(SettingsFileTest, WriterProducesTheDocumentedBytes) {
 }
 
 TEST_F(SettingsFileTest, SettingsFileIsNamedAfterTheDataFileInTheCurrentProject) {
-    EXPECT_EQ(SettingsFilePath("/a/b/sales.csv"), confPath());
-    EXPECT_EQ(SettingsFilePath("/c/sales.csv"), confPath());
+    EXPECT_EQ(SettingsFilePath(session.project, "/a/b/sales.csv"), confPath());
+    EXPECT_EQ(SettingsFilePath(session.project, "/c/sales.csv"), confPath());
     // With no project open, the projects root's own "Data Sources" is used.
-    ProjectFolderSelected = ProjectFolderParent;
-    ProjectOpen = false;
-    EXPECT_EQ(SettingsFilePath("/c/x.txt"), tmp.filePath("Ostrel Projects/Data Sources/x.txt.conf"));
+    session.project.ProjectFolderSelected = session.project.ProjectFolderParent;
+    session.project.ProjectOpen = false;
+    EXPECT_EQ(SettingsFilePath(session.project, "/c/x.txt"), tmp.filePath("Ostrel Projects/Data Sources/x.txt.conf"));
 }
 
 TEST_F(SettingsFileTest, RoundTripKeepsEveryWrittenSetting) {
@@ -157,8 +157,8 @@ TEST_F(SettingsFileTest, SecondWriteReplacesTheFirstWhole) {
     ClassDataFile first = customers();
     first.HeadersCured = {"a", "very", "long", "list", "of", "column", "names", "to", "be", "replaced"};
     first.TableNameChosen = QString(200, 'x');
-    SavedSettingsWriteDataConfFile(dataFile, first);
-    SavedSettingsWriteDataConfFile(dataFile, customers());
+    SavedSettingsWriteDataConfFile(session.project, dataFile, first);
+    SavedSettingsWriteDataConfFile(session.project, dataFile, customers());
     const QByteArray bytes = readBytes(confPath());
     EXPECT_EQ(bytes.count("\r\n"), 14);
     EXPECT_TRUE(bytes.endsWith("TableNameChosen==customers\r\n"));
@@ -225,7 +225,7 @@ TEST_F(SettingsFileTest, ReaderHandlesOddLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         writeConf(c.text);
-        const DataFilePtr r = SavedSettingsReadDataConfFile(dataFile);
+        const DataFilePtr r = SavedSettingsReadDataConfFile(session.project, dataFile);
         EXPECT_TRUE(r->DataImportedFromSaved);
         c.check(*r);
     }
@@ -234,18 +234,18 @@ TEST_F(SettingsFileTest, ReaderHandlesOddLines) {
 TEST_F(SettingsFileTest, KnownKeyWithoutSeparatorStopsTheRead) {
     for (const QByteArray line : {"TableNameChosen", "headersinclude", "DelimiterGuessed", "IsFixedWidthSize"}) {
         writeConf("HeadersCured==a\r\n" + line + "\r\n");
-        EXPECT_THROW(SavedSettingsReadDataConfFile(dataFile), std::runtime_error) << line.toStdString();
+        EXPECT_THROW(SavedSettingsReadDataConfFile(session.project, dataFile), std::runtime_error) << line.toStdString();
     }
 }
 
 TEST_F(SettingsFileTest, MissingSettingsFileThrows) {
-    EXPECT_THROW(SavedSettingsReadDataConfFile("/x/unknown.csv"), std::runtime_error);
+    EXPECT_THROW(SavedSettingsReadDataConfFile(session.project, "/x/unknown.csv"), std::runtime_error);
 }
 
 TEST_F(SettingsFileTest, ReadOnlySettingsFileIsLeftAsItWas) {
     writeConf("TableNameChosen==old\r\n");
     QFile::setPermissions(confPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(dataFile, customers()));
+    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(session.project, dataFile, customers()));
     QFile::setPermissions(confPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readBytes(confPath()), "TableNameChosen==old\r\n");
     EXPECT_TRUE(host.messages.isEmpty());
@@ -254,20 +254,20 @@ TEST_F(SettingsFileTest, ReadOnlySettingsFileIsLeftAsItWas) {
 TEST_F(SettingsFileTest, UnwriteableFolderWritesNothing) {
     const QString folder = project + "/Data Sources";
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(dataFile, customers()));
+    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(session.project, dataFile, customers()));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(QFileInfo::exists(confPath()));
 
     // A project without its "Data Sources" folder: no folder is made and nothing is written.
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(dataFile, customers()));
+    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(session.project, dataFile, customers()));
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(SettingsFileTest, FailedWriteThrows) {
     // A folder standing at the settings file's name cannot be replaced by the file.
     ASSERT_TRUE(QDir().mkpath(confPath()));
-    EXPECT_THROW(SavedSettingsWriteDataConfFile(dataFile, customers()), std::runtime_error);
+    EXPECT_THROW(SavedSettingsWriteDataConfFile(session.project, dataFile, customers()), std::runtime_error);
     EXPECT_TRUE(QFileInfo(confPath()).isDir());
 }
 

@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(ShortcutTest, DataFileElsewhereGetsALinkNamedAfterIt) {
-    CreateShortcutMbs(dataFile, folder);
+    CreateShortcutMbs(session.host(), dataFile, folder);
     const QFileInfo link(linkPath());
     EXPECT_TRUE(link.isSymLink());
     EXPECT_EQ(link.symLinkTarget(), dataFile);
@@ -33,13 +33,13 @@ TEST_F(ShortcutTest, DataFileElsewhereGetsALinkNamedAfterIt) {
 TEST_F(ShortcutTest, AnEarlierLinkOfThatNameIsReplaced) {
     const QString older = writeFile("old/sales.csv", "old");
     ASSERT_TRUE(QFile::link(older, linkPath()));
-    CreateShortcutMbs(dataFile, folder);
+    CreateShortcutMbs(session.host(), dataFile, folder);
     EXPECT_EQ(QFileInfo(linkPath()).symLinkTarget(), dataFile);
     EXPECT_EQ(readBytes(older), "old");
     EXPECT_TRUE(host.messages.isEmpty());
 
     // Again for the same file: still one working link, no message.
-    CreateShortcutMbs(dataFile, folder);
+    CreateShortcutMbs(session.host(), dataFile, folder);
     EXPECT_EQ(QFileInfo(linkPath()).symLinkTarget(), dataFile);
     EXPECT_TRUE(host.messages.isEmpty());
 }
@@ -49,7 +49,7 @@ TEST_F(ShortcutTest, DataFileInTheFolderItselfNeedsNoLink) {
     const QString otherCase = tmp.filePath("Project/data sources/SALES.CSV");
     for (const QString& path : {inside, otherCase}) {
         host.messages.clear();
-        CreateShortcutMbs(path, folder);
+        CreateShortcutMbs(session.host(), path, folder);
         EXPECT_EQ(host.messages, QStringList({"Shortcut not needed."})) << path.toStdString();
         EXPECT_FALSE(QFileInfo(linkPath()).exists() || QFileInfo(linkPath()).isSymLink());
         EXPECT_FALSE(QFileInfo(folder + "/SALES.CSV.lnk").isSymLink());
@@ -58,13 +58,13 @@ TEST_F(ShortcutTest, DataFileInTheFolderItselfNeedsNoLink) {
 
 TEST_F(ShortcutTest, LinkThatCannotBeWrittenIsReported) {
     // No such folder.
-    CreateShortcutMbs(dataFile, tmp.filePath("Project/Missing"));
+    CreateShortcutMbs(session.host(), dataFile, tmp.filePath("Project/Missing"));
     EXPECT_EQ(host.messages, QStringList({"Failed to create shortcut."}));
 
     // A file of the link's name that is not a link is never deleted.
     host.messages.clear();
     writeFile("Project/Data Sources/sales.csv.lnk", "keep me");
-    CreateShortcutMbs(dataFile, folder);
+    CreateShortcutMbs(session.host(), dataFile, folder);
     EXPECT_EQ(host.messages, QStringList({"Failed to create shortcut."}));
     EXPECT_EQ(readBytes(linkPath()), "keep me");
 }

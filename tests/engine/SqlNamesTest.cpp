@@ -6,7 +6,7 @@ namespace {
 using SqlNamesTest = EngineTest;
 
 TEST_F(SqlNamesTest, CleanForSqlCases) {
-    ModuleFileProcess::ReadSQLReservedWords();
+    ModuleFileProcess::ReadSQLReservedWords(session);
     const std::pair<QString, QString> cases[] = {
         {"", ""},
         {"Order Date", "OrderDate"},
@@ -25,19 +25,23 @@ TEST_F(SqlNamesTest, CleanForSqlCases) {
     for (const auto& [in, out] : cases) EXPECT_EQ(ModuleFileProcess::CleanForSQL(in), out) << in.toStdString();
 }
 
-TEST_F(SqlNamesTest, NoKeywordRuleBeforeTheListIsRead) {
-    EXPECT_EQ(ModuleFileProcess::CleanForSQL("select"), "select");
+TEST_F(SqlNamesTest, KeywordRuleHoldsWithoutReadingTheListIntoTheSession) {
+    // The keyword list is a constant of the program: names are made safe even before start-up
+    // has copied the list into the session for the colouring.
+    Session fresh;
+    EXPECT_TRUE(fresh.SQLReserved.isEmpty());
+    EXPECT_EQ(ModuleFileProcess::CleanForSQL("select"), "_select");
 }
 
 TEST_F(SqlNamesTest, KeywordListHas143WordsAfterTwoReads) {
-    ModuleFileProcess::ReadSQLReservedWords();
-    ModuleFileProcess::ReadSQLReservedWords();
-    ASSERT_EQ(ModuleFileProcess::SQLReserved.size(), 143);
-    EXPECT_EQ(ModuleFileProcess::SQLReserved.first(), "ABORT");
-    EXPECT_EQ(ModuleFileProcess::SQLReserved.last(), "WITHOUT");
-    QStringList sorted = ModuleFileProcess::SQLReserved;
+    ModuleFileProcess::ReadSQLReservedWords(session);
+    ModuleFileProcess::ReadSQLReservedWords(session);
+    ASSERT_EQ(session.SQLReserved.size(), 143);
+    EXPECT_EQ(session.SQLReserved.first(), "ABORT");
+    EXPECT_EQ(session.SQLReserved.last(), "WITHOUT");
+    QStringList sorted = session.SQLReserved;
     sorted.sort();
-    EXPECT_EQ(sorted, ModuleFileProcess::SQLReserved);
+    EXPECT_EQ(sorted, session.SQLReserved);
 }
 
 }  // namespace

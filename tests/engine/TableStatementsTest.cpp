@@ -15,8 +15,8 @@ class TableStatementsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleLoadData::CreateDbObject();
-        db = ModuleLoadData::MyDataBase.get();
+        ModuleLoadData::CreateDbObject(session);
+        db = session.MyDataBase.get();
     }
 
     static ClassDataFile record(const QString& table, const QStringList& names, const QList<bool>& include,
@@ -54,7 +54,7 @@ protected:
 
     QStringList tables() {
         QStringList names;
-        for (auto rs = db->tableList(); !rs->eof(); rs->moveNext()) names << rs->field("tableName");
+        for (RecordCursor rs(db->tableList()); !rs.eof(); rs.moveNext()) names << rs.field("tableName");
         return names;
     }
 
@@ -64,9 +64,9 @@ protected:
     }
 
     void load(const ClassDataFile& r, bool expected = true) {
-        SqlTableDrop(r);
-        SqlTableCreate(r);
-        EXPECT_EQ(SqlTableInsertInto(r), expected);
+        SqlTableDrop(session, r);
+        SqlTableCreate(session, r);
+        EXPECT_EQ(SqlTableInsertInto(session, r), expected);
     }
 
     SQLiteDatabase* db = nullptr;
@@ -117,7 +117,7 @@ TEST_F(TableStatementsTest, PreparedFileLoadsWithOneQuoteAndLogsSkippedLines) {
     ClassDataFile r = record("people", {"name", "n"}, {true, true},
                              {"name,n", "O'Brien,5", "\"Doe, Jane\",6", "broken", "x,y,z"});
     r.HasHeadersAtLineZero = true;
-    PrepareLines(r);
+    PrepareLines(session, r);
     load(r);
     EXPECT_EQ(rows("SELECT name, n FROM people ORDER BY rowid"),
               (QList<QStringList>{{"O'Brien", "5"}, {"Doe, Jane", "6"}}));
@@ -125,13 +125,13 @@ TEST_F(TableStatementsTest, PreparedFileLoadsWithOneQuoteAndLogsSkippedLines) {
 }
 
 TEST_F(TableStatementsTest, WrongFieldCountAtInsertionIsSkippedAndLogged) {
-    ModuleCommon::sqlLog << "before";
+    session.sqlLog.append("before");
     ClassDataFile r = record("t", {"a", "b", "c"}, {true, true, true}, {"1,2,3", "1,2", "4,5,6", "1,2,3,4"});
     load(r);
     EXPECT_EQ(rows("SELECT * FROM t ORDER BY rowid"), (QList<QStringList>{{"1", "2", "3"}, {"4", "5", "6"}}));
-    EXPECT_EQ(ModuleCommon::sqlLog,
+    EXPECT_EQ(session.sqlLog.lines(),
               (QStringList{"before", "Skipped - Columns <>", "1,2", "Skipped - Columns <>", "1,2,3,4"}));
-    EXPECT_EQ(host.sqlLogText, ModuleCommon::sqlLog.join("\r\n"));
+    EXPECT_EQ(host.sqlLogText, session.sqlLog.lines().join("\r\n"));
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
@@ -148,7 +148,7 @@ TEST_F(TableStatementsTest, NoFittingLineGivesAnEmptyTableAndTrue) {
 TEST_F(TableStatementsTest, RefusedRowInTheMiddle) {
     run("CREATE TABLE t (a varchar CHECK (a <> 'bad'), b varchar)");
     ClassDataFile r = record("t", {"a", "b"}, {true, true}, {"1,x", "2,y", "bad,O''Neil", "4,w"});
-    EXPECT_FALSE(SqlTableInsertInto(r));
+    EXPECT_FALSE(SqlTableInsertInto(session, r));
     EXPECT_EQ(rows("SELECT * FROM t ORDER BY rowid"), (QList<QStringList>{{"1", "x"}, {"2", "y"}}));
     ASSERT_EQ(host.messages.size(), 2);
     EXPECT_EQ(host.messages[0],
@@ -172,12 +172,12 @@ TEST_F(TableStatementsTest, NameExistingInAnotherLetterCaseIsReplaced) {
     run("INSERT INTO Sales VALUES ('gone')");
     run("CREATE TABLE keep (k varchar)");
     const ClassDataFile r = record("SALES", {"a"}, {true}, {"new"});
-    SqlTableDrop(r);
+    SqlTableDrop(session, r);
     EXPECT_EQ(host.messages, QStringList{"Replacing existing Table: Sales"});
     EXPECT_EQ(db->errorStatement(), "DROP TABLE SALES");
     EXPECT_EQ(tables(), QStringList{"keep"});
-    SqlTableCreate(r);
-    EXPECT_TRUE(SqlTableInsertInto(r));
+    SqlTableCreate(session, r);
+    EXPECT_TRUE(SqlTableInsertInto(session, r));
     EXPECT_EQ(host.messages.size(), 1);
     EXPECT_EQ(tables(), (QStringList{"keep", "SALES"}));
     EXPECT_EQ(rows("SELECT * FROM sales"), (QList<QStringList>{{"new"}}));
@@ -186,7 +186,7 @@ TEST_F(TableStatementsTest, NameExistingInAnotherLetterCaseIsReplaced) {
 TEST_F(TableStatementsTest, FailedDropShowsTheMessageAndCommits) {
     run("CREATE TABLE \"my table\" (a varchar)");
     ClassDataFile r = record("my table", {"a"}, {true}, {});
-    SqlTableDrop(r);
+    SqlTableDrop(session, r);
     ASSERT_EQ(host.messages.size(), 2);
     EXPECT_EQ(host.messages[0], "Replacing existing Table: my table");
     EXPECT_EQ(host.messages[1], db->errorMessage());
@@ -237,24 +237,24 @@ TEST_F(TableStatementsTest, ChosenNamesCannotChainAStatement) {
 TEST_F(TableStatementsTest, MissingIncludeEntriesThrow) {
     // Fewer include flags than names: creation and insertion stop before any statement.
     ClassDataFile fewerFlags = record("t", {"a", "b", "c"}, {true, true}, {"1,2"});
-    EXPECT_THROW(SqlTableCreate(fewerFlags), std::out_of_range);
-    EXPECT_THROW(SqlTableInsertInto(fewerFlags), std::out_of_range);
+    EXPECT_THROW(SqlTableCreate(session, fewerFlags), std::out_of_range);
+    EXPECT_THROW(SqlTableInsertInto(session, fewerFlags), std::out_of_range);
     EXPECT_TRUE(tables().isEmpty());
 
     // Lines with more fields than include flags.
     ClassDataFile widerLines = record("w", {"a", "b"}, {true, true}, {"1,2,3"});
     widerLines.DelimiterGuessedFieldUbound = 2;
-    SqlTableCreate(widerLines);
-    EXPECT_THROW(SqlTableInsertInto(widerLines), std::out_of_range);
+    SqlTableCreate(session, widerLines);
+    EXPECT_THROW(SqlTableInsertInto(session, widerLines), std::out_of_range);
     EXPECT_TRUE(rows("SELECT * FROM w").isEmpty());
 }
 
 TEST_F(TableStatementsTest, WithoutAWorkingDatabase) {
-    ModuleLoadData::MyDataBase.reset();
+    session.MyDataBase.reset();
     ClassDataFile r = record("t", {"a"}, {true}, {"1"});
-    SqlTableDrop(r);  // nothing to drop from: ends quietly
-    EXPECT_THROW(SqlTableCreate(r), std::exception);
-    EXPECT_THROW(SqlTableInsertInto(r), std::exception);
+    SqlTableDrop(session, r);  // nothing to drop from: ends quietly
+    EXPECT_THROW(SqlTableCreate(session, r), std::exception);
+    EXPECT_THROW(SqlTableInsertInto(session, r), std::exception);
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
@@ -263,7 +263,7 @@ TEST_F(TableStatementsTest, LaterFileOfABatchAddsRowsToTheSameTable) {
     load(first);
     ClassDataFile second = first;
     second.FileLines = {"2,y", "3,z"};
-    EXPECT_TRUE(SqlTableInsertInto(second));
+    EXPECT_TRUE(SqlTableInsertInto(session, second));
     EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(rows("SELECT a FROM t ORDER BY rowid"), (QList<QStringList>{{"1"}, {"2"}, {"3"}}));
 }

@@ -1,7 +1,7 @@
 // The batch question asked before a load of two or more files.
 #include "import/WindowImportBatchModeCheck.h"
 
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 #include "support/EngineTest.h"
 
 #include <QApplication>
@@ -20,8 +20,9 @@ namespace {
 
 class BatchQuestionTest : public EngineTest {
 protected:
-    // Shows the question over `parent` and lets `act` work on the open window.
-    void ask(QWidget* parent, const std::function<void(WindowImportBatchModeCheck&)>& act) {
+    // Shows the question over `parent` and lets `act` work on the open window; the mode chosen
+    // with Continue, or nothing.
+    std::optional<bool> ask(QWidget* parent, const std::function<void(WindowImportBatchModeCheck&)>& act) {
         QPointer<WindowImportBatchModeCheck> seen;
         QTimer::singleShot(0, [&] {
             seen = qobject_cast<WindowImportBatchModeCheck*>(QApplication::activeModalWidget());
@@ -33,8 +34,13 @@ protected:
             EXPECT_EQ(seen->parentWidget(), parent);
             act(*seen);
         });
-        WindowImportBatchModeCheck::AskModal(parent);
+        const std::optional<bool> chosen = WindowImportBatchModeCheck::AskModal(parent);
         EXPECT_TRUE(seen.isNull()) << "the closed window is discarded";
+        return chosen;
+    }
+    // What the loading road does with the answer: Continue sets the mode, the close box keeps it.
+    void askAndApply(QWidget* parent, const std::function<void(WindowImportBatchModeCheck&)>& act) {
+        if (const std::optional<bool> chosen = ask(parent, act)) session.batch.BatchMode = *chosen;
     }
     QMainWindow mainWindow;
 };
@@ -86,47 +92,47 @@ TEST_F(BatchQuestionTest, ContinueSetsBatchModeFromTheChoiceAndTheCloseBoxLeaves
         {"Off, close box keeps an earlier true", true, false, false, true},
     };
     for (const auto& c : cases) {
-        ModuleFileProcess::BatchMode = c.before;
-        ask(&mainWindow, [&](WindowImportBatchModeCheck& w) {
+        session.batch.BatchMode = c.before;
+        askAndApply(&mainWindow, [&](WindowImportBatchModeCheck& w) {
             if (c.chooseOn) chooseOn(w);
             if (c.viaContinue)
                 QTest::mouseClick(w.PushButtonContinue, Qt::LeftButton);
             else
                 w.close();
         });
-        EXPECT_EQ(ModuleFileProcess::BatchMode, c.after) << c.what;
+        EXPECT_EQ(session.batch.BatchMode, c.after) << c.what;
     }
 }
 
 TEST_F(BatchQuestionTest, EnterPressesContinue) {
     for (bool on : {false, true}) {
-        ModuleFileProcess::BatchMode = !on;
-        ask(&mainWindow, [&](WindowImportBatchModeCheck& w) {
+        session.batch.BatchMode = !on;
+        askAndApply(&mainWindow, [&](WindowImportBatchModeCheck& w) {
             if (on) chooseOn(w);
             QTest::keyClick(&w, Qt::Key_Return);
         });
-        EXPECT_EQ(ModuleFileProcess::BatchMode, on);
+        EXPECT_EQ(session.batch.BatchMode, on);
     }
 }
 
 TEST_F(BatchQuestionTest, EveryShowingStartsAtOffAfterEitherWayOfClosing) {
     // "On" chosen, then closed by its close box: the next question still starts at "Off".
-    ask(&mainWindow, [](WindowImportBatchModeCheck& w) {
+    askAndApply(&mainWindow, [](WindowImportBatchModeCheck& w) {
         chooseOn(w);
         w.close();
     });
-    ask(&mainWindow, [](WindowImportBatchModeCheck& w) {
+    askAndApply(&mainWindow, [](WindowImportBatchModeCheck& w) {
         EXPECT_TRUE(w.RadioButtonFilesSameFormatOff->isChecked());
         chooseOn(w);
         w.PushButtonContinue_Action();
     });
-    EXPECT_TRUE(ModuleFileProcess::BatchMode);
-    ask(&mainWindow, [](WindowImportBatchModeCheck& w) {
+    EXPECT_TRUE(session.batch.BatchMode);
+    askAndApply(&mainWindow, [](WindowImportBatchModeCheck& w) {
         EXPECT_TRUE(w.RadioButtonFilesSameFormatOff->isChecked());
         EXPECT_FALSE(w.RadioButtonFilesSameFormatOn->isChecked());
         w.close();
     });
-    EXPECT_TRUE(ModuleFileProcess::BatchMode);
+    EXPECT_TRUE(session.batch.BatchMode);
 }
 
 TEST_F(BatchQuestionTest, OneInstanceUntilItCloses) {
@@ -134,7 +140,8 @@ TEST_F(BatchQuestionTest, OneInstanceUntilItCloses) {
     EXPECT_EQ(WindowImportBatchModeCheck::Instance(), first.data());
     first->RadioButtonFilesSameFormatOn->setChecked(true);
     first->PushButtonContinue_Action();
-    EXPECT_TRUE(ModuleFileProcess::BatchMode);
+    ASSERT_FALSE(first.isNull());  // deleted only once the event loop runs
+    EXPECT_EQ(first->BatchMode, std::optional<bool>(true));
     WindowImportBatchModeCheck* second = WindowImportBatchModeCheck::Instance();
     EXPECT_NE(second, first.data());
     EXPECT_TRUE(second->RadioButtonFilesSameFormatOff->isChecked());

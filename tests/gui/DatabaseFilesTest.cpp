@@ -49,13 +49,13 @@ class DatabaseFilesTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleFileProcess::ReadSQLReservedWords();
+        ModuleFileProcess::ReadSQLReservedWords(session);
         project = tmp.filePath("Ostrel Projects/Sales");
         QDir().mkpath(project);
-        ModuleFileProcess::ProjectFolderParent = tmp.filePath("Ostrel Projects");
-        ModuleFileProcess::ProjectFolderSelected = project;
-        ModuleFileProcess::ProjectOpen = true;
-        makeWorkingDatabase(tables);
+        session.project.ProjectFolderParent = tmp.filePath("Ostrel Projects");
+        session.project.ProjectFolderSelected = project;
+        session.project.ProjectOpen = true;
+        makeWorkingDatabase(session, tables);
     }
     QStringList filesInProject() const { return QDir(project).entryList(QDir::Files | QDir::Hidden); }
 
@@ -69,7 +69,7 @@ protected:
 
 TEST_F(DatabaseFilesTest, SavedFileHoldsEveryTableAndRow) {
     const QString path = QDir(project).filePath("MyDatabase.sqlite");
-    EXPECT_TRUE(DatabaseFiles::SaveDatabaseTo(path));
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, path), CommandOutcome::Done);
     EXPECT_EQ(host.calls, (QStringList{"fileActivity: DB Saved MyDatabase.sqlite", "messageBox: Save completed"}));
 
     EXPECT_EQ(tablesInFile(path), (QStringList{"orders", "customers", "my \"odd\" table"}));
@@ -77,15 +77,15 @@ TEST_F(DatabaseFilesTest, SavedFileHoldsEveryTableAndRow) {
     EXPECT_EQ(filesInProject(), QStringList{"MyDatabase.sqlite"});  // no scratch file left behind
 
     // The working database is still the one in memory, with its tables.
-    EXPECT_TRUE(ModuleLoadData::MyDataBase->databaseFile().isEmpty());
-    auto rs = ModuleLoadData::MyDataBase->select("SELECT count(*) FROM customers");
+    EXPECT_TRUE(session.MyDataBase->databaseFile().isEmpty());
+    auto rs = session.MyDataBase->select("SELECT count(*) FROM customers");
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->value(0, 0), "3");
 }
 
 TEST_F(DatabaseFilesTest, SaveReplacesAnExistingFile) {
     const QString path = writeFile("Ostrel Projects/Sales/MyDatabase.sqlite", "not a database at all");
-    DatabaseFiles::SaveDatabaseTo(path);
+    DatabaseFiles::SaveDatabaseTo(session, path);
     EXPECT_EQ(host.messages, QStringList{"Save completed"});
     EXPECT_EQ(rowsInFile(path, "customers").size(), 3u);
 }
@@ -93,8 +93,8 @@ TEST_F(DatabaseFilesTest, SaveReplacesAnExistingFile) {
 TEST_F(DatabaseFilesTest, FailedSaveKeepsTheExistingFile) {
     // The working database is a file that another program holds locked, so the copy cannot be read.
     const QString source = QDir(project).filePath("Work.sqlite");
-    DatabaseFiles::SaveDatabaseTo(source);
-    DatabaseFiles::OpenDatabaseFrom(source);
+    DatabaseFiles::SaveDatabaseTo(session, source);
+    DatabaseFiles::OpenDatabaseFrom(session, source);
     host.calls.clear();
     host.messages.clear();
     host.activity.clear();
@@ -103,7 +103,7 @@ TEST_F(DatabaseFilesTest, FailedSaveKeepsTheExistingFile) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO customers VALUES ('Dee')", nullptr, nullptr, nullptr), SQLITE_OK);
 
     const QString target = writeFile("Ostrel Projects/Sales/Precious.sqlite", "precious bytes");
-    DatabaseFiles::SaveDatabaseTo(target);
+    DatabaseFiles::SaveDatabaseTo(session, target);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
@@ -116,23 +116,23 @@ TEST_F(DatabaseFilesTest, FailedSaveKeepsTheExistingFile) {
 
 TEST_F(DatabaseFilesTest, SaveOntoTheOpenedFileKeepsItsData) {
     const QString path = QDir(project).filePath("MyDatabase.sqlite");
-    DatabaseFiles::SaveDatabaseTo(path);
-    DatabaseFiles::OpenDatabaseFrom(path);
-    ModuleLoadData::MyDataBase->execute("INSERT INTO customers VALUES ('Dee')");
+    DatabaseFiles::SaveDatabaseTo(session, path);
+    DatabaseFiles::OpenDatabaseFrom(session, path);
+    session.MyDataBase->execute("INSERT INTO customers VALUES ('Dee')");
     host.messages.clear();
 
-    DatabaseFiles::SaveDatabaseTo(path);
+    DatabaseFiles::SaveDatabaseTo(session, path);
     EXPECT_EQ(host.messages, QStringList{"Save completed"});
     EXPECT_EQ(rowsInFile(path, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}, {"Dee"}}));
-    ModuleLoadData::MyDataBase->execute("INSERT INTO customers VALUES ('Eve')");
-    EXPECT_FALSE(ModuleLoadData::MyDataBase->error());
+    session.MyDataBase->execute("INSERT INTO customers VALUES ('Eve')");
+    EXPECT_FALSE(session.MyDataBase->error());
     EXPECT_EQ(rowsInFile(path, "customers").size(), 5u);
 }
 
 TEST_F(DatabaseFilesTest, SaveToAFolderFails) {
     const QString folder = QDir(project).filePath("Folder.sqlite");
     QDir().mkpath(folder);
-    DatabaseFiles::SaveDatabaseTo(folder);
+    DatabaseFiles::SaveDatabaseTo(session, folder);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].startsWith("Database was not saved"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -140,57 +140,57 @@ TEST_F(DatabaseFilesTest, SaveToAFolderFails) {
 }
 
 TEST_F(DatabaseFilesTest, LoadingAFileThatIsNoDatabaseKeepsTheTables) {
-    const std::shared_ptr<SQLiteDatabase> before = ModuleLoadData::MyDataBase;
+    const std::shared_ptr<SQLiteDatabase> before = session.MyDataBase;
     const QString path = writeFile("Ostrel Projects/Sales/notes.sqlite", "SQLite format? no, just some notes\n");
-    EXPECT_TRUE(DatabaseFiles::OpenDatabaseFrom(path));
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, path), CommandOutcome::Failed);
     EXPECT_EQ(host.calls, QStringList{"messageBox: Not conencted"});
-    EXPECT_EQ(ModuleLoadData::MyDataBase, before);
-    auto rs = ModuleLoadData::MyDataBase->select("SELECT amount FROM orders WHERE id = '2'");
+    EXPECT_EQ(session.MyDataBase, before);
+    auto rs = session.MyDataBase->select("SELECT amount FROM orders WHERE id = '2'");
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->value(0, 0), "O'Brien's");
 }
 
 TEST_F(DatabaseFilesTest, LoadingASavedFileMakesItTheWorkingDatabase) {
     const QString path = QDir(project).filePath("MyDatabase.sqlite");
-    DatabaseFiles::SaveDatabaseTo(path);
-    makeWorkingDatabase({});
-    ModuleCommon::Greeting = "/* Query Name */ \n/*\nComments\n*/\n\n";
-    host.editorText = ModuleCommon::Greeting.toUpper();  // untouched but for letter case
+    DatabaseFiles::SaveDatabaseTo(session, path);
+    makeWorkingDatabase(session, {});
+    session.Greeting = "/* Query Name */ \n/*\nComments\n*/\n\n";
+    host.editorText = session.Greeting.toUpper();  // untouched but for letter case
     host.calls.clear();
 
-    EXPECT_TRUE(DatabaseFiles::OpenDatabaseFrom(path));
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, path), CommandOutcome::Done);
     EXPECT_EQ(host.calls, (QStringList{"fileActivity: DB Read MyDatabase.sqlite", "messageBox: Connected",
                                        "setQueryEditorText", "updateSQLinfo"}));
     EXPECT_EQ(host.editorText, "");
     EXPECT_EQ(host.sqlRecordNamesCount, 0);
-    EXPECT_EQ(ModuleLoadData::MyDataBase->databaseFile(), path);
-    auto rs = ModuleLoadData::MyDataBase->select("SELECT count(*) FROM orders");
+    EXPECT_EQ(session.MyDataBase->databaseFile(), path);
+    auto rs = session.MyDataBase->select("SELECT count(*) FROM orders");
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->value(0, 0), "2");
 }
 
 TEST_F(DatabaseFilesTest, LoadKeepsAnEditedQuery) {
     const QString path = QDir(project).filePath("MyDatabase.sqlite");
-    DatabaseFiles::SaveDatabaseTo(path);
-    ModuleCommon::Greeting = "/* Query Name */ \n/*\nComments\n*/\n\n";
-    host.editorText = ModuleCommon::Greeting + "x";
-    DatabaseFiles::OpenDatabaseFrom(path);
-    EXPECT_EQ(host.editorText, ModuleCommon::Greeting + "x");
+    DatabaseFiles::SaveDatabaseTo(session, path);
+    session.Greeting = "/* Query Name */ \n/*\nComments\n*/\n\n";
+    host.editorText = session.Greeting + "x";
+    DatabaseFiles::OpenDatabaseFrom(session, path);
+    EXPECT_EQ(host.editorText, session.Greeting + "x");
     EXPECT_FALSE(host.calls.contains("setQueryEditorText"));
 }
 
 TEST_F(DatabaseFilesTest, LoadingAMissingFileChangesNothing) {
-    const std::shared_ptr<SQLiteDatabase> before = ModuleLoadData::MyDataBase;
-    EXPECT_TRUE(DatabaseFiles::OpenDatabaseFrom(QDir(project).filePath("gone.sqlite")));
+    const std::shared_ptr<SQLiteDatabase> before = session.MyDataBase;
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, QDir(project).filePath("gone.sqlite")), CommandOutcome::Done);
     EXPECT_TRUE(host.calls.isEmpty());
-    EXPECT_EQ(ModuleLoadData::MyDataBase, before);
+    EXPECT_EQ(session.MyDataBase, before);
 }
 
 TEST_F(DatabaseFilesTest, TablesMadeAfterLoadingGoIntoTheFile) {
     const QString path = QDir(project).filePath("MyDatabase.sqlite");
-    DatabaseFiles::SaveDatabaseTo(path);
-    DatabaseFiles::OpenDatabaseFrom(path);
-    SQLiteDatabase& db = *ModuleLoadData::MyDataBase;
+    DatabaseFiles::SaveDatabaseTo(session, path);
+    DatabaseFiles::OpenDatabaseFrom(session, path);
+    SQLiteDatabase& db = *session.MyDataBase;
     ASSERT_TRUE(db.connect());
     db.execute("CREATE TABLE later (v varchar)");
     db.execute("INSERT INTO later VALUES ('kept')");
@@ -199,58 +199,58 @@ TEST_F(DatabaseFilesTest, TablesMadeAfterLoadingGoIntoTheFile) {
 
 TEST_F(DatabaseFilesTest, DataFileLoadsIntoTheOpenedFile) {
     const QString path = QDir(project).filePath("MyDatabase.sqlite");
-    DatabaseFiles::SaveDatabaseTo(path);
-    DatabaseFiles::OpenDatabaseFrom(path);
+    DatabaseFiles::SaveDatabaseTo(session, path);
+    DatabaseFiles::OpenDatabaseFrom(session, path);
     const QString data = writeFile("people.csv", "name,age\nAnn,30\nBob,41\n");
-    ModuleFileProcess::ProcessDroppedFile(data);
+    ModuleFileProcess::ProcessDroppedFile(session, data);
     EXPECT_TRUE(tablesInFile(path).contains("people"));
     EXPECT_EQ(rowsInFile(path, "people").size(), 2u);
 }
 
 TEST_F(DatabaseFilesTest, NothingHappensWhileALoadRuns) {
     const QString path = QDir(project).filePath("MyDatabase.sqlite");
-    DatabaseFiles::SaveDatabaseTo(path);
+    DatabaseFiles::SaveDatabaseTo(session, path);
     host.calls.clear();
-    const std::shared_ptr<SQLiteDatabase> before = ModuleLoadData::MyDataBase;
-    ModuleFileProcess::FileDropInProgress = true;
-    DatabaseFiles::OpenDatabaseFrom(path);
-    DatabaseFiles::SaveDatabaseTo(QDir(project).filePath("Other.sqlite"));
-    EXPECT_EQ(ModuleLoadData::MyDataBase, before);
+    const std::shared_ptr<SQLiteDatabase> before = session.MyDataBase;
+    session.batch.FileDropInProgress = true;
+    DatabaseFiles::OpenDatabaseFrom(session, path);
+    DatabaseFiles::SaveDatabaseTo(session, QDir(project).filePath("Other.sqlite"));
+    EXPECT_EQ(session.MyDataBase, before);
     EXPECT_FALSE(QFileInfo::exists(QDir(project).filePath("Other.sqlite")));
     EXPECT_TRUE(host.calls.isEmpty());
 }
 
 TEST_F(DatabaseFilesTest, CommandsNeedAnOpenProject) {
-    ModuleFileProcess::ProjectOpen = false;
-    ModuleFileProcess::ProjectFolderSelected = ModuleFileProcess::ProjectFolderParent;
-    const std::shared_ptr<SQLiteDatabase> before = ModuleLoadData::MyDataBase;
-    EXPECT_FALSE(DatabaseFiles::OpenDatabase());
-    EXPECT_FALSE(DatabaseFiles::SaveDatabase());
+    session.project.ProjectOpen = false;
+    session.project.ProjectFolderSelected = session.project.ProjectFolderParent;
+    const std::shared_ptr<SQLiteDatabase> before = session.MyDataBase;
+    EXPECT_EQ(DatabaseFiles::OpenDatabase(session), CommandOutcome::Refused);
+    EXPECT_EQ(DatabaseFiles::SaveDatabase(session), CommandOutcome::Refused);
     EXPECT_EQ(host.calls, (QStringList{"messageBox: Select a Project Folder first",
                                        "messageBox: Select a Project Folder first"}));
-    EXPECT_EQ(ModuleLoadData::MyDataBase, before);
+    EXPECT_EQ(session.MyDataBase, before);
 }
 
 // The whole commands through the engine's file dialogs (scripted by the host).
 TEST_F(DatabaseFilesTest, CommandsProposeTheProjectFolderAndCancelChangesNothing) {
-    SQLiteDatabase& db = *ModuleLoadData::MyDataBase;
+    SQLiteDatabase& db = *session.MyDataBase;
     db.execute("BEGIN TRANSACTION");
     ASSERT_TRUE(db.inTransaction());
-    EXPECT_TRUE(DatabaseFiles::SaveDatabase());  // cancelled
+    EXPECT_EQ(DatabaseFiles::SaveDatabase(session), CommandOutcome::Done);  // cancelled
     EXPECT_FALSE(db.inTransaction());            // committed all the same
     ASSERT_EQ(host.calls.size(), 1);
     EXPECT_TRUE(host.calls[0].startsWith("chooseSaveFile: ")) << host.calls[0].toStdString();
     EXPECT_TRUE(host.calls[0].contains(" | MyDatabase.sqlite | ")) << host.calls[0].toStdString();
 
     host.calls.clear();
-    const std::shared_ptr<SQLiteDatabase> before = ModuleLoadData::MyDataBase;
-    EXPECT_TRUE(DatabaseFiles::OpenDatabase());  // cancelled
+    const std::shared_ptr<SQLiteDatabase> before = session.MyDataBase;
+    EXPECT_EQ(DatabaseFiles::OpenDatabase(session), CommandOutcome::Done);  // cancelled
     ASSERT_EQ(host.calls.size(), 1);
     EXPECT_TRUE(host.calls[0].startsWith("chooseOpenFile: ")) << host.calls[0].toStdString();
-    EXPECT_EQ(ModuleLoadData::MyDataBase, before);
+    EXPECT_EQ(session.MyDataBase, before);
 
     host.saveFileAnswer = QDir(project).filePath("Chosen.sqlite");
-    DatabaseFiles::SaveDatabase();
+    DatabaseFiles::SaveDatabase(session);
     EXPECT_EQ(rowsInFile(host.saveFileAnswer, "orders").size(), 2u);
 }
 

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         FileTypes1::_Initialize();  // drops are taken by the "Data" file type
-        ModuleCommon::SavedSQLPicker.clear();
+        editor.setSession(&session);
         editor.setSaveStatusLabel(&label);
         editor.resize(400, 300);
         // The menu is answered by the test: it picks the item shown with `choose` (none: dismissed).
@@ -39,7 +39,7 @@ protected:
         });
     }
     void TearDown() override {
-        ModuleCommon::SavedSQLPicker.clear();
+        session.SavedSQLPicker.clear();
         EngineTest::TearDown();
     }
 
@@ -128,7 +128,7 @@ TEST_F(EditorTest, DismissedMenuLeavesTextAndSelection) {
 }
 
 TEST_F(EditorTest, ShiftStateOfTheClickEmbedsTheName) {
-    makeWorkingDatabase({{"t1", {"a"}}});
+    makeWorkingDatabase(session, {{"t1", {"a"}}});
     editor.setPlainText("x = ''");
     select(5, 5);
     choose = "t1.a";
@@ -164,7 +164,7 @@ TEST_F(EditorTest, ErrorInsideTheMenuLeavesTheEditorAndKeepsWorking) {
 }
 
 TEST_F(EditorTest, CancelledMultiSelectLeavesTheSelection) {
-    makeWorkingDatabase({{"t1", {"a", "b"}}});
+    makeWorkingDatabase(session, {{"t1", {"a", "b"}}});
     editor.setPlainText("SELECT x FROM t1");
     select(7, 9);
     choose = "MultiSelect";
@@ -175,7 +175,7 @@ TEST_F(EditorTest, CancelledMultiSelectLeavesTheSelection) {
 }
 
 TEST_F(EditorTest, ReplaceFromTheMenuKeepsTheLineEndAndCancelKeepsTheSelection) {
-    makeWorkingDatabase({{"t1", {"a"}}});
+    makeWorkingDatabase(session, {{"t1", {"a"}}});
     choose = "Replace";
 
     editor.setPlainText("SELECT x\nFROM t1");

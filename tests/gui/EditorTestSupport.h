@@ -2,9 +2,10 @@
 // Helpers of the query editor tests: a working database with tables, menu walking and acting on
 // a modal dialog once it is up.
 
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
+#include "ui/EditorText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,9 +25,9 @@ struct TableDef {
 };
 
 // A fresh, connected in-memory working database holding the tables, created in order.
-inline void makeWorkingDatabase(const std::vector<TableDef>& tables) {
-    ModuleLoadData::CreateDbObject();
-    SQLiteDatabase& db = *ModuleLoadData::MyDataBase;
+inline void makeWorkingDatabase(Session& session, const std::vector<TableDef>& tables) {
+    ModuleLoadData::CreateDbObject(session);
+    SQLiteDatabase& db = *session.MyDataBase;
     ASSERT_TRUE(db.connect());
     for (const TableDef& t : tables) {
         QStringList cols;

@@ -6,7 +6,8 @@
 #include "dialogs/WindowExport.h"
 #include "engine/Projects.h"
 #include "support/EngineTest.h"
-#include "workbench/ExportReport.h"
+#include "engine/ExportReport.h"
+#include "workbench/ResultExport.h"
 #include "workbench/ResultListView.h"
 
 #include <QApplication>
@@ -22,92 +23,22 @@
 namespace {
 
 
-// Headings and cells that need quoting with one separator or the other, or none at all.
-ExportReport awkwardReport() {
-    return ExportReport({"id", "name, full", "say \"hi\""},
-                        records({"id", "name, full", "say \"hi\""},
-                                {{"1", "Smith, Jo", "tab\there"},
-                                 {"2", "two\r\nlines", "a \"quote\""},
-                                 {"3", "~delimiter~", nullptr},
-                                 {"", "", ""},
-                                 {"é", "lf\nonly", "cr\ronly"}}));
-}
-
-TEST(ExportFormat, TabAndCsvQuoteOnlyWhereAFieldNeedsIt) {
-    const ExportReport report = awkwardReport();
-    EXPECT_EQ(report.text(QChar(u'\t')),
-              "id\tname, full\t\"say \"\"hi\"\"\"\r\n"
-              "1\tSmith, Jo\t\"tab\there\"\r\n"
-              "2\t\"two\r\nlines\"\t\"a \"\"quote\"\"\"\r\n"
-              "3\t~delimiter~\t\r\n"
-              "\t\t\r\n"
-              "é\t\"lf\nonly\"\t\"cr\ronly\"\r\n");
-    EXPECT_EQ(report.text(QChar(u',')),
-              "id,\"name, full\",\"say \"\"hi\"\"\"\r\n"
-              "1,\"Smith, Jo\",tab\there\r\n"
-              "2,\"two\r\nlines\",\"a \"\"quote\"\"\"\r\n"
-              "3,~delimiter~,\r\n"
-              ",,\r\n"
-              "é,\"lf\nonly\",\"cr\ronly\"\r\n");
-}
-
-TEST(ExportFormat, SmallShapes) {
-    struct Case {
-        const char* name;
-        ExportReport report;
-        QString tab;
-    } cases[] = {
-        {"no rows: heading line only", ExportReport({"a", "b"}, records({"a", "b"}, {})), "a\tb\r\n"},
-        {"no list at all: one empty heading", ExportReport({}, nullptr), "\r\n"},
-        {"one column: no separator", ExportReport({"only"}, records({"only"}, {{"x"}, {"y"}})), "only\r\nx\r\ny\r\n"},
-        {"empty cells of three columns", ExportReport({"a", "b", "c"}, records({"a", "b", "c"}, {{"", "", ""}})),
-         "a\tb\tc\r\n\t\t\r\n"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.report.text(QChar(u'\t')), c.tab) << c.name;
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(c.report.writeTo(out, QChar(u'\t')));
-        EXPECT_EQ(out.data(), c.tab.toUtf8()) << c.name;
-    }
-}
-
-TEST(ExportFormat, StreamedFileTextEqualsTheWholeTextAcrossChunks) {
-    // More than one write chunk of text.
-    auto rs = std::make_shared<RecordSet>(QStringList{"n", "text"});
-    for (int i = 0; i < 60000; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray t = (i % 7 == 0) ? QByteArray("has,comma and \"quote\"") : QByteArray("plain text value");
-        rs->appendCell(n.constData(), n.size(), false);
-        rs->appendCell(t.constData(), t.size(), false);
-        rs->finishRow();
-    }
-    const ExportReport report({"n", "text"}, rs);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(report.writeTo(out, QChar(u',')));
-    EXPECT_GT(out.data().size(), 1 << 20);
-    EXPECT_EQ(out.data(), report.text(QChar(u',')).toUtf8());
-}
-
 class ExportWindowTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleCommon::ExportData = ExportReport({"a", "b"}, records({"a", "b"}, {{"1", "x,y"}, {"2", "z"}, {"3", nullptr}}));
-        ModuleCommon::ExportDataItems = 3;
-        window = std::make_unique<WindowExport>();
+        window = std::make_unique<WindowExport>(session);
+        window->ExportData = ExportReport({"a", "b"}, records({"a", "b"}, {{"1", "x,y"}, {"2", "z"}, {"3", nullptr}}));
+        window->ExportDataItems = 3;
         window->show();
     }
     void TearDown() override {
         window.reset();
-        ModuleCommon::ExportData = ExportReport();
-        ModuleCommon::ExportDataItems = 0;
         EngineTest::TearDown();
     }
     void expectReportEmptied() {
-        EXPECT_TRUE(ModuleCommon::ExportData.isEmpty());
-        EXPECT_EQ(ModuleCommon::ExportDataItems, 0);
+        EXPECT_TRUE(window->ExportData.isEmpty());
+        EXPECT_EQ(window->ExportDataItems, 0);
     }
 
     std::unique_ptr<WindowExport> window;
@@ -144,7 +75,7 @@ TEST_F(ExportWindowTest, FailedSaveKeepsTheWindowAndRetryWithCsvWorks) {
     EXPECT_EQ(host.messages, QStringList({"Unable to save. File may already be open?"}));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(host.activity.empty());
-    EXPECT_EQ(ModuleCommon::ExportDataItems, 3);
+    EXPECT_EQ(window->ExportDataItems, 3);
 
     window->RadioButtonCSV->click();
     const QString path = tmp.filePath("out.csv");
@@ -175,10 +106,10 @@ TEST_F(ExportWindowTest, SaveDialogStartsInDocumentsOrTheProjectsDataOutput) {
     ASSERT_FALSE(host.calls.isEmpty());
     EXPECT_EQ(host.calls.last(), "chooseSaveFile: Select location for file | " + documents + " | Export.txt | Text (*.txt)");
 
-    ModuleFileProcess::ProjectFolderParent = tmp.path();
-    ModuleFileProcess::ProjectFolderSelected = tmp.filePath("proj");
-    ModuleFileProcess::ProjectOpen = true;
-    WindowExport second;
+    session.project.ProjectFolderParent = tmp.path();
+    session.project.ProjectFolderSelected = tmp.filePath("proj");
+    session.project.ProjectOpen = true;
+    WindowExport second(session);
     second.PushButtonSave_Action();
     EXPECT_EQ(host.calls.last(), "chooseSaveFile: Select location for file | " +
                                      QDir::toNativeSeparators(tmp.filePath("proj/Data Output")) +
@@ -203,13 +134,13 @@ TEST_F(ExportWindowTest, CloseBoxExportsNothingAndEmptiesTheReport) {
 
 TEST_F(ExportWindowTest, MakeReportShowsTheWindowOverTheListAndEmptiesAfterwards) {
     window.reset();
-    ModuleCommon::ExportData = ExportReport();
     ResultListView list;
     list.resultModel()->setRecords(records({"k", "k"}, {{"1", "one"}, {"2", nullptr}}));
 
     QString label;
     bool tabChosen = false;
     QByteArray copied;
+    bool emptied = false;
     QTimer::singleShot(0, [&] {
         auto* shown = qobject_cast<WindowExport*>(QApplication::activeModalWidget());
         if (!shown) return;
@@ -217,12 +148,13 @@ TEST_F(ExportWindowTest, MakeReportShowsTheWindowOverTheListAndEmptiesAfterwards
         tabChosen = shown->RadioButtonTAB->isChecked();
         shown->PushButtonCopy->click();
         copied = QGuiApplication::clipboard()->text().toUtf8();
+        emptied = shown->ExportData.isEmpty() && shown->ExportDataItems == 0;
     });
-    ModuleCommon::MakeReport(&list);
+    ModuleCommon::MakeReport(&list, session);
     EXPECT_EQ(label, "2 Items");
     EXPECT_TRUE(tabChosen);
     EXPECT_EQ(copied, "k\tk\r\n1\tone\r\n2\t\r\n");
-    expectReportEmptied();
+    EXPECT_TRUE(emptied);
 }
 
 TEST(ExportReportBuild, AnyModelIsCopiedAsCells) {

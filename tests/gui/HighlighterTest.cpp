@@ -24,8 +24,8 @@ class HighlighterTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleFileProcess::ReadSQLReservedWords();
-        keywords = ModuleFileProcess::SQLReserved;
+        ModuleFileProcess::ReadSQLReservedWords(session);
+        keywords = session.SQLReserved;
     }
     QStringList keywords;
 };
@@ -112,8 +112,9 @@ QColor drawnColour(const QPlainTextEdit& editor, int position) {
 }
 
 TEST_F(HighlighterTest, StyleLeavesCaretSelectionScrollAndHistoryAlone) {
-    ModuleCommon::SQLRecordNamesList = {"t.a"};
+    session.SQLRecordNamesList = {"t.a"};
     QueryTextArea editor;
+    editor.setSession(&session);
     editor.resize(400, 200);
     editor.show();
     QStringList lines;
@@ -160,8 +161,9 @@ TEST_F(HighlighterTest, StyleLeavesCaretSelectionScrollAndHistoryAlone) {
 }
 
 TEST_F(HighlighterTest, ColoursStayWithTheirCharactersUntilReplaced) {
-    ModuleCommon::SQLRecordNamesList = {"t.a"};
+    session.SQLRecordNamesList = {"t.a"};
     QueryTextArea editor;
+    editor.setSession(&session);
     editor.setPlainText("SELECT t.a");
     editor.StyleTextForReadingBETA();
     QueryHighlighter& h = *editor.highlighter();
@@ -169,7 +171,7 @@ TEST_F(HighlighterTest, ColoursStayWithTheirCharactersUntilReplaced) {
     ASSERT_EQ(h.styleAt(7), N);
 
     // A later run with an empty names list does not take the name colour away.
-    ModuleCommon::SQLRecordNamesList.clear();
+    session.SQLRecordNamesList.clear();
     editor.StyleTextForReadingBETA();
     EXPECT_EQ(h.styleAt(7), N);
 

@@ -1,7 +1,8 @@
 // The delimited import window: its logic driven without showing it, then the window itself.
 #include "import/WindowImportDelimited.h"
+#include "engine/LoadQueue.h"
 
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
 
@@ -76,7 +77,7 @@ class ImportDelimitedTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleFileProcess::ReadSQLReservedWords();
+        ModuleFileProcess::ReadSQLReservedWords(session);
     }
 };
 
@@ -126,7 +127,7 @@ TEST_F(ImportDelimitedTest, SampleAreaShowsTheLinesJoinedByLineFeedWithNoneAfter
     ClassDataFile r = makeRecord(QStringLiteral("z.csv"), {"name,city", "Zoë,Köln", "", "Al,\"A, B\""},
                                  {QStringLiteral("name"), QStringLiteral("city")}, {false, false},
                                  {QStringLiteral("name"), QStringLiteral("city")});
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     EXPECT_EQ(w.TextAreaSample->toPlainText(), QStringLiteral("name,city\nZoë,Köln\n\nAl,\"A, B\""));
     EXPECT_EQ(w.TextAreaSample->font().pointSize(), 14);
     EXPECT_EQ(w.TextFieldTableName->text(), QStringLiteral("z"));
@@ -137,7 +138,7 @@ TEST_F(ImportDelimitedTest, SampleAreaShowsTheLinesJoinedByLineFeedWithNoneAfter
 
 TEST_F(ImportDelimitedTest, NewWindowShowsTheHeaderLineAsSampleRowZero) {
     ClassDataFile r = peopleRecord();
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     const ImportColumnsModel& m = *w.ListboxColumnsModel;
     EXPECT_EQ(w.FileLinesSampleRow, 0);
     EXPECT_EQ(w.FileLinesSampleSize, 4);
@@ -156,7 +157,7 @@ TEST_F(ImportDelimitedTest, NewWindowShowsTheHeaderLineAsSampleRowZero) {
 
 TEST_F(ImportDelimitedTest, StrictShowsTheNamesAsStoredAndSimplifiedCleansThem) {
     ClassDataFile r = peopleRecord();
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.RadioButtonStrict->click();
     EXPECT_EQ(column(*w.ListboxColumnsModel, 0), QStringList({"id", "'first name'", "'total_2'"}));
     EXPECT_EQ(includes(*w.ListboxColumnsModel), QList<bool>({true, true, false}));
@@ -182,7 +183,7 @@ TEST_F(ImportDelimitedTest, EqualNamesClearBothIncludeBoxesUnderTheRuleThatMakes
     for (const auto& c : cases) {
         QStringList raw = c.cured;
         ClassDataFile r = makeRecord(QStringLiteral("d.csv"), {"h1,h2,h3", "1,2,3"}, c.cured, {false, false, false}, raw);
-        WindowImportDelimited w(r);
+        WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
         EXPECT_EQ(includes(*w.ListboxColumnsModel), c.simplified) << c.cured.join(QLatin1Char('|')).toStdString();
         w.RadioButtonStrict->setChecked(true);
         EXPECT_EQ(includes(*w.ListboxColumnsModel), c.strict) << c.cured.join(QLatin1Char('|')).toStdString();
@@ -191,7 +192,7 @@ TEST_F(ImportDelimitedTest, EqualNamesClearBothIncludeBoxesUnderTheRuleThatMakes
 
 TEST_F(ImportDelimitedTest, ArrowsStayWithinTheSampleAndEveryClickRebuildsTheList) {
     ClassDataFile r = peopleRecord();  // 5 lines: sample rows 0..4
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     const struct {
         char arrow;
         qsizetype row;
@@ -221,7 +222,7 @@ TEST_F(ImportDelimitedTest, ArrowsStayWithinTheSampleAndEveryClickRebuildsTheLis
 
 TEST_F(ImportDelimitedTest, ArrowsReachNoFurtherThanLine50OfALongFile) {
     ClassDataFile r = makeRecord(QStringLiteral("long.csv"), numberedLines(120), {"a", "b"}, {false, false}, {"a", "b"});
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     for (int i = 0; i < 70; ++i) w.UpDownArrows1_Down();
     EXPECT_EQ(w.FileLinesSampleRow, 50);
     EXPECT_EQ(column(*w.ListboxColumnsModel, ImportColumnsModel::ColData), QStringList({"50", "x50"}));
@@ -229,7 +230,7 @@ TEST_F(ImportDelimitedTest, ArrowsReachNoFurtherThanLine50OfALongFile) {
 
 TEST_F(ImportDelimitedTest, EditingANameToEqualAnotherClearsBothBoxesForGood) {
     ClassDataFile r = peopleRecord();
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     ImportColumnsModel& m = *w.ListboxColumnsModel;
     ASSERT_TRUE(m.setData(m.index(1, ImportColumnsModel::ColName), QStringLiteral("ID")));
     EXPECT_EQ(includes(m), QList<bool>({false, false, false}));
@@ -291,7 +292,7 @@ void selectRows(WindowImportDelimited& w, std::initializer_list<int> rows) {
 TEST_F(ImportDelimitedTest, CheckAndUncheckSelectedActOnTheSelectionWhicheverRowWasClicked) {
     ClassDataFile r = makeRecord(QStringLiteral("m.csv"), {"a,b,c,d", "1,2,3,4"}, {"a", "b", "c", "d"},
                                  {false, false, false, false}, {"a", "b", "c", "d"});
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
@@ -315,7 +316,7 @@ TEST_F(ImportDelimitedTest, CheckAndUncheckSelectedActOnTheSelectionWhicheverRow
 
 TEST_F(ImportDelimitedTest, RightClickBelowTheLastRowOffersNothing) {
     ClassDataFile r = peopleRecord();
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     selectRows(w, {0, 1});
@@ -330,7 +331,7 @@ TEST_F(ImportDelimitedTest, RightClickBelowTheLastRowOffersNothing) {
 TEST_F(ImportDelimitedTest, CheckSelectedOnRowsWithEqualNamesIsUndone) {
     ClassDataFile r = makeRecord(QStringLiteral("m.csv"), {"a,b,c", "1,2,3"}, {"'a b'", "ab", "c"}, {false, false, false},
                                  {"a b", "ab", "c"});
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     selectRows(w, {0, 1, 2});
@@ -342,9 +343,9 @@ TEST_F(ImportDelimitedTest, CheckSelectedOnRowsWithEqualNamesIsUndone) {
 // Accept, the close box and "Remember"
 
 TEST_F(ImportDelimitedTest, AcceptWritesEveryRowAndTheTableNameAsTyped) {
-    ModuleFileProcess::ProjectOpen = true;
+    session.project.ProjectOpen = true;
     ClassDataFile r = peopleRecord();
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.RadioButtonStrict->setChecked(true);
     w.TextFieldTableName->setText(QStringLiteral(" My Table; "));
     ImportColumnsModel& m = *w.ListboxColumnsModel;
@@ -369,11 +370,11 @@ TEST_F(ImportDelimitedTest, AcceptWritesEveryRowAndTheTableNameAsTyped) {
 }
 
 TEST_F(ImportDelimitedTest, AcceptPassesAnEmptyTableNameAndAnUntickedRememberOnUnchanged) {
-    ModuleFileProcess::ProjectOpen = true;
+    session.project.ProjectOpen = true;
     for (bool savedBefore : {false, true}) {
         ClassDataFile r = makeRecord(QStringLiteral(".csv"), {"a,b", "1,2"}, {"a", "b"}, {false, false}, {"a", "b"});
         r.SaveRequested = savedBefore;
-        WindowImportDelimited w(r);
+        WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
         EXPECT_EQ(w.TextFieldTableName->text(), QString());
         w.PushButtonAccept_Action();
         EXPECT_EQ(r.TableNameChosen, QString());
@@ -389,10 +390,10 @@ TEST_F(ImportDelimitedTest, RememberIsOfferedOnlyWithAProjectOpenAndBatchModeOff
         bool offered;
     } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}, {false, true, false}};
     for (const auto& c : cases) {
-        ModuleFileProcess::ProjectOpen = c.projectOpen;
-        ModuleFileProcess::BatchMode = c.batch;
+        session.project.ProjectOpen = c.projectOpen;
+        session.batch.BatchMode = c.batch;
         ClassDataFile r = peopleRecord();
-        WindowImportDelimited w(r);
+        WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         EXPECT_EQ(w.CheckBoxSaveRequested->isVisible(), c.offered) << c.projectOpen << c.batch;
@@ -404,11 +405,11 @@ TEST_F(ImportDelimitedTest, RememberIsOfferedOnlyWithAProjectOpenAndBatchModeOff
 }
 
 TEST_F(ImportDelimitedTest, ClosingWithoutAcceptLeavesTheRecordAsItWas) {
-    ModuleFileProcess::ProjectOpen = true;
+    session.project.ProjectOpen = true;
     ClassDataFile r = peopleRecord();
     r.TableNameChosen = QStringLiteral("before");
     const ClassDataFile before = r;
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.TextFieldTableName->setText(QStringLiteral("changed"));
@@ -452,7 +453,7 @@ TEST_F(ImportDelimitedTest, ARecordWithoutAnEntryForEveryColumnFailsTheConstruct
     for (const auto& c : cases) {
         ClassDataFile r = peopleRecord();
         c.spoil(r);
-        EXPECT_THROW(WindowImportDelimited w(r), std::out_of_range) << c.what;
+        EXPECT_THROW(WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session)), std::out_of_range) << c.what;
         EXPECT_TRUE(r.HeadersInclude.isEmpty()) << c.what;
     }
 }
@@ -460,7 +461,7 @@ TEST_F(ImportDelimitedTest, ARecordWithoutAnEntryForEveryColumnFailsTheConstruct
 TEST_F(ImportDelimitedTest, MoreExpectedFieldsThanNamesIsShownNormally) {
     ClassDataFile r = peopleRecord();
     r.DelimiterGuessedFieldUbound = 3;  // four fields expected, three names
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     EXPECT_EQ(w.ListboxColumnsModel->rowCount(), 3);
     // No sample line has four fields, so the Data column stays empty.
     EXPECT_EQ(column(*w.ListboxColumnsModel, ImportColumnsModel::ColData), QStringList({"", "", ""}));
@@ -471,7 +472,7 @@ TEST_F(ImportDelimitedTest, MoreExpectedFieldsThanNamesIsShownNormally) {
 
 TEST_F(ImportDelimitedTest, WindowHasItsTitleSizeAndControls) {
     ClassDataFile r = peopleRecord();
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Import Delimited File"));
@@ -497,7 +498,7 @@ TEST_F(ImportDelimitedTest, ModalRunReturnsAcceptedChoicesOrCancelled) {
     // Accept by Enter in the table name field.
     {
         ClassDataFile r = peopleRecord();
-        WindowImportDelimited w(r);
+        WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
         QTimer::singleShot(0, [&] {
             if (QApplication::activeModalWidget() != &w) {
                 ADD_FAILURE() << "the window is not the active modal window";
@@ -516,7 +517,7 @@ TEST_F(ImportDelimitedTest, ModalRunReturnsAcceptedChoicesOrCancelled) {
     // Escape closes the window like its close box.
     {
         ClassDataFile r = peopleRecord();
-        WindowImportDelimited w(r);
+        WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
         QTimer::singleShot(0, [&] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
         w.exec();
         EXPECT_TRUE(w.Cancelled);
@@ -527,7 +528,7 @@ TEST_F(ImportDelimitedTest, ModalRunReturnsAcceptedChoicesOrCancelled) {
 
 TEST_F(ImportDelimitedTest, EnterInANameCellFinishesTheEditAndTheNextEnterAccepts) {
     ClassDataFile r = peopleRecord();
-    WindowImportDelimited w(r);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.activateWindow();

@@ -1,5 +1,6 @@
 #include "dialogs/WindowMultiSelect.h"
 #include "dialogs/WindowReplaceDialog.h"
+#include "engine/SqlInfo.h"
 
 #include "EditorTestSupport.h"
 
@@ -30,8 +31,8 @@ void tick(WindowMultiSelect& w, const QStringList& names) {
 }
 
 TEST_F(MultiSelectTest, ListsEveryColumnUntickedAsTheDatabaseNamesIt) {
-    makeWorkingDatabase({{"orders", {"id", "amount"}}, {"my table", {"it's \"odd\"", "id"}}});
-    WindowMultiSelect w;
+    makeWorkingDatabase(session, {{"orders", {"id", "amount"}}, {"my table", {"it's \"odd\"", "id"}}});
+    WindowMultiSelect w(ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     EXPECT_EQ(w.windowTitle(), "MultiSelect");
     EXPECT_EQ(rowsOf(w.ListboxMultiSelect),
               (QStringList{"orders.id", "orders.amount", "my table.it's \"odd\"", "my table.id"}));
@@ -43,7 +44,7 @@ TEST_F(MultiSelectTest, ListsEveryColumnUntickedAsTheDatabaseNamesIt) {
 }
 
 TEST_F(MultiSelectTest, ButtonTexts) {
-    makeWorkingDatabase({{"a", {"x", "y", "z"}}});
+    makeWorkingDatabase(session, {{"a", {"x", "y", "z"}}});
     struct Case {
         QStringList ticked;
         QString asString;
@@ -56,13 +57,13 @@ TEST_F(MultiSelectTest, ButtonTexts) {
         {{"a.z", "a.x"}, "a.x, a.z", "    a.x\n  , a.z\n"},  // list order, not ticking order
     };
     for (const Case& c : cases) {
-        WindowMultiSelect s;
+        WindowMultiSelect s(ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
         tick(s, c.ticked);
         QTest::mouseClick(s.PushButtonStringClose, Qt::LeftButton);
         EXPECT_FALSE(s.Cancelled);
         EXPECT_EQ(s.ReturnSelections, c.asString);
 
-        WindowMultiSelect l;
+        WindowMultiSelect l(ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
         tick(l, c.ticked);
         QTest::mouseClick(l.PushButtonListClose, Qt::LeftButton);
         EXPECT_FALSE(l.Cancelled);
@@ -71,8 +72,8 @@ TEST_F(MultiSelectTest, ButtonTexts) {
 }
 
 TEST_F(MultiSelectTest, DraggedOrderIsTheReturnedOrder) {
-    makeWorkingDatabase({{"a", {"x", "y"}}, {"b", {"z"}}});
-    WindowMultiSelect w;
+    makeWorkingDatabase(session, {{"a", {"x", "y"}}, {"b", {"z"}}});
+    WindowMultiSelect w(ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     tick(w, {"a.x", "b.z"});
     // The user drags b.z to the top.
     QListWidgetItem* moved = w.ListboxMultiSelect->takeItem(2);
@@ -82,8 +83,8 @@ TEST_F(MultiSelectTest, DraggedOrderIsTheReturnedOrder) {
 }
 
 TEST_F(MultiSelectTest, HighlightedButUntickedRowsAreNotReturned) {
-    makeWorkingDatabase({{"a", {"x", "y"}}});
-    WindowMultiSelect w;
+    makeWorkingDatabase(session, {{"a", {"x", "y"}}});
+    WindowMultiSelect w(ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     w.ListboxMultiSelect->setCurrentRow(0);
     w.ListboxMultiSelect->item(1)->setCheckState(Qt::Checked);
     w.PushButtonListClose_Action();
@@ -91,8 +92,8 @@ TEST_F(MultiSelectTest, HighlightedButUntickedRowsAreNotReturned) {
 }
 
 TEST_F(MultiSelectTest, ClosedAnotherWayStaysCancelled) {
-    makeWorkingDatabase({{"a", {"x"}}});
-    WindowMultiSelect w;
+    makeWorkingDatabase(session, {{"a", {"x"}}});
+    WindowMultiSelect w(ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     w.show();
     tick(w, {"a.x"});
     w.close();
@@ -101,11 +102,11 @@ TEST_F(MultiSelectTest, ClosedAnotherWayStaysCancelled) {
 }
 
 TEST_F(MultiSelectTest, NoTablesOrNoDatabaseGiveAnEmptyList) {
-    ModuleLoadData::MyDataBase.reset();
-    WindowMultiSelect none;
+    session.MyDataBase.reset();
+    WindowMultiSelect none(ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     EXPECT_EQ(none.ListboxMultiSelect->count(), 0);
-    makeWorkingDatabase({});
-    WindowMultiSelect empty;
+    makeWorkingDatabase(session, {});
+    WindowMultiSelect empty(ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     EXPECT_EQ(empty.ListboxMultiSelect->count(), 0);
     empty.PushButtonStringClose_Action();
     EXPECT_FALSE(empty.Cancelled);
@@ -116,7 +117,7 @@ class ReplaceDialogTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        makeWorkingDatabase({{"t", {"c", "d"}}, {"u", {"e"}}});
+        makeWorkingDatabase(session, {{"t", {"c", "d"}}, {"u", {"e"}}});
     }
     void select(int anchor, int position) {
         QTextCursor cur(editor.document());
@@ -128,7 +129,7 @@ protected:
 };
 
 TEST_F(ReplaceDialogTest, ShowsTheSelectionAndEveryColumn) {
-    WindowReplaceDialog d("amount", &editor);
+    WindowReplaceDialog d("amount", &editor, ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     EXPECT_EQ(d.windowTitle(), "Replace");
     EXPECT_EQ(d.SelectedText, "amount");
     EXPECT_EQ(d.SearchFieldFind->text(), "amount");
@@ -153,7 +154,7 @@ TEST_F(ReplaceDialogTest, PlainAndWrappedForms) {
     for (const Case& c : cases) {
         editor.setPlainText("SELECT x FROM t");
         select(7, 8);
-        WindowReplaceDialog d("x", &editor);
+        WindowReplaceDialog d("x", &editor, ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
         d.ComboBoxReplace->setEditText(c.name);
         d.CheckBoxWrapForEmbed->setChecked(c.wrap);
         QTest::mouseClick(d.PushButtonReplace, Qt::LeftButton);
@@ -165,7 +166,7 @@ TEST_F(ReplaceDialogTest, PlainAndWrappedForms) {
 TEST_F(ReplaceDialogTest, EmptySearchFieldOrNameDoesNothing) {
     editor.setPlainText("SELECT x FROM t");
     select(7, 8);
-    WindowReplaceDialog d("", &editor);
+    WindowReplaceDialog d("", &editor, ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     d.show();
     d.ComboBoxReplace->setCurrentIndex(0);
     QTest::mouseClick(d.PushButtonReplace, Qt::LeftButton);
@@ -188,7 +189,7 @@ TEST_F(ReplaceDialogTest, EmptySearchFieldOrNameDoesNothing) {
 TEST_F(ReplaceDialogTest, NothingSelectedInsertsAtTheCaret) {
     editor.setPlainText("SELECT  FROM t");
     select(7, 7);
-    WindowReplaceDialog d("x", &editor);
+    WindowReplaceDialog d("x", &editor, ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     d.ComboBoxReplace->setEditText("t.d");
     d.PushButtonReplace_Action();
     EXPECT_EQ(editor.toPlainText(), "SELECT t.d FROM t");
@@ -198,7 +199,7 @@ TEST_F(ReplaceDialogTest, NothingSelectedInsertsAtTheCaret) {
 TEST_F(ReplaceDialogTest, EditMenuDialogReplacesTheSelectionOfTheMomentOfReplace) {
     editor.setPlainText("SELECT x\nFROM y");
     select(7, 9);  // "x" and its line end
-    QPointer<WindowReplaceDialog> d = WindowReplaceDialog::ShowFromEditMenu(&editor, nullptr);
+    QPointer<WindowReplaceDialog> d = WindowReplaceDialog::ShowFromEditMenu(&editor, ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()), nullptr);
     ASSERT_TRUE(d);
     EXPECT_FALSE(d->isModal());
     EXPECT_TRUE(d->isVisible());
@@ -217,7 +218,7 @@ TEST_F(ReplaceDialogTest, EditMenuDialogReplacesTheSelectionOfTheMomentOfReplace
 TEST_F(ReplaceDialogTest, ClosingWithoutReplaceChangesNothing) {
     editor.setPlainText("SELECT x FROM t");
     select(7, 8);
-    WindowReplaceDialog d("x", &editor);
+    WindowReplaceDialog d("x", &editor, ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     d.show();
     d.ComboBoxReplace->setEditText("t.c");
     d.close();
@@ -226,10 +227,10 @@ TEST_F(ReplaceDialogTest, ClosingWithoutReplaceChangesNothing) {
 }
 
 TEST_F(ReplaceDialogTest, NoDatabaseLeavesTheListEmptyAndTypingStillWorks) {
-    ModuleLoadData::MyDataBase.reset();
+    session.MyDataBase.reset();
     editor.setPlainText("x");
     select(0, 1);
-    WindowReplaceDialog d("x", &editor);
+    WindowReplaceDialog d("x", &editor, ModuleCommon::QualifiedColumnNames(session.MyDataBase.get()));
     EXPECT_EQ(d.ComboBoxReplace->count(), 0);
     d.ComboBoxReplace->setEditText("a.b");
     d.PushButtonReplace_Action();

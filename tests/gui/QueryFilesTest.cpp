@@ -20,9 +20,9 @@ protected:
     void openProject() {
         const QString project = tmp.filePath("Ostrel Projects/Sales");
         QDir().mkpath(project + "/Queries");
-        ModuleFileProcess::ProjectFolderParent = tmp.filePath("Ostrel Projects");
-        ModuleFileProcess::ProjectFolderSelected = project;
-        ModuleFileProcess::ProjectOpen = true;
+        session.project.ProjectFolderParent = tmp.filePath("Ostrel Projects");
+        session.project.ProjectFolderSelected = project;
+        session.project.ProjectOpen = true;
     }
 
     QueryTextArea editor;
@@ -45,8 +45,8 @@ TEST_F(QueryFilesTest, LoadedQueryIsSavedAgainByteForByte) {
         const QString in = writeFile(QStringLiteral("in%1.txt").arg(i), bytes);
         const QString out = tmp.filePath(QStringLiteral("out%1.txt").arg(i));
         ++i;
-        EXPECT_FALSE(QueryFiles::LoadQueryFrom(editor, in));
-        EXPECT_FALSE(QueryFiles::SaveQueryTo(editor, out));
+        EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, in), CommandOutcome::Done);
+        EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, out), CommandOutcome::Done);
         EXPECT_EQ(readBytes(out), bytes) << bytes.toStdString();
     }
     EXPECT_TRUE(host.messages.isEmpty());
@@ -54,7 +54,7 @@ TEST_F(QueryFilesTest, LoadedQueryIsSavedAgainByteForByte) {
 
 TEST_F(QueryFilesTest, EditorWorksWithLineFeedsWhateverTheFileUses) {
     const QString path = writeFile("q.txt", "SELECT a\r\nFROM t\r\n");
-    QueryFiles::LoadQueryFrom(editor, path);
+    QueryFiles::LoadQueryFrom(session, editor, path);
     EXPECT_EQ(editor.toPlainText(), "SELECT a\nFROM t\n");
     EXPECT_EQ(editor.queryForSavedStateAwareness(), "SELECT a\nFROM t\n");
 
@@ -62,14 +62,14 @@ TEST_F(QueryFilesTest, EditorWorksWithLineFeedsWhateverTheFileUses) {
     editor.moveCursor(QTextCursor::End);
     editor.insertPlainText("WHERE 1\n");
     const QString out = tmp.filePath("q2.txt");
-    QueryFiles::SaveQueryTo(editor, out);
+    QueryFiles::SaveQueryTo(session, editor, out);
     EXPECT_EQ(readBytes(out), QByteArray("SELECT a\r\nFROM t\r\nWHERE 1\r\n"));
 }
 
 TEST_F(QueryFilesTest, LoadMarksSavedUntilTheNextEdit) {
     editor.setPlainText("old text");
     const QString path = writeFile("Queries/Totals.txt", "SELECT 1\n");
-    EXPECT_FALSE(QueryFiles::LoadQueryFrom(editor, path));
+    EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, path), CommandOutcome::Done);
     EXPECT_EQ(editor.toPlainText(), "SELECT 1\n");
     EXPECT_EQ(editor.queryForSavedStateAwareness(), "SELECT 1\n");
     EXPECT_EQ(label.text(), "Saved");
@@ -85,18 +85,18 @@ TEST_F(QueryFilesTest, LoadMarksSavedUntilTheNextEdit) {
 
 TEST_F(QueryFilesTest, LoadOfAnEmptyFileEmptiesTheEditor) {
     editor.setPlainText("something");
-    EXPECT_FALSE(QueryFiles::LoadQueryFrom(editor, writeFile("empty.txt", "")));
+    EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, writeFile("empty.txt", "")), CommandOutcome::Done);
     EXPECT_EQ(editor.toPlainText(), "");
     EXPECT_EQ(label.text(), "Saved");
 }
 
 TEST_F(QueryFilesTest, MissingFileChangesNothingAndAFolderCannotBeRead) {
     editor.setPlainText("keep");
-    EXPECT_FALSE(QueryFiles::LoadQueryFrom(editor, tmp.filePath("missing.txt")));
+    EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, tmp.filePath("missing.txt")), CommandOutcome::Done);
     EXPECT_TRUE(host.calls.isEmpty());
 
     QDir().mkpath(tmp.filePath("folder.txt"));
-    EXPECT_TRUE(QueryFiles::LoadQueryFrom(editor, tmp.filePath("folder.txt")));
+    EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, tmp.filePath("folder.txt")), CommandOutcome::Failed);
     EXPECT_EQ(host.messages, QStringList{"Can't read"});
     EXPECT_EQ(editor.toPlainText(), "keep");
     EXPECT_TRUE(host.activity.empty());
@@ -105,7 +105,7 @@ TEST_F(QueryFilesTest, MissingFileChangesNothingAndAFolderCannotBeRead) {
 TEST_F(QueryFilesTest, SaveWritesTheTextAndMarksSaved) {
     editor.setPlainText("/* Query Name */ \n/*\nComments\n*/\n\n");
     const QString path = tmp.filePath("Query Name.txt");
-    EXPECT_FALSE(QueryFiles::SaveQueryTo(editor, path));
+    EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, path), CommandOutcome::Done);
     EXPECT_EQ(readBytes(path), QByteArray("/* Query Name */ \n/*\nComments\n*/\n\n"));
     EXPECT_EQ(label.text(), "Saved");
     EXPECT_EQ(editor.queryForSavedStateAwareness(), editor.toPlainText());
@@ -116,13 +116,13 @@ TEST_F(QueryFilesTest, SaveWritesTheTextAndMarksSaved) {
     // Saving over the file replaces it whole.
     editor.setPlainText("x");
     EXPECT_EQ(label.text(), "Unsaved");
-    QueryFiles::SaveQueryTo(editor, path);
+    QueryFiles::SaveQueryTo(session, editor, path);
     EXPECT_EQ(readBytes(path), QByteArray("x"));
 }
 
 TEST_F(QueryFilesTest, FailedSaveIsReportedAndChangesNothing) {
     editor.setPlainText("SELECT 1");
-    EXPECT_TRUE(QueryFiles::SaveQueryTo(editor, tmp.filePath("no such folder/q.txt")));
+    EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, tmp.filePath("no such folder/q.txt")), CommandOutcome::Failed);
     EXPECT_EQ(host.messages, QStringList{"Couldn't write"});
     EXPECT_EQ(label.text(), "Unsaved");
     EXPECT_EQ(editor.queryForSavedStateAwareness(), "");
@@ -134,7 +134,7 @@ TEST_F(QueryFilesTest, ReadOnlyFileIsNotReplaced) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
     if (QFileInfo(path).isWritable()) GTEST_SKIP() << "this user may write read-only files";
     editor.setPlainText("new");
-    EXPECT_TRUE(QueryFiles::SaveQueryTo(editor, path));
+    EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, path), CommandOutcome::Failed);
     EXPECT_EQ(host.messages, QStringList{"Couldn't write"});
     EXPECT_EQ(readBytes(path), QByteArray("old"));
     EXPECT_EQ(label.text(), "Unsaved");
@@ -142,8 +142,8 @@ TEST_F(QueryFilesTest, ReadOnlyFileIsNotReplaced) {
 
 TEST_F(QueryFilesTest, CommandsNeedAnOpenProject) {
     editor.setPlainText("SELECT 1");
-    EXPECT_FALSE(QueryFiles::LoadQuery(editor));
-    EXPECT_FALSE(QueryFiles::SaveQuery(editor));
+    EXPECT_EQ(QueryFiles::LoadQuery(session, editor), CommandOutcome::Refused);
+    EXPECT_EQ(QueryFiles::SaveQuery(session, editor), CommandOutcome::Refused);
     EXPECT_EQ(host.calls, (QStringList{"messageBox: Select a Project Folder first",
                                        "messageBox: Select a Project Folder first"}));
     EXPECT_EQ(editor.toPlainText(), "SELECT 1");
@@ -153,10 +153,10 @@ TEST_F(QueryFilesTest, CommandsNeedAnOpenProject) {
 // Runs the whole commands through the engine's file dialogs (scripted by the host).
 TEST_F(QueryFilesTest, SaveProposesTheFirstCommentInQueriesAndLoadReadsItBack) {
     openProject();
-    const QString queries = ModuleFileProcess::ProjectSubfolder("Queries");
+    const QString queries = ModuleFileProcess::ProjectSubfolder(session.project, "Queries");
     editor.setPlainText("/* Query Name */ \nSELECT 1\n");
     host.saveFileAnswer = QDir(queries).filePath("Query Name.txt");
-    EXPECT_FALSE(QueryFiles::SaveQuery(editor));
+    EXPECT_EQ(QueryFiles::SaveQuery(session, editor), CommandOutcome::Done);
     ASSERT_FALSE(host.calls.isEmpty());
     EXPECT_TRUE(host.calls[0].startsWith("chooseSaveFile: ")) << host.calls[0].toStdString();
     EXPECT_TRUE(host.calls[0].contains(" | Query Name.txt | ")) << host.calls[0].toStdString();
@@ -165,7 +165,7 @@ TEST_F(QueryFilesTest, SaveProposesTheFirstCommentInQueriesAndLoadReadsItBack) {
 
     editor.setPlainText("other");
     host.openFileAnswer = host.saveFileAnswer;
-    EXPECT_FALSE(QueryFiles::LoadQuery(editor));
+    EXPECT_EQ(QueryFiles::LoadQuery(session, editor), CommandOutcome::Done);
     EXPECT_EQ(editor.toPlainText(), "/* Query Name */ \nSELECT 1\n");
     EXPECT_EQ(label.text(), "Saved");
 
@@ -174,8 +174,8 @@ TEST_F(QueryFilesTest, SaveProposesTheFirstCommentInQueriesAndLoadReadsItBack) {
     host.openFileAnswer.clear();
     host.saveFileAnswer.clear();
     editor.setPlainText("edited");
-    EXPECT_FALSE(QueryFiles::LoadQuery(editor));
-    EXPECT_FALSE(QueryFiles::SaveQuery(editor));
+    EXPECT_EQ(QueryFiles::LoadQuery(session, editor), CommandOutcome::Done);
+    EXPECT_EQ(QueryFiles::SaveQuery(session, editor), CommandOutcome::Done);
     EXPECT_EQ(editor.toPlainText(), "edited");
     EXPECT_EQ(label.text(), "Unsaved");
     EXPECT_TRUE(host.messages.isEmpty());

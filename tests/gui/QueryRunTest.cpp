@@ -6,7 +6,7 @@
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
 #include "workbench/InfoPage.h"
-#include "workbench/ModuleQueryProcess.h"
+#include "engine/QueryProcess.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/ResultListView.h"
 
@@ -35,8 +35,8 @@ class QueryRunTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleLoadData::CreateDbObject();
-        db = ModuleLoadData::MyDataBase;
+        ModuleLoadData::CreateDbObject(session);
+        db = session.MyDataBase;
         ASSERT_TRUE(db->connect());
         db->execute("CREATE TABLE t (a varchar, b varchar)");
         db->execute("INSERT INTO t VALUES ('1', 'x'), ('2', NULL), ('3', 'z')");
@@ -65,7 +65,7 @@ protected:
         c.TextAreaSqlLog = sqlLog;
         c.PushButtonRunQueryNew = runButton;
         c.PushButtonRunQuery = syncButton;
-        runner = std::make_unique<QueryRunner>(c);
+        runner = std::make_unique<QueryRunner>(c, session);
         window.resize(800, 600);
         tabs->resize(800, 600);
         window.show();
@@ -134,12 +134,12 @@ TEST_P(QueryRunPathTest, RowsShowHeadingsNullAsEmptyAndDuplicateNames) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(cell(r, c), expected[r][c]) << r << "," << c;
     EXPECT_EQ(tabs->currentIndex(), 1);
-    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());
+    EXPECT_TRUE(session.sqlLog.isEmpty());
     ASSERT_EQ(perf->topLevelItemCount(), 1);
 }
 
 TEST_P(QueryRunPathTest, AQueryBeforeAnyLoadRunsOnTheFreshDatabase) {
-    ModuleLoadData::CreateDbObject();  // as at start-up: made, never connected
+    ModuleLoadData::CreateDbObject(session);  // as at start-up: made, never connected
     run(GetParam(), "SELECT 1 AS one");
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
     EXPECT_EQ(rowCount->text(), "Rows: 1");
@@ -152,8 +152,8 @@ TEST_P(QueryRunPathTest, ErrorIsLoggedThenReportedAndLeavesTheListAlone) {
     tabs->setCurrentIndex(3);
 
     run(GetParam(), "SELEC a FROM t");
-    ASSERT_EQ(ModuleCommon::sqlLog.size(), 1);
-    const QString line = ModuleCommon::sqlLog.first();
+    ASSERT_EQ(session.sqlLog.size(), 1);
+    const QString line = session.sqlLog.lines().first();
     const QString tail = QStringLiteral(":  (1)  near \"SELEC\": syntax error");
     ASSERT_TRUE(line.endsWith(tail)) << line.toStdString();
     EXPECT_TRUE(kSqlDateTime.match(line.chopped(tail.size())).hasMatch()) << line.toStdString();
@@ -171,7 +171,7 @@ TEST_P(QueryRunPathTest, NothingMatchedLeavesTheListAloneAndLogsNothing) {
     tabs->setCurrentIndex(0);
     run(GetParam(), "SELECT a FROM t WHERE a = 'none'");
     EXPECT_EQ(host.messages, QStringList({"Nothing Matched - "}));
-    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());
+    EXPECT_TRUE(session.sqlLog.isEmpty());
     EXPECT_EQ(rowCount->text(), "Rows: 3");
     EXPECT_EQ(headings(), QStringList({"b"}));
     EXPECT_EQ(tabs->currentIndex(), 0);
@@ -182,7 +182,7 @@ TEST_P(QueryRunPathTest, UntouchedTemplateOnlyHoldsCommentsAndMatchesNothing) {
     const QString greeting = "/* Query Name */ \n/*\nComments\n*/\n\n";
     run(GetParam(), greeting);
     EXPECT_EQ(host.messages, QStringList({"Nothing Matched - "}));
-    EXPECT_TRUE(ModuleCommon::sqlLog.isEmpty());
+    EXPECT_TRUE(session.sqlLog.isEmpty());
     ASSERT_EQ(perf->topLevelItemCount(), 1);
     EXPECT_EQ(perf->topLevelItem(0)->data(0, Qt::UserRole).toString(), greeting);
 }
@@ -196,7 +196,7 @@ TEST_P(QueryRunPathTest, TwoRunsInARowEachShowTheirOwnOutcomeOnce) {
     QCoreApplication::processEvents();
     runner->TimerQueryProcess_Action();
     EXPECT_EQ(host.messages, QStringList({"Query Error - no such column: nope"}));
-    EXPECT_EQ(ModuleCommon::sqlLog.size(), 1);
+    EXPECT_EQ(session.sqlLog.size(), 1);
     EXPECT_EQ(rowCount->text(), "Rows: 2");
     ASSERT_EQ(perf->topLevelItemCount(), 2);
     EXPECT_EQ(perf->topLevelItem(0)->data(0, Qt::UserRole).toString(), "SELECT a FROM t WHERE a <> '2' ORDER BY a");
@@ -256,21 +256,21 @@ TEST_F(QueryRunTest, RunQueryIsRefusedWhileARunIsInFlight) {
     runner->PushButtonRunQueryNew_Action();
     runner->PushButtonRunQuery_Action();
     EXPECT_EQ(runner->PerfQueryText, kLongQuery);
-    EXPECT_EQ(ModuleQueryProcess::QueryProcessQuery, kLongQuery);
+    EXPECT_EQ(runner->ThreadQueryProcessWorker()->QueryProcessQuery(), kLongQuery);
     EXPECT_EQ(perf->topLevelItemCount(), 0);
     EXPECT_TRUE(host.messages.isEmpty());
     runner->stop();
 }
 
 TEST_F(QueryRunTest, RunQueryIsRefusedWhileALoadRuns) {
-    ModuleFileProcess::FileDropInProgress = true;
+    session.batch.FileDropInProgress = true;
     editor->setPlainText("SELECT a FROM t");
     runner->PushButtonRunQueryNew_Action();
     EXPECT_FALSE(runner->isRunning());
     runner->PushButtonRunQuery_Action();
     EXPECT_EQ(perf->topLevelItemCount(), 0);
     EXPECT_TRUE(rowCount->text().isEmpty());
-    ModuleFileProcess::FileDropInProgress = false;
+    session.batch.FileDropInProgress = false;
     runner->PushButtonRunQuery_Action();
     EXPECT_EQ(rowCount->text(), "Rows: 3");
 }
@@ -307,15 +307,16 @@ TEST_F(QueryRunTest, DestroyingTheRunnerDuringARunDoesNotCrash) {
 TEST_F(QueryRunTest, SqlLogDisplayJoinsLinesWithCrLf) {
     runner->SqlLogUpdateDisplay();
     EXPECT_EQ(sqlLog->toPlainText(), "");
-    ModuleCommon::sqlLog = QStringList{"one"};
+    session.sqlLog.append("one");
     runner->SqlLogUpdateDisplay();
     EXPECT_EQ(sqlLog->toPlainText(), "one");
-    ModuleCommon::sqlLog = QStringList{"first", "second", "third"};
+    session.sqlLog.clear();
+    for (const char* line : {"first", "second", "third"}) session.sqlLog.append(line);
     sqlLog->setPlainText("typed by the user");
     runner->SqlLogUpdateDisplay();
     EXPECT_EQ(sqlLog->toPlainText(), "first\nsecond\nthird");
-    EXPECT_EQ(InfoPage::SqlLogText(ModuleCommon::sqlLog), "first\r\nsecond\r\nthird");
-    EXPECT_EQ(InfoPage::SqlLogText({}), "");
+    EXPECT_EQ(session.sqlLog.text(), "first\r\nsecond\r\nthird");
+    EXPECT_EQ(SqlLog().text(), "");
 }
 
 TEST(InfoPageFormat, QueryErrorLineAndSqlDateTime) {
@@ -357,46 +358,5 @@ TEST_F(QueryRunTest, ReviewRevertPutsTheQueryBackAndCloseChangesNothing) {
     }
 }
 
-struct ConstantsCase {
-    const char* name;
-    QString query;
-    QString expected;
-    friend void PrintTo(const ConstantsCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class PreprocessConstantsTest : public ::testing::TestWithParam<ConstantsCase> {};
-
-TEST_P(PreprocessConstantsTest, Substitutes) {
-    EXPECT_EQ(QueryRunner::PreprocessConstants(GetParam().query), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PreprocessConstantsTest,
-    ::testing::Values(
-        ConstantsCase{"LimitKeepsTheKeyword", "/* DECLARE Limit = 10 */\nSELECT * FROM t LIMIT Limit",
-                      "/* DECLARE 10 = 10 */\nSELECT * FROM t LIMIT 10"},
-        ConstantsCase{"SnippetDeclaresConstant", "/* DECLARE Constant = Value */\nSELECT Constant",
-                      "/* DECLARE Value = Value */\nSELECT Value"},
-        ConstantsCase{"SpacesInValueRemoved", "/* declare name = 'New York' */\nWHERE city = name",
-                      "/* declare 'NewYork' = 'New York' */\nWHERE city = 'NewYork'"},
-        ConstantsCase{"TwoEqualsChangeNothing", "/* DECLARE a = b = c */\nSELECT a", "/* DECLARE a = b = c */\nSELECT a"},
-        ConstantsCase{"NoEqualsChangesNothing", "/* DECLARE nothing */\nSELECT nothing", "/* DECLARE nothing */\nSELECT nothing"},
-        ConstantsCase{"SpreadOverLinesNotRecognised", "/*\nDECLARE x = 1 */\nSELECT x", "/*\nDECLARE x = 1 */\nSELECT x"},
-        ConstantsCase{"DashCommentNotRecognised", "-- DECLARE x = 1\nSELECT x", "-- DECLARE x = 1\nSELECT x"},
-        ConstantsCase{"NameInsideAWord", "/* DECLARE id = 7 */\nSELECT valid", "/* DECLARE 7 = 7 */\nSELECT val7"},
-        ConstantsCase{"EarlierDeclarationEatsLaterName", "/* DECLARE x = 1 */\n/* DECLARE xy = 2 */\nSELECT x, xy",
-                      "/* DECLARE 1 = 1 */\n/* DECLARE 1y = 2 */\nSELECT 1, 1y"},
-        ConstantsCase{"OtherOrderBothApply", "/* DECLARE xy = 2 */\n/* DECLARE x = 1 */\nSELECT x, xy",
-                      "/* DECLARE 2 = 2 */\n/* DECLARE 1 = 1 */\nSELECT 1, 2"},
-        ConstantsCase{"MarkersInAnyOrder", "Declare /* x = 1 */\nSELECT x", "Declare /* 1 = 1 */\nSELECT 1"},
-        ConstantsCase{"CaseSignificantInNames", "/* DECLARE Abc = 5 */\nSELECT abc, Abc", "/* DECLARE 5 = 5 */\nSELECT abc, 5"},
-        ConstantsCase{"CommentWordAfterSql", "SELECT * FROM t WHERE a=1 /* Declare */", "SELECT * FROM t WHERE a=1 /* Declare */"},
-        ConstantsCase{"TabsStayInTheValue", "/* DECLARE v =\t1 */\nSELECT v", "/* DECLARE \t1 =\t1 */\nSELECT \t1"},
-        ConstantsCase{"EmptyNameChangesNothing", "/* DECLARE = 5 */\nSELECT 1", "/* DECLARE = 5 */\nSELECT 1"},
-        ConstantsCase{"NoDeclarations", "SELECT 1\nFROM t", "SELECT 1\nFROM t"},
-        ConstantsCase{"EmptyText", "", ""},
-        ConstantsCase{"CrLfLinesAreLinesToo", "/* DECLARE x = 1 */\r\n/* DECLARE y = 2 */\r\nSELECT x, y",
-                      "/* DECLARE 1 = 1 */\r\n/* DECLARE 2 = 2 */\r\nSELECT 1, 2"}),
-    [](const ::testing::TestParamInfo<ConstantsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

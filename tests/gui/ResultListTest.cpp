@@ -37,13 +37,13 @@ TEST(ResultListModel, HeadingsKeepDuplicatesAndNullReadsAsEmpty) {
 
 TEST(ResultListModel, AMillionRowsAreCountedWithoutTouchingTheirCells) {
     // Eight columns of one million rows: the model answers from the record set as it stands.
-    auto rs = std::make_shared<RecordSet>(QStringList{"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"});
+    RecordSetBuilder rs(QStringList{"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"});
     for (int r = 0; r < 1000000; ++r) {
-        for (int c = 0; c < 8; ++c) rs->appendCell("v", 1, false);
-        rs->finishRow();
+        for (int c = 0; c < 8; ++c) rs.appendCell("v", 1, false);
+        rs.finishRow();
     }
     ResultListView view;
-    view.resultModel()->setRecords(rs);
+    view.resultModel()->setRecords(rs.finish());
     EXPECT_EQ(view.model()->rowCount(), 1000000);
     EXPECT_EQ(view.model()->columnCount(), 8);
     EXPECT_EQ(view.model()->index(999999, 7).data().toString(), "v");
@@ -67,7 +67,6 @@ protected:
         tabs.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
         QGuiApplication::clipboard()->setText("untouched");
-        ModuleCommon::InspectWindowData.clear();
     }
 
     QPoint cellCenter(int row, int column) const {
@@ -131,7 +130,7 @@ TEST_F(ResultListTest, SpotlightShowsCrAsMarkerAndKeepsItsTextOffTheCells) {
 
 TEST_F(ResultListTest, DoubleClickSendsTheCellToItemDetails) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(0, 2));
-    EXPECT_EQ(ModuleCommon::InspectWindowData, "three");
+    EXPECT_EQ(list->InspectWindowData(), "three");
     EXPECT_EQ(inspector->toPlainText(), "three");
     EXPECT_EQ(tabs.currentIndex(), 2);
 }
@@ -141,13 +140,13 @@ TEST_F(ResultListTest, DoubleClickWhereNoCellLiesChangesNothing) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, belowLastRow());
     EXPECT_EQ(inspector->toPlainText(), "before");
     EXPECT_EQ(tabs.currentIndex(), 1);
-    EXPECT_TRUE(ModuleCommon::InspectWindowData.isEmpty());
+    EXPECT_TRUE(list->InspectWindowData().isEmpty());
 }
 
 TEST_F(ResultListTest, ToItemDetailsMatchesTheDoubleClick) {
     list->runCellCommand(ResultListView::CellCommand::ToItemDetails, 2, 1);
     EXPECT_EQ(inspector->toPlainText(), "q");
-    EXPECT_EQ(ModuleCommon::InspectWindowData, "q");
+    EXPECT_EQ(list->InspectWindowData(), "q");
     EXPECT_EQ(tabs.currentIndex(), 2);
 }
 

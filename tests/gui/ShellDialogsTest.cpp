@@ -40,12 +40,12 @@ TEST_F(ShellTest, ProjectsRootWindowShowsTheRootOrTheDefault) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ModuleFileProcess::ProjectFolderParent = c.root;
-        WindowSetProjectFolderParent window;
+        session.project.ProjectFolderParent = c.root;
+        WindowSetProjectFolderParent window(session);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Projects Folder Selection"));
         EXPECT_EQ(window.LabelPathCurrent->text(), c.shown);
         EXPECT_EQ(window.LabelPathCurrentLabel->text(), QStringLiteral("Current Projects Folder Path"));
-        EXPECT_EQ(ModuleFileProcess::ProjectFolderParent, c.root);  // opening assigns nothing
+        EXPECT_EQ(session.project.ProjectFolderParent, c.root);  // opening assigns nothing
     }
     EXPECT_FALSE(QFileInfo::exists(defaultRoot));  // nor creates anything
 }
@@ -64,8 +64,8 @@ TEST_F(ShellTest, CustomAcceptsOnlyAFolderNamedOstrelProjects) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ModuleFileProcess::ProjectFolderParent = root;
-        WindowSetProjectFolderParent window;
+        session.project.ProjectFolderParent = root;
+        WindowSetProjectFolderParent window(session);
         const QString chosen = *c.folder ? makeFolder(QString::fromLatin1(c.folder)) : QString();
         QString title, startedIn;
         ModalDriver driver;
@@ -90,7 +90,7 @@ TEST_F(ShellTest, CustomAcceptsOnlyAFolderNamedOstrelProjects) {
             EXPECT_EQ(driver.seen.value(1), QString::fromLatin1(kRetry));
         }
         const QString expectedRoot = c.accepted ? chosen : root;
-        EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderParent).absolutePath(), QDir(expectedRoot).absolutePath());
+        EXPECT_EQ(QDir(session.project.ProjectFolderParent).absolutePath(), QDir(expectedRoot).absolutePath());
         EXPECT_EQ(window.LabelPathCurrent->text(), native(QDir(expectedRoot).absolutePath()));
         // Nothing is written before the window closes.
         EXPECT_FALSE(QFileInfo::exists(QDir(appData()).filePath(QStringLiteral("Ostrel"))));
@@ -114,17 +114,17 @@ TEST_F(ShellTest, ClosingTheProjectsRootWindowWritesThePreferencesFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Engine::ResetModuleState();
         QDir(documents()).removeRecursively();
         QDir().mkpath(documents());
         Window1 main;
+        Session& session = main.session();
         const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
         QDir().mkpath(prefsFolder);
-        ModuleFileProcess::PreferencesFolder = prefsFolder;
-        ModuleFileProcess::PreferencesFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
-        QFile::remove(ModuleFileProcess::PreferencesFile);
-        ModuleFileProcess::ProjectFolderParent = c.root;
-        ModuleFileProcess::ProjectFolderSelected = QStringLiteral("/left/alone");
+        session.project.PreferencesFolder = prefsFolder;
+        session.project.PreferencesFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
+        QFile::remove(session.project.PreferencesFile);
+        session.project.ProjectFolderParent = c.root;
+        session.project.ProjectFolderSelected = QStringLiteral("/left/alone");
 
         ModalDriver driver;
         driver.then([&](QWidget* w) {
@@ -137,39 +137,40 @@ TEST_F(ShellTest, ClosingTheProjectsRootWindowWritesThePreferencesFile) {
         main.host().showProjectsRootDialog();
 
         EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Projects Folder Selection")});
-        EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderParent).absolutePath(), QDir(c.written).absolutePath());
+        EXPECT_EQ(QDir(session.project.ProjectFolderParent).absolutePath(), QDir(c.written).absolutePath());
         EXPECT_TRUE(QFileInfo(c.written).isDir());
-        EXPECT_EQ(readBytes(ModuleFileProcess::PreferencesFile),
+        EXPECT_EQ(readBytes(session.project.PreferencesFile),
                   "ProjectFolderParent=" + native(QDir(c.written).absolutePath()).toUtf8() + "\r\n");
-        ASSERT_EQ(main.ListboxFileUse->topLevelItemCount(), 1);  // one row per close
-        QTreeWidgetItem* row = main.ListboxFileUse->topLevelItem(0);
+        ASSERT_EQ(main.ListboxFileUse()->topLevelItemCount(), 1);  // one row per close
+        QTreeWidgetItem* row = main.ListboxFileUse()->topLevelItem(0);
         EXPECT_EQ(row->text(0), QStringLiteral("ProjectFolderParent.ini"));
         EXPECT_EQ(row->text(1), QStringLiteral("Preferences Saved"));
         EXPECT_FALSE(row->text(2).isEmpty());
         EXPECT_FALSE(row->text(3).isEmpty());
-        EXPECT_EQ(row->text(4), native(ModuleFileProcess::PreferencesFile));
-        EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, QStringLiteral("/left/alone"));
+        EXPECT_EQ(row->text(4), native(session.project.PreferencesFile));
+        EXPECT_EQ(session.project.ProjectFolderSelected, QStringLiteral("/left/alone"));
     }
 }
 
 TEST_F(ShellTest, PreferencesWithANewRootLeaveNoProjectOpen) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
     QDir().mkpath(prefsFolder);
-    ModuleFileProcess::PreferencesFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
+    session.project.PreferencesFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
     const QString project = makeFolder(QStringLiteral("Ostrel Projects/p1"));
-    ModuleFileProcess::ProjectFolderSelected = project;
-    ModuleFileProcess::ProjectOpen = true;
-    window.LabelInfo->setText(native(project));
+    session.project.ProjectFolderSelected = project;
+    session.project.ProjectOpen = true;
+    window.LabelInfo()->setText(native(project));
 
     // Preferences closed without a change: the project stays open.
     {
         ModalDriver driver;
         driver.then(ModalDriver::clickButton(QStringLiteral("Close")));
         window.EditPreferences()->trigger();
-        EXPECT_TRUE(ModuleFileProcess::ProjectOpen);
-        EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, project);
+        EXPECT_TRUE(session.project.ProjectOpen);
+        EXPECT_EQ(session.project.ProjectFolderSelected, project);
     }
     // A new root chosen with Custom: no project is open afterwards.
     const QString newRoot = makeFolder(QStringLiteral("moved/Ostrel Projects"));
@@ -179,11 +180,11 @@ TEST_F(ShellTest, PreferencesWithANewRootLeaveNoProjectOpen) {
         .then(ModalDriver::clickButton(QStringLiteral("Close")));
     window.EditPreferences()->trigger();
     EXPECT_EQ(driver.seen.size(), 3);
-    EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderParent).absolutePath(), QDir(newRoot).absolutePath());
-    EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, ModuleFileProcess::ProjectFolderParent);
-    EXPECT_FALSE(ModuleFileProcess::ProjectOpen);
-    EXPECT_EQ(window.LabelInfo->text(), Window1::kCredit);
-    EXPECT_EQ(readBytes(ModuleFileProcess::PreferencesFile),
+    EXPECT_EQ(QDir(session.project.ProjectFolderParent).absolutePath(), QDir(newRoot).absolutePath());
+    EXPECT_EQ(session.project.ProjectFolderSelected, session.project.ProjectFolderParent);
+    EXPECT_FALSE(session.project.ProjectOpen);
+    EXPECT_EQ(window.LabelInfo()->text(), Window1::kCredit);
+    EXPECT_EQ(readBytes(session.project.PreferencesFile),
               "ProjectFolderParent=" + native(QDir(newRoot).absolutePath()).toUtf8() + "\r\n");
 }
 
@@ -232,8 +233,9 @@ TEST_F(ShellTest, NewProjectDialogReturnsTheNameOnlyThroughOk) {
 }
 
 TEST_F(ShellTest, HostAsksForTheProjectNameAndGivesNothingWhenNotConfirmed) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     {
         ModalDriver driver;
         driver.then([](QWidget* w) {
@@ -259,7 +261,7 @@ TEST_F(ShellTest, AboutShowsTheRunningVersion) {
     ASSERT_NE(app, nullptr);
     SetVersionData(*app);
     {
-        WindowAbout about;
+        WindowAbout about({app->VersionNumbers(), {}, {}});
         EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
         EXPECT_EQ(about.Label2->text(), QStringLiteral("Version 0.100.0.9"));
         EXPECT_TRUE(about.Label1->text().startsWith(QStringLiteral("Ostrel\r\n\r\n")));
@@ -270,42 +272,44 @@ TEST_F(ShellTest, AboutShowsTheRunningVersion) {
     app->BugVersion = 30;
     app->NonReleaseVersion = 4;
     {
-        WindowAbout about;
+        WindowAbout about({app->VersionNumbers(), {}, {}});
         EXPECT_EQ(about.Label2->text(), QStringLiteral("Version 1.2.30.4"));
+    }
+    {
+        WindowAbout unknown;  // no version known: the label says just that
+        EXPECT_EQ(unknown.Label2->text(), QStringLiteral("Version"));
     }
     SetVersionData(*app);
     EXPECT_EQ(app->StageCode, App::Stage::Beta);
 }
 
 TEST_F(ShellTest, AboutButtonsOpenTheirAddressAndLeaveTheWindowOpen) {
-    WindowAbout about;
-    about.show();
-    App::VisitUsAddress.clear();
-    App::ReleaseNotesAddress.clear();
-    about.PushButtonSubstack->click();
-    about.PushButtonRelease->click();
+    WindowAbout unset;
+    unset.show();
+    unset.PushButtonSubstack->click();
+    unset.PushButtonRelease->click();
     EXPECT_TRUE(urls.opened.isEmpty());  // no address set: nothing is opened
 
-    App::VisitUsAddress = QStringLiteral("https://visit.example.invalid/");
-    App::ReleaseNotesAddress = QStringLiteral("https://notes.example.invalid/notes.txt");
+    WindowAbout about({QStringLiteral("0.100.0.9"), QStringLiteral("https://visit.example.invalid/"),
+                       QStringLiteral("https://notes.example.invalid/notes.txt")});
+    about.show();
     about.PushButtonSubstack->click();
     about.PushButtonRelease->click();
-    App::VisitUsAddress.clear();
-    App::ReleaseNotesAddress.clear();
     EXPECT_EQ(urls.opened, (QList<QUrl>{QUrl(QStringLiteral("https://visit.example.invalid/")),
                                          QUrl(QStringLiteral("https://notes.example.invalid/notes.txt"))}));
     EXPECT_TRUE(about.isVisible());
 }
 
 TEST_F(ShellTest, AboutCommandShowsOneSharedWindowEachTime) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     for (int round = 0; round < 2; ++round) {
         ModalDriver driver;
         QPointer<WindowAbout> shown;
         driver.then([&](QWidget* w) {
             shown = qobject_cast<WindowAbout*>(w);
-            EXPECT_EQ(WindowAbout::instance(), shown.data());
+            EXPECT_EQ(WindowAbout::instance(AboutDetails{}), shown.data());
             w->close();
         });
         window.AboutItem()->trigger();

@@ -5,7 +5,7 @@
 
 #include "support/TestFiles.h"
 #include "engine/LoadQueue.h"
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 #include "engine/Projects.h"
 #include "engine/SqlNames.h"
 #include "engine/ImportFilePresets.h"
@@ -43,9 +43,9 @@ inline QStringList rowTexts(QTreeWidget* list, int row) {
 }
 
 // The tables of the working database, in the order of its table list.
-inline QStringList tableNames() {
+inline QStringList tableNames(const Session& session) {
     QStringList names;
-    const auto list = ModuleLoadData::MyDataBase->tableList();
+    const auto list = session.MyDataBase->tableList();
     for (qint64 r = 0; r < list->recordCount(); ++r) names << list->value(r, 0);
     return names;
 }
@@ -63,7 +63,6 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QStandardPaths::setTestModeEnabled(true);
-        Engine::ResetModuleState();
         FileTypes1::_Initialize();
         ASSERT_TRUE(tmp.isValid());
         QDir(appData()).removeRecursively();
@@ -76,19 +75,17 @@ protected:
 
     void TearDown() override {
         for (const char* scheme : {"file", "http", "https"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        Engine::setHost(nullptr);
-        Engine::ResetModuleState();
     }
 
     // The state the opening leaves when the preferences name `root` (no project open), without
     // running the opening itself.
-    void startedWithRoot() {
+    void startedWithRoot(Session& session) {
         using namespace ModuleFileProcess;
-        ProjectFolderParent = root;
-        ProjectFolderSelected = root;
-        ProjectOpen = false;
-        ReadSQLReservedWords();
-        ModuleLoadData::CreateDbObject();
+        session.project.ProjectFolderParent = root;
+        session.project.ProjectFolderSelected = root;
+        session.project.ProjectOpen = false;
+        ReadSQLReservedWords(session);
+        ModuleLoadData::CreateDbObject(session);
     }
 
     static QString appData() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
@@ -107,4 +104,6 @@ protected:
     QTemporaryDir tmp;
     QString root;
     UrlRecorder urls;
+    // The session of the tests that need no main window (a window brings its own).
+    Session session;
 };

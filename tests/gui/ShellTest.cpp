@@ -8,7 +8,7 @@
 #include "engine/LineSplitter.h"
 #include "workbench/App.h"
 #include "workbench/MainMenuBar.h"
-#include "workbench/ModuleQueryProcess.h"
+#include "engine/QueryProcess.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
 #include "workbench/ResultListView.h"
@@ -66,11 +66,11 @@ TEST_F(ShellTest, FileTypesAreRegisteredByNameWithTheirExtensions) {
         {&FileTypes1::typeDB, "DB", {"sqlite"}, "DB (*.sqlite)"},
         {&FileTypes1::typeText, "Text", {"txt"}, "Text (*.txt)"},
     };
-    ASSERT_EQ(FileTypes1::pAllFileTypes.size(), std::size(cases));
+    ASSERT_EQ(FileTypes1::pAllFileTypes().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const FileType& type = cases[i].type();
         SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(FileTypes1::pAllFileTypes[i].get(), &type);  // creation order
+        EXPECT_EQ(&FileTypes1::pAllFileTypes()[i], &type);  // creation order
         EXPECT_EQ(type.toString(), QString::fromLatin1(cases[i].name));
         EXPECT_EQ(type.Extensions, cases[i].extensions);
         EXPECT_EQ(type.ConformsTo, QStringLiteral(", public.data"));
@@ -100,8 +100,8 @@ TEST_F(ShellTest, FileTypesMatchFilesByExtension) {
     };
     for (const auto& c : cases) {
         std::set<QString> matched;
-        for (const auto& type : FileTypes1::pAllFileTypes)
-            if (type->matches(QString::fromLatin1(c.file))) matched.insert(type->Name);
+        for (const FileType& type : FileTypes1::pAllFileTypes())
+            if (type.matches(QString::fromLatin1(c.file))) matched.insert(type.Name);
         EXPECT_EQ(matched, c.types) << c.file;
     }
 }
@@ -161,6 +161,7 @@ TEST_F(ShellTest, PresetsAreParallelAndEachHeaderLineHoldsItsFieldCount) {
 
 TEST_F(ShellTest, MenuBarHoldsItsItemsInOrderWithCaptionsAndShortcuts) {
     Window1 window;
+    Session& session = window.session();
     auto* bar = qobject_cast<MainMenuBar*>(window.menuBar());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar, MainMenuBar::instance());
@@ -240,10 +241,11 @@ TEST_F(ShellTest, MenuBarHoldsItsItemsInOrderWithCaptionsAndShortcuts) {
 }
 
 TEST_F(ShellTest, CtrlHOpensReplaceWithTheSelectionLessOneTrailingLineEnd) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     showAndActivate(window);
-    window.TextAreaQuery->setPlainText(QStringLiteral("SELECT a\nFROM t\n\nx"));
+    window.TextAreaQuery()->setPlainText(QStringLiteral("SELECT a\nFROM t\n\nx"));
     const struct {
         int start, end;
         int expectedEnd;
@@ -257,12 +259,12 @@ TEST_F(ShellTest, CtrlHOpensReplaceWithTheSelectionLessOneTrailingLineEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offered.toStdString());
         showAndActivate(window);
-        window.TextAreaQuery->setFocus();
-        QTextCursor cursor = window.TextAreaQuery->textCursor();
+        window.TextAreaQuery()->setFocus();
+        QTextCursor cursor = window.TextAreaQuery()->textCursor();
         cursor.setPosition(c.start);
         cursor.setPosition(c.end, QTextCursor::KeepAnchor);
-        window.TextAreaQuery->setTextCursor(cursor);
-        QTest::keyClick(window.TextAreaQuery, Qt::Key_H, Qt::ControlModifier);
+        window.TextAreaQuery()->setTextCursor(cursor);
+        QTest::keyClick(window.TextAreaQuery(), Qt::Key_H, Qt::ControlModifier);
 
         const QList<WindowReplaceDialog*> dialogs = window.findChildren<WindowReplaceDialog*>();
         ASSERT_EQ(dialogs.size(), 1);
@@ -270,18 +272,19 @@ TEST_F(ShellTest, CtrlHOpensReplaceWithTheSelectionLessOneTrailingLineEnd) {
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(dialog->isModal());  // the editor stays usable beside it
         EXPECT_EQ(dialog->SelectedText, c.offered);
-        const QTextCursor after = window.TextAreaQuery->textCursor();
+        const QTextCursor after = window.TextAreaQuery()->textCursor();
         EXPECT_EQ(after.selectionStart(), c.start);
         EXPECT_EQ(after.selectionEnd(), c.expectedEnd);
         dialog->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_EQ(window.TextAreaQuery->toPlainText(), QStringLiteral("SELECT a\nFROM t\n\nx"));
+    EXPECT_EQ(window.TextAreaQuery()->toPlainText(), QStringLiteral("SELECT a\nFROM t\n\nx"));
 }
 
 TEST_F(ShellTest, StandardEditItemsActOnTheFocusedTextControl) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     showAndActivate(window);
     const struct {
         const char* item;
@@ -295,40 +298,41 @@ TEST_F(ShellTest, StandardEditItemsActOnTheFocusedTextControl) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        window.TextAreaQuery->setPlainText(QStringLiteral("alpha beta"));
-        window.TextAreaQuery->setFocus();
-        QTextCursor cursor = window.TextAreaQuery->textCursor();
+        window.TextAreaQuery()->setPlainText(QStringLiteral("alpha beta"));
+        window.TextAreaQuery()->setFocus();
+        QTextCursor cursor = window.TextAreaQuery()->textCursor();
         cursor.setPosition(6);
         cursor.setPosition(10, QTextCursor::KeepAnchor);
-        window.TextAreaQuery->setTextCursor(cursor);
+        window.TextAreaQuery()->setTextCursor(cursor);
         QApplication::clipboard()->setText(QStringLiteral("zzz"));
         window.menuItem(QString::fromLatin1(c.item))->trigger();
-        EXPECT_EQ(window.TextAreaQuery->toPlainText(), c.editorAfter);
+        EXPECT_EQ(window.TextAreaQuery()->toPlainText(), c.editorAfter);
         EXPECT_EQ(QApplication::clipboard()->text(), c.clipboardAfter);
     }
 
     window.EditSelectAll()->trigger();
-    EXPECT_EQ(window.TextAreaQuery->textCursor().selectedText(), QStringLiteral("alpha "));
+    EXPECT_EQ(window.TextAreaQuery()->textCursor().selectedText(), QStringLiteral("alpha "));
     window.EditUndo()->trigger();
-    EXPECT_EQ(window.TextAreaQuery->toPlainText(), QStringLiteral("alpha beta"));
+    EXPECT_EQ(window.TextAreaQuery()->toPlainText(), QStringLiteral("alpha beta"));
 
     // The SQL log is read-only: Delete leaves it alone.
-    window.TabPanelMain->setCurrentIndex(3);
-    window.TextAreaSqlLog->setPlainText(QStringLiteral("log line"));
-    window.TextAreaSqlLog->setFocus();
-    window.TextAreaSqlLog->selectAll();
+    window.TabPanelMain()->setCurrentIndex(3);
+    window.TextAreaSqlLog()->setPlainText(QStringLiteral("log line"));
+    window.TextAreaSqlLog()->setFocus();
+    window.TextAreaSqlLog()->selectAll();
     window.EditClear()->trigger();
-    EXPECT_EQ(window.TextAreaSqlLog->toPlainText(), QStringLiteral("log line"));
+    EXPECT_EQ(window.TextAreaSqlLog()->toPlainText(), QStringLiteral("log line"));
 }
 
 // ---- The project guard -------------------------------------------------------------------------
 
 TEST_F(ShellTest, ProjectFileCommandsRefuseWhileNoProjectIsOpen) {
-    startedWithRoot();
     Window1 window;
-    ModuleLoadData::MyDataBase->connect();
-    ModuleLoadData::MyDataBase->execute(QStringLiteral("CREATE TABLE kept (a varchar)"));
-    window.TextAreaQuery->setPlainText(QStringLiteral("SELECT 1"));
+    Session& session = window.session();
+    startedWithRoot(session);
+    session.MyDataBase->connect();
+    session.MyDataBase->execute(QStringLiteral("CREATE TABLE kept (a varchar)"));
+    window.TextAreaQuery()->setPlainText(QStringLiteral("SELECT 1"));
     const struct {
         const char* item;
         bool (Window1::*handler)();
@@ -350,12 +354,12 @@ TEST_F(ShellTest, ProjectFileCommandsRefuseWhileNoProjectIsOpen) {
             EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Select a Project Folder first")});
         }
     }
-    EXPECT_EQ(window.ListboxFileUse->topLevelItemCount(), 0);
-    EXPECT_EQ(window.TextAreaQuery->toPlainText(), QStringLiteral("SELECT 1"));
-    EXPECT_EQ(tableNames(), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(window.ListboxFileUse()->topLevelItemCount(), 0);
+    EXPECT_EQ(window.TextAreaQuery()->toPlainText(), QStringLiteral("SELECT 1"));
+    EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
 
     // With a project open the guard lets the commands through to their file dialogs (cancelled).
-    ModuleFileProcess::ProjectOpen = true;
+    session.project.ProjectOpen = true;
     const std::pair<const char*, const char*> dialogs[] = {
         {"LoadQuery", "Select a file"}, {"SaveQuery", "Save as"}, {"OpenDB", "Select a file"}, {"SaveDB", "Save as"}};
     for (const auto& [item, title] : dialogs) {
@@ -363,7 +367,7 @@ TEST_F(ShellTest, ProjectFileCommandsRefuseWhileNoProjectIsOpen) {
         window.menuItem(QString::fromLatin1(item))->trigger();
         EXPECT_EQ(driver.seen, QStringList{QString::fromLatin1(title)}) << item;
     }
-    EXPECT_EQ(tableNames(), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
 }
 
 // ---- Close Project -----------------------------------------------------------------------------
@@ -386,31 +390,32 @@ TEST_F(ShellTest, CloseProjectDropsEveryTableAfterConfirmation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Engine::ResetModuleState();
-        startedWithRoot();
         Window1 window;
-        auto db = ModuleLoadData::MyDataBase;
+        Session& session = window.session();
+        startedWithRoot(session);
+        auto db = session.MyDataBase;
         ASSERT_TRUE(db->connect());
         for (const QString& t : c.tables) {
             db->execute(QStringLiteral("CREATE TABLE ") + SQLiteDatabase::quoteName(t) + QStringLiteral(" (a varchar)"));
             ASSERT_FALSE(db->error()) << db->errorMessage().toStdString();
         }
-        window.LabelInfo->setText(QStringLiteral("/projects/p1"));
+        window.LabelInfo()->setText(QStringLiteral("/projects/p1"));
         ModalDriver driver;
         driver.then(ModalDriver::clickButton(QString::fromLatin1(c.answer)));
         EXPECT_EQ(window._CloseProjectItem_Action(), c.result);
         EXPECT_EQ(driver.seen, QStringList{confirmation});
-        EXPECT_EQ(tableNames(), c.left);
+        EXPECT_EQ(tableNames(session), c.left);
         EXPECT_FALSE(db->inTransaction());
         // The project stays as it was.
-        EXPECT_EQ(window.LabelInfo->text(), QStringLiteral("/projects/p1"));
+        EXPECT_EQ(window.LabelInfo()->text(), QStringLiteral("/projects/p1"));
     }
 }
 
 TEST_F(ShellTest, CloseProjectReportsARefusedDropAndGoesOn) {
-    startedWithRoot();
     Window1 window;
-    auto db = ModuleLoadData::MyDataBase;
+    Session& session = window.session();
+    startedWithRoot(session);
+    auto db = session.MyDataBase;
     ASSERT_TRUE(db->connect());
     db->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     db->execute(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
@@ -422,14 +427,15 @@ TEST_F(ShellTest, CloseProjectReportsARefusedDropAndGoesOn) {
     EXPECT_TRUE(window._CloseProjectItem_Action());
     ASSERT_EQ(driver.seen.size(), 2);
     EXPECT_EQ(driver.seen[1], QStringLiteral("FOREIGN KEY constraint failed"));
-    EXPECT_EQ(tableNames(), QStringList{QStringLiteral("parent")});
+    EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("parent")});
     EXPECT_FALSE(db->inTransaction());
 }
 
 TEST_F(ShellTest, CloseProjectWithoutAWorkingDatabaseEndsQuietly) {
-    startedWithRoot();
     Window1 window;
-    ModuleLoadData::MyDataBase.reset();
+    Session& session = window.session();
+    startedWithRoot(session);
+    session.MyDataBase.reset();
     ModalDriver driver;
     driver.then(ModalDriver::clickButton(QStringLiteral("Close")));
     EXPECT_TRUE(window._CloseProjectItem_Action());
@@ -445,10 +451,11 @@ const QString kEndlessQuery = QStringLiteral(
 }  // namespace
 
 TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
-    startedWithRoot();
     Window1 window;
-    ModuleFileProcess::ProjectOpen = true;
-    auto db = ModuleLoadData::MyDataBase;
+    Session& session = window.session();
+    startedWithRoot(session);
+    session.project.ProjectOpen = true;
+    auto db = session.MyDataBase;
     ASSERT_TRUE(db->connect());
     db->execute(QStringLiteral("CREATE TABLE kept (a varchar)"));
 
@@ -465,11 +472,11 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
     } states[] = {{"load", true, false}, {"query", false, true}};
     for (const auto& s : states) {
         SCOPED_TRACE(s.name);
-        ModuleFileProcess::FileDropInProgress = s.loading;
+        session.batch.FileDropInProgress = s.loading;
         if (s.querying) {
-            window.TextAreaQuery->setPlainText(kEndlessQuery);
-            window.PushButtonRunQueryNew->click();
-            ASSERT_TRUE(window.queryRunner->isRunning());
+            window.TextAreaQuery()->setPlainText(kEndlessQuery);
+            window.PushButtonRunQueryNew()->click();
+            ASSERT_TRUE(window.queryRunner()->isRunning());
             EXPECT_EQ(itemsEnabled(), none);  // at once, before any menu opens
         }
         EXPECT_TRUE(window.isBusy());
@@ -478,16 +485,16 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
         EXPECT_FALSE(window._OpenDB_Action());
         EXPECT_FALSE(window._SaveDB_Action());
         EXPECT_TRUE(driver.seen.isEmpty());
-        EXPECT_EQ(tableNames(), QStringList{QStringLiteral("kept")});
+        EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
         emit window.FileMenu()->aboutToShow();
         emit window.ProjectMenu()->aboutToShow();
         EXPECT_EQ(itemsEnabled(), none);
         if (s.querying) {
-            window.queryRunner->stop();
+            window.queryRunner()->stop();
             EXPECT_EQ(itemsEnabled(), all);
         }
     }
-    ModuleFileProcess::FileDropInProgress = false;
+    session.batch.FileDropInProgress = false;
     EXPECT_FALSE(window.isBusy());
     emit window.FileMenu()->aboutToShow();
     emit window.ProjectMenu()->aboutToShow();
@@ -497,8 +504,9 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
 // ---- Explore and Select ------------------------------------------------------------------------
 
 TEST_F(ShellTest, ExploreOpensOnlyAnExistingOpenProject) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     {
         ModalDriver driver;
         EXPECT_FALSE(window._ProjectFolderExploreItem_Action());
@@ -511,8 +519,8 @@ TEST_F(ShellTest, ExploreOpensOnlyAnExistingOpenProject) {
         EXPECT_FALSE(window._ProjectFolderExploreItem_Action());  // no project open
         EXPECT_TRUE(driver.seen.isEmpty());
     }
-    ModuleFileProcess::ProjectFolderSelected = project;
-    ModuleFileProcess::ProjectOpen = true;
+    session.project.ProjectFolderSelected = project;
+    session.project.ProjectOpen = true;
     EXPECT_TRUE(window._ProjectFolderExploreItem_Action());
     ASSERT_EQ(urls.opened.size(), 1);
     EXPECT_EQ(urls.opened[0], QUrl::fromLocalFile(project));
@@ -524,8 +532,9 @@ TEST_F(ShellTest, ExploreOpensOnlyAnExistingOpenProject) {
 }
 
 TEST_F(ShellTest, SelectProjectFolderAsksInTheRootAndKeepsTheProjectWhenCancelled) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     {
         ModalDriver driver;
         EXPECT_FALSE(window._ProjectFolderSelectItem_Action());
@@ -545,8 +554,8 @@ TEST_F(ShellTest, SelectProjectFolderAsksInTheRootAndKeepsTheProjectWhenCancelle
     EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Select Project Folder")});
     EXPECT_EQ(startedIn, QDir(root).absolutePath());
     EXPECT_EQ(acceptCaption, QStringLiteral("Select"));
-    EXPECT_FALSE(ModuleFileProcess::ProjectOpen);
-    EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, root);
+    EXPECT_FALSE(session.project.ProjectOpen);
+    EXPECT_EQ(session.project.ProjectFolderSelected, root);
 }
 
 TEST_F(ShellTest, SelectedFolderBecomesTheOpenProjectEvenWhenItIsTheRoot) {
@@ -554,15 +563,15 @@ TEST_F(ShellTest, SelectedFolderBecomesTheOpenProjectEvenWhenItIsTheRoot) {
     ASSERT_TRUE(QDir().mkpath(project));
     for (const QString& chosen : {project, root}) {
         SCOPED_TRACE(chosen.toStdString());
-        Engine::ResetModuleState();
-        startedWithRoot();
         Window1 window;
+        Session& session = window.session();
+        startedWithRoot(session);
         ModalDriver driver;
         driver.then(ModalDriver::chooseFile(chosen));
         EXPECT_TRUE(window._ProjectFolderSelectItem_Action());
-        EXPECT_TRUE(ModuleFileProcess::ProjectOpen);
-        EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderSelected).absolutePath(), QDir(chosen).absolutePath());
-        EXPECT_EQ(window.LabelInfo->text(), QDir::toNativeSeparators(QDir(chosen).absolutePath()));
+        EXPECT_TRUE(session.project.ProjectOpen);
+        EXPECT_EQ(QDir(session.project.ProjectFolderSelected).absolutePath(), QDir(chosen).absolutePath());
+        EXPECT_EQ(window.LabelInfo()->text(), QDir::toNativeSeparators(QDir(chosen).absolutePath()));
         // The guard now lets the project-file commands through: Load Query asks for its file.
         ModalDriver after;
         window._LoadQuery_Action();
@@ -571,8 +580,9 @@ TEST_F(ShellTest, SelectedFolderBecomesTheOpenProjectEvenWhenItIsTheRoot) {
 }
 
 TEST_F(ShellTest, CreateProjectFolderMakesTheProjectAndOpensIt) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     ModalDriver driver;
     driver.then([](QWidget* w) {
         auto* field = w->findChild<QLineEdit*>(QStringLiteral("TextField1"));
@@ -585,8 +595,8 @@ TEST_F(ShellTest, CreateProjectFolderMakesTheProjectAndOpensIt) {
     const QString project = QDir(root).filePath(QStringLiteral("Sales 2024"));
     for (const char* sub : {"Queries", "Data Sources", "Data Output", "Documentation"})
         EXPECT_TRUE(QFileInfo(QDir(project).filePath(QString::fromLatin1(sub))).isDir()) << sub;
-    EXPECT_TRUE(ModuleFileProcess::ProjectOpen);
-    EXPECT_EQ(window.LabelInfo->text(), QDir::toNativeSeparators(project));
+    EXPECT_TRUE(session.project.ProjectOpen);
+    EXPECT_EQ(window.LabelInfo()->text(), QDir::toNativeSeparators(project));
     ASSERT_EQ(urls.opened.size(), 1);
     EXPECT_EQ(QDir(urls.opened[0].toLocalFile()).absolutePath(), QDir(project).absolutePath());
 }
@@ -605,15 +615,16 @@ TEST_F(ShellTest, FirstStartAsksForTheRootThenOpensWithNoProject) {
     ModalDriver driver;
     driver.then([&](QWidget* w) {
         Window1* main = Window1::current();
-        during.editorText = main ? main->TextAreaQuery->toPlainText() : QStringLiteral("no window");
-        during.keywords = ModuleFileProcess::SQLReserved.size();
-        during.database = ModuleLoadData::MyDataBase != nullptr;
+        during.editorText = main ? main->TextAreaQuery()->toPlainText() : QStringLiteral("no window");
+        during.keywords = main ? main->session().SQLReserved.size() : -1;
+        during.database = main && main->session().MyDataBase != nullptr;
         during.presets = main ? main->presets().size() : -1;
         during.sameWindow = Window1::instance() == main && w->parentWidget() == main;
         w->close();
     });
     Window1* window = Window1::instance();
     ASSERT_NE(window, nullptr);
+    Session& session = window->session();
 
     EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Projects Folder Selection")});
     // Order: presets before the projects-root window; template, keywords and database after it.
@@ -626,29 +637,29 @@ TEST_F(ShellTest, FirstStartAsksForTheRootThenOpensWithNoProject) {
     const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
     const QString prefsFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
     const QString defaultRoot = QDir(documents()).filePath(QStringLiteral("Ostrel Projects"));
-    EXPECT_EQ(ModuleFileProcess::PreferencesFolder, prefsFolder);
-    EXPECT_EQ(ModuleFileProcess::PreferencesFile, prefsFile);
+    EXPECT_EQ(session.project.PreferencesFolder, prefsFolder);
+    EXPECT_EQ(session.project.PreferencesFile, prefsFile);
     EXPECT_TRUE(QFileInfo(defaultRoot).isDir());
     EXPECT_EQ(readBytes(prefsFile), "ProjectFolderParent=" + QDir::toNativeSeparators(defaultRoot).toUtf8() + "\r\n");
-    EXPECT_EQ(ModuleFileProcess::ProjectFolderParent, defaultRoot);
-    EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, ModuleFileProcess::ProjectFolderParent);
-    EXPECT_FALSE(ModuleFileProcess::ProjectOpen);
-    ASSERT_EQ(window->ListboxFileUse->topLevelItemCount(), 1);
-    const QStringList row = rowTexts(window->ListboxFileUse, 0);
+    EXPECT_EQ(session.project.ProjectFolderParent, defaultRoot);
+    EXPECT_EQ(session.project.ProjectFolderSelected, session.project.ProjectFolderParent);
+    EXPECT_FALSE(session.project.ProjectOpen);
+    ASSERT_EQ(window->ListboxFileUse()->topLevelItemCount(), 1);
+    const QStringList row = rowTexts(window->ListboxFileUse(), 0);
     EXPECT_EQ(row.value(0), QStringLiteral("ProjectFolderParent.ini"));
     EXPECT_EQ(row.value(1), QStringLiteral("Preferences Saved"));
     EXPECT_EQ(row.value(4), QDir::toNativeSeparators(prefsFile));
 
     const QString greeting = QStringLiteral("/* Query Name */ \n/*\nComments\n*/\n\n");
-    EXPECT_EQ(ModuleCommon::Greeting, greeting);
-    EXPECT_EQ(window->TextAreaQuery->toPlainText(), greeting);
-    EXPECT_EQ(window->TextAreaQuery->textCursor().position(), greeting.size());
-    EXPECT_EQ(window->TextAreaQuery->textCursor().blockNumber(), 5);  // the sixth, empty line
-    EXPECT_EQ(ModuleFileProcess::SQLReserved.size(), 143);
-    ASSERT_NE(ModuleLoadData::MyDataBase, nullptr);
-    EXPECT_FALSE(ModuleLoadData::MyDataBase->isConnected());
+    EXPECT_EQ(session.Greeting, greeting);
+    EXPECT_EQ(window->TextAreaQuery()->toPlainText(), greeting);
+    EXPECT_EQ(window->TextAreaQuery()->textCursor().position(), greeting.size());
+    EXPECT_EQ(window->TextAreaQuery()->textCursor().blockNumber(), 5);  // the sixth, empty line
+    EXPECT_EQ(session.SQLReserved.size(), 143);
+    ASSERT_NE(session.MyDataBase, nullptr);
+    EXPECT_FALSE(session.MyDataBase->isConnected());
     EXPECT_TRUE(window->acceptDrops());
-    EXPECT_EQ(window->TabPanelMain->currentIndex(), 0);
+    EXPECT_EQ(window->TabPanelMain()->currentIndex(), 0);
     EXPECT_TRUE(window->isVisible());
 
     // Until a project is created or selected the project-file commands refuse.
@@ -671,37 +682,39 @@ TEST_F(ShellTest, StartWithPreferencesReadsTheRootWithoutAWindow) {
         f.write("ProjectFolderParent=" + QDir::toNativeSeparators(root).toUtf8() + "\r\n");
     }
     Window1 window;
+    Session& session = window.session();
     window.show();
     ModalDriver driver;
     window.Event_Open();
     EXPECT_TRUE(driver.seen.isEmpty());
-    EXPECT_EQ(QDir(ModuleFileProcess::ProjectFolderParent).absolutePath(), QDir(root).absolutePath());
-    EXPECT_EQ(ModuleFileProcess::ProjectFolderSelected, ModuleFileProcess::ProjectFolderParent);
-    EXPECT_FALSE(ModuleFileProcess::ProjectOpen);
-    ASSERT_EQ(window.ListboxFileUse->topLevelItemCount(), 1);
-    EXPECT_EQ(rowTexts(window.ListboxFileUse, 0).value(1), QStringLiteral("Preferences Read"));
-    EXPECT_EQ(window.TextAreaQuery->toPlainText(), ModuleCommon::Greeting);
+    EXPECT_EQ(QDir(session.project.ProjectFolderParent).absolutePath(), QDir(root).absolutePath());
+    EXPECT_EQ(session.project.ProjectFolderSelected, session.project.ProjectFolderParent);
+    EXPECT_FALSE(session.project.ProjectOpen);
+    ASSERT_EQ(window.ListboxFileUse()->topLevelItemCount(), 1);
+    EXPECT_EQ(rowTexts(window.ListboxFileUse(), 0).value(1), QStringLiteral("Preferences Read"));
+    EXPECT_EQ(window.TextAreaQuery()->toPlainText(), session.Greeting);
     EXPECT_EQ(window.presets().size(), 3);
 }
 
 TEST_F(ShellTest, ControlsStartWithTheirSettings) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Ostrel"));
     EXPECT_EQ(window.centralWidget()->size(), QSize(1244, 792));
     EXPECT_EQ(window.minimumSize(), QSize(64, 64));
     QStringList pages;
-    for (int i = 0; i < window.TabPanelMain->count(); ++i) pages << window.TabPanelMain->tabText(i);
+    for (int i = 0; i < window.TabPanelMain()->count(); ++i) pages << window.TabPanelMain()->tabText(i);
     EXPECT_EQ(pages, (QStringList{"Query Editor", "Query Results", "Item Details", "Info"}));
-    EXPECT_EQ(window.TabPanelMain->currentIndex(), 0);
+    EXPECT_EQ(window.TabPanelMain()->currentIndex(), 0);
 
     const struct {
         QTreeWidget* list;
         QStringList headers;
     } lists[] = {
-        {window.ListboxFileUse, {"Filename", "Type", "Created", "Modified", "Path"}},
-        {window.ListboxSQLinfo, {"Table Name", "Field Name", "Field ID", "Random Value"}},
-        {window.ListboxPerf, {"Begin Query", "End Query", "Displayed", "Elapsed"}},
+        {window.ListboxFileUse(), {"Filename", "Type", "Created", "Modified", "Path"}},
+        {window.ListboxSQLinfo(), {"Table Name", "Field Name", "Field ID", "Random Value"}},
+        {window.ListboxPerf(), {"Begin Query", "End Query", "Displayed", "Elapsed"}},
     };
     for (const auto& l : lists) {
         QStringList headers;
@@ -709,24 +722,25 @@ TEST_F(ShellTest, ControlsStartWithTheirSettings) {
         EXPECT_EQ(headers, l.headers);
         EXPECT_FALSE(l.list->isHeaderHidden());
     }
-    for (QLabel* label : {window.LabelRecordCount, window.LabelSpotlight, window.LabelQuerySaveStatus})
+    for (QLabel* label : {window.LabelRecordCount(), window.LabelSpotlight(), window.LabelQuerySaveStatus()})
         EXPECT_TRUE(label->text().isEmpty()) << label->objectName().toStdString();
-    EXPECT_TRUE(window.ProgressWheelQueryThread->isHidden());
-    EXPECT_TRUE(window.HTMLViewer1->isHidden());
+    EXPECT_TRUE(window.ProgressWheelQueryThread()->isHidden());
+    EXPECT_TRUE(window.HTMLViewer1()->isHidden());
     EXPECT_TRUE(window.TimerQueryProcess()->isActive());
     EXPECT_EQ(window.TimerQueryProcess()->interval(), 500);
     EXPECT_FALSE(window.TimerQueryProcess()->isSingleShot());
-    EXPECT_TRUE(window.TextAreaSqlLog->isReadOnly());
-    EXPECT_TRUE(window.TextAreaQuery->tabChangesFocus());
-    EXPECT_EQ(window.PushButtonRunQuery->toolTip(), QStringLiteral("Exectute the query."));
-    EXPECT_EQ(window.PushButtonExportQueryResults->toolTip(), QStringLiteral("Export results."));
+    EXPECT_TRUE(window.TextAreaSqlLog()->isReadOnly());
+    EXPECT_TRUE(window.TextAreaQuery()->tabChangesFocus());
+    EXPECT_EQ(window.PushButtonRunQuery()->toolTip(), QStringLiteral("Exectute the query."));
+    EXPECT_EQ(window.PushButtonExportQueryResults()->toolTip(), QStringLiteral("Export results."));
 }
 
 // ---- Edge locks --------------------------------------------------------------------------------
 
 TEST_F(ShellTest, EnlargingTheWindowMovesAndGrowsControlsAsTheirLocksSay) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     showAndActivate(window);
     const int dw = 200, dh = 120;
     struct Case {
@@ -734,26 +748,26 @@ TEST_F(ShellTest, EnlargingTheWindowMovesAndGrowsControlsAsTheirLocksSay) {
         int dx, dy, dwidth, dheight;
     };
     const Case cases[] = {
-        {window.TabPanelMain, 0, 0, dw, dh},
-        {window.TextAreaQuery, 0, 0, dw, dh},
-        {window.ListboxQueryResults, 0, 0, dw, dh},
-        {window.TextAreaInspector, 0, 0, dw, dh},
-        {window.TextAreaSqlLog, 0, 0, dw, dh},
-        {window.ListboxFileUse, 0, 0, dw, 0},
-        {window.ListboxSQLinfo, 0, 0, dw, 0},
-        {window.ListboxPerf, 0, 0, dw, 0},
-        {window.PushButtonColorQuery, dw, 0, 0, 0},
-        {window.PushButtonRunQueryNew, dw, 0, 0, 0},
-        {window.ProgressWheelQueryThread, dw, 0, 0, 0},
-        {window.PushButtonExportQueryResults, dw, 0, 0, 0},
-        {window.PushButtonRefreshInfo, dw, 0, 0, 0},
-        {window.PushButtonRunQuery, dw, 0, 0, 0},
-        {window.LabelRecordCount, dw, dh, 0, 0},
-        {window.LabelSpotlight, 0, dh, 0, 0},
-        {window.LabelInfo, 0, dh, dw, 0},
-        {window.LabelQuerySaveStatus, 0, 0, 0, 0},
-        {window.LabelFileUse2, 0, 0, 0, 0},
-        {window.HTMLViewer1, 0, 0, 0, 0},
+        {window.TabPanelMain(), 0, 0, dw, dh},
+        {window.TextAreaQuery(), 0, 0, dw, dh},
+        {window.ListboxQueryResults(), 0, 0, dw, dh},
+        {window.TextAreaInspector(), 0, 0, dw, dh},
+        {window.TextAreaSqlLog(), 0, 0, dw, dh},
+        {window.ListboxFileUse(), 0, 0, dw, 0},
+        {window.ListboxSQLinfo(), 0, 0, dw, 0},
+        {window.ListboxPerf(), 0, 0, dw, 0},
+        {window.PushButtonColorQuery(), dw, 0, 0, 0},
+        {window.PushButtonRunQueryNew(), dw, 0, 0, 0},
+        {window.ProgressWheelQueryThread(), dw, 0, 0, 0},
+        {window.PushButtonExportQueryResults(), dw, 0, 0, 0},
+        {window.PushButtonRefreshInfo(), dw, 0, 0, 0},
+        {window.PushButtonRunQuery(), dw, 0, 0, 0},
+        {window.LabelRecordCount(), dw, dh, 0, 0},
+        {window.LabelSpotlight(), 0, dh, 0, 0},
+        {window.LabelInfo(), 0, dh, dw, 0},
+        {window.LabelQuerySaveStatus(), 0, 0, 0, 0},
+        {window.LabelFileUse2(), 0, 0, 0, 0},
+        {window.HTMLViewer1(), 0, 0, 0, 0},
     };
     std::vector<QRect> before;
     for (const Case& c : cases) before.push_back(c.widget->geometry());
@@ -772,25 +786,26 @@ TEST_F(ShellTest, EnlargingTheWindowMovesAndGrowsControlsAsTheirLocksSay) {
 }
 
 TEST_F(ShellTest, HiddenRunQueryButtonStaysOutOfSightYetTakesTheFocus) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     showAndActivate(window);
     for (int width : {1244, 900, 1600}) {
         window.resize(width, window.height());
         QTRY_COMPARE(window.centralWidget()->width(), width);
-        EXPECT_EQ(window.PushButtonRunQuery->x(), width + 7) << width;
+        EXPECT_EQ(window.PushButtonRunQuery()->x(), width + 7) << width;
     }
-    EXPECT_TRUE(window.PushButtonRunQuery->isVisible());
-    EXPECT_TRUE(window.PushButtonRunQuery->isEnabled());
+    EXPECT_TRUE(window.PushButtonRunQuery()->isVisible());
+    EXPECT_TRUE(window.PushButtonRunQuery()->isEnabled());
     bool inChain = false;
     QWidget* w = &window;
     for (int i = 0; i < 200 && !inChain; ++i) {
         w = w->nextInFocusChain();
-        inChain = w == window.PushButtonRunQuery;
+        inChain = w == window.PushButtonRunQuery();
     }
     EXPECT_TRUE(inChain);
-    window.PushButtonRunQuery->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(window.PushButtonRunQuery->hasFocus());
+    window.PushButtonRunQuery()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(window.PushButtonRunQuery()->hasFocus());
 }
 
 // ---- Drops -------------------------------------------------------------------------------------
@@ -813,7 +828,6 @@ bool dragAccepted(QWidget* target, const QMimeData* mime) {
 }  // namespace
 
 TEST_F(ShellTest, DroppedDataFilesAreHandedOnAfterTheDropEvent) {
-    startedWithRoot();
     const QString csv = writeFile(QStringLiteral("in/sales.csv"), "a,b\n1,2\n");
     const QString txt = writeFile(QStringLiteral("in/NOTES.TXT"), "x\n");
     const QString ini = writeFile(QStringLiteral("in/settings.ini"), "k=v\n");
@@ -824,8 +838,9 @@ TEST_F(ShellTest, DroppedDataFilesAreHandedOnAfterTheDropEvent) {
     for (bool onEditor : {false, true}) {
         SCOPED_TRACE(onEditor ? "editor" : "window");
         RecordingWindow window;
-        QWidget* target = onEditor ? window.TextAreaQuery->viewport() : static_cast<QWidget*>(&window);
-        window.TextAreaQuery->setPlainText(QStringLiteral("SELECT 1"));
+        startedWithRoot(window.session());
+        QWidget* target = onEditor ? window.TextAreaQuery()->viewport() : static_cast<QWidget*>(&window);
+        window.TextAreaQuery()->setPlainText(QStringLiteral("SELECT 1"));
 
         EXPECT_FALSE(onEditor ? false : dragAccepted(target, mime.get()));  // not before the opening allows it
         window.AcceptDataDrops();
@@ -839,27 +854,29 @@ TEST_F(ShellTest, DroppedDataFilesAreHandedOnAfterTheDropEvent) {
         QCoreApplication::processEvents();
         ASSERT_EQ(window.handed.size(), 1);
         EXPECT_EQ(window.handed[0], (QStringList{csv, txt}));
-        EXPECT_EQ(window.TextAreaQuery->toPlainText(), QStringLiteral("SELECT 1"));
+        EXPECT_EQ(window.TextAreaQuery()->toPlainText(), QStringLiteral("SELECT 1"));
     }
 }
 
 TEST_F(ShellTest, ARecordTheDelimitedWindowCannotShowEscapesToTheLoadingRoad) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     ClassDataFile empty;  // no lines
     empty.DataFileName = QStringLiteral("empty.csv");
     ModalDriver driver;
     EXPECT_THROW(window.host().runImportWindow(ImportWindowKind::Delimited, empty), std::out_of_range);
     EXPECT_TRUE(driver.seen.isEmpty());
     for (ImportWindowKind kind : {ImportWindowKind::FixedWidth, ImportWindowKind::Custom})
-        EXPECT_THROW(window.host().runImportWindow(kind, empty), std::runtime_error);
+        EXPECT_EQ(window.host().runImportWindow(kind, empty), ImportOutcome::NoWindow);
 }
 
 // ---- Closing -----------------------------------------------------------------------------------
 
 TEST_F(ShellTest, ExitClosesEveryWindow) {
-    startedWithRoot();
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     window.show();
     QWidget floating;
     floating.setWindowTitle(QStringLiteral("floating"));
@@ -871,13 +888,14 @@ TEST_F(ShellTest, ExitClosesEveryWindow) {
 }
 
 TEST_F(ShellTest, ClosingDuringARunInterruptsTheQueryAndWaitsForTheWorker) {
-    startedWithRoot();
-    ASSERT_TRUE(ModuleLoadData::MyDataBase->connect());
     Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
+    ASSERT_TRUE(session.MyDataBase->connect());
     window.show();
-    window.TextAreaQuery->setPlainText(kEndlessQuery);
-    QTest::mouseClick(window.PushButtonRunQueryNew, Qt::LeftButton);
-    ASSERT_TRUE(window.queryRunner->isRunning());
+    window.TextAreaQuery()->setPlainText(kEndlessQuery);
+    QTest::mouseClick(window.PushButtonRunQueryNew(), Qt::LeftButton);
+    ASSERT_TRUE(window.queryRunner()->isRunning());
     QTest::qWait(100);  // let the select get under way
     ASSERT_TRUE(window.ThreadQueryProcess()->isRunning());
 
@@ -891,7 +909,7 @@ TEST_F(ShellTest, ClosingDuringARunInterruptsTheQueryAndWaitsForTheWorker) {
         std::unique_lock<std::mutex> lock(m);
         if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return closed; })) {
             watchdogFired = true;
-            ModuleLoadData::MyDataBase->interrupt();
+            session.MyDataBase->interrupt();
         }
     });
     ModalDriver driver;
@@ -908,9 +926,10 @@ TEST_F(ShellTest, ClosingDuringARunInterruptsTheQueryAndWaitsForTheWorker) {
 
     EXPECT_TRUE(workerEnded);
     EXPECT_FALSE(watchdogFired);
-    EXPECT_EQ(ModuleQueryProcess::QueryProcessReturnRecords.errorCode, SQLITE_INTERRUPT);
-    EXPECT_FALSE(window.queryRunner->isRunning());
+    ASSERT_TRUE(window.ThreadQueryProcess()->completed());
+    EXPECT_EQ(window.ThreadQueryProcess()->outcome().errorCode, SQLITE_INTERRUPT);
+    EXPECT_FALSE(window.queryRunner()->isRunning());
     EXPECT_FALSE(window.TimerQueryProcess()->isActive());
     EXPECT_TRUE(driver.seen.isEmpty());  // an interrupted run shows no outcome
-    EXPECT_EQ(window.ListboxPerf->topLevelItemCount(), 0);
+    EXPECT_EQ(window.ListboxPerf()->topLevelItemCount(), 0);
 }

@@ -18,15 +18,15 @@ class SnippetMenuTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleCommon::SavedSQLPicker.clear();
+        session.SavedSQLPicker.clear();
     }
     void TearDown() override {
-        ModuleCommon::SavedSQLPicker.clear();
+        session.SavedSQLPicker.clear();
         EngineTest::TearDown();
     }
     // Builds a menu, chooses the item shown with the caption and carries it out.
     Outcome choose(const QString& caption, const QString& selection, bool shift = false) {
-        SQLPickerContextMenu picker;
+        SQLPickerContextMenu picker(session);
         QAction* action = findAction(&picker.menu(), caption);
         EXPECT_NE(action, nullptr) << caption.toStdString();
         if (!action) return {};
@@ -46,8 +46,8 @@ const QStringList kTail{"-", "Escape Single Quotes", "/* Comment Select Text */"
                         "UPPERCASE", "lowercase", "Title Case"};
 
 TEST_F(SnippetMenuTest, ItemsOfADatabaseWithoutTables) {
-    makeWorkingDatabase({});
-    SQLPickerContextMenu picker;
+    makeWorkingDatabase(session, {});
+    SQLPickerContextMenu picker(session);
     const QStringList expected = QStringList{"Cut", "Copy", "Paste", "-", "Replace", "-", "MultiSelect", "-", "-",
                                              "Store Item", "Recall Item", "-"} +
                                  kTail;
@@ -55,8 +55,8 @@ TEST_F(SnippetMenuTest, ItemsOfADatabaseWithoutTables) {
 }
 
 TEST_F(SnippetMenuTest, ItemsOfTwoTables) {
-    makeWorkingDatabase({{"t1", {"a", "b"}}, {"t2", {"c"}}});
-    SQLPickerContextMenu picker;
+    makeWorkingDatabase(session, {{"t1", {"a", "b"}}, {"t2", {"c"}}});
+    SQLPickerContextMenu picker(session);
     const QStringList expected = QStringList{"Cut",
                                              "Copy",
                                              "Paste",
@@ -83,21 +83,21 @@ TEST_F(SnippetMenuTest, ItemsOfTwoTables) {
 }
 
 TEST_F(SnippetMenuTest, WithoutAWorkingDatabaseTheTableGroupsAndTheirSeparatorsGo) {
-    ModuleLoadData::MyDataBase.reset();
-    SQLPickerContextMenu picker;
+    session.MyDataBase.reset();
+    SQLPickerContextMenu picker(session);
     const QStringList expected =
         QStringList{"Cut", "Copy", "Paste", "-", "Replace", "-", "MultiSelect", "-", "Store Item", "Recall Item"} + kTail;
     EXPECT_EQ(describeMenu(&picker.menu()), expected);
 }
 
 TEST_F(SnippetMenuTest, StoredSnippetsShowUnderRecallItem) {
-    makeWorkingDatabase({});
+    makeWorkingDatabase(session, {});
     EXPECT_EQ(choose("Store Item", "SELECT 1").kind, Outcome::Unchanged);
     choose("Store Item", "-");
     choose("Store Item", "");
-    ASSERT_EQ(ModuleCommon::SavedSQLPicker, (QStringList{"SELECT 1", "-", ""}));
+    ASSERT_EQ(session.SavedSQLPicker, (QStringList{"SELECT 1", "-", ""}));
 
-    SQLPickerContextMenu picker;
+    SQLPickerContextMenu picker(session);
     const QStringList shown = describeMenu(&picker.menu());
     const qsizetype at = shown.indexOf("Recall Item>");
     ASSERT_GE(at, 0);
@@ -111,7 +111,7 @@ TEST_F(SnippetMenuTest, StoredSnippetsShowUnderRecallItem) {
 }
 
 TEST_F(SnippetMenuTest, CommandsOnTheSelection) {
-    makeWorkingDatabase({{"t1", {"a"}}});
+    makeWorkingDatabase(session, {{"t1", {"a"}}});
     const QString sel = "it's a tEST";
     struct Case {
         QString caption;
@@ -141,7 +141,7 @@ TEST_F(SnippetMenuTest, CommandsOnTheSelection) {
 }
 
 TEST_F(SnippetMenuTest, ClipboardCommands) {
-    makeWorkingDatabase({});
+    makeWorkingDatabase(session, {});
     QClipboard* clipboard = QGuiApplication::clipboard();
 
     Outcome cut = choose("Cut", "abc");
@@ -169,7 +169,7 @@ TEST_F(SnippetMenuTest, ClipboardCommands) {
 }
 
 TEST_F(SnippetMenuTest, ItemsActByWhatTheyAreNotByTheirCaption) {
-    makeWorkingDatabase({{"copy", {"x"}}, {"UPPERCASE", {"y"}}});
+    makeWorkingDatabase(session, {{"copy", {"x"}}, {"UPPERCASE", {"y"}}});
     QGuiApplication::clipboard()->setText("untouched");
 
     Outcome table = choose("copy", "sel");
@@ -180,7 +180,7 @@ TEST_F(SnippetMenuTest, ItemsActByWhatTheyAreNotByTheirCaption) {
     EXPECT_EQ(choose("UPPERCASE.y", "sel").text, "UPPERCASE.y");
 
     // Two items captioned "UPPERCASE": the table comes first in the menu, the command last.
-    SQLPickerContextMenu picker;
+    SQLPickerContextMenu picker(session);
     QList<QAction*> upper;
     for (QAction* a : picker.menu().actions())
         if (a->text() == "UPPERCASE" && !a->menu()) upper << a;
@@ -189,8 +189,8 @@ TEST_F(SnippetMenuTest, ItemsActByWhatTheyAreNotByTheirCaption) {
     EXPECT_EQ(picker.dispatch(upper[1], "sel", false, &editor).text, "SEL");
 
     // A stored snippet "Paste" inserts itself, not the clipboard.
-    ModuleCommon::SavedSQLPicker = {"Paste"};
-    SQLPickerContextMenu withSnippet;
+    session.SavedSQLPicker = {"Paste"};
+    SQLPickerContextMenu withSnippet(session);
     QMenu* recall = recallMenu(withSnippet);
     ASSERT_NE(recall, nullptr);
     const Outcome snippet = withSnippet.dispatch(recall->actions().at(0), "sel", false, &editor);
@@ -198,8 +198,8 @@ TEST_F(SnippetMenuTest, ItemsActByWhatTheyAreNotByTheirCaption) {
 }
 
 TEST_F(SnippetMenuTest, StatementsQuoteTheTableName) {
-    makeWorkingDatabase({{"my \"odd\" table", {"c"}}});
-    SQLPickerContextMenu picker;
+    makeWorkingDatabase(session, {{"my \"odd\" table", {"c"}}});
+    SQLPickerContextMenu picker(session);
     QAction* statement = findAction(&picker.menu(), "SELECT * FROM \"my \"\"odd\"\" table\"");
     ASSERT_NE(statement, nullptr);
     EXPECT_EQ(picker.dispatch(statement, "", false, &editor).text, "SELECT * FROM \"my \"\"odd\"\" table\"");
@@ -207,9 +207,9 @@ TEST_F(SnippetMenuTest, StatementsQuoteTheTableName) {
 }
 
 TEST_F(SnippetMenuTest, CaptionsShowTextLiterally) {
-    makeWorkingDatabase({{"R&D", {"a"}}});
-    ModuleCommon::SavedSQLPicker = {"SELECT 1\nFROM t"};
-    SQLPickerContextMenu picker;
+    makeWorkingDatabase(session, {{"R&D", {"a"}}});
+    session.SavedSQLPicker = {"SELECT 1\nFROM t"};
+    SQLPickerContextMenu picker(session);
     QAction* table = findAction(&picker.menu(), "R&&D");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(picker.dispatch(table, "", false, &editor).text, "R&D");
@@ -232,7 +232,7 @@ TEST_F(SnippetMenuTest, TitleCaseCases) {
 }
 
 TEST_F(SnippetMenuTest, MultiSelectGivesItsTextOrNothingWhenClosed) {
-    makeWorkingDatabase({{"t1", {"a", "b"}}, {"t2", {"c"}}});
+    makeWorkingDatabase(session, {{"t1", {"a", "b"}}, {"t2", {"c"}}});
     whenModal<QDialog>([](QDialog* d) {
         auto* list = d->findChild<QListWidget*>("ListboxMultiSelect");
         ASSERT_NE(list, nullptr);

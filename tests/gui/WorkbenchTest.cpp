@@ -50,8 +50,8 @@ class WorkbenchTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        startedWithRoot();
         window = std::make_unique<Window1>();
+        startedWithRoot(window->session());
         window->show();
         window->AcceptDataDrops();
     }
@@ -71,29 +71,29 @@ protected:
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &drop);
         ASSERT_TRUE(drop.isAccepted());
-        EXPECT_FALSE(ModuleFileProcess::FileDropInProgress);  // the load starts after the drop event
+        EXPECT_FALSE(window->session().batch.FileDropInProgress);  // the load starts after the drop event
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !ModuleFileProcess::FileDropInProgress && filesRead() == paths.size(); }, 30000));
+            [&] { return !window->session().batch.FileDropInProgress && filesRead() == paths.size(); }, 30000));
     }
     qsizetype filesRead() const {
         qsizetype n = 0;
-        for (int r = 0; r < window->ListboxFileUse->topLevelItemCount(); ++r)
-            n += rowTexts(window->ListboxFileUse, r).value(1) == QLatin1String("Data Read");
+        for (int r = 0; r < window->ListboxFileUse()->topLevelItemCount(); ++r)
+            n += rowTexts(window->ListboxFileUse(), r).value(1) == QLatin1String("Data Read");
         return n;
     }
 
     // Types the query into the editor and presses the visible Run Query; returns once the
     // outcome has been shown.
     void runQuery(const QString& query) {
-        window->TabPanelMain->setCurrentIndex(0);
-        window->TextAreaQuery->setPlainText(query);
-        QTest::mouseClick(window->PushButtonRunQueryNew, Qt::LeftButton);
-        ASSERT_TRUE(window->queryRunner->isRunning());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->queryRunner->isRunning(); }, 60000));
+        window->TabPanelMain()->setCurrentIndex(0);
+        window->TextAreaQuery()->setPlainText(query);
+        QTest::mouseClick(window->PushButtonRunQueryNew(), Qt::LeftButton);
+        ASSERT_TRUE(window->queryRunner()->isRunning());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->queryRunner()->isRunning(); }, 60000));
     }
 
     QString cell(int row, int column) const {
-        return window->ListboxQueryResults->model()->index(row, column).data().toString();
+        return window->ListboxQueryResults()->model()->index(row, column).data().toString();
     }
 
     std::unique_ptr<Window1> window;
@@ -110,27 +110,27 @@ TEST_F(WorkbenchTest, DroppedCsvAcceptedInTheDelimitedWindowIsCountedByRunQuery)
     dropAndWait({csv});
     EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Import Delimited File")});
     EXPECT_EQ(proposed, QStringLiteral("sales"));
-    EXPECT_EQ(tableNames(), QStringList{QStringLiteral("sales")});
+    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("sales")});
 
     // The load refreshed the overview and the names list of the colouring.
     QStringList overviewTables;
-    for (int r = 0; r < window->ListboxSQLinfo->topLevelItemCount(); ++r)
-        overviewTables << rowTexts(window->ListboxSQLinfo, r).value(0);
+    for (int r = 0; r < window->ListboxSQLinfo()->topLevelItemCount(); ++r)
+        overviewTables << rowTexts(window->ListboxSQLinfo(), r).value(0);
     EXPECT_EQ(overviewTables, QStringList(3, QStringLiteral("sales")));
-    EXPECT_EQ(ModuleCommon::SQLRecordNamesList,
+    EXPECT_EQ(window->session().SQLRecordNamesList,
               (QStringList{QStringLiteral("sales.id"), QStringLiteral("sales.name"), QStringLiteral("sales.city")}));
 
     const QString query = QStringLiteral("SELECT count(*) FROM sales");
     runQuery(query);
     EXPECT_EQ(driver.seen.size(), 1);  // no message box
-    EXPECT_EQ(window->LabelRecordCount->text(), QStringLiteral("Rows: 1"));
-    ASSERT_EQ(window->ListboxQueryResults->model()->rowCount(), 1);
+    EXPECT_EQ(window->LabelRecordCount()->text(), QStringLiteral("Rows: 1"));
+    ASSERT_EQ(window->ListboxQueryResults()->model()->rowCount(), 1);
     EXPECT_EQ(cell(0, 0), QStringLiteral("4"));
-    EXPECT_EQ(window->ListboxQueryResults->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("count(*)"));
-    EXPECT_EQ(window->TabPanelMain->currentIndex(), 1);
-    EXPECT_TRUE(window->ProgressWheelQueryThread->isHidden());
-    ASSERT_EQ(window->ListboxPerf->topLevelItemCount(), 1);
-    EXPECT_EQ(window->ListboxPerf->topLevelItem(0)->data(0, Qt::UserRole).toString(), query);
+    EXPECT_EQ(window->ListboxQueryResults()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("count(*)"));
+    EXPECT_EQ(window->TabPanelMain()->currentIndex(), 1);
+    EXPECT_TRUE(window->ProgressWheelQueryThread()->isHidden());
+    ASSERT_EQ(window->ListboxPerf()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->ListboxPerf()->topLevelItem(0)->data(0, Qt::UserRole).toString(), query);
 }
 
 TEST_F(WorkbenchTest, BatchOfThreeFilesWithOnAndContinueLoadsOneTable) {
@@ -157,11 +157,11 @@ TEST_F(WorkbenchTest, BatchOfThreeFilesWithOnAndContinueLoadsOneTable) {
 
     // One question and one import window for the whole batch; the other files follow the first.
     EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("Multi File Precheck"), QStringLiteral("Import Delimited File")}));
-    EXPECT_EQ(tableNames(), QStringList{QStringLiteral("parts")});
-    EXPECT_FALSE(ModuleFileProcess::BatchMode);
+    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("parts")});
+    EXPECT_FALSE(window->session().batch.BatchMode);
 
     runQuery(QStringLiteral("SELECT count(*), min(id), max(id) FROM parts"));
-    EXPECT_EQ(window->LabelRecordCount->text(), QStringLiteral("Rows: 1"));
+    EXPECT_EQ(window->LabelRecordCount()->text(), QStringLiteral("Rows: 1"));
     EXPECT_EQ(cell(0, 0), QStringLiteral("6"));
     EXPECT_EQ(cell(0, 1), QStringLiteral("10"));
     EXPECT_EQ(cell(0, 2), QStringLiteral("31"));
@@ -179,131 +179,131 @@ TEST_F(WorkbenchTest, AFileWithoutItsImportWindowIsReportedNotProcessedAndTheNex
     EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("Multi File Precheck"),
                                         QDir::toNativeSeparators(values) + QStringLiteral(" was not processed"),
                                         QStringLiteral("Import Delimited File")}));
-    EXPECT_EQ(tableNames(), QStringList{QStringLiteral("people")});
+    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("people")});
 }
 
 TEST_F(WorkbenchTest, QueryErrorShowsItsMessageAndAddsTheSqlLogLine) {
-    ASSERT_TRUE(ModuleLoadData::MyDataBase->connect());
+    ASSERT_TRUE(window->session().MyDataBase->connect());
     ModalDriver driver;
     runQuery(QStringLiteral("SELECT nope FROM nowhere"));
     EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Query Error - no such table: nowhere")});
-    ASSERT_EQ(ModuleCommon::sqlLog.size(), 1);
+    ASSERT_EQ(window->session().sqlLog.size(), 1);
     static const QRegularExpression line(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:  \\(1\\)  no such table: nowhere$"));
-    EXPECT_TRUE(line.match(ModuleCommon::sqlLog[0]).hasMatch()) << ModuleCommon::sqlLog[0].toStdString();
-    EXPECT_EQ(window->TextAreaSqlLog->toPlainText(), ModuleCommon::sqlLog[0]);
-    EXPECT_EQ(window->TabPanelMain->currentIndex(), 0);  // no rows: the editor stays in front
-    EXPECT_TRUE(window->LabelRecordCount->text().isEmpty());
-    EXPECT_EQ(window->ListboxPerf->topLevelItemCount(), 1);
+    EXPECT_TRUE(line.match(window->session().sqlLog.lines()[0]).hasMatch()) << window->session().sqlLog.lines()[0].toStdString();
+    EXPECT_EQ(window->TextAreaSqlLog()->toPlainText(), window->session().sqlLog.lines()[0]);
+    EXPECT_EQ(window->TabPanelMain()->currentIndex(), 0);  // no rows: the editor stays in front
+    EXPECT_TRUE(window->LabelRecordCount()->text().isEmpty());
+    EXPECT_EQ(window->ListboxPerf()->topLevelItemCount(), 1);
 
     // A second failing run adds its own line; both show, joined by CR LF.
     runQuery(QStringLiteral("SELEC 1"));
-    ASSERT_EQ(ModuleCommon::sqlLog.size(), 2);
-    EXPECT_EQ(window->TextAreaSqlLog->toPlainText(), ModuleCommon::sqlLog.join(QStringLiteral("\n")));
+    ASSERT_EQ(window->session().sqlLog.size(), 2);
+    EXPECT_EQ(window->TextAreaSqlLog()->toPlainText(), window->session().sqlLog.lines().join(QStringLiteral("\n")));
     EXPECT_EQ(driver.seen.size(), 2);
 }
 
 TEST_F(WorkbenchTest, RunQueryIsRefusedWhileARunIsInFlightOrALoadRuns) {
-    ASSERT_TRUE(ModuleLoadData::MyDataBase->connect());
-    window->TextAreaQuery->setPlainText(kEndlessQuery);
-    QTest::mouseClick(window->PushButtonRunQueryNew, Qt::LeftButton);
-    ASSERT_TRUE(window->queryRunner->isRunning());
-    EXPECT_FALSE(window->PushButtonRunQueryNew->isEnabled());
-    EXPECT_FALSE(window->PushButtonRunQuery->isEnabled());
-    EXPECT_FALSE(window->ProgressWheelQueryThread->isHidden());
+    ASSERT_TRUE(window->session().MyDataBase->connect());
+    window->TextAreaQuery()->setPlainText(kEndlessQuery);
+    QTest::mouseClick(window->PushButtonRunQueryNew(), Qt::LeftButton);
+    ASSERT_TRUE(window->queryRunner()->isRunning());
+    EXPECT_FALSE(window->PushButtonRunQueryNew()->isEnabled());
+    EXPECT_FALSE(window->PushButtonRunQuery()->isEnabled());
+    EXPECT_FALSE(window->ProgressWheelQueryThread()->isHidden());
 
     // Neither path starts a second run, whichever way it is reached.
     ModalDriver driver;
-    window->TextAreaQuery->setPlainText(QStringLiteral("SELECT 1"));
+    window->TextAreaQuery()->setPlainText(QStringLiteral("SELECT 1"));
     window->PushButtonRunQueryNew_Action();
     window->PushButtonRunQuery_Action();
     QTest::qWait(50);
-    EXPECT_EQ(window->queryRunner->PerfQueryText, kEndlessQuery);
-    EXPECT_EQ(window->ListboxPerf->topLevelItemCount(), 0);
-    EXPECT_TRUE(window->LabelRecordCount->text().isEmpty());
-    EXPECT_TRUE(window->queryRunner->isRunning());
+    EXPECT_EQ(window->queryRunner()->PerfQueryText, kEndlessQuery);
+    EXPECT_EQ(window->ListboxPerf()->topLevelItemCount(), 0);
+    EXPECT_TRUE(window->LabelRecordCount()->text().isEmpty());
+    EXPECT_TRUE(window->queryRunner()->isRunning());
 
-    window->queryRunner->stop();
-    EXPECT_FALSE(window->queryRunner->isRunning());
-    EXPECT_TRUE(window->PushButtonRunQueryNew->isEnabled());
-    EXPECT_TRUE(window->PushButtonRunQuery->isEnabled());
+    window->queryRunner()->stop();
+    EXPECT_FALSE(window->queryRunner()->isRunning());
+    EXPECT_TRUE(window->PushButtonRunQueryNew()->isEnabled());
+    EXPECT_TRUE(window->PushButtonRunQuery()->isEnabled());
     EXPECT_TRUE(driver.seen.isEmpty());
 
     // While a load runs both buttons are refused too.
-    ModuleFileProcess::FileDropInProgress = true;
-    QTest::mouseClick(window->PushButtonRunQueryNew, Qt::LeftButton);
-    EXPECT_FALSE(window->queryRunner->isRunning());
-    QTest::mouseClick(window->PushButtonRunQuery, Qt::LeftButton);
-    EXPECT_EQ(window->ListboxPerf->topLevelItemCount(), 0);
-    ModuleFileProcess::FileDropInProgress = false;
+    window->session().batch.FileDropInProgress = true;
+    QTest::mouseClick(window->PushButtonRunQueryNew(), Qt::LeftButton);
+    EXPECT_FALSE(window->queryRunner()->isRunning());
+    QTest::mouseClick(window->PushButtonRunQuery(), Qt::LeftButton);
+    EXPECT_EQ(window->ListboxPerf()->topLevelItemCount(), 0);
+    window->session().batch.FileDropInProgress = false;
 
     // Once free again the hidden button runs the query at once.
-    QTest::mouseClick(window->PushButtonRunQuery, Qt::LeftButton);
-    EXPECT_EQ(window->LabelRecordCount->text(), QStringLiteral("Rows: 1"));
+    QTest::mouseClick(window->PushButtonRunQuery(), Qt::LeftButton);
+    EXPECT_EQ(window->LabelRecordCount()->text(), QStringLiteral("Rows: 1"));
     EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
     EXPECT_TRUE(driver.seen.isEmpty());
 }
 
 TEST_F(WorkbenchTest, PageControlsReachTheirComponents) {
-    auto db = ModuleLoadData::MyDataBase;
+    auto db = window->session().MyDataBase;
     ASSERT_TRUE(db->connect());
     db->execute(QStringLiteral("CREATE TABLE t (a varchar, b varchar)"));
     db->execute(QStringLiteral("INSERT INTO t VALUES ('1', 'x')"));
-    ModuleCommon::SQLRecordNamesList = {QStringLiteral("t.a"), QStringLiteral("t.b")};
+    window->session().SQLRecordNamesList = {QStringLiteral("t.a"), QStringLiteral("t.b")};
 
     // "Style" colours keywords, qualified names and literals.
     const QString query = QStringLiteral("SELECT t.a FROM t WHERE b = 'x'");
-    window->TextAreaQuery->setPlainText(query);
-    QTest::mouseClick(window->PushButtonColorQuery, Qt::LeftButton);
-    QueryHighlighter* colours = window->TextAreaQuery->highlighter();
+    window->TextAreaQuery()->setPlainText(query);
+    QTest::mouseClick(window->PushButtonColorQuery(), Qt::LeftButton);
+    QueryHighlighter* colours = window->TextAreaQuery()->highlighter();
     EXPECT_EQ(colours->styleAt(0), QueryStyle::Keyword);
     EXPECT_EQ(colours->styleAt(static_cast<int>(query.indexOf(QStringLiteral("t.a")))), QueryStyle::Name);
     EXPECT_EQ(colours->styleAt(static_cast<int>(query.indexOf(QLatin1Char('\'')))), QueryStyle::Literal);
-    EXPECT_EQ(window->TextAreaQuery->toPlainText(), query);
+    EXPECT_EQ(window->TextAreaQuery()->toPlainText(), query);
 
     // The editor tells the save state in the window's label.
-    EXPECT_EQ(window->LabelQuerySaveStatus->text(), QStringLiteral("Unsaved"));
-    window->TextAreaQuery->clear();
-    EXPECT_EQ(window->LabelQuerySaveStatus->text(), QStringLiteral("Saved"));
+    EXPECT_EQ(window->LabelQuerySaveStatus()->text(), QStringLiteral("Unsaved"));
+    window->TextAreaQuery()->clear();
+    EXPECT_EQ(window->LabelQuerySaveStatus()->text(), QStringLiteral("Saved"));
 
     // "Refresh" fills the overview.
-    window->TabPanelMain->setCurrentIndex(3);
-    QTest::mouseClick(window->PushButtonRefreshInfo, Qt::LeftButton);
-    ASSERT_EQ(window->ListboxSQLinfo->topLevelItemCount(), 2);
-    EXPECT_EQ(rowTexts(window->ListboxSQLinfo, 1), (QStringList{"t", "b", "2", "x"}));
+    window->TabPanelMain()->setCurrentIndex(3);
+    QTest::mouseClick(window->PushButtonRefreshInfo(), Qt::LeftButton);
+    ASSERT_EQ(window->ListboxSQLinfo()->topLevelItemCount(), 2);
+    EXPECT_EQ(rowTexts(window->ListboxSQLinfo(), 1), (QStringList{"t", "b", "2", "x"}));
 
     // "Export" opens the export window over the result list.
     runQuery(QStringLiteral("SELECT * FROM t"));
     ModalDriver driver;
-    QTest::mouseClick(window->PushButtonExportQueryResults, Qt::LeftButton);
+    QTest::mouseClick(window->PushButtonExportQueryResults(), Qt::LeftButton);
     EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Export Options")});
 
     // A double-click on a performance row opens the query review titled with the run's start.
-    QTreeWidgetItem* row = window->ListboxPerf->topLevelItem(0);
+    QTreeWidgetItem* row = window->ListboxPerf()->topLevelItem(0);
     ASSERT_NE(row, nullptr);
     driver.then(ModalDriver::clickButton(QStringLiteral("Revert")));
-    emit window->ListboxPerf->itemDoubleClicked(row, 0);
+    emit window->ListboxPerf()->itemDoubleClicked(row, 0);
     EXPECT_EQ(driver.seen.value(1), row->text(0));
-    EXPECT_EQ(window->TextAreaQuery->toPlainText(), QStringLiteral("SELECT * FROM t"));
-    EXPECT_EQ(window->TabPanelMain->currentIndex(), 0);
+    EXPECT_EQ(window->TextAreaQuery()->toPlainText(), QStringLiteral("SELECT * FROM t"));
+    EXPECT_EQ(window->TabPanelMain()->currentIndex(), 0);
 
     // A double-click on a result cell sends it to "Item Details".
-    window->TabPanelMain->setCurrentIndex(1);
-    const QRect cellRect = window->ListboxQueryResults->visualRect(window->ListboxQueryResults->model()->index(0, 1));
-    QTest::mouseDClick(window->ListboxQueryResults->viewport(), Qt::LeftButton, {}, cellRect.center());
-    EXPECT_EQ(window->TextAreaInspector->toPlainText(), QStringLiteral("x"));
-    EXPECT_EQ(window->TabPanelMain->currentIndex(), 2);
+    window->TabPanelMain()->setCurrentIndex(1);
+    const QRect cellRect = window->ListboxQueryResults()->visualRect(window->ListboxQueryResults()->model()->index(0, 1));
+    QTest::mouseDClick(window->ListboxQueryResults()->viewport(), Qt::LeftButton, {}, cellRect.center());
+    EXPECT_EQ(window->TextAreaInspector()->toPlainText(), QStringLiteral("x"));
+    EXPECT_EQ(window->TabPanelMain()->currentIndex(), 2);
 }
 
 TEST_F(WorkbenchTest, SaveQueryAndLoadQueryGoThroughTheProjectsQueriesFolder) {
     const QString project = QDir(root).filePath(QStringLiteral("p1"));
     ASSERT_TRUE(QDir().mkpath(QDir(project).filePath(QStringLiteral("Queries"))));
-    ModuleFileProcess::ProjectFolderSelected = project;
-    ModuleFileProcess::ProjectOpen = true;
+    window->session().project.ProjectFolderSelected = project;
+    window->session().project.ProjectOpen = true;
     const QString file = QDir(project).filePath(QStringLiteral("Queries/monthly.txt"));
 
     const QString query = QStringLiteral("/* monthly */\nSELECT 1");
-    window->TextAreaQuery->setPlainText(query);
+    window->TextAreaQuery()->setPlainText(query);
     {
         ModalDriver driver;
         driver.then(ModalDriver::chooseFile(file));
@@ -311,19 +311,19 @@ TEST_F(WorkbenchTest, SaveQueryAndLoadQueryGoThroughTheProjectsQueriesFolder) {
         EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Save as")});
     }
     EXPECT_EQ(readBytes(file), query.toUtf8());
-    EXPECT_EQ(window->LabelQuerySaveStatus->text(), QStringLiteral("Saved"));
+    EXPECT_EQ(window->LabelQuerySaveStatus()->text(), QStringLiteral("Saved"));
 
-    window->TextAreaQuery->setPlainText(QStringLiteral("SELECT 2"));
-    EXPECT_EQ(window->LabelQuerySaveStatus->text(), QStringLiteral("Unsaved"));
+    window->TextAreaQuery()->setPlainText(QStringLiteral("SELECT 2"));
+    EXPECT_EQ(window->LabelQuerySaveStatus()->text(), QStringLiteral("Unsaved"));
     {
         ModalDriver driver;
         driver.then(ModalDriver::chooseFile(file));
         window->LoadQuery()->trigger();
         EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Select a file")});
     }
-    EXPECT_EQ(window->TextAreaQuery->toPlainText(), query);
-    EXPECT_EQ(window->LabelQuerySaveStatus->text(), QStringLiteral("Saved"));
+    EXPECT_EQ(window->TextAreaQuery()->toPlainText(), query);
+    EXPECT_EQ(window->LabelQuerySaveStatus()->text(), QStringLiteral("Saved"));
     QStringList events;
-    for (int r = 0; r < window->ListboxFileUse->topLevelItemCount(); ++r) events << rowTexts(window->ListboxFileUse, r).value(1);
+    for (int r = 0; r < window->ListboxFileUse()->topLevelItemCount(); ++r) events << rowTexts(window->ListboxFileUse(), r).value(1);
     EXPECT_EQ(events, (QStringList{QStringLiteral("Query Saved"), QStringLiteral("Query Read")}));
 }

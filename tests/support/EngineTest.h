@@ -1,9 +1,9 @@
 #pragma once
-// Test fixture: fresh module state, a scripted host, standard locations redirected and a
-// temporary folder for files.
+// Test fixture: a fresh session reporting to a scripted host, standard locations redirected and
+// a temporary folder for files.
 
 #include "support/TestFiles.h"
-#include "engine/ModuleState.h"
+#include "engine/Session.h"
 #include "support/ScriptHost.h"
 
 #include <QDir>
@@ -16,13 +16,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QStandardPaths::setTestModeEnabled(true);
-        Engine::ResetModuleState();
-        Engine::setHost(&host);
         ASSERT_TRUE(tmp.isValid());
-    }
-    void TearDown() override {
-        Engine::setHost(nullptr);
-        Engine::ResetModuleState();
     }
 
     // Writes bytes to a file under the temporary folder (folders made as needed); returns its path.
@@ -34,5 +28,6 @@ protected:
     }
 
     ScriptHost host;
+    Session session{&host};
     QTemporaryDir tmp;
 };

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-inline std::shared_ptr<RecordSet> records(const QStringList& columns,
-                                          const std::vector<std::vector<const char*>>& rows) {
-    auto rs = std::make_shared<RecordSet>(columns);
+inline std::shared_ptr<const RecordSet> records(const QStringList& columns,
+                                                const std::vector<std::vector<const char*>>& rows) {
+    RecordSetBuilder rs(columns);
     for (const auto& row : rows) {
-        for (const char* cell : row) rs->appendCell(cell ? cell : "", cell ? std::strlen(cell) : 0, cell == nullptr);
-        rs->finishRow();
+        for (const char* cell : row) rs.appendCell(cell ? cell : "", cell ? std::strlen(cell) : 0, cell == nullptr);
+        rs.finishRow();
     }
-    return rs;
+    return rs.finish();
 }

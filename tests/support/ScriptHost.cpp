@@ -47,18 +47,28 @@ void ScriptHost::acceptAsProposed(ImportWindowKind kind, ClassDataFile& record) 
     record.HeadersInclude = QList<bool>(names.size(), true);
 }
 
-bool ScriptHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record) {
+ImportOutcome ScriptHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record) {
     calls << QStringLiteral("importWindow: ") + record.DataFileName;
     importWindowsShown.push_back(kind);
-    if (importWindow) return importWindow(kind, record);
+    if (importWindow) return importWindow(kind, record) ? ImportOutcome::Cancelled : ImportOutcome::Accepted;
     acceptAsProposed(kind, record);
-    return false;
+    return ImportOutcome::Accepted;
 }
 
-void ScriptHost::askBatchMode() {
+std::optional<bool> ScriptHost::askBatchMode() {
     calls << QStringLiteral("batchQuestion");
     ++batchQuestionsShown;
-    if (batchQuestion) batchQuestion();
+    return batchQuestion ? batchQuestion() : std::nullopt;
+}
+
+bool ScriptHost::confirmCloseProject() {
+    calls << QStringLiteral("confirmCloseProject");
+    return closeProjectAnswer;
+}
+
+QString ScriptHost::chooseFolder(const QString& start, const QString& title) {
+    calls << QStringLiteral("chooseFolder: ") + title + QStringLiteral(" | ") + start;
+    return folderAnswer;
 }
 
 void ScriptHost::showProjectsRootDialog() {

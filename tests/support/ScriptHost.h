@@ -26,9 +26,13 @@ public:
     // accepts the analysis' proposals as they stand (as a user pressing Accept would).
     std::function<bool(ImportWindowKind, ClassDataFile&)> importWindow;
     std::vector<ImportWindowKind> importWindowsShown;
-    // Batch question: the BatchMode it leaves, or no change when unset (the close box).
-    std::function<void()> batchQuestion;
+    // Batch question: the mode chosen with Continue, or nothing (the close box) when unset.
+    std::function<std::optional<bool>()> batchQuestion;
     int batchQuestionsShown = 0;
+    // Close Project's confirmation: true for "Close".
+    bool closeProjectAnswer = false;
+    // The folder dialog's answer (empty: cancelled).
+    QString folderAnswer;
     std::function<void()> projectsRootDialog;
     QString newProjectName;
     QStringList openedFolders;
@@ -44,8 +48,9 @@ public:
     QString queryEditorText() override { return editorText; }
     void setQueryEditorText(const QString& text) override;
     void setProjectLabel(const QString& text) override;
-    bool runImportWindow(ImportWindowKind kind, ClassDataFile& record) override;
-    void askBatchMode() override;
+    ImportOutcome runImportWindow(ImportWindowKind kind, ClassDataFile& record) override;
+    std::optional<bool> askBatchMode() override;
+    bool confirmCloseProject() override;
     void showProjectsRootDialog() override;
     QString askNewProjectName() override;
     void openFolder(const QString& path) override;
@@ -53,6 +58,7 @@ public:
     QString chooseOpenFile(const QString& folder, const QString& title, const QString& filter) override;
     QString chooseSaveFile(const QString& folder, const QString& title, const QString& proposedName,
                            const QString& filter) override;
+    QString chooseFolder(const QString& start, const QString& title) override;
     void yieldToUi() override { ++yieldCount; }
 
     // What an import window's Accept writes when the user changes nothing: the proposed table

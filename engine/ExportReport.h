@@ -12,13 +12,13 @@
 
 #include "engine/RecordSet.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-class QAbstractItemModel;
 class QIODevice;
-class QTableView;
+class UiYield;
 
 class ExportReport {
 public:
@@ -26,17 +26,16 @@ public:
     // A report of headings and rows; rows may be null (no rows). No headings at all stands for
     // one column with an empty heading, as the result list shows before any result.
     ExportReport(QStringList headings, std::shared_ptr<const RecordSet> rows);
-    // Copies a model's headings and cells (for lists that are not a result list model).
-    static ExportReport fromModel(const QAbstractItemModel& model);
 
     const QStringList& headings() const { return headings_; }
     qint64 rowCount() const { return rows_ ? rows_->recordCount() : 0; }
     bool isEmpty() const { return headings_.isEmpty(); }
 
-    // The whole exported text with the separator (Tab or ",").
-    QString text(QChar separator) const;
+    // The whole exported text with the separator (Tab or ","). Long reports yield through
+    // `yield` when one is given.
+    QString text(QChar separator, UiYield* yield = nullptr) const;
     // Writes the exported text, UTF-8, to the device in chunks; false when a write failed.
-    bool writeTo(QIODevice& out, QChar separator) const;
+    bool writeTo(QIODevice& out, QChar separator, UiYield* yield = nullptr) const;
 
 private:
     // Appends the heading line or row r (-1 for the headings) to the buffer.
@@ -50,17 +49,3 @@ namespace ExportFormat {
 // One field as it goes into a line: quoted only when it holds the separator, '"', CR or LF.
 void appendField(QByteArray& buffer, std::string_view utf8, char separator);
 }  // namespace ExportFormat
-
-namespace ModuleCommon {
-// The report the export window works on, and its number of data rows (the heading line not
-// counted). Filled by MakeReport, emptied whenever the export window closes.
-inline ExportReport ExportData;
-inline qint64 ExportDataItems = 0;
-
-// Builds the report of the list (its headings and every row) into ExportData and
-// ExportDataItems, then shows the export window modally over the list's window. Catches its own
-// failures and reports them with "Error in MakeReport".
-void MakeReport(QTableView* list);
-// The report of a list without showing anything.
-ExportReport BuildReport(const QTableView& list);
-}  // namespace ModuleCommon

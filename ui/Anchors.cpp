@@ -1,4 +1,4 @@
-#include "workbench/Anchors.h"
+#include "ui/Anchors.h"
 
 #include <QEvent>
 #include <algorithm>

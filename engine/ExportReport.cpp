@@ -1,12 +1,8 @@
-#include "workbench/ExportReport.h"
+#include "engine/ExportReport.h"
 
-#include "dialogs/WindowExport.h"
-#include "engine/ModuleState.h"
-#include "workbench/ResultListModel.h"
+#include "engine/UiYield.h"
 
-#include <QAbstractItemModel>
 #include <QIODevice>
-#include <QTableView>
 
 namespace ExportFormat {
 
@@ -37,23 +33,6 @@ ExportReport::ExportReport(QStringList headings, std::shared_ptr<const RecordSet
     if (headings_.isEmpty()) headings_.append(QString());
 }
 
-ExportReport ExportReport::fromModel(const QAbstractItemModel& model) {
-    const int columns = model.columnCount();
-    const int rows = model.rowCount();
-    QStringList headings;
-    for (int c = 0; c < columns; ++c) headings << model.headerData(c, Qt::Horizontal).toString();
-    auto cells = std::make_shared<RecordSet>(headings);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const QByteArray text = model.data(model.index(r, c)).toString().toUtf8();
-            cells->appendCell(text.constData(), static_cast<size_t>(text.size()), false);
-        }
-        cells->finishRow();
-        Engine::yieldSometimes();
-    }
-    return ExportReport(headings, std::move(cells));
-}
-
 void ExportReport::appendLine(QByteArray& buffer, qint64 row, char separator) const {
     const int columns = static_cast<int>(headings_.size());
     for (int c = 0; c < columns; ++c) {
@@ -68,7 +47,7 @@ void ExportReport::appendLine(QByteArray& buffer, qint64 row, char separator) co
     buffer.append("\r\n", 2);
 }
 
-QString ExportReport::text(QChar separator) const {
+QString ExportReport::text(QChar separator, UiYield* yield) const {
     if (headings_.isEmpty()) return QString();
     const char sep = static_cast<char>(separator.unicode());
     QByteArray buffer;
@@ -76,12 +55,12 @@ QString ExportReport::text(QChar separator) const {
     appendLine(buffer, -1, sep);
     for (qint64 r = 0; r < rowCount(); ++r) {
         appendLine(buffer, r, sep);
-        Engine::yieldSometimes();
+        if (yield) yield->sometimes();
     }
     return QString::fromUtf8(buffer);
 }
 
-bool ExportReport::writeTo(QIODevice& out, QChar separator) const {
+bool ExportReport::writeTo(QIODevice& out, QChar separator, UiYield* yield) const {
     if (headings_.isEmpty()) return true;
     constexpr qsizetype kChunk = 1 << 20;
     const char sep = static_cast<char>(separator.unicode());
@@ -97,34 +76,7 @@ bool ExportReport::writeTo(QIODevice& out, QChar separator) const {
     for (qint64 r = 0; r < rowCount(); ++r) {
         appendLine(buffer, r, sep);
         if (buffer.size() >= kChunk && !flush()) return false;
-        Engine::yieldSometimes();
+        if (yield) yield->sometimes();
     }
     return flush();
 }
-
-namespace ModuleCommon {
-
-ExportReport BuildReport(const QTableView& list) {
-    const QAbstractItemModel* model = list.model();
-    if (!model) return ExportReport({}, nullptr);
-    if (const auto* results = qobject_cast<const ResultListModel*>(model)) {
-        const auto& records = results->records();
-        return ExportReport(records ? records->columnNames() : QStringList(), records);
-    }
-    return ExportReport::fromModel(*model);
-}
-
-void MakeReport(QTableView* list) {
-    try {
-        ExportData = ExportReport();
-        ExportReport report = BuildReport(*list);
-        ExportDataItems = report.rowCount();
-        ExportData = std::move(report);
-        WindowExport window(list->window());
-        window.exec();
-    } catch (...) {
-        Engine::host().messageBox(QStringLiteral("Error in MakeReport"));
-    }
-}
-
-}  // namespace ModuleCommon

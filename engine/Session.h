@@ -1,0 +1,76 @@
+#pragma once
+// One run of the engine: the working database, the project folders, the load batch, the SQL log
+// and the names lists, and the user interface it reports to. The main window owns one session
+// for the whole run; each test makes a fresh one. The members keep the names the program's
+// modules give them (ModuleFileProcess, ModuleLoadData, ModuleCommon).
+
+#include "engine/ClassDataFile.h"
+#include "engine/EngineHost.h"
+#include "engine/SQLiteDatabase.h"
+#include "engine/SqlLog.h"
+#include "engine/UiYield.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The projects root, the current project and the preferences file. ProjectFolderSelected is the
+// projects root while no project is open; ProjectOpen says whether one was chosen (Select or
+// Create Project Folder).
+struct ProjectState {
+    QString PreferencesFolder;
+    QString PreferencesFile;
+    QString ProjectFolderParent;
+    QString ProjectFolderSelected;
+    bool ProjectOpen = false;
+    QString ProjectFolder;
+    QString ProjectName;
+};
+
+// The files of one drop or Load Data and how they are loaded.
+struct LoadBatch {
+    QStringList DataFilesToProcess;
+    bool BatchMode = false;
+    qsizetype BatchModeIndex = 0;
+    // The batch's first file: its settings and table serve the later files.
+    DataFilePtr DataFileForBatch;
+    // True while a load runs; drops and Load Data are refused then.
+    bool FileDropInProgress = false;
+};
+
+class Session {
+public:
+    // The host is the user interface the engine reports to; null until one is given: a host that
+    // shows nothing and cancels every window.
+    explicit Session(EngineHost* host = nullptr);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    EngineHost& host() const { return *host_; }
+    void setHost(EngineHost* host);
+
+    // ModuleFileProcess: keyword list (for the query colouring), project and batch state.
+    QStringList SQLReserved;
+    ProjectState project;
+    LoadBatch batch;
+
+    // ModuleLoadData: the working database; replaced whole by Load Database.
+    std::shared_ptr<SQLiteDatabase> MyDataBase;
+
+    // ModuleCommon: SQL log, query template, qualified column names for the colouring, and the
+    // snippets the editor's menu stored during this run (oldest first).
+    SqlLog sqlLog;
+    QString Greeting;
+    QStringList SQLRecordNamesList;
+    QStringList SavedSQLPicker;
+
+    // Long loops on the user-interface thread yield through this.
+    UiYield yield;
+
+    // True while a load runs.
+    bool busyLoading() const { return batch.FileDropInProgress; }
+
+private:
+    NullEngineHost nullHost_;
+    EngineHost* host_;
+};

@@ -1,0 +1,169 @@
+// The engine's owned state: a session, its scoped transactions, the query worker and its
+// hand-over, and the dropping of every table when a project closes.
+
+#include "engine/QueryProcess.h"
+#include "engine/SqlNames.h"
+#include "engine/TableStatements.h"
+#include "support/EngineTest.h"
+
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+class SessionTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ModuleLoadData::CreateDbObject(session);
+        db = session.MyDataBase;
+        ASSERT_TRUE(db->connect());
+        ASSERT_TRUE(db->execute("CREATE TABLE t (a varchar)").ok());
+    }
+    qint64 count(const QString& table = QStringLiteral("t")) {
+        const auto rs = db->select("SELECT count(*) FROM " + SQLiteDatabase::quoteName(table));
+        return rs && rs->recordCount() ? rs->value(0, 0).toLongLong() : -1;
+    }
+    QStringList tables() {
+        QStringList names;
+        for (RecordCursor c(db->tableList()); !c.eof(); c.moveNext()) names << c.field("tableName");
+        return names;
+    }
+
+    std::shared_ptr<SQLiteDatabase> db;
+};
+
+TEST_F(SessionTest, TwoSessionsShareNothing) {
+    ScriptHost otherHost;
+    Session other(&otherHost);
+    other.project.ProjectOpen = true;
+    other.batch.BatchMode = true;
+    other.sqlLog.append("other");
+    EXPECT_FALSE(session.project.ProjectOpen);
+    EXPECT_FALSE(session.batch.BatchMode);
+    EXPECT_TRUE(session.sqlLog.isEmpty());
+    EXPECT_FALSE(other.MyDataBase);
+
+    // The log shows itself through the host of its own session only.
+    other.sqlLog.show();
+    EXPECT_EQ(otherHost.sqlLogText, "other");
+    EXPECT_TRUE(host.calls.isEmpty());
+
+    // Without a host a session reports to a host that shows nothing and cancels every window.
+    Session alone;
+    ClassDataFile record;
+    EXPECT_EQ(alone.host().runImportWindow(ImportWindowKind::Delimited, record), ImportOutcome::Cancelled);
+    EXPECT_FALSE(alone.host().askBatchMode().has_value());
+}
+
+TEST_F(SessionTest, TransactionRollsBackWhatItBeganWhenAnErrorEscapes) {
+    try {
+        Transaction transaction(*db);
+        ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('x')").ok());
+        throw std::runtime_error("the load failed half-way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(), 0);
+
+    {
+        Transaction transaction(*db);
+        ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('y')").ok());
+        transaction.commit();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(SessionTest, TransactionJoinsAnOpenOneAndLeaveOpenKeepsRowsForTheNextCommit) {
+    {
+        Transaction outer(*db);
+        ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('pending')").ok());
+        outer.leaveOpen();
+    }
+    ASSERT_TRUE(db->inTransaction());
+    {
+        // Joined, not begun: going out of scope undoes nothing of the earlier rows.
+        Transaction joined(*db);
+        ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('more')").ok());
+    }
+    ASSERT_TRUE(db->inTransaction());
+    {
+        Transaction joined(*db);
+        joined.commit();  // commits the open transaction, the earlier rows with it
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(SessionTest, DropAllDropsEveryTableWhateverItsName) {
+    for (const char* name : {"my table", "order", "x\"y", "it's"})
+        ASSERT_TRUE(db->execute("CREATE TABLE " + SQLiteDatabase::quoteName(name) + " (a varchar)").ok());
+    ModuleFileProcess::SqlTableDropAll(session);
+    EXPECT_TRUE(tables().isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_FALSE(db->inTransaction());
+
+    // Nothing to drop, or no working database at all: nothing happens.
+    ModuleFileProcess::SqlTableDropAll(session);
+    session.MyDataBase.reset();
+    ModuleFileProcess::SqlTableDropAll(session);
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST_F(SessionTest, DropAllReportsARefusedDropAndGoesOn) {
+    ASSERT_TRUE(db->execute("CREATE TABLE other (a varchar)").ok());
+    sqlite3* handle = db->handle();
+    // A drop refused by an authorizer stands for any drop SQLite refuses.
+    sqlite3_set_authorizer(
+        handle,
+        [](void*, int action, const char* table, const char*, const char*, const char*) {
+            return action == SQLITE_DROP_TABLE && table && QByteArray(table) == "t" ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    ModuleFileProcess::SqlTableDropAll(session);
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    EXPECT_EQ(tables(), QStringList{"t"});  // "other" after it was dropped all the same
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains("not authorized")) << host.messages[0].toStdString();
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(SessionTest, WorkerHandsOverTheWholeOutcomeOfEachRun) {
+    ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('1'), ('2')").ok());
+    ThreadQueryProcess worker;
+    worker.startRun(db, QStringLiteral("SELECT a FROM t ORDER BY a"));
+    ASSERT_TRUE(worker.wait(QDeadlineTimer(30000)));
+    ASSERT_TRUE(worker.completed());
+    ASSERT_TRUE(worker.outcome().records);
+    EXPECT_EQ(worker.outcome().records->recordCount(), 2);
+    EXPECT_FALSE(worker.outcome().error);
+
+    // The next run has a mailbox of its own: until it completes, the last outcome is not shown
+    // as if it were the new one.
+    worker.startRun(db, QStringLiteral("SELECT * FROM missing"));
+    ASSERT_TRUE(worker.wait(QDeadlineTimer(30000)));
+    ASSERT_TRUE(worker.completed());
+    EXPECT_TRUE(worker.outcome().error);
+    EXPECT_FALSE(worker.outcome().records);
+    EXPECT_TRUE(worker.outcome().errorMessage.contains("missing"));
+    EXPECT_EQ(worker.QueryProcessQuery(), "SELECT * FROM missing");
+}
+
+TEST_F(SessionTest, InterruptEndsAnEndlessRun) {
+    ThreadQueryProcess worker;
+    worker.startRun(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                       "SELECT count(*) FROM n"));
+    ASSERT_FALSE(worker.wait(QDeadlineTimer(100)));
+    worker.interruptAndWait();
+    EXPECT_TRUE(worker.isFinished());
+    ASSERT_TRUE(worker.completed());
+    EXPECT_EQ(worker.outcome().errorCode, SQLITE_INTERRUPT);
+
+    // Without a database the run answers as an unconnected one would.
+    worker.startRun(nullptr, QStringLiteral("SELECT 1"));
+    ASSERT_TRUE(worker.wait(QDeadlineTimer(30000)));
+    EXPECT_EQ(worker.outcome().errorCode, SQLITE_MISUSE);
+}
+
+}  // namespace
