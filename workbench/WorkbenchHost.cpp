@@ -2,8 +2,10 @@
 
 #include "dialogs/WindowNewProject.h"
 #include "dialogs/WindowSetProjectFolderParent.h"
+#include "engine/ModuleState.h"
 #include "import/WindowImportBatchModeCheck.h"
 #include "import/WindowImportDelimited.h"
+#include "import/WindowImportFixedWidth.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/InfoPage.h"
 #include "workbench/QueryTextArea.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QUrl>
 #include <stdexcept>
 
@@ -55,12 +58,18 @@ bool WorkbenchHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record
         window.exec();
         return window.Cancelled;
     }
-    case ImportWindowKind::FixedWidth:
+    case ImportWindowKind::FixedWidth: {
+        // Layout templates are written to and read from the Documents folder.
+        WindowImportFixedWidth window(record, ModuleFileProcess::ProjectOpen && !ModuleFileProcess::BatchMode,
+                                      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), &window_);
+        window.exec();
+        return window.Cancelled;
+    }
     case ImportWindowKind::Custom:
         break;
     }
-    // No window for fixed-width files or files without a delimiter and header line yet: the
-    // loading road reports the file as not processed and goes on with the next one.
+    // No window yet for files without a delimiter and header line: the loading road reports the
+    // file as not processed and goes on with the next one.
     throw std::runtime_error("no import window is available for this file");
 }
 
