@@ -2,6 +2,7 @@
 
 #include "engine/FixedWidthCut.h"
 #include "engine/FixedWidthLayoutTemplate.h"
+#include "engine/TextLines.h"
 #include "import/WindowImportDelimited.h"
 #include "import/WindowImportFixedWidthHelp.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -26,11 +28,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 const QString kTemplateFilter = QStringLiteral("CSV (*.csv)");
+
+// The two sample areas show at most this many characters of a line: laying out a longer line
+// would hold the window up (a file of one very long line is taken for fixed width too). Fields
+// further on are still cut from the whole line; their start and length are typed or read from a
+// template instead of marked.
+constexpr qsizetype kShownChars = 10000;
 
 // Shares of the list's width of the columns Field, Include, Starts At, Length, Data and ID (the
 // sort key, which is not shown).
@@ -42,6 +51,14 @@ QFont sampleFont() {
     font.setFixedPitch(true);
     font.setPointSize(14);
     return font;
+}
+
+// The first kShownChars characters of a line.
+QString shownPart(const QString& line) {
+    if (line.size() <= kShownChars) return line;
+    qsizetype end = kShownChars;
+    if (line[end - 1].isHighSurrogate()) --end;  // never split a character
+    return line.left(end);
 }
 
 // Characters (code points) in the first `utf16` code units of a text, and back.
@@ -130,6 +147,7 @@ void WindowImportFixedWidth::buildControls() {
     TextAreaTabEditor->setFont(sampleFont());
     TextAreaTabEditor->setFixedHeight(170);
     TextAreaTabEditor->installEventFilter(this);
+    TextAreaTabEditor->viewport()->installEventFilter(this);
 
     ListboxFields = new QTableView(this);
     ListboxFieldsModel = new FixedWidthFieldsModel(DataFile, this);
@@ -259,11 +277,30 @@ void WindowImportFixedWidth::showMessage(const QString& text) {
 bool WindowImportFixedWidth::eventFilter(QObject* watched, QEvent* event) {
     if (watched == TextAreaTabEditor && event->type() == QEvent::KeyPress)
         return TextAreaTabEditor_KeyDown(*static_cast<QKeyEvent*>(event));
+    if (watched == TextAreaTabEditor->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A press always starts a new marking, also inside the last one (which would otherwise
+        // start dragging its text away), so that neighbouring fields can be marked one after
+        // the other. Shift+click still extends the marking.
+        const auto* press = static_cast<QMouseEvent*>(event);
+        QTextCursor cursor = TextAreaTabEditor->textCursor();
+        if (press->button() == Qt::LeftButton && !(press->modifiers() & Qt::ShiftModifier) && cursor.hasSelection()) {
+            cursor.clearSelection();
+            TextAreaTabEditor->setTextCursor(cursor);
+        }
+    }
     if (watched == ListboxFields->viewport() && event->type() == QEvent::Resize) {
-        // The columns share the list's width; the user cannot resize them.
+        // The columns share the list's width (the user cannot resize them); each is at least as
+        // wide as its heading, and Data takes what is left.
         const int width = ListboxFields->viewport()->width();
-        for (int c = 0; c < FixedWidthFieldsModel::ColumnCount; ++c)
-            if (kColumnPercent[c] > 0) ListboxFields->setColumnWidth(c, width * kColumnPercent[c] / 100);
+        const QFontMetrics metrics(ListboxFields->horizontalHeader()->font());
+        int used = 0;
+        for (int c = 0; c < FixedWidthFieldsModel::ColData; ++c) {
+            const QString heading = ListboxFieldsModel->headerData(c, Qt::Horizontal).toString();
+            const int columnWidth = std::max(width * kColumnPercent[c] / 100, metrics.horizontalAdvance(heading) + 16);
+            ListboxFields->setColumnWidth(c, columnWidth);
+            used += columnWidth;
+        }
+        ListboxFields->setColumnWidth(FixedWidthFieldsModel::ColData, std::max(width - used, 40));
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -271,11 +308,14 @@ bool WindowImportFixedWidth::eventFilter(QObject* watched, QEvent* event) {
 // ---- Sample areas
 
 void WindowImportFixedWidth::TextAreaRawFileRefresh() {
-    TextAreaRawFile->setPlainText(WindowImportDelimited::SampleTextOf(DataFile, FileLinesSampleSize));
+    QStringList lines;
+    for (qsizetype i = 0; i <= FileLinesSampleSize && i < DataFile.lineCount(); ++i)
+        lines << TextLines::toQString(TextLines::charMid(DataFile.FileLines[static_cast<size_t>(i)], 0, kShownChars));
+    TextAreaRawFile->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void WindowImportFixedWidth::TextAreaTabEditorRefresh() {
-    const QString text = FixedWidthFieldsModel::markingText(DataFile);
+    const QString text = shownPart(FixedWidthFieldsModel::markingText(DataFile));
     TextAreaTabEditor->setPlainText(text);
     const qint64 lineChars = charsBefore(text, text.size());
     const auto& rows = ListboxFieldsModel->rows();

@@ -65,10 +65,11 @@ public:
     static const QColor SpanColourEven;
     static const QColor SpanColourOdd;
 
-    // Fills the raw-file area with the sample lines joined by LF.
+    // Fills the raw-file area with the sample lines joined by LF (each at most 10,000 characters).
     void TextAreaRawFileRefresh();
-    // Shows line 0 in the marking area with the span of every row of the list coloured and
-    // underlined (rows in list order, so a later row's colour shows where spans overlap).
+    // Shows line 0 (at most 10,000 characters) in the marking area, blanks as ".", with the span
+    // of every row of the list coloured and underlined (rows in list order, so a later row's
+    // colour shows where spans overlap).
     void TextAreaTabEditorRefresh();
     // "Selection Start at " the 1-based start " and Length is " the length, in characters.
     void TextAreaTabEditor_SelChange();

@@ -180,6 +180,23 @@ TEST_F(ImportFixedWidthTest, RawAreaShowsAtMostTheFirst51LinesAndTheMarkingAreaL
     }
 }
 
+TEST_F(ImportFixedWidthTest, VeryLongLinesAreShownInPartAndCutWhole) {
+    // A file of one line of 25,000 characters is taken for fixed width: the areas show its first
+    // 10,000 characters, so the window opens at once; a field further on still shows its data.
+    std::string line;
+    for (int i = 0; i < 25000; ++i) line.push_back(static_cast<char>('a' + i % 26));
+    line.replace(20000, 5, "HELLO");
+    ClassDataFile r = fixedRecord(QStringLiteral("long.txt"), {line, line});
+    WindowImportFixedWidth w(r, false, folder());
+    EXPECT_EQ(w.TextAreaTabEditor->toPlainText(), TextLines::toQString(line).left(10000));
+    const QStringList raw = w.TextAreaRawFile->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(raw.size(), 2);
+    EXPECT_EQ(raw[1], TextLines::toQString(line).left(10000));
+    w.ListboxFieldsModel->addTemplateFields({{QStringLiteral("far"), QStringLiteral("20001"), QStringLiteral("5")}});
+    w.PushButtonRefresh->click();
+    EXPECT_EQ(w.ListboxFieldsModel->data(w.ListboxFieldsModel->index(0, Model::ColData)).toString(), QStringLiteral("HELLO"));
+}
+
 TEST_F(ImportFixedWidthTest, ARecordWithoutLinesFailsTheConstructor) {
     ClassDataFile r = fixedRecord(QStringLiteral("none.txt"), {});
     EXPECT_THROW(WindowImportFixedWidth w(r, true, folder()), std::out_of_range);
@@ -231,6 +248,28 @@ TEST_F(ImportFixedWidthTest, AKeyTurnsTheSelectionIntoAFieldRow) {
     QTest::keyClick(w.TextAreaTabEditor, Qt::Key_Right);
     EXPECT_EQ(w.TextAreaTabEditor->textCursor().position(), 3);
     EXPECT_EQ(m.rowCount(), 3);
+}
+
+TEST_F(ImportFixedWidthTest, APressInsideTheLastMarkingStartsANewOne) {
+    ClassDataFile r = fixedRecord(QStringLiteral("p.txt"), {"0001 Ann   Oslo      "});
+    WindowImportFixedWidth w(r, false, folder());
+    showWindow(w);
+    QTextEdit* line = w.TextAreaTabEditor;
+    const auto pointOf = [&](int pos) {
+        QTextCursor c(line->document());
+        c.setPosition(pos);
+        return line->cursorRect(c).center() + QPoint(1, 0);
+    };
+    select(w, 5, 6);  // "Ann..."
+    // Pressing on a character of the marking drops it at once (no drag of its text) ...
+    QTest::mousePress(line->viewport(), Qt::LeftButton, {}, pointOf(8));
+    EXPECT_FALSE(line->textCursor().hasSelection());
+    QTest::mouseRelease(line->viewport(), Qt::LeftButton, {}, pointOf(8));
+    // ... while Shift+click still extends it.
+    select(w, 5, 6);
+    QTest::mouseClick(line->viewport(), Qt::LeftButton, Qt::ShiftModifier, pointOf(15));
+    EXPECT_EQ(line->textCursor().selectionStart(), 5);
+    EXPECT_EQ(line->textCursor().selectionEnd(), 15);
 }
 
 TEST_F(ImportFixedWidthTest, ModifierKeysAloneAndHeldDownRepeatsAddNoRow) {
@@ -501,7 +540,16 @@ TEST_F(ImportFixedWidthTest, WindowHasItsTitleSizeAndControls) {
     EXPECT_EQ(w.ListboxFields->width(), listWidth + 200);
     const int viewport = w.ListboxFields->viewport()->width();
     EXPECT_EQ(w.ListboxFields->columnWidth(Model::ColField), viewport * 30 / 100);
-    EXPECT_EQ(w.ListboxFields->columnWidth(Model::ColData), viewport * 40 / 100);
+    EXPECT_GE(w.ListboxFields->columnWidth(Model::ColData), viewport * 40 / 100 - 2);
+    // Every heading fits its column, and the columns fill the list without a sideways scroll.
+    const QFontMetrics metrics(w.ListboxFields->horizontalHeader()->font());
+    int total = 0;
+    for (int c = 0; c < Model::ColId; ++c) {
+        const QString heading = w.ListboxFieldsModel->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GT(w.ListboxFields->columnWidth(c), metrics.horizontalAdvance(heading)) << c;
+        total += w.ListboxFields->columnWidth(c);
+    }
+    EXPECT_EQ(total, viewport);
 }
 
 TEST_F(ImportFixedWidthTest, ModalRunOverItsParentReturnsAcceptedChoicesOrCancelled) {
