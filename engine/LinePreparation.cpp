@@ -1,5 +1,6 @@
 #include "engine/LinePreparation.h"
 
+#include "engine/FixedWidthCut.h"
 #include "engine/LineSplitter.h"
 #include "engine/Session.h"
 
@@ -37,42 +38,6 @@ bool asciiEqualsNoCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (asciiLower(a[i]) != asciiLower(b[i])) return false;
     return true;
-}
-
-// Code point at byte `i` of valid UTF-8, and its byte length.
-char32_t decodeAt(std::string_view s, size_t i, size_t* len) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) { *len = 1; return c; }
-    size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    n = std::min(n, s.size() - i);
-    char32_t cp = c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    *len = n;
-    return cp;
-}
-
-bool isWhite(char32_t cp) {
-    if (cp < 0x80) return cp == ' ' || (cp >= '\t' && cp <= '\r');
-    return QChar::isSpace(cp);
-}
-
-// Removes white space (blanks, Tabs, line ends and the Unicode spaces) at both ends.
-std::string_view trimWhite(std::string_view s) {
-    size_t b = 0;
-    while (b < s.size()) {
-        size_t len;
-        if (!isWhite(decodeAt(s, b, &len))) break;
-        b += len;
-    }
-    size_t e = s.size();
-    while (e > b) {
-        size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        size_t len;
-        if (!isWhite(decodeAt(s, start, &len))) break;
-        e = start;
-    }
-    return s.substr(b, e - b);
 }
 
 // Case-blind containment. ASCII texts are compared byte-wise; anything else goes through the
@@ -134,27 +99,11 @@ void cutFixedWidth(ClassDataFile& record, size_t first, UiYield& yield) {
 
     std::string out;
     for (size_t i = first; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        const bool ascii = isAscii(line);
+        const std::string_view line = lines[i];
         out.clear();
         for (qsizetype j = 0; j < starts.size(); ++j) {
             if (j > 0) out.push_back('\t');
-            const qint64 start = starts[j];
-            const qint64 length = lengths[j];
-            if (start < 1 || length < 0) {
-                // No character position before the first: the field cannot be taken.
-                out += "FileLine" + std::to_string(i) + "StartAt" + std::to_string(start) + "Length" +
-                       std::to_string(length) + "Error";
-                continue;
-            }
-            std::string_view field;
-            if (ascii) {
-                const auto from = static_cast<size_t>(start - 1);
-                if (from < line.size()) field = line.substr(from, static_cast<size_t>(length));
-            } else {
-                field = TextLines::charMid(line, static_cast<qsizetype>(start - 1), static_cast<qsizetype>(length));
-            }
-            appendCutField(out, trimWhite(field));
+            appendCutField(out, FixedWidth::cutField(line, starts[j], lengths[j]));
         }
         lines[i].swap(out);
         yield.sometimes();

@@ -7,6 +7,7 @@
 #include "engine/LoadQueue.h"
 #include "engine/Session.h"
 #include "engine/SqlInfo.h"
+#include "import/WindowImportFixedWidth.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/InfoPage.h"
 #include "workbench/QueryTextArea.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QStandardPaths>
 #include <QUrl>
 
 QWidget* WorkbenchHost::dialogParent() const {
@@ -61,11 +63,17 @@ ImportOutcome WorkbenchHost::runImportWindow(ImportWindowKind kind, ClassDataFil
         window.exec();
         return window.Cancelled ? ImportOutcome::Cancelled : ImportOutcome::Accepted;
     }
-    case ImportWindowKind::FixedWidth:
+    case ImportWindowKind::FixedWidth: {
+        // Layout templates are written to and read from the Documents folder.
+        WindowImportFixedWidth window(record, rememberOffered,
+                                      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), &window_);
+        window.exec();
+        return window.Cancelled ? ImportOutcome::Cancelled : ImportOutcome::Accepted;
+    }
     case ImportWindowKind::Custom:
         break;
     }
-    // No window for fixed-width files or files without a delimiter and header line yet.
+    // No window for files without a delimiter and header line yet.
     return ImportOutcome::NoWindow;
 }
 

@@ -53,9 +53,9 @@ TEST_F(LinePreparationTest, FixedWidthHeaderStaysUncutAndIsRemoved) {
     ClassDataFile r = fixedWidth({1, 0}, {2, 3}, {"ID  NAME", "01  Ann", "02  Bob"});
     r.HasHeadersAtLineZero = true;
     PrepareLines(session, r);
-    // Line indexes count the header, so the first data line is index 1; a start before the first
-    // character cannot be taken and leaves the token as the field's value.
-    EXPECT_EQ(r.FileLines, (LineList{"01\tFileLine1StartAt0Length3Error", "02\tFileLine2StartAt0Length3Error"}));
+    // A field starting before the first character covers what lies inside the line (here the
+    // first two characters): never an error text as a value.
+    EXPECT_EQ(r.FileLines, (LineList{"01\t01", "02\t02"}));
 }
 
 TEST_F(LinePreparationTest, FixedWidthFieldsKeepTabsQuotesAndEscapesExactly) {

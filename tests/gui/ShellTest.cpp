@@ -865,10 +865,10 @@ TEST_F(ShellTest, ARecordTheDelimitedWindowCannotShowEscapesToTheLoadingRoad) {
     ClassDataFile empty;  // no lines
     empty.DataFileName = QStringLiteral("empty.csv");
     ModalDriver driver;
-    EXPECT_THROW(window.host().runImportWindow(ImportWindowKind::Delimited, empty), std::out_of_range);
+    for (ImportWindowKind kind : {ImportWindowKind::Delimited, ImportWindowKind::FixedWidth})
+        EXPECT_THROW(window.host().runImportWindow(kind, empty), std::out_of_range);
     EXPECT_TRUE(driver.seen.isEmpty());
-    for (ImportWindowKind kind : {ImportWindowKind::FixedWidth, ImportWindowKind::Custom})
-        EXPECT_EQ(window.host().runImportWindow(kind, empty), ImportOutcome::NoWindow);
+    EXPECT_EQ(window.host().runImportWindow(ImportWindowKind::Custom, empty), ImportOutcome::NoWindow);
 }
 
 // ---- Closing -----------------------------------------------------------------------------------

@@ -6,18 +6,21 @@
 
 #include "import/WindowImportBatchModeCheck.h"
 #include "import/WindowImportDelimited.h"
+#include "import/WindowImportFixedWidth.h"
 #include "workbench/QueryHighlighter.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
 #include "workbench/ResultListView.h"
 #include "workbench/Window1.h"
 
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -46,6 +49,46 @@ ModalDriver::Step acceptDelimited(QWidget* mainWindow, const QString& tableName 
     };
 }
 
+// One field of a fixed-width line: its name, 0-based first character and length.
+struct MarkedField {
+    QString name;
+    int from;
+    int length;
+};
+
+// A ModalDriver step for the fixed-width import window: marks each field on the marking line as
+// a user does (selects its characters, presses a key), names it, ticks "Remember" when asked
+// and accepts.
+ModalDriver::Step markAndAcceptFixedWidth(QWidget* mainWindow, const QList<MarkedField>& fields, bool remember,
+                                          QString* proposed) {
+    return [=](QWidget* w) {
+        auto* importWindow = qobject_cast<WindowImportFixedWidth*>(w);
+        if (!importWindow) {
+            ADD_FAILURE() << "expected the fixed-width import window, got " << w->windowTitle().toStdString();
+            w->close();
+            return;
+        }
+        EXPECT_EQ(importWindow->parentWidget(), mainWindow);
+        EXPECT_EQ(importWindow->CheckBoxSaveRequested->isVisible(), remember);
+        *proposed = importWindow->TextFieldTableName->text();
+        QTextEdit* line = importWindow->TextAreaTabEditor;
+        line->setFocus();
+        for (const MarkedField& f : fields) {
+            QTextCursor c = line->textCursor();
+            c.setPosition(f.from);
+            c.setPosition(f.from + f.length, QTextCursor::KeepAnchor);
+            line->setTextCursor(c);
+            QTest::keyClick(line, Qt::Key_Space);
+        }
+        FixedWidthFieldsModel* list = importWindow->ListboxFieldsModel;
+        EXPECT_EQ(list->rowCount(), fields.size());
+        for (int r = 0; r < list->rowCount() && r < fields.size(); ++r)
+            list->setData(list->index(r, FixedWidthFieldsModel::ColField), fields[r].name);
+        if (remember) importWindow->CheckBoxSaveRequested->setChecked(true);
+        QTest::mouseClick(importWindow->PushButtonAccept, Qt::LeftButton);
+    };
+}
+
 class WorkbenchTest : public ShellTest {
 protected:
     void SetUp() override {
@@ -63,7 +106,7 @@ protected:
     // Drags the files onto the main window and drops them, then lets the event loop run the
     // queued load (and the driver answer its windows) until every file has been read and the
     // load has ended.
-    void dropAndWait(const QStringList& paths) {
+    void dropAndWait(const QStringList& paths, qsizetype readBefore = 0) {
         const auto mime = filesMime(paths);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &enter);
@@ -73,7 +116,7 @@ protected:
         ASSERT_TRUE(drop.isAccepted());
         EXPECT_FALSE(window->session().batch.FileDropInProgress);  // the load starts after the drop event
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !window->session().batch.FileDropInProgress && filesRead() == paths.size(); }, 30000));
+            [&] { return !window->session().batch.FileDropInProgress && filesRead() == readBefore + paths.size(); }, 30000));
     }
     qsizetype filesRead() const {
         qsizetype n = 0;
@@ -168,8 +211,9 @@ TEST_F(WorkbenchTest, BatchOfThreeFilesWithOnAndContinueLoadsOneTable) {
 }
 
 TEST_F(WorkbenchTest, AFileWithoutItsImportWindowIsReportedNotProcessedAndTheNextOneLoads) {
-    // One value a line and no header: no delimited window for it (its window comes later).
-    const QString values = writeFile(QStringLiteral("in/values.txt"), "1\n2\n3\n");
+    // One value a line, of different lengths, and no header: no delimited or fixed-width window
+    // for it (its window comes later).
+    const QString values = writeFile(QStringLiteral("in/values.txt"), "1\n22\n333\n");
     const QString people = writeFile(QStringLiteral("in/people.csv"), "id,name\n1,Ann\n");
     ModalDriver driver;
     driver.then(ModalDriver::clickButton(QStringLiteral("Continue")));  // batch mode stays "Off"
@@ -326,4 +370,71 @@ TEST_F(WorkbenchTest, SaveQueryAndLoadQueryGoThroughTheProjectsQueriesFolder) {
     QStringList events;
     for (int r = 0; r < window->ListboxFileUse()->topLevelItemCount(); ++r) events << rowTexts(window->ListboxFileUse(), r).value(1);
     EXPECT_EQ(events, (QStringList{QStringLiteral("Query Saved"), QStringLiteral("Query Read")}));
+}
+
+TEST_F(WorkbenchTest, FixedWidthStatementMarkedIntoFourFieldsLoadsAndIsRememberedForTheNextLoad) {
+    // A project is open, so "Remember" is offered.
+    const QString project = QDir(root).filePath(QStringLiteral("accounts"));
+    const QString sources = QDir(project).filePath(QStringLiteral("Data Sources"));
+    ASSERT_TRUE(QDir().mkpath(sources));
+    window->session().project.ProjectFolderSelected = project;
+    window->session().project.ProjectOpen = true;
+
+    // A header-less bank statement: date, description, amount and balance in fixed columns,
+    // CR LF line ends, one description with a non-ASCII letter, one with single and one with
+    // double quotes.
+    const QByteArray bytes = readBytes(QStringLiteral(OSTREL_FIXTURES "/bank-statement.txt"));
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString statement = writeFile(QStringLiteral("in/bank-statement.txt"), bytes);
+    const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 30);
+    const QList<MarkedField> fields = {
+        {QStringLiteral("posted"), 0, 10},
+        {QStringLiteral("description"), 11, 32},
+        {QStringLiteral("amount"), 43, 10},
+        {QStringLiteral("balance"), 53, 11},
+    };
+
+    QString proposed;
+    {
+        ModalDriver driver;
+        driver.then(markAndAcceptFixedWidth(window.get(), fields, true, &proposed));
+        dropAndWait({statement});
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Import Fixed Width File")});
+    }
+    EXPECT_EQ(proposed, QStringLiteral("bankstatement"));
+    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("bankstatement")});
+
+    // Every field of every line, cut at its columns with the blanks around it removed.
+    const auto checkTable = [&] {
+        runQuery(QStringLiteral("SELECT * FROM bankstatement"));
+        EXPECT_EQ(window->LabelRecordCount()->text(), QStringLiteral("Rows: 30"));
+        QAbstractItemModel* result = window->ListboxQueryResults()->model();
+        ASSERT_EQ(result->columnCount(), 4);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(result->headerData(c, Qt::Horizontal).toString(), fields[c].name);
+        ASSERT_EQ(result->rowCount(), 30);
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(cell(r, c), lines[r].mid(fields[c].from, fields[c].length).trimmed()) << r << "," << c;
+    };
+    checkTable();
+    EXPECT_EQ(cell(1, 1), QStringLiteral("CARD PAYMENT GROCER OSLO"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("-45.20"));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("O'BRIEN'S PUB"));
+    EXPECT_EQ(cell(4, 1), QStringLiteral("TRANSFER \"SAVINGS\""));
+    EXPECT_EQ(cell(5, 1), QStringLiteral("CAFÉ NORD"));
+
+    // "Remember" wrote the settings beside the project's data sources ...
+    EXPECT_TRUE(QFileInfo::exists(QDir(sources).filePath(QStringLiteral("bank-statement.txt.conf"))));
+
+    // ... so a file of that name, from another folder, loads without any window.
+    const QString again = writeFile(QStringLiteral("elsewhere/bank-statement.txt"), bytes);
+    {
+        ModalDriver driver;
+        dropAndWait({again}, 1);
+        // Only the notice that the table is made anew: no import window.
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Replacing existing Table: bankstatement")});
+    }
+    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("bankstatement")});
+    checkTable();
 }
