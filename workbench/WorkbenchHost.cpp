@@ -2,7 +2,9 @@
 
 #include "dialogs/WindowNewProject.h"
 #include "dialogs/WindowSetProjectFolderParent.h"
+#include "engine/ModuleState.h"
 #include "import/WindowImportBatchModeCheck.h"
+#include "import/WindowImportCustom.h"
 #include "import/WindowImportDelimited.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/InfoPage.h"
@@ -55,12 +57,18 @@ bool WorkbenchHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record
         window.exec();
         return window.Cancelled;
     }
+    case ImportWindowKind::Custom: {
+        // "Remember" is offered only while a project is open and batch mode is off.
+        WindowImportCustom window(record, ModuleFileProcess::ProjectOpen && !ModuleFileProcess::BatchMode,
+                                  window_.presets(), &window_);
+        window.exec();
+        return window.Cancelled;
+    }
     case ImportWindowKind::FixedWidth:
-    case ImportWindowKind::Custom:
         break;
     }
-    // No window for fixed-width files or files without a delimiter and header line yet: the
-    // loading road reports the file as not processed and goes on with the next one.
+    // No window for fixed-width files yet: the loading road reports the file as not processed
+    // and goes on with the next one.
     throw std::runtime_error("no import window is available for this file");
 }
 

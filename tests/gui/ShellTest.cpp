@@ -851,8 +851,10 @@ TEST_F(ShellTest, ARecordTheDelimitedWindowCannotShowEscapesToTheLoadingRoad) {
     ModalDriver driver;
     EXPECT_THROW(window.host().runImportWindow(ImportWindowKind::Delimited, empty), std::out_of_range);
     EXPECT_TRUE(driver.seen.isEmpty());
-    for (ImportWindowKind kind : {ImportWindowKind::FixedWidth, ImportWindowKind::Custom})
-        EXPECT_THROW(window.host().runImportWindow(kind, empty), std::runtime_error);
+    EXPECT_THROW(window.host().runImportWindow(ImportWindowKind::FixedWidth, empty), std::runtime_error);
+    // The custom window opens for any record; closed with its close box, the file is cancelled.
+    EXPECT_TRUE(window.host().runImportWindow(ImportWindowKind::Custom, empty));
+    EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Import Custom File")});
 }
 
 // ---- Closing -----------------------------------------------------------------------------------
