@@ -3,6 +3,7 @@
 #include "import/WindowImportCustomHelp.h"
 #include "import/WindowImportDelimited.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTextCharFormat>
@@ -60,6 +62,10 @@ WindowImportCustom::WindowImportCustom(ClassDataFile& dataFile, bool rememberOff
         ComboBoxPresetSelect->setCurrentIndex(-1);
         ComboBoxPresetSelect->setEditText(QString());
     }
+    // The list opens wide enough for the whole names.
+    QAbstractItemView* presetList = ComboBoxPresetSelect->view();
+    presetList->setMinimumWidth(presetList->sizeHintForColumn(0) + 4 * presetList->frameWidth() +
+                                presetList->verticalScrollBar()->sizeHint().width());
     if (!rememberOffered_) CheckBoxSaveRequested->hide();
 }
 
@@ -195,9 +201,11 @@ void WindowImportCustom::buildControls() {
     });
     // Choosing the preset that the box already shows applies it again.
     connect(ComboBoxPresetSelect, &QComboBox::activated, this, [this](int) {
-        if (presetAppliedByTextChange_) return;
-        form_.choosePreset(ComboBoxPresetSelect->currentText());
-        showFormBoxes();
+        if (!presetAppliedByTextChange_) {
+            form_.choosePreset(ComboBoxPresetSelect->currentText());
+            showFormBoxes();
+        }
+        ComboBoxPresetSelect->lineEdit()->setCursorPosition(0);  // the start of the chosen name
     });
 
     PushButtonHelp = new QPushButton(QStringLiteral("Help"), this);
@@ -318,9 +326,12 @@ bool WindowImportCustom::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowImportCustom::TextAreaSampleRefresh() {
     const CustomImportForm::Sample sample = form_.sampleRefresh();
-    // The new text starts in the plain format, whatever format the caret last stood in.
-    TextAreaSample->setCurrentCharFormat(QTextCharFormat());
     TextAreaSample->setPlainText(sample.text);
+    // The new text takes the format the caret stood in (grey, after a click in a grey line): the
+    // whole text is made plain first, then the lines that do not fit are greyed.
+    QTextCursor all(TextAreaSample->document());
+    all.select(QTextCursor::Document);
+    all.setCharFormat(QTextCharFormat());
     QTextCharFormat grey;
     grey.setForeground(kGreySample);
     for (const CustomImportForm::Range& range : sample.grey) {

@@ -401,6 +401,31 @@ TEST_F(ImportCustomTest, SampleMenuSendsTheSelectedLineToTheHeaderBoxWithoutItsL
     EXPECT_EQ(greyLines(*w), QList<int>({2}));
 }
 
+TEST_F(ImportCustomTest, TrySettingsGreysOnlyTheLinesThatDoNotFitWhereverTheCaretStood) {
+    ClassDataFile r = recordOf({"a,b", "1,2", "3", "4,5"});
+    auto w = open(r);
+    {
+        ModalDriver driver;
+        QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);  // empty boxes: every line grey
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Please choose a delimiter first.")});
+    }
+    ASSERT_EQ(greyLines(*w), QList<int>({0, 1, 2, 3}));
+    w->TextFieldDelimiterChr->setText(QStringLiteral("44"));
+    w->TextFieldFieldCount->setText(QStringLiteral("2"));
+    const struct {
+        int anchorLine;
+        bool toNextLineStart;  // a triple click leaves the caret at the start of the next line
+    } carets[] = {{0, true}, {1, false}, {2, true}, {3, false}};
+    for (const auto& c : carets) {
+        QTextCursor cursor(w->TextAreaSample->document()->findBlockByNumber(c.anchorLine));
+        cursor.movePosition(c.toNextLineStart ? QTextCursor::NextBlock : QTextCursor::EndOfBlock,
+                            QTextCursor::KeepAnchor);
+        w->TextAreaSample->setTextCursor(cursor);
+        QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+        EXPECT_EQ(greyLines(*w), QList<int>({2})) << "caret from line " << c.anchorLine;
+    }
+}
+
 // ---- Accept and close --------------------------------------------------------------------------
 
 TEST_F(ImportCustomTest, AcceptWritesTheColumnListAndTheCloseBoxLeavesCancelled) {
