@@ -289,10 +289,9 @@ TEST_F(CustomImportFormTest, HeaderStepTrimsTheNamesAndWarnsWhenTheCountsDisagre
         EXPECT_EQ(r.HeadersCured, QStringList({"Host", "Status", "Bytes"}));
         EXPECT_TRUE(r.HeadersInclude.isEmpty());
         EXPECT_EQ(form->headerIncludeTracker().size(), QString::fromLatin1(count).toInt());
-        if (QByteArray(count) == "3")
-            EXPECT_TRUE(messages.isEmpty());
-        else
-            EXPECT_EQ(messages, QStringList{QStringLiteral("Header count and field count disagree.")});
+        const QStringList expected =
+            QByteArray(count) == "3" ? QStringList() : QStringList{QStringLiteral("Header count and field count disagree.")};
+        EXPECT_EQ(messages, expected);
     }
 }
 
@@ -339,8 +338,9 @@ TEST_F(CustomImportFormTest, HeaderStepRunsOnAScratchDatabaseAndGivesTheSameResu
             EXPECT_EQ(r.HeadersCured, c.cured) << c.header << " press " << press;
             EXPECT_EQ(r.HeadersExclude, c.exclude) << c.header << " press " << press;
             EXPECT_EQ(ModuleCommon::sqlLog.size(), c.logLines) << c.header;
-            if (c.logLines)
+            if (c.logLines) {
                 EXPECT_TRUE(ModuleCommon::sqlLog[0].startsWith(QStringLiteral("subSqlColumnNameUsable-1: ")));
+            }
         }
         // The working database keeps only the user's own table, untouched, and no transaction.
         EXPECT_EQ(db->tableNames(), QStringList{QStringLiteral("HEADERTEST")});
