@@ -16,6 +16,8 @@
 namespace {
 
 const QString kSkippedColumns = QStringLiteral("Skipped - Columns <>");
+// Logged before each line removed because it holds the known header line (a repeated header).
+const QString kSkippedHeaderLine = QStringLiteral("Skipped - Header line");
 
 bool isAscii(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -147,7 +149,7 @@ void doubleSingleQuotes(std::string& line, std::string& buffer) {
     line.swap(buffer);
 }
 
-enum class Fate : uint8_t { Keep, Drop, DropLogged };
+enum class Fate : uint8_t { Keep, Drop, DropHeaderLine, DropWrongCount };
 
 }  // namespace
 
@@ -183,7 +185,7 @@ void PrepareLines(Session& session, ClassDataFile& record) {
         std::string& line = lines[i];
         session.yield.sometimes();
         if (!headerLine.empty() && headerLine.containedIn(line)) {
-            fate[i] = Fate::Drop;
+            fate[i] = Fate::DropHeaderLine;
             continue;
         }
         if (escapeStep && std::memchr(line.data(), '\\', line.size())) dropTabBeforeEscape(line, buffer);
@@ -192,7 +194,7 @@ void PrepareLines(Session& session, ClassDataFile& record) {
             fate[i] = Fate::Drop;
             continue;
         }
-        if (splitter.upperBound(line, delimiter) != expectedUbound) fate[i] = Fate::DropLogged;
+        if (splitter.upperBound(line, delimiter) != expectedUbound) fate[i] = Fate::DropWrongCount;
     }
 
     size_t out = 0;
@@ -200,8 +202,9 @@ void PrepareLines(Session& session, ClassDataFile& record) {
         if (fate[i] == Fate::Keep) {
             if (out != i) lines[out] = std::move(lines[i]);
             ++out;
-        } else if (fate[i] == Fate::DropLogged) {
-            session.sqlLog.append(kSkippedColumns);
+        } else if (fate[i] == Fate::DropWrongCount || fate[i] == Fate::DropHeaderLine) {
+            // Every removed data row is traceable in the SQL log: the reason, then the line.
+            session.sqlLog.append(fate[i] == Fate::DropWrongCount ? kSkippedColumns : kSkippedHeaderLine);
             session.sqlLog.append(TextLines::toQString(lines[i]));
         }
     }

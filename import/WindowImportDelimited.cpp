@@ -57,9 +57,15 @@ void ImportColumnsModel::rebuild(const ClassDataFile& record, const QList<bool>&
         rows.push_back(std::move(row));
     }
 
+    const bool dataHeading = !rows.empty();
+    setRows(std::move(rows), sampleRow, dataHeading);
+}
+
+void ImportColumnsModel::setRows(std::vector<Row> rows, qsizetype sampleRow, bool dataHeading) {
     beginResetModel();
     rows_ = std::move(rows);
     sampleRow_ = sampleRow;
+    dataHeading_ = dataHeading;
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, ColData, ColData);
     applyDuplicateRule();
@@ -145,13 +151,60 @@ QVariant ImportColumnsModel::headerData(int section, Qt::Orientation orientation
     case ColInclude:
         return QStringLiteral("Include");
     case ColData:
-        return rows_.empty() ? kDataHeading : QStringLiteral("Data at Row ") + QString::number(sampleRow_);
+        return dataHeading_ ? QStringLiteral("Data at Row ") + QString::number(sampleRow_) : kDataHeading;
     case ColHeader:
         return QStringLiteral("File Header");
     default:
         return {};
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// ImportColumnList
+
+namespace ImportColumnList {
+
+void SetUp(QTableView* view, ImportColumnsModel* model) {
+    view->setModel(model);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed);
+    view->setDragEnabled(false);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->show();
+    view->horizontalHeader()->setSectionsMovable(false);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->horizontalHeader()->setSectionResizeMode(ImportColumnsModel::ColInclude, QHeaderView::Fixed);
+    view->horizontalHeader()->resizeSection(ImportColumnsModel::ColInclude, 70);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+bool ContextMenu(QTableView* view, ImportColumnsModel* model, const QPoint& pos) {
+    if (!view->indexAt(pos).isValid()) return false;  // below the last row: nothing to offer
+
+    QMenu menu(view);
+    QAction* uncheck = menu.addAction(QStringLiteral("Uncheck Selected"));
+    QAction* check = menu.addAction(QStringLiteral("Check Selected"));
+    QAction* chosen = menu.exec(view->viewport()->mapToGlobal(pos));
+    if (chosen != uncheck && chosen != check) return false;
+
+    QList<int> selected;
+    for (const QModelIndex& i : view->selectionModel()->selectedRows()) selected << i.row();
+    model->setIncluded(selected, chosen == check);
+    return true;
+}
+
+QFont SampleFont() {
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(14);
+    return font;
+}
+
+}  // namespace ImportColumnList
 
 // ---------------------------------------------------------------------------------------------
 // UpDownArrows
@@ -202,21 +255,7 @@ void WindowImportDelimited::buildControls() {
 
     ListboxColumns = new QTableView(this);
     ListboxColumnsModel = new ImportColumnsModel(this);
-    ListboxColumns->setModel(ListboxColumnsModel);
-    ListboxColumns->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListboxColumns->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListboxColumns->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                    QAbstractItemView::EditKeyPressed);
-    ListboxColumns->setDragEnabled(false);
-    ListboxColumns->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ListboxColumns->verticalHeader()->hide();
-    ListboxColumns->horizontalHeader()->show();
-    ListboxColumns->horizontalHeader()->setSectionsMovable(false);
-    ListboxColumns->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    ListboxColumns->horizontalHeader()->setSectionResizeMode(ImportColumnsModel::ColInclude, QHeaderView::Fixed);
-    ListboxColumns->horizontalHeader()->resizeSection(ImportColumnsModel::ColInclude, 70);
-    ListboxColumns->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ListboxColumns->setContextMenuPolicy(Qt::CustomContextMenu);
+    ImportColumnList::SetUp(ListboxColumns, ListboxColumnsModel);
     connect(ListboxColumns, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ListboxColumns_MouseDown(pos); });
 
@@ -224,10 +263,7 @@ void WindowImportDelimited::buildControls() {
     TextAreaSample->setLineWrapMode(QPlainTextEdit::NoWrap);
     TextAreaSample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextAreaSample->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont sampleFont(QStringLiteral("Courier"));
-    sampleFont.setStyleHint(QFont::TypeWriter);
-    sampleFont.setPointSize(14);
-    TextAreaSample->setFont(sampleFont);
+    TextAreaSample->setFont(ImportColumnList::SampleFont());
     TextAreaSample->setFixedHeight(260);
 
     PushButtonAccept = new QPushButton(QStringLiteral("Accept"), this);
@@ -323,13 +359,10 @@ void WindowImportDelimited::buildControls() {
 }
 
 QString WindowImportDelimited::ProposedTableName(const QString& dataFileName) {
-    const qsizetype dot = dataFileName.indexOf(QLatin1Char('.'));
-    return ModuleFileProcess::CleanForSQL(dot < 0 ? dataFileName : dataFileName.left(dot));
+    return ImportSample::ProposedTableName(dataFileName);
 }
 
-qsizetype WindowImportDelimited::SampleSizeOf(const ClassDataFile& record) {
-    return std::min<qsizetype>(record.lineCount() - 1, 50);
-}
+qsizetype WindowImportDelimited::SampleSizeOf(const ClassDataFile& record) { return ImportSample::SampleSizeOf(record); }
 
 QString WindowImportDelimited::SampleTextOf(const ClassDataFile& record, qsizetype sampleSize) {
     QStringList lines;
@@ -347,18 +380,7 @@ void WindowImportDelimited::ListBoxColumnsRefresh() {
 }
 
 bool WindowImportDelimited::ListboxColumns_MouseDown(const QPoint& pos) {
-    if (!ListboxColumns->indexAt(pos).isValid()) return false;  // below the last row: nothing to offer
-
-    QMenu menu(this);
-    QAction* uncheck = menu.addAction(QStringLiteral("Uncheck Selected"));
-    QAction* check = menu.addAction(QStringLiteral("Check Selected"));
-    QAction* chosen = menu.exec(ListboxColumns->viewport()->mapToGlobal(pos));
-    if (chosen != uncheck && chosen != check) return false;
-
-    QList<int> selected;
-    for (const QModelIndex& i : ListboxColumns->selectionModel()->selectedRows()) selected << i.row();
-    ListboxColumnsModel->setIncluded(selected, chosen == check);
-    return true;
+    return ImportColumnList::ContextMenu(ListboxColumns, ListboxColumnsModel, pos);
 }
 
 void WindowImportDelimited::UpDownArrows1_Up() {

@@ -7,9 +7,11 @@
 // the sample row's fields) can be used and tested without a visible window.
 
 #include "engine/ClassDataFile.h"
+#include "engine/ImportSample.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QFont>
 #include <QList>
 #include <vector>
 
@@ -33,12 +35,7 @@ class ImportColumnsModel : public QAbstractTableModel {
 public:
     enum Column { ColName = 0, ColInclude = 1, ColData = 2, ColHeader = 3, ColumnCount = 4 };
 
-    struct Row {
-        QString name;
-        bool include = false;
-        QString data;
-        QString header;
-    };
+    using Row = ImportColumnRow;
 
     explicit ImportColumnsModel(QObject* parent = nullptr);
 
@@ -50,6 +47,10 @@ public:
     // no entry for a column; the rows are then left as they were.
     void rebuild(const ClassDataFile& record, const QList<bool>& includeTracker, qsizetype sampleRow,
                  bool strictNames);
+
+    // Shows rows built elsewhere (the custom import window's list). The Data column is headed
+    // "Data at Row " and the sample row when `dataHeading`, else "Data".
+    void setRows(std::vector<Row> rows, qsizetype sampleRow, bool dataHeading);
 
     const std::vector<Row>& rows() const { return rows_; }
     qsizetype sampleRow() const { return sampleRow_; }
@@ -71,7 +72,19 @@ public:
 private:
     std::vector<Row> rows_;
     qsizetype sampleRow_ = 0;
+    bool dataHeading_ = false;
 };
+
+// The column list of both import windows: its view settings (several rows selectable, the name
+// cells editable, the Include column narrow) and its right-click menu, which offers "Uncheck
+// Selected" and "Check Selected" on a row and applies the choice to every selected row. The
+// menu answers true when a command ran.
+namespace ImportColumnList {
+void SetUp(QTableView* view, ImportColumnsModel* model);
+bool ContextMenu(QTableView* view, ImportColumnsModel* model, const QPoint& pos);
+// The font of the sample text: Courier, 14 points.
+QFont SampleFont();
+}  // namespace ImportColumnList
 
 // A pair of small arrow buttons, one above the other, that step a value up or down.
 class UpDownArrows : public QWidget {

@@ -2,11 +2,12 @@
 
 #include "dialogs/WindowNewProject.h"
 #include "dialogs/WindowSetProjectFolderParent.h"
-#include "import/WindowImportBatchModeCheck.h"
-#include "import/WindowImportDelimited.h"
 #include "engine/LoadQueue.h"
 #include "engine/Session.h"
 #include "engine/SqlInfo.h"
+#include "import/WindowImportBatchModeCheck.h"
+#include "import/WindowImportCustom.h"
+#include "import/WindowImportDelimited.h"
 #include "import/WindowImportFixedWidth.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/InfoPage.h"
@@ -21,8 +22,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QStandardPaths>
+#include <QTreeWidget>
 #include <QUrl>
 
 QWidget* WorkbenchHost::dialogParent() const {
@@ -70,10 +71,12 @@ ImportOutcome WorkbenchHost::runImportWindow(ImportWindowKind kind, ClassDataFil
         window.exec();
         return window.Cancelled ? ImportOutcome::Cancelled : ImportOutcome::Accepted;
     }
-    case ImportWindowKind::Custom:
-        break;
+    case ImportWindowKind::Custom: {
+        WindowImportCustom window(record, rememberOffered, window_.presets(), &window_, &window_.session().sqlLog);
+        window.exec();
+        return window.Cancelled ? ImportOutcome::Cancelled : ImportOutcome::Accepted;
     }
-    // No window for files without a delimiter and header line yet.
+    }
     return ImportOutcome::NoWindow;
 }
 

@@ -108,7 +108,22 @@ TEST_F(LinePreparationTest, HeaderLineKnownRemovesContainingLinesIgnoringCase) {
     r.HeaderLineKnown = "Date,Time";
     PrepareLines(session, r);
     EXPECT_EQ(r.FileLines, (LineList{"2024-01-01,10:00,5", "2024-01-02,11:00,6", "Date;Time,a,b"}));
-    EXPECT_TRUE(session.sqlLog.isEmpty());  // these removals are not field-count removals
+    // Each removed line is logged with its reason, in file order; the header line itself is not.
+    EXPECT_EQ(session.sqlLog.lines(), (QStringList{"Skipped - Header line", "x,DATE,TIME", "Skipped - Header line",
+                                                 "date,time,again", "Skipped - Header line", "Ärger,dAtE,tImE"}));
+}
+
+TEST_F(LinePreparationTest, RepeatedHeaderAndWrongCountRemovalsAreLoggedInFileOrder) {
+    // A web-server log: directive lines at the top and again in the middle.
+    ClassDataFile r = delimited(" ", 2,
+                                {"#Version: 1.0", "#Fields: a b c", "1 2 3", "it's 5 6", "#Version: 1.0",
+                                 "#Fields: a b c", "7 8 9"});
+    r.HeaderLineKnown = "a b c";
+    PrepareLines(session, r);
+    EXPECT_EQ(r.FileLines, (LineList{"1 2 3", "it''s 5 6", "7 8 9"}));
+    EXPECT_EQ(session.sqlLog.lines(),
+              (QStringList{"Skipped - Columns <>", "#Version: 1.0", "Skipped - Header line", "#Fields: a b c",
+                           "Skipped - Columns <>", "#Version: 1.0", "Skipped - Header line", "#Fields: a b c"}));
 }
 
 TEST_F(LinePreparationTest, HeaderLineKnownMatchesBeforeQuotesAreDoubled) {

@@ -868,7 +868,9 @@ TEST_F(ShellTest, ARecordTheDelimitedWindowCannotShowEscapesToTheLoadingRoad) {
     for (ImportWindowKind kind : {ImportWindowKind::Delimited, ImportWindowKind::FixedWidth})
         EXPECT_THROW(window.host().runImportWindow(kind, empty), std::out_of_range);
     EXPECT_TRUE(driver.seen.isEmpty());
-    EXPECT_EQ(window.host().runImportWindow(ImportWindowKind::Custom, empty), ImportOutcome::NoWindow);
+    // The custom window opens for any record; closed with its close box, the file is cancelled.
+    EXPECT_EQ(window.host().runImportWindow(ImportWindowKind::Custom, empty), ImportOutcome::Cancelled);
+    EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Import Custom File")});
 }
 
 // ---- Closing -----------------------------------------------------------------------------------

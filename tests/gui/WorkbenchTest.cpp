@@ -5,6 +5,7 @@
 #include "gui/ShellFixture.h"
 
 #include "import/WindowImportBatchModeCheck.h"
+#include "import/WindowImportCustom.h"
 #include "import/WindowImportDelimited.h"
 #include "import/WindowImportFixedWidth.h"
 #include "workbench/QueryHighlighter.h"
@@ -14,7 +15,10 @@
 #include "workbench/Window1.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -176,6 +180,77 @@ TEST_F(WorkbenchTest, DroppedCsvAcceptedInTheDelimitedWindowIsCountedByRunQuery)
     EXPECT_EQ(window->ListboxPerf()->topLevelItem(0)->data(0, Qt::UserRole).toString(), query);
 }
 
+TEST_F(WorkbenchTest, DroppedWebServerLogLoadsThroughTheCustomWindowWithTheIis10Preset) {
+    // 20 request lines; directive lines ("#Software", "#Version", "#Date", "#Fields") at the top
+    // and again in the middle, as a server writes them after a restart.
+    const QString log = QStringLiteral(OSTREL_FIXTURES "/w3c-iis10.log");
+    const QStringList fileLines = QString::fromUtf8(readBytes(log)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(fileLines.size(), 28);
+
+    // The real opening, from a preferences file that names the root: it adds the presets.
+    const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
+    ASSERT_TRUE(QDir().mkpath(prefsFolder));
+    {
+        QFile prefs(QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini")));
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write("ProjectFolderParent=" + QDir::toNativeSeparators(root).toUtf8() + "\r\n");
+    }
+    window->Event_Open();
+    ASSERT_EQ(window->presets().size(), 3);
+
+    ModalDriver driver;
+    QStringList greyLines;
+    driver.then([&](QWidget* w) {
+        auto* custom = qobject_cast<WindowImportCustom*>(w);
+        if (!custom) {
+            ADD_FAILURE() << "expected the custom import window, got " << w->windowTitle().toStdString();
+            w->close();
+            return;
+        }
+        EXPECT_EQ(custom->parentWidget(), window.get());
+        EXPECT_FALSE(custom->CheckBoxSaveRequested->isVisible());  // no project open
+        const int iis10 = custom->ComboBoxPresetSelect->findText(
+            QStringLiteral("Microsoft Internet Information Services 10.0 Default Options log file"));
+        ASSERT_GE(iis10, 0);
+        custom->ComboBoxPresetSelect->setCurrentIndex(iis10);
+        QTest::mouseClick(custom->PushButtonUpdate, Qt::LeftButton);
+        for (QTextBlock b = custom->TextAreaSample->document()->begin(); b.isValid(); b = b.next())
+            if (b.length() > 1 && b.begin().fragment().charFormat().foreground().color() == QColor(128, 128, 128))
+                greyLines << b.text();
+        QTest::mouseClick(custom->PushButtonAccept, Qt::LeftButton);
+    });
+    dropAndWait({log});
+    EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Import Custom File")});
+
+    // The sample greyed exactly the directive lines.
+    QStringList directives;
+    for (const QString& line : fileLines)
+        if (line.startsWith(QLatin1Char('#'))) directives << line;
+    ASSERT_EQ(directives.size(), 8);
+    EXPECT_EQ(greyLines, directives);
+
+    // One row per request line, and no directive line among the rows.
+    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("iis")});
+    runQuery(QStringLiteral("SELECT count(*), count(DISTINCT time), sum(date LIKE '#%'), min(date) FROM iis"));
+    EXPECT_EQ(window->LabelRecordCount()->text(), QStringLiteral("Rows: 1"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("20"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("20"));
+    EXPECT_EQ(cell(0, 2), QStringLiteral("0"));
+    EXPECT_EQ(cell(0, 3), QStringLiteral("2024-03-04"));
+    runQuery(QStringLiteral("SELECT csUserAgent, scstatus FROM iis WHERE csuristem = '/login'"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("Mozilla/5.0+(X11;+Linux+x86_64)"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("302"));
+
+    // Every removed line is in the SQL log, in file order, after the reason it was removed for.
+    QStringList expectedLog;
+    for (const QString& line : directives)
+        expectedLog << (line.startsWith(QStringLiteral("#Fields:")) ? QStringLiteral("Skipped - Header line")
+                                                                    : QStringLiteral("Skipped - Columns <>"))
+                    << line;
+    EXPECT_EQ(window->session().sqlLog.lines(), expectedLog);
+    EXPECT_EQ(window->TextAreaSqlLog()->toPlainText(), expectedLog.join(QLatin1Char('\n')));
+}
+
 TEST_F(WorkbenchTest, BatchOfThreeFilesWithOnAndContinueLoadsOneTable) {
     QStringList files;
     for (int i = 1; i <= 3; ++i)
@@ -210,10 +285,9 @@ TEST_F(WorkbenchTest, BatchOfThreeFilesWithOnAndContinueLoadsOneTable) {
     EXPECT_EQ(cell(0, 2), QStringLiteral("31"));
 }
 
-TEST_F(WorkbenchTest, AFileWithoutItsImportWindowIsReportedNotProcessedAndTheNextOneLoads) {
-    // One value a line, of different lengths, and no header: no delimited or fixed-width window
-    // for it (its window comes later).
-    const QString values = writeFile(QStringLiteral("in/values.txt"), "1\n22\n333\n");
+TEST_F(WorkbenchTest, AFileNoWindowCanShowIsReportedNotProcessedAndTheNextOneLoads) {
+    // An empty file has no line 0 to analyse: no import window can show it.
+    const QString values = writeFile(QStringLiteral("in/values.txt"), "");
     const QString people = writeFile(QStringLiteral("in/people.csv"), "id,name\n1,Ann\n");
     ModalDriver driver;
     driver.then(ModalDriver::clickButton(QStringLiteral("Continue")));  // batch mode stays "Off"

@@ -1,0 +1,34 @@
+#pragma once
+// What the import windows share about a data file's sample and its column list, kept apart from
+// any widget: how many lines the sample shows, the table name proposed for a file, and one row
+// of the column list.
+
+#include "engine/ClassDataFile.h"
+
+#include <QString>
+
+namespace ImportSample {
+
+// The sample never reaches past this line index, however long the file is (at most 51 lines).
+constexpr qsizetype kLastSampleLine = 50;
+
+// The last index of a record's sample lines: its last line index, at most kLastSampleLine
+// (-1 for a record without lines).
+qsizetype SampleSizeOf(const ClassDataFile& record);
+
+// The table name proposed for a data file: the part of its name before the first ".", cleaned
+// for SQL.
+QString ProposedTableName(const QString& dataFileName);
+
+}  // namespace ImportSample
+
+// One row of an import window's column list: the SQL name (the user may edit it), whether the
+// column goes into the table, the field of the sample line and the raw header text.
+struct ImportColumnRow {
+    QString name;
+    bool include = false;
+    QString data;
+    QString header;
+
+    bool operator==(const ImportColumnRow&) const = default;
+};

@@ -1,0 +1,509 @@
+// The custom import window on screen (offscreen): its form, the boxes and the preset as the user
+// works them, the greyed sample, the column list, Accept and the help window.
+#include "import/WindowImportCustom.h"
+
+#include "engine/Session.h"
+#include "engine/SqlNames.h"
+#include "gui/ModalDriver.h"
+#include "import/WindowImportCustomHelp.h"
+#include "import/WindowImportDelimited.h"
+#include "support/EngineTest.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString kFixture = QStringLiteral(OSTREL_FIXTURES "/w3c-iis10.log");
+const int kIis10 = 2;  // the IIS 10.0 preset's row in the preset box
+
+class ImportCustomTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ModuleFileProcess::ReadSQLReservedWords(session);
+        ModuleImportFilePresets::AddPresets(presets);
+    }
+    void TearDown() override {
+        if (WindowImportCustomHelp* help = helpWindow()) delete help;
+        EngineTest::TearDown();
+    }
+
+    // The web-server log as the analysis leaves it: no delimiter, so the custom window.
+    static ClassDataFile webLog() {
+        ClassDataFile r;
+        r.DataFileName = QStringLiteral("u_ex240304.log");
+        r.FileLines = TextLines::readDataFile(kFixture);
+        r.AnalyseFile();
+        return r;
+    }
+    static ClassDataFile recordOf(LineList lines) {
+        ClassDataFile r;
+        r.DataFileName = QStringLiteral("data.txt");
+        r.FileLines = std::move(lines);
+        return r;
+    }
+
+    std::unique_ptr<WindowImportCustom> open(ClassDataFile& r, bool rememberOffered = true) {
+        auto w = std::make_unique<WindowImportCustom>(r, rememberOffered, presets);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
+    }
+
+    static WindowImportCustomHelp* helpWindow() {
+        WindowImportCustomHelp* found = nullptr;
+        int count = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<WindowImportCustomHelp*>(w)) {
+                found = h;
+                ++count;
+            }
+        EXPECT_LE(count, 1);
+        return found;
+    }
+
+    // Lines of the sample whose characters are grey, by index.
+    static QList<int> greyLines(const WindowImportCustom& w) {
+        QList<int> grey;
+        int index = 0;
+        for (QTextBlock b = w.TextAreaSample->document()->begin(); b.isValid(); b = b.next(), ++index) {
+            bool anyGrey = false;
+            bool allGrey = b.length() > 1;
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const bool g = it.fragment().charFormat().foreground().color() == QColor(128, 128, 128) &&
+                               it.fragment().charFormat().foreground().style() != Qt::NoBrush;
+                anyGrey |= g;
+                allGrey &= g;
+            }
+            EXPECT_EQ(anyGrey, allGrey) << "line " << index << " is grey only in part";
+            if (allGrey) grey << index;
+        }
+        return grey;
+    }
+
+    static QStringList column(const WindowImportCustom& w, int col) {
+        QStringList out;
+        const auto* m = w.ListboxColumnsModel;
+        for (int r = 0; r < m->rowCount(); ++r) out << m->data(m->index(r, col)).toString();
+        return out;
+    }
+    static QString dataHeading(const WindowImportCustom& w) {
+        return w.ListboxColumnsModel->headerData(ImportColumnsModel::ColData, Qt::Horizontal).toString();
+    }
+    static QColor headerBackground(const WindowImportCustom& w) {
+        return w.TextFieldHeaders->palette().color(QPalette::Base);
+    }
+
+    // Right-clicks the sample at `pos` and picks `choice` from its menu; returns the handler's answer.
+    static bool sampleMenu(WindowImportCustom& w, const QString& choice, QStringList* offered = nullptr) {
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            QAction* pick = nullptr;
+            for (QAction* a : menu->actions()) {
+                if (offered) *offered << a->text();
+                if (a->text() == choice) pick = a;
+            }
+            if (pick)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
+            else
+                menu->close();
+        });
+        return w.TextAreaSample_MouseDown(QPoint(20, 20));
+    }
+
+    // Selects sample line `line` as a triple click does: the whole block with the separator in front.
+    static void selectSampleLine(WindowImportCustom& w, int line) {
+        QTextBlock block = w.TextAreaSample->document()->findBlockByNumber(line);
+        QTextCursor c(block);
+        c.movePosition(QTextCursor::PreviousCharacter);
+        c.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        w.TextAreaSample->setTextCursor(c);
+    }
+
+    ModuleImportFilePresets::PresetTable presets;
+};
+
+}  // namespace
+
+// ---- The form ----------------------------------------------------------------------------------
+
+TEST_F(ImportCustomTest, NewWindowShowsItsFormWithEmptyBoxesAndEveryLineGrey) {
+    ClassDataFile r = webLog();
+    ASSERT_TRUE(r.DelimiterGuessed.isEmpty());
+    auto w = open(r);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Import Custom File"));
+    EXPECT_EQ(w->size(), QSize(1230, 766));
+    EXPECT_TRUE(w->isModal());
+    EXPECT_EQ(w->TextFieldTableName->text(), QStringLiteral("u_ex240304"));
+    for (QLineEdit* box : {w->TextFieldDelimiter, w->TextFieldDelimiterChr, w->TextFieldFieldCount, w->TextFieldHeaders})
+        EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(headerBackground(*w), w->TextFieldDelimiter->palette().color(QPalette::Base));
+
+    // Presets listed, none chosen.
+    ASSERT_EQ(w->ComboBoxPresetSelect->count(), 3);
+    EXPECT_EQ(w->ComboBoxPresetSelect->itemText(kIis10), presets.PresetName[kIis10]);
+    EXPECT_EQ(w->ComboBoxPresetSelect->currentIndex(), -1);
+    EXPECT_TRUE(w->ComboBoxPresetSelect->currentText().isEmpty());
+
+    // No delimiter: the list has its headings and no rows; every sample line is grey.
+    EXPECT_EQ(w->ListboxColumnsModel->rowCount(), 0);
+    EXPECT_EQ(dataHeading(*w), QStringLiteral("Data"));
+    EXPECT_EQ(w->TextAreaSample->toPlainText().count(QLatin1Char('\n')), 28);
+    EXPECT_EQ(greyLines(*w).size(), 28);
+    EXPECT_TRUE(w->TextAreaSample->isReadOnly());
+    EXPECT_EQ(w->TextAreaSample->font().pointSize(), 14);
+
+    // Captions, tips and the controls that are never shown.
+    const struct {
+        QLabel* label;
+        const char* text;
+    } labels[] = {{w->LabelSamplRow, "Sample Row up/down"}, {w->LabelFieldNaming, "Field Naming"},
+                  {w->LabelDelimiter, "Delimiter"},        {w->LabelDelimiterChr, "CHR"},
+                  {w->LabelFieldCount, "Field Count"},     {w->LabelHeaderEntry, "Headers"},
+                  {w->LabelFieldPreset, "Preset"},         {w->LabelTableName, "Table Name"}};
+    for (const auto& l : labels) EXPECT_EQ(l.label->text(), QString::fromLatin1(l.text));
+    EXPECT_EQ(w->PushButtonUpdate->text(), QStringLiteral("Try Settings"));
+    EXPECT_EQ(w->PushButtonHelp->text(), QStringLiteral("Help"));
+    EXPECT_EQ(w->PushButtonAccept->text(), QStringLiteral("Accept"));
+    EXPECT_EQ(w->TextFieldDelimiterChr->toolTip(), QStringLiteral("Directly enter the ASCII Chr value"));
+    EXPECT_EQ(w->LabelDelimiter->toolTip().split(QLatin1Char('\n')).size(), 6);
+    EXPECT_EQ(w->UpDownArrowsSampleRow->toolTip(), QStringLiteral("Select data row to sample"));
+    for (QWidget* hidden : {static_cast<QWidget*>(w->TextFieldSkipLineStartingWith),
+                            static_cast<QWidget*>(w->TextFieldSkipLineContaining),
+                            static_cast<QWidget*>(w->TextFieldRemovePhrase), static_cast<QWidget*>(w->LabelSkipIfBegins),
+                            static_cast<QWidget*>(w->PushButtonTestHeaders)})
+        EXPECT_FALSE(hidden->isVisible());
+    EXPECT_TRUE(w->CheckBoxSaveRequested->isVisible());
+    EXPECT_TRUE(w->RadioButtonSimplified->isChecked());
+
+    // Arrangement: sample on top, the header box under it, settings left of the list.
+    EXPECT_LT(w->TextAreaSample->geometry().bottom(), w->TextFieldHeaders->geometry().top());
+    EXPECT_LT(w->TextFieldHeaders->geometry().bottom(), w->ListboxColumns->geometry().top());
+    EXPECT_LT(w->ComboBoxPresetSelect->geometry().right(), w->ListboxColumns->geometry().left());
+    EXPECT_GT(w->PushButtonAccept->geometry().top(), w->PushButtonUpdate->geometry().bottom());
+    EXPECT_EQ(w->PushButtonAccept->geometry().top(), w->PushButtonHelp->geometry().top());
+}
+
+TEST_F(ImportCustomTest, RememberIsShownOnlyWhenOffered) {
+    for (bool offered : {true, false}) {
+        ClassDataFile r = recordOf({"a,b", "1,2"});
+        auto w = open(r, offered);
+        EXPECT_EQ(w->CheckBoxSaveRequested->isVisible(), offered);
+        w->CheckBoxSaveRequested->setChecked(true);
+        QTest::mouseClick(w->PushButtonAccept, Qt::LeftButton);
+        EXPECT_FALSE(w->Cancelled);
+        EXPECT_EQ(r.SaveRequested, offered);
+    }
+}
+
+// ---- The boxes ---------------------------------------------------------------------------------
+
+TEST_F(ImportCustomTest, TypedDelimiterGoesThroughTheCodeBoxIntoTheRecord) {
+    ClassDataFile r = recordOf({"a\tb"});
+    auto w = open(r);
+    w->activateWindow();
+    w->TextFieldDelimiter->setFocus();
+    QTest::keyClick(w->TextFieldDelimiter, Qt::Key_Tab);
+    EXPECT_EQ(w->TextFieldDelimiter->text(), QStringLiteral("\t"));  // a Tab is typed, not a focus move
+    EXPECT_EQ(w->TextFieldDelimiterChr->text(), QStringLiteral("9"));
+    EXPECT_EQ(r.DelimiterGuessed, QStringLiteral("\t"));
+    EXPECT_EQ(QApplication::focusWidget(), w->TextFieldDelimiter);
+
+    w->TextFieldDelimiter->clear();
+    EXPECT_TRUE(w->TextFieldDelimiterChr->text().isEmpty());
+    EXPECT_TRUE(r.DelimiterGuessed.isEmpty());
+    QTest::keyClicks(w->TextFieldDelimiter, QStringLiteral(",;"));
+    EXPECT_EQ(w->TextFieldDelimiterChr->text(), QStringLiteral("44"));
+    EXPECT_EQ(r.DelimiterGuessed, QStringLiteral(","));
+
+    // The code box sets the record and leaves the delimiter box as it is.
+    w->TextFieldDelimiterChr->clear();
+    QTest::keyClicks(w->TextFieldDelimiterChr, QStringLiteral("124"));
+    EXPECT_EQ(r.DelimiterGuessed, QStringLiteral("|"));
+    EXPECT_EQ(w->TextFieldDelimiter->text(), QStringLiteral(",;"));
+
+    QTest::keyClicks(w->TextFieldFieldCount, QStringLiteral("2.5"));
+    EXPECT_EQ(r.DelimiterGuessedFieldUbound, 1);
+}
+
+TEST_F(ImportCustomTest, HeaderBoxIsGreenWhenItHasTheExpectedFieldsAndRedOtherwise) {
+    ClassDataFile r = recordOf({"1,2,3"});
+    auto w = open(r);
+    QTest::keyClicks(w->TextFieldDelimiter, QStringLiteral(","));
+    QTest::keyClicks(w->TextFieldFieldCount, QStringLiteral("3"));
+    QTest::keyClicks(w->TextFieldHeaders, QStringLiteral("Host,Status"));
+    EXPECT_EQ(headerBackground(*w), WindowImportCustom::HeaderDoesNotFit);
+    EXPECT_EQ(WindowImportCustom::HeaderDoesNotFit, QColor(0xFA, 0xDF, 0xDF));
+    QTest::keyClicks(w->TextFieldHeaders, QStringLiteral(",Bytes"));
+    EXPECT_EQ(headerBackground(*w), WindowImportCustom::HeaderFits);
+    EXPECT_EQ(WindowImportCustom::HeaderFits, QColor(0xE4, 0xFA, 0xDF));
+    // A later change of the count leaves the colour until the header text changes.
+    w->TextFieldFieldCount->setText(QStringLiteral("2"));
+    EXPECT_EQ(headerBackground(*w), WindowImportCustom::HeaderFits);
+}
+
+TEST_F(ImportCustomTest, FieldCountAboveTheColumnLimitIsCappedWithAMessage) {
+    ClassDataFile r = recordOf({"1,2,3"});
+    auto w = open(r);
+    ModalDriver driver;
+    w->TextFieldFieldCount->setFocus();
+    QTest::keyClicks(w->TextFieldFieldCount, QStringLiteral("5000"));
+    ASSERT_EQ(driver.seen.size(), 1);
+    EXPECT_TRUE(driver.seen[0].contains(QStringLiteral("2000"))) << driver.seen[0].toStdString();
+    EXPECT_EQ(w->TextFieldFieldCount->text(), QStringLiteral("2000"));
+    EXPECT_EQ(r.DelimiterGuessedFieldUbound, 1999);
+
+    // An empty or non-numeric count raises nothing.
+    w->TextFieldFieldCount->clear();
+    QTest::keyClicks(w->TextFieldFieldCount, QStringLiteral("x"));
+    EXPECT_EQ(r.DelimiterGuessedFieldUbound, -1);
+    EXPECT_EQ(driver.seen.size(), 1);
+}
+
+// ---- Presets and "Try Settings" ----------------------------------------------------------------
+
+TEST_F(ImportCustomTest, PresetFillsTheBoxesAndTrySettingsShowsColumnsAndGreysTheDirectiveLines) {
+    ClassDataFile r = webLog();
+    auto w = open(r);
+    ModalDriver driver;
+    w->ComboBoxPresetSelect->setCurrentIndex(kIis10);
+
+    EXPECT_EQ(w->TextFieldDelimiter->text(), QStringLiteral(" "));
+    EXPECT_EQ(w->TextFieldDelimiterChr->text(), QStringLiteral("32"));
+    EXPECT_EQ(w->TextFieldFieldCount->text(), QStringLiteral("15"));
+    EXPECT_EQ(w->TextFieldHeaders->text(), presets.PresetHeaders[kIis10]);
+    EXPECT_EQ(w->TextFieldTableName->text(), QStringLiteral("iis"));
+    EXPECT_EQ(headerBackground(*w), WindowImportCustom::HeaderFits);
+    EXPECT_EQ(r.HeaderLineKnown, presets.PresetHeaders[kIis10]);
+    // The list and the sample wait for "Try Settings".
+    EXPECT_EQ(w->ListboxColumnsModel->rowCount(), 0);
+    EXPECT_EQ(greyLines(*w).size(), 28);
+
+    QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+    EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(column(*w, ImportColumnsModel::ColName),
+              QStringList({"date", "time", "sip", "csmethod", "csuristem", "csuriquery", "sport", "csusername", "cip",
+                           "csUserAgent", "csReferer", "scstatus", "scsubstatus", "scwin32status", "timetaken"}));
+    EXPECT_EQ(column(*w, ImportColumnsModel::ColHeader).value(9), QStringLiteral("cs(User-Agent)"));
+    // Line 0 is a directive line: no data yet. The first request line shows its fields.
+    EXPECT_EQ(dataHeading(*w), QStringLiteral("Data"));
+    for (int i = 0; i < 4; ++i) w->UpDownArrowsSampleRow->ButtonDown->click();
+    EXPECT_EQ(dataHeading(*w), QStringLiteral("Data at Row 4"));
+    EXPECT_EQ(column(*w, ImportColumnsModel::ColData).value(4), QStringLiteral("/"));
+    EXPECT_EQ(greyLines(*w), QList<int>({0, 1, 2, 3, 16, 17, 18, 19}));
+
+    // Choosing the same preset again after an edit puts its settings back.
+    w->TextFieldDelimiterChr->setText(QStringLiteral("44"));
+    ASSERT_EQ(r.DelimiterGuessed, QStringLiteral(","));
+    QCoreApplication::processEvents();
+    emit w->ComboBoxPresetSelect->activated(kIis10);
+    EXPECT_EQ(r.DelimiterGuessed, QStringLiteral(" "));
+    EXPECT_EQ(w->TextFieldDelimiterChr->text(), QStringLiteral("32"));
+}
+
+TEST_F(ImportCustomTest, TypedPresetNameAppliesOnlyWhenWhole) {
+    ClassDataFile r = recordOf({"a"});
+    auto w = open(r);
+    QLineEdit* edit = w->ComboBoxPresetSelect->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("microsoft dhcp log fil"));
+    EXPECT_TRUE(w->TextFieldDelimiterChr->text().isEmpty());
+    QTest::keyClicks(edit, QStringLiteral("E"));
+    EXPECT_EQ(w->TextFieldDelimiterChr->text(), QStringLiteral("44"));
+    EXPECT_EQ(w->TextFieldTableName->text(), QStringLiteral("dhcp"));
+    EXPECT_EQ(r.HeadersGuessed.size(), 19);
+    EXPECT_EQ(w->ComboBoxPresetSelect->count(), 3);  // typed text is not added to the list
+}
+
+TEST_F(ImportCustomTest, TrySettingsWithoutADelimiterSaysSoAndStillRefreshes) {
+    // The analysis guessed a comma and three fields, but no header line.
+    ClassDataFile r = recordOf({"1,2,3", "4,5", "6,7,8"});
+    r.DelimiterGuessed = QStringLiteral(",");
+    r.DelimiterGuessedFieldUbound = 2;
+    auto w = open(r);
+    EXPECT_EQ(column(*w, ImportColumnsModel::ColName), QStringList({"field_name0", "field_name1", "field_name2"}));
+    EXPECT_EQ(dataHeading(*w), QStringLiteral("Data at Row 0"));
+
+    ModalDriver driver;
+    w->TextFieldFieldCount->setText(QStringLiteral("3"));
+    w->ListboxColumnsModel->setData(w->ListboxColumnsModel->index(0, 0), QStringLiteral("typed"));
+    QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+    EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Please choose a delimiter first.")});
+    // Both views were rebuilt: the typed name is gone and the count box greys the short line.
+    EXPECT_EQ(column(*w, ImportColumnsModel::ColName).value(0), QStringLiteral("field_name0"));
+    EXPECT_EQ(greyLines(*w), QList<int>({0, 1, 2}));  // no code yet: every line is one field
+
+    w->TextFieldDelimiterChr->setText(QStringLiteral("44"));
+    QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+    EXPECT_EQ(greyLines(*w), QList<int>({1}));
+    EXPECT_EQ(driver.seen.size(), 1);
+}
+
+TEST_F(ImportCustomTest, EnterInABoxTriesTheSettingsAndDoesNotAccept) {
+    ClassDataFile r = recordOf({"1;2", "3;4"});
+    auto w = open(r);
+    w->activateWindow();
+    QTest::keyClicks(w->TextFieldDelimiter, QStringLiteral(";"));
+    QTest::keyClicks(w->TextFieldFieldCount, QStringLiteral("2"));
+    w->TextFieldHeaders->setFocus();
+    QTest::keyClicks(w->TextFieldHeaders, QStringLiteral("lo;hi"));
+    QTest::keyClick(w->TextFieldHeaders, Qt::Key_Return);
+    EXPECT_TRUE(w->Cancelled);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(column(*w, ImportColumnsModel::ColName), QStringList({"lo", "hi"}));
+    EXPECT_EQ(column(*w, ImportColumnsModel::ColData), QStringList({"1", "2"}));
+}
+
+// ---- The sample's menu -------------------------------------------------------------------------
+
+TEST_F(ImportCustomTest, SampleMenuSendsTheSelectedLineToTheHeaderBoxWithoutItsLineEnds) {
+    ClassDataFile r = recordOf({"id;name;city", "1;Ann;Oslo", "2;Bob"});
+    auto w = open(r);
+    w->TextFieldDelimiterChr->setText(QStringLiteral("59"));
+
+    selectSampleLine(*w, 1);
+    ASSERT_TRUE(w->TextAreaSample->textCursor().selectedText().startsWith(QChar(QChar::ParagraphSeparator)));
+    QStringList offered;
+    EXPECT_FALSE(sampleMenu(*w, QStringLiteral("Use selected for field count"), &offered));
+    EXPECT_EQ(offered, QStringList({"Send selected text to Headers box", "Use selected for field count"}));
+    EXPECT_EQ(w->TextFieldFieldCount->text(), QStringLiteral("3"));
+    EXPECT_EQ(r.DelimiterGuessedFieldUbound, 2);
+
+    selectSampleLine(*w, 0);
+    EXPECT_TRUE(sampleMenu(*w, QStringLiteral("Send selected text to Headers box")));
+    EXPECT_EQ(w->TextFieldHeaders->text(), QStringLiteral("id;name;city"));
+    EXPECT_EQ(headerBackground(*w), WindowImportCustom::HeaderFits);
+    // Dismissed: nothing changes.
+    selectSampleLine(*w, 2);
+    EXPECT_FALSE(sampleMenu(*w, QString()));
+    EXPECT_EQ(w->TextFieldHeaders->text(), QStringLiteral("id;name;city"));
+
+    QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+    EXPECT_EQ(r.HeaderLineKnown, QStringLiteral("id;name;city"));
+    EXPECT_EQ(column(*w, ImportColumnsModel::ColName), QStringList({"id", "name", "city"}));
+    EXPECT_EQ(greyLines(*w), QList<int>({2}));
+}
+
+TEST_F(ImportCustomTest, TrySettingsGreysOnlyTheLinesThatDoNotFitWhereverTheCaretStood) {
+    ClassDataFile r = recordOf({"a,b", "1,2", "3", "4,5"});
+    auto w = open(r);
+    {
+        ModalDriver driver;
+        QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);  // empty boxes: every line grey
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Please choose a delimiter first.")});
+    }
+    ASSERT_EQ(greyLines(*w), QList<int>({0, 1, 2, 3}));
+    w->TextFieldDelimiterChr->setText(QStringLiteral("44"));
+    w->TextFieldFieldCount->setText(QStringLiteral("2"));
+    const struct {
+        int anchorLine;
+        bool toNextLineStart;  // a triple click leaves the caret at the start of the next line
+    } carets[] = {{0, true}, {1, false}, {2, true}, {3, false}};
+    for (const auto& c : carets) {
+        QTextCursor cursor(w->TextAreaSample->document()->findBlockByNumber(c.anchorLine));
+        cursor.movePosition(c.toNextLineStart ? QTextCursor::NextBlock : QTextCursor::EndOfBlock,
+                            QTextCursor::KeepAnchor);
+        w->TextAreaSample->setTextCursor(cursor);
+        QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+        EXPECT_EQ(greyLines(*w), QList<int>({2})) << "caret from line " << c.anchorLine;
+    }
+}
+
+// ---- Accept and close --------------------------------------------------------------------------
+
+TEST_F(ImportCustomTest, AcceptWritesTheColumnListAndTheCloseBoxLeavesCancelled) {
+    ClassDataFile r = webLog();
+    {
+        auto w = open(r);
+        w->ComboBoxPresetSelect->setCurrentIndex(kIis10);
+        QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+        w->close();
+        EXPECT_TRUE(w->Cancelled);
+        // What the boxes wrote stays in the record; Accept's fields do not.
+        EXPECT_EQ(r.DelimiterGuessed, QStringLiteral(" "));
+        EXPECT_TRUE(r.TableNameChosen.isEmpty());
+        EXPECT_TRUE(r.HeadersInclude.isEmpty());
+    }
+    auto w = open(r);
+    w->ComboBoxPresetSelect->setCurrentIndex(kIis10);
+    QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+    ImportColumnsModel& m = *w->ListboxColumnsModel;
+    m.setData(m.index(0, ImportColumnsModel::ColName), QStringLiteral("day"));
+    m.setData(m.index(14, ImportColumnsModel::ColInclude), Qt::Unchecked, Qt::CheckStateRole);
+    w->TextFieldTableName->setText(QStringLiteral("web log"));
+    QTest::mouseClick(w->PushButtonAccept, Qt::LeftButton);
+
+    EXPECT_FALSE(w->Cancelled);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(r.TableNameChosen, QStringLiteral("web log"));
+    ASSERT_EQ(r.HeadersCured.size(), 15);
+    EXPECT_EQ(r.HeadersCured[0], QStringLiteral("day"));
+    EXPECT_EQ(r.HeadersCured[2], QStringLiteral("sip"));
+    EXPECT_EQ(r.HeadersGuessed[2], QStringLiteral("s-ip"));
+    QList<bool> include(15, true);
+    include[14] = false;
+    EXPECT_EQ(r.HeadersInclude, include);
+    EXPECT_EQ(r.DelimiterGuessedFieldUbound, 14);
+    EXPECT_FALSE(r.SaveRequested);
+}
+
+// ---- Help --------------------------------------------------------------------------------------
+
+TEST_F(ImportCustomTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
+    EXPECT_EQ(WindowImportCustomHelp::HelpText.size(), 809);
+    ASSERT_EQ(helpWindow(), nullptr);
+    QPointer<WindowImportCustomHelp> help;
+    {
+        ClassDataFile r = recordOf({"a"});
+        auto w = open(r);
+        QTest::mouseClick(w->PushButtonHelp, Qt::LeftButton);
+        help = helpWindow();
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(help->windowTitle(), QStringLiteral("Help"));
+        EXPECT_EQ(help->size(), QSize(968, 700));
+        EXPECT_EQ(help->TextAreaHelp->geometry(), QRect(20, 20, 928, 660));
+        EXPECT_EQ(help->TextAreaHelp->toPlainText(),
+                  QString(WindowImportCustomHelp::HelpText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_TRUE(w->isVisible());  // the import window stays open and in use
+
+        help->TextAreaHelp->append(QStringLiteral("my note"));
+        QTest::mouseClick(w->PushButtonHelp, Qt::LeftButton);
+        EXPECT_EQ(helpWindow(), help.data());
+        EXPECT_TRUE(help->TextAreaHelp->toPlainText().endsWith(QStringLiteral("my note")));
+
+        QTest::mouseClick(w->PushButtonAccept, Qt::LeftButton);
+    }
+    // The import window is gone; the help window is still open.
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+
+    // The next import window shows the same one; once closed, a fresh one with the plain text.
+    ClassDataFile r = recordOf({"a"});
+    auto w = open(r);
+    QTest::mouseClick(w->PushButtonHelp, Qt::LeftButton);
+    EXPECT_EQ(helpWindow(), help.data());
+    help->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(help.isNull());
+    QTest::mouseClick(w->PushButtonHelp, Qt::LeftButton);
+    ASSERT_NE(helpWindow(), nullptr);
+    EXPECT_FALSE(helpWindow()->TextAreaHelp->toPlainText().contains(QStringLiteral("my note")));
+}
