@@ -58,6 +58,10 @@ WindowAbout::WindowAbout(const AboutDetails& details, QWidget* parent) : QDialog
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setGeometry(139, 276, 213, 20);
 
+    // A button whose address is not set would do nothing: it is shown disabled.
+    PushButtonSubstack->setEnabled(!Details.VisitUsAddress.isEmpty());
+    PushButtonRelease->setEnabled(!Details.ReleaseNotesAddress.isEmpty());
+
     Label2_Open();
 }
 

@@ -9,7 +9,7 @@ class QLabel;
 class QPushButton;
 
 // What the window shows of the running program: its version numbers ("0.100.0.9", empty when
-// unknown) and the two web addresses (empty: the button opens nothing).
+// unknown) and the two web addresses (empty: the button is disabled and opens nothing).
 struct AboutDetails {
     QString VersionNumbers;
     QString VisitUsAddress;

@@ -31,6 +31,13 @@ WindowNewProject::WindowNewProject(QWidget* parent) : QDialog(parent) {
     connect(PushButtonSave, &QPushButton::clicked, this, &WindowNewProject::PushButtonSave_Action);
 }
 
+std::optional<QString> WindowNewProject::AskModal(QWidget* parent) {
+    WindowNewProject dialog(parent);
+    dialog.exec();
+    if (dialog.Cancelled) return std::nullopt;
+    return dialog.ReturnedProjectName;
+}
+
 void WindowNewProject::PushButtonSave_Action() {
     Cancelled = false;
     ReturnedProjectName = TextField1->text();

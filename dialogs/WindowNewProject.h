@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -13,6 +14,10 @@ class WindowNewProject : public QDialog {
     Q_OBJECT
 public:
     explicit WindowNewProject(QWidget* parent = nullptr);
+
+    // Shows a new dialog modally and returns once it is closed: the name as typed when OK was
+    // pressed (possibly empty), nothing when it was closed another way.
+    static std::optional<QString> AskModal(QWidget* parent);
 
     // True until OK is pressed.
     bool Cancelled = true;

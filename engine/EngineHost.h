@@ -66,8 +66,9 @@ public:
     // and rewrites the preferences file.
     virtual void showProjectsRootDialog() = 0;
 
-    // Shows the new-project name dialog; empty when it was not confirmed.
-    virtual QString askNewProjectName() = 0;
+    // Shows the new-project name dialog: the name exactly as typed when OK was pressed (possibly
+    // empty), nothing when the dialog was closed without OK.
+    virtual std::optional<QString> askNewProjectName() = 0;
 
     // Opens a folder in the system's file browser.
     virtual void openFolder(const QString& path) = 0;
@@ -101,7 +102,7 @@ public:
     std::optional<bool> askBatchMode() override { return std::nullopt; }
     bool confirmCloseProject() override { return false; }
     void showProjectsRootDialog() override {}
-    QString askNewProjectName() override { return {}; }
+    std::optional<QString> askNewProjectName() override { return std::nullopt; }
     void openFolder(const QString&) override {}
     QStringList chooseOpenFiles(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }

@@ -25,4 +25,15 @@ QString ProposeQueryName(const QString& queryText) {
     return name;
 }
 
+QString ProposeQueryFileName(const QString& queryText) {
+    QString name = ProposeQueryName(queryText);
+    // A name that begins with a dot makes a hidden file, which the open dialog of Load Query
+    // does not list: the saved query would look lost.
+    qsizetype lead = 0;
+    while (lead < name.size() && (name.at(lead) == u'.' || name.at(lead).isSpace())) ++lead;
+    name.remove(0, lead);
+    if (name.isEmpty()) name = QStringLiteral("Query");
+    return name + QStringLiteral(".txt");
+}
+
 }  // namespace ModuleFileProcess

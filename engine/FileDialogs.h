@@ -11,7 +11,10 @@ QString GetFile(EngineHost& host, const QString& folder, const QString& filter);
 // A file to write, chosen in a save dialog titled "Save as"; empty when cancelled.
 QString SaveFile(EngineHost& host, const QString& name, const QString& folder, const QString& filter);
 // The body of the text's first comment, trimmed, without : \ / " ? *. Empty when the text holds
-// no "/*", no "*/", or its first "*/" comes before its first "/*" has ended: the save dialog then
-// suggests just the extension and the user types the name.
+// no "/*", no "*/", or its first "*/" comes before its first "/*" has ended.
 QString ProposeQueryName(const QString& queryText);
+// The file name the save dialog suggests for a query: ProposeQueryName + ".txt", never a hidden
+// name. Dots and blanks at the front of the proposal are left out; where nothing is left (no
+// usable comment), the suggestion is "Query.txt".
+QString ProposeQueryFileName(const QString& queryText);
 }  // namespace ModuleFileProcess

@@ -75,9 +75,13 @@ void LeaveNoProjectOpen(ProjectState& project) {
 void CreateNewProject(Session& session) {
     ProjectState& p = session.project;
     try {
-        p.ProjectName = session.host().askNewProjectName();
-        if (p.ProjectName.isEmpty()) return;
-        if (isRefusedProjectName(p.ProjectName)) throw std::runtime_error("refused project name");
+        const std::optional<QString> answer = session.host().askNewProjectName();
+        p.ProjectName = answer.value_or(QString());
+        // Closed without OK: nothing is made and nothing is shown.
+        if (!answer) return;
+        // OK on an empty name, or on one that is no folder name of its own, is refused.
+        if (p.ProjectName.isEmpty() || isRefusedProjectName(p.ProjectName))
+            throw std::runtime_error("refused project name");
         if (!isExistingFolder(p.ProjectFolderParent)) throw std::runtime_error("no projects root");
 
         const QString project = childPath(p.ProjectFolderParent, p.ProjectName);

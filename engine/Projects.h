@@ -10,9 +10,10 @@ namespace ModuleFileProcess {
 // projects-root dialog through the host when the recorded root is missing. A file that cannot be
 // read shows "error in LoadPreferences" and then takes the same road. Ends with no project open.
 void LoadPreferences(Session& session);
-// Asks for a name (an empty one ends quietly; ".", ".." and names holding "/" or "\" are refused
-// with the error message), creates the project folder with "Queries", "Data Sources",
-// "Data Output" and "Documentation", makes it the current project and opens it in the file browser.
+// Asks for a name (a dialog closed without OK ends quietly; an empty name, ".", ".." and names
+// holding "/" or "\" are refused with the error message), creates the project folder with
+// "Queries", "Data Sources", "Data Output" and "Documentation", makes it the current project and
+// opens it in the file browser.
 void CreateNewProject(Session& session);
 // Records the folder as the one shown in the main window's footer.
 void UpdateProjectFolder(Session& session, const QString& folder);

@@ -7,4 +7,4 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON
 cmake --build build-test --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0
-ctest --test-dir build-test --output-on-failure --parallel "$(nproc)"
+ctest --test-dir build-test --output-on-failure --parallel "$(nproc)" --timeout 120

@@ -2,6 +2,7 @@
 
 #include "engine/SqlInfo.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -9,6 +10,46 @@
 namespace InfoPage {
 
 namespace {
+
+// Keeps the newest row of a list in view: a row added at the end is scrolled to at once, and a
+// list that got rows while it was hidden (another page in front) shows its last row when it is
+// shown again, at its size of that moment.
+class NewestRowInView : public QObject {
+public:
+    explicit NewestRowInView(QTreeWidget* list) : QObject(list), list_(list) {
+        setObjectName(QStringLiteral("NewestRowInView"));
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex& parent, int, int last) {
+                    if (parent.isValid() || last != list_->topLevelItemCount() - 1) return;
+                    showLastRow();
+                    pending_ = !list_->isVisible();
+                });
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && pending_) {
+            pending_ = false;
+            showLastRow();
+        }
+        return false;
+    }
+
+private:
+    void showLastRow() {
+        if (QTreeWidgetItem* last = list_->topLevelItem(list_->topLevelItemCount() - 1)) list_->scrollToItem(last);
+    }
+
+    QTreeWidget* list_;
+    bool pending_ = false;
+};
+
+void keepNewestRowInView(QTreeWidget* list) {
+    if (!list->findChild<QObject*>(QStringLiteral("NewestRowInView"), Qt::FindDirectChildrenOnly))
+        new NewestRowInView(list);
+}
+
 void setUpList(QTreeWidget* list, const QStringList& headers) {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
@@ -21,6 +62,7 @@ void setUpList(QTreeWidget* list, const QStringList& headers) {
 void ListboxFileUse_Open(QTreeWidget* list) {
     setUpList(list, {QStringLiteral("Filename"), QStringLiteral("Type"), QStringLiteral("Created"),
                      QStringLiteral("Modified"), QStringLiteral("Path")});
+    keepNewestRowInView(list);
 }
 
 void ListboxSQLinfo_Open(QTreeWidget* list) {
@@ -31,6 +73,7 @@ void ListboxSQLinfo_Open(QTreeWidget* list) {
 void ListboxPerf_Open(QTreeWidget* list) {
     setUpList(list, {QStringLiteral("Begin Query"), QStringLiteral("End Query"), QStringLiteral("Displayed"),
                      QStringLiteral("Elapsed")});
+    keepNewestRowInView(list);
 }
 
 void LabelRecordCount_Open(QLabel* label) { label->setText(QString()); }

@@ -13,11 +13,13 @@ class QTreeWidget;
 class SQLiteDatabase;
 
 namespace InfoPage {
-// Headers "Filename", "Type", "Created", "Modified", "Path".
+// Headers "Filename", "Type", "Created", "Modified", "Path". Each row added later is scrolled
+// into view.
 void ListboxFileUse_Open(QTreeWidget* list);
 // Headers "Table Name", "Field Name", "Field ID", "Random Value".
 void ListboxSQLinfo_Open(QTreeWidget* list);
-// Headers "Begin Query", "End Query", "Displayed", "Elapsed".
+// Headers "Begin Query", "End Query", "Displayed", "Elapsed". Each row added later is scrolled
+// into view.
 void ListboxPerf_Open(QTreeWidget* list);
 // Empties a label's text (the row count, the spotlight and the saved state).
 void LabelRecordCount_Open(QLabel* label);

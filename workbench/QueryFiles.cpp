@@ -91,7 +91,7 @@ CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QStr
 CommandOutcome SaveQuery(Session& session, QueryTextArea& editor) {
     if (!ProjectGuard(session)) return CommandOutcome::Refused;
     try {
-        const QString proposed = ModuleFileProcess::ProposeQueryName(editor.toPlainText()) + QStringLiteral(".txt");
+        const QString proposed = ModuleFileProcess::ProposeQueryFileName(editor.toPlainText());
         const QString path = ModuleFileProcess::SaveFile(
             session.host(), proposed, ModuleFileProcess::ProjectSubfolder(session.project, QStringLiteral("Queries")),
             TextFilter());

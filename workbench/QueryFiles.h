@@ -30,7 +30,7 @@ CommandOutcome LoadQuery(Session& session, QueryTextArea& editor);
 CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QString& path);
 
 // Menu command Save Query: guard (Refused), save dialog proposing the first comment's text +
-// ".txt" in "Queries", then SaveQueryTo.
+// ".txt" ("Query.txt" when the text has no usable comment) in "Queries", then SaveQueryTo.
 CommandOutcome SaveQuery(Session& session, QueryTextArea& editor);
 // Writes the editor text to the file and marks the editor "Saved"; a failure shows
 // "Couldn't write" (Failed).

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 
 ResultListView::ResultListView(QWidget* parent)
@@ -35,6 +37,57 @@ ResultListView::ResultListView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWordWrap(false);
     setMouseTracking(true);
+    // A new result starts at its first row with columns that show its headings and first values.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        scrollToTop();
+        fitColumnsToContent();
+    });
+}
+
+void ResultListView::fitColumnsToContent() {
+    const int columns = model_->columnCount();
+    const int rows = model_->rowCount();
+    const std::shared_ptr<const RecordSet> records = model_->records();
+    if (columns == 0 || !records) return;
+
+    // The cells on screen: the rows from the first one shown down to as many as the list's height
+    // holds, in the columns that start within its width. A list not shown yet measures as much
+    // as its screen could show.
+    int height = viewport()->height();
+    int width = viewport()->width();
+    if (!isVisible()) {
+        const QRect available = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+        height = qMax(height, available.height());
+        width = qMax(width, available.width());
+    }
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    const int first = qMax(0, rowAt(0));
+    const int last = qMin(rows - 1, first + height / rowHeight + 1);
+
+    // A value of more than 1,000 bytes (250 characters at least) is wider than the widest column
+    // whatever its characters; it is not measured, so a very long cell costs no more than a short one.
+    constexpr size_t kLongValueBytes = 1000;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QAbstractItemDelegate* delegate = itemDelegate();
+    QHeaderView* header = horizontalHeader();
+    const int grid = showGrid() ? 1 : 0;
+
+    int left = 0;
+    for (int c = 0; c < columns; ++c) {
+        // Every heading reads whole; the values are measured where the column shows on screen.
+        int fitted = header->sectionSizeHint(c);
+        for (int r = first; left < width && r <= last && fitted < kMaxFittedColumnWidth; ++r) {
+            if (records->rawValue(r, c).size() > kLongValueBytes) {
+                fitted = kMaxFittedColumnWidth;
+                break;
+            }
+            fitted = qMax(fitted, delegate->sizeHint(option, model_->index(r, c)).width());
+        }
+        fitted = qMin(fitted + grid, kMaxFittedColumnWidth);
+        setColumnWidth(c, fitted);
+        left += fitted;
+    }
 }
 
 void ResultListView::setCompanions(QLabel* spotlight, QPlainTextEdit* inspector, QTabWidget* tabs) {

@@ -99,11 +99,7 @@ void WorkbenchHost::showProjectsRootDialog() {
     WindowSetProjectFolderParent::instance(window_.session(), dialogParent())->exec();
 }
 
-QString WorkbenchHost::askNewProjectName() {
-    WindowNewProject dialog(dialogParent());
-    dialog.exec();
-    return dialog.Cancelled ? QString() : dialog.ReturnedProjectName;
-}
+std::optional<QString> WorkbenchHost::askNewProjectName() { return WindowNewProject::AskModal(dialogParent()); }
 
 void WorkbenchHost::openFolder(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 

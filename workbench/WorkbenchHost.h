@@ -23,7 +23,7 @@ public:
     std::optional<bool> askBatchMode() override;
     bool confirmCloseProject() override;
     void showProjectsRootDialog() override;
-    QString askNewProjectName() override;
+    std::optional<QString> askNewProjectName() override;
     void openFolder(const QString& path) override;
     QStringList chooseOpenFiles(const QString& folder, const QString& title, const QString& filter) override;
     QString chooseOpenFile(const QString& folder, const QString& title, const QString& filter) override;

@@ -49,4 +49,27 @@ TEST_F(FileDialogsTest, ProposeQueryNameCases) {
     for (const auto& [text, name] : cases) EXPECT_EQ(ProposeQueryName(text), name) << text.toStdString();
 }
 
+// The suggested file name is always one the open dialog lists again: never ".txt" or any other
+// name that begins with a dot.
+TEST_F(FileDialogsTest, ProposedQueryFileNameIsNeverHidden) {
+    const std::pair<QString, QString> cases[] = {
+        {"/* Monthly totals */ select", "Monthly totals.txt"},
+        {"/* Query Name */ \n/*\nComments\n*/\n\n", "Query Name.txt"},
+        {"/* v1.2 */", "v1.2.txt"},  // dots inside the name stay
+        // No usable comment: a visible name all the same.
+        {"select 1", "Query.txt"},
+        {"", "Query.txt"},
+        {"/**/", "Query.txt"},
+        {"/*??*/", "Query.txt"},
+        {"/* never closed", "Query.txt"},
+        {"closed */ before /* opened */", "Query.txt"},
+        // Leading dots would hide the file.
+        {"/* .profile */", "profile.txt"},
+        {"/* ... */", "Query.txt"},
+        {"/* . . x */", "x.txt"},
+        {"/* ?.hidden */", "hidden.txt"},  // the dot is first once the "?" is removed
+    };
+    for (const auto& [text, file] : cases) EXPECT_EQ(ProposeQueryFileName(text), file) << text.toStdString();
+}
+
 }  // namespace

@@ -149,6 +149,7 @@ TEST_F(LinePreparationTest, EscapeSequenceAndQuoteDoubling) {
         {",", 1, "'',x", {"'''',x"}},
         {",", 1, "\"it's, here\",x", {"\"it''s, here\",x"}},
         {",", 0, "a\t\\\\nb", {"a\\\\nb"}},                    // comma-delimited lines lose the Tab too
+        {",", 1, "a,b\t\\\\n", {"a,b\\\\n"}},                  // at the very end of the line too
     };
     for (const Case& c : cases) {
         session.sqlLog.clear();

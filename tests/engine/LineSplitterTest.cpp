@@ -46,6 +46,7 @@ const std::vector<SplitCase>& cases() {
         {"blanks and text after the closing quote are kept", "\"ab\" cd,e", ",", {"ab cd", "e"}},
         {"quoted field with blank delimiter", "a \"b c\" d", " ", {"a", "b c", "d"}},
         {"blank delimiter: leading blank is a delimiter", " \"b c\"", " ", {"", "b c"}},
+        {"blank delimiter: blank after a quoted last field is a delimiter", "\"a b\" ", " ", {"a b", ""}},
         {"tab delimiter: blanks around a quoted field", "a\t  \"b\tc\"  \td", "\t", {"a", "b\tc", "d"}},
         // A quote that does not open a field is an ordinary character.
         {"quote inside a field", "ab\"c,d\"e", ",", {"ab\"c", "d\"e"}},

@@ -224,8 +224,10 @@ public:
 
 TEST_F(LoadQueueTest, TheGuardIsClearAfterALoadThatThrew) {
     ThrowingNamesHost throwing;
+    throwing.batchQuestion = [] { return std::optional<bool>(true); };  // batch mode is on during the load
     session.setHost(&throwing);
-    EXPECT_THROW(DataFilesFromDrop(session, {salesCsv()}), std::runtime_error);
+    EXPECT_THROW(DataFilesFromDrop(session, {salesCsv("a"), salesCsv("b")}), std::runtime_error);
+    EXPECT_EQ(throwing.batchQuestionsShown, 1);
     EXPECT_FALSE(session.batch.FileDropInProgress);
     EXPECT_TRUE(session.batch.DataFilesToProcess.isEmpty());
     EXPECT_FALSE(session.batch.BatchMode);
@@ -248,12 +250,29 @@ TEST_F(LoadQueueTest, LoadDataDialogSkipsIniFilesAndEmptiesTheUntouchedTemplate)
 }
 
 TEST_F(LoadQueueTest, CancelledLoadDataDialogChangesNothing) {
+    // A batch under way with a queued file: every part of it differs from what a reset would
+    // leave, so a reset on the cancelled path shows.
     host.editorText = "keep";
-    session.batch.BatchMode = false;
-    DataFilesFromOpenDialog(session);
+    LoadBatch& batch = session.batch;
+    batch.BatchMode = true;
+    batch.DataFilesToProcess = QStringList{"/queued/second.csv"};
+    batch.BatchModeIndex = 1;
+    auto first = std::make_shared<ClassDataFile>();
+    first->TableNameChosen = "sales";
+    batch.DataFileForBatch = first;
+
+    DataFilesFromOpenDialog(session);  // the dialog is cancelled: no file chosen
+
+    ASSERT_EQ(host.calls.size(), 1);
+    EXPECT_TRUE(host.calls[0].startsWith("chooseOpenFiles: ")) << host.calls[0].toStdString();
     EXPECT_EQ(host.sqlRecordNamesCount, 0);
     EXPECT_EQ(host.editorText, "keep");
-    EXPECT_FALSE(session.batch.FileDropInProgress);
+    EXPECT_TRUE(batch.BatchMode);
+    EXPECT_EQ(batch.DataFilesToProcess, QStringList{"/queued/second.csv"});
+    EXPECT_EQ(batch.BatchModeIndex, 1);
+    EXPECT_EQ(batch.DataFileForBatch, first);
+    EXPECT_EQ(batch.DataFileForBatch->TableNameChosen, "sales");
+    EXPECT_FALSE(batch.FileDropInProgress);
 }
 
 TEST_F(LoadQueueTest, AnEditedQueryStaysWhenFilesAreChosen) {

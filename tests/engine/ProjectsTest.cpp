@@ -148,51 +148,64 @@ TEST_F(ProjectsTest, ExistingProjectFolderKeepsItsContent) {
     EXPECT_EQ(host.openedFolders, QStringList({project}));
 }
 
+// An open project that a refused or abandoned creation must leave as it is: a reset of the
+// project state would show as a change here.
+void openEarlierProject(ProjectState& project, const QString& root) {
+    const QString earlier = root + "/Earlier";
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    project.ProjectFolderParent = root;
+    project.ProjectFolderSelected = earlier;
+    project.ProjectFolder = earlier;
+    project.ProjectOpen = true;
+}
+
 TEST_F(ProjectsTest, RefusedNamesCreateNothing) {
-    for (const QString name : {".", "..", "a/b", "../escape", "a\\b", "/abs"}) {
+    // OK on an empty field counts as a refused name: the user learns why nothing was made.
+    for (const QString name : {"", ".", "..", "a/b", "../escape", "a\\b", "/abs"}) {
         SCOPED_TRACE(name.toStdString());
         host = ScriptHost();
-        session.project.ProjectFolderParent = root;
-        session.project.ProjectFolderSelected = root;
-        session.project.ProjectOpen = false;
+        openEarlierProject(session.project, root);
         host.newProjectName = name;
         CreateNewProject(session);
         EXPECT_EQ(host.messages, QStringList({createError}));
-        EXPECT_TRUE(entries(root).isEmpty());
+        EXPECT_EQ(entries(root), QStringList{"Earlier"});
         EXPECT_FALSE(QFileInfo::exists(tmp.filePath("escape")));
-        EXPECT_EQ(session.project.ProjectFolderSelected, root);
-        EXPECT_FALSE(ProjectIsOpen(session.project));
+        EXPECT_EQ(session.project.ProjectFolderSelected, root + "/Earlier");
+        EXPECT_EQ(session.project.ProjectFolder, root + "/Earlier");
+        EXPECT_TRUE(ProjectIsOpen(session.project));
         EXPECT_TRUE(host.openedFolders.isEmpty());
         EXPECT_TRUE(host.projectLabel.isEmpty());
     }
 }
 
-TEST_F(ProjectsTest, EmptyNameEndsQuietly) {
-    session.project.ProjectFolderParent = root;
-    session.project.ProjectFolderSelected = root;
+TEST_F(ProjectsTest, NameDialogClosedWithoutOkEndsQuietly) {
+    openEarlierProject(session.project, root);
     session.project.ProjectName = "earlier";
+    host.newProjectName.reset();  // the close box
     CreateNewProject(session);
     EXPECT_EQ(session.project.ProjectName, "");
     EXPECT_EQ(host.calls, QStringList({"newProjectName"}));
-    EXPECT_TRUE(entries(root).isEmpty());
-    EXPECT_EQ(session.project.ProjectFolderSelected, root);
-    EXPECT_FALSE(ProjectIsOpen(session.project));
+    EXPECT_EQ(entries(root), QStringList{"Earlier"});
+    EXPECT_EQ(session.project.ProjectFolderSelected, root + "/Earlier");
+    EXPECT_TRUE(ProjectIsOpen(session.project));
 }
 
 TEST_F(ProjectsTest, FailuresShowTheMessageAndKeepWhatWasDone) {
-    // The root is gone: nothing is made.
+    // The root is gone: nothing is made, and the project that was open stays open.
+    openEarlierProject(session.project, root);
     session.project.ProjectFolderParent = tmp.filePath("gone");
-    session.project.ProjectFolderSelected = session.project.ProjectFolderParent;
     host.newProjectName = "P";
     CreateNewProject(session);
     EXPECT_EQ(host.messages, QStringList({createError}));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("gone")));
-    EXPECT_FALSE(ProjectIsOpen(session.project));
+    EXPECT_EQ(session.project.ProjectFolderSelected, root + "/Earlier");
+    EXPECT_TRUE(ProjectIsOpen(session.project));
 
-    // A file stands where "Data Output" belongs: the project stays open with what was made.
+    // A file stands where "Data Output" belongs: the new project is open with what was made.
     host = ScriptHost();
     session.project.ProjectFolderParent = root;
     session.project.ProjectFolderSelected = root;
+    session.project.ProjectOpen = false;
     writeFile("Ostrel Projects/P/Data Output", "not a folder");
     host.newProjectName = "P";
     CreateNewProject(session);

@@ -46,6 +46,30 @@ TEST_F(SqlInfoRowsTest, AwkwardNamesAreListedAndLaterTablesFollow) {
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
+// SQLite's own tables ("sqlite_sequence" here) stay out of every list; a user's table whose name
+// merely begins with "sqlite" is the user's and is listed everywhere.
+TEST_F(SqlInfoRowsTest, ATableNamedLikeSQLitesOwnIsListed) {
+    exec("CREATE TABLE counter (id INTEGER PRIMARY KEY AUTOINCREMENT, v varchar)");
+    exec("INSERT INTO counter (v) VALUES ('c')");
+    exec("CREATE TABLE sqliteXdata (x varchar)");
+    exec("INSERT INTO sqliteXdata VALUES ('kept')");
+    exec("CREATE TABLE \"sqlite data\" (y varchar)");
+    auto internal = db->select("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'");
+    ASSERT_TRUE(internal);
+    ASSERT_EQ(internal->value(0, 0), "1");  // SQLite made its own table
+
+    QStringList listed;
+    for (RecordCursor c(db->tableList()); !c.eof(); c.moveNext()) listed << c.field("tableName");
+    EXPECT_EQ(listed, (QStringList{"counter", "sqliteXdata", "sqlite data"}));
+
+    QStringList overview;
+    for (const SqlInfoRow& r : ModuleCommon::SqlInfoRows(db.get())) overview << r.table + "." + r.field + "=" + r.value;
+    EXPECT_EQ(overview, (QStringList{"counter.id=1", "counter.v=c", "sqliteXdata.x=kept", "sqlite data.y="}));
+
+    ModuleCommon::SQLRecordNames(session);
+    EXPECT_EQ(session.SQLRecordNamesList, (QStringList{"counter.id", "counter.v", "sqliteXdata.x", "sqlite data.y"}));
+}
+
 TEST_F(SqlInfoRowsTest, NoDatabaseOrNoTablesGiveNoRows) {
     EXPECT_TRUE(ModuleCommon::SqlInfoRows(db.get()).empty());
     EXPECT_TRUE(ModuleCommon::SqlInfoRows(nullptr).empty());

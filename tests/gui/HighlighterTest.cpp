@@ -199,4 +199,36 @@ TEST_F(HighlighterTest, ColoursStayWithTheirCharactersUntilReplaced) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(h.styleAt(i), QueryStyle::None) << i;
 }
 
+TEST_F(HighlighterTest, TypingAtEitherEdgeOfAColouredWordGivesPlainText) {
+    session.SQLRecordNamesList = {"t.a"};
+    const struct {
+        const char* what;
+        QString text;
+        int at;        // where "Z" is typed
+        int word;      // first character of the coloured word after the typing
+        int length;    // its length
+        QueryStyle style;
+    } cases[] = {
+        {"just before the first character", "x SELECT y", 2, 3, 6, K},
+        {"just after the last character, a blank follows", "SELECT t.a", 6, 0, 6, K},
+        {"just after the last character, at the end of the text", "SELECT t.a", 10, 7, 3, N},
+        {"just after the last character, a line end follows", "t.a\nFROM", 3, 0, 3, N},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QueryTextArea editor;
+        editor.setSession(&session);
+        editor.setPlainText(c.text);
+        editor.StyleTextForReadingBETA();
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(c.at);
+        cursor.insertText("Z");
+        QueryHighlighter& h = *editor.highlighter();
+        EXPECT_EQ(h.styleAt(c.at), QueryStyle::None);
+        for (int i = c.word; i < c.word + c.length; ++i) EXPECT_EQ(h.styleAt(i), c.style) << i;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(drawnColour(editor, c.at).isValid());
+    }
+}
+
 }  // namespace

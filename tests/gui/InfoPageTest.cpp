@@ -5,6 +5,8 @@
 #include "workbench/InfoPage.h"
 
 #include <QLabel>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -53,6 +55,71 @@ TEST_F(FileActivityListTest, RowsAreAppendedInOrderWithTheirFiveCells) {
     EXPECT_FALSE(row->text(3).isEmpty());
     EXPECT_EQ(row->text(4), QDir::toNativeSeparators(path));
     EXPECT_EQ(list.topLevelItem(2)->text(1), "Export Saved");
+}
+
+// The last row lies wholly inside the list's visible area.
+bool lastRowInView(const QTreeWidget& list) {
+    const int n = list.topLevelItemCount();
+    if (n == 0) return false;
+    const QRect row = list.visualItemRect(list.topLevelItem(n - 1));
+    return row.isValid() && row.top() >= 0 && row.bottom() < list.viewport()->height();
+}
+
+// Both lists that only grow keep their newest row in view: at once while they are shown, and as
+// soon as they are shown again after rows came in while another page was in front.
+TEST_F(FileActivityListTest, NewestRowsOfTheActivityAndPerformanceListsAreScrolledTo) {
+    const QString path = writeFile("data/sales.csv", "a,b\n1,2\n");
+    const struct {
+        const char* what;
+        void (*open)(QTreeWidget*);
+        void (*add)(QTreeWidget*, const QString&);
+    } lists[] = {
+        {"file activity", InfoPage::ListboxFileUse_Open,
+         [](QTreeWidget* list, const QString& file) {
+             InfoPage::AddFileActivityRow(list, FileActivity::rowFor(file, "Data Read"));
+         }},
+        {"performance", InfoPage::ListboxPerf_Open,
+         [](QTreeWidget* list, const QString&) {
+             list->addTopLevelItem(new QTreeWidgetItem(QStringList{"b", "e", "d", "0.001"}));
+         }},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.what);
+        QTabWidget tabs;
+        auto* other = new QWidget;
+        auto* page = new QWidget;
+        tabs.addTab(other, "Query Editor");
+        tabs.addTab(page, "Info");
+        auto* list = new QTreeWidget(page);
+        l.open(list);
+        list->setGeometry(10, 10, 560, 130);
+        tabs.resize(600, 300);
+        tabs.setCurrentIndex(1);
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+
+        for (int i = 0; i < 12; ++i) {
+            l.add(list, path);
+            EXPECT_TRUE(lastRowInView(*list)) << "row " << i;
+        }
+
+        // Rows that arrive while the page is hidden, at a smaller size than it will show.
+        tabs.setCurrentIndex(0);
+        list->setGeometry(10, 10, 560, 80);
+        for (int i = 0; i < 10; ++i) l.add(list, path);
+        tabs.setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(lastRowInView(*list));
+
+        // Scrolled back up by the user, the list stays there until the next row comes.
+        list->scrollToTop();
+        tabs.setCurrentIndex(0);
+        tabs.setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(lastRowInView(*list));
+        l.add(list, path);
+        EXPECT_TRUE(lastRowInView(*list));
+    }
 }
 
 }  // namespace

@@ -181,4 +181,18 @@ TEST_F(QueryFilesTest, SaveProposesTheFirstCommentInQueriesAndLoadReadsItBack) {
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
+// A query without a leading comment, saved with the suggested name, is listed by Load Query's
+// dialog (a name beginning with a dot would be hidden there).
+TEST_F(QueryFilesTest, AQueryWithoutACommentIsSavedUnderAVisibleName) {
+    openProject();
+    const QString queries = ModuleFileProcess::ProjectSubfolder(session.project, "Queries");
+    editor.setPlainText("SELECT count(*) FROM t");
+    host.saveFileAnswer = QDir(queries).filePath("Query.txt");
+    EXPECT_EQ(QueryFiles::SaveQuery(session, editor), CommandOutcome::Done);
+    ASSERT_FALSE(host.calls.isEmpty());
+    EXPECT_TRUE(host.calls[0].contains(" | Query.txt | ")) << host.calls[0].toStdString();
+    EXPECT_EQ(QDir(queries).entryList(QDir::Files), QStringList{"Query.txt"});
+    EXPECT_EQ(readBytes(host.saveFileAnswer), QByteArray("SELECT count(*) FROM t"));
+}
+
 }  // namespace

@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <string>
 
 namespace {
 
@@ -136,11 +138,14 @@ TEST_F(ResultListTest, DoubleClickSendsTheCellToItemDetails) {
 }
 
 TEST_F(ResultListTest, DoubleClickWhereNoCellLiesChangesNothing) {
+    // A cell sent earlier: the text kept for "Item Details" must not be replaced by nothing.
+    list->runCellCommand(ResultListView::CellCommand::ToItemDetails, 0, 2);
+    tabs.setCurrentIndex(1);
     inspector->setPlainText("before");
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, belowLastRow());
     EXPECT_EQ(inspector->toPlainText(), "before");
     EXPECT_EQ(tabs.currentIndex(), 1);
-    EXPECT_TRUE(list->InspectWindowData().isEmpty());
+    EXPECT_EQ(list->InspectWindowData(), "three");
 }
 
 TEST_F(ResultListTest, ToItemDetailsMatchesTheDoubleClick) {
@@ -148,6 +153,61 @@ TEST_F(ResultListTest, ToItemDetailsMatchesTheDoubleClick) {
     EXPECT_EQ(inspector->toPlainText(), "q");
     EXPECT_EQ(list->InspectWindowData(), "q");
     EXPECT_EQ(tabs.currentIndex(), 2);
+}
+
+// ---- Column widths -----------------------------------------------------------------------------
+
+// The width a cell needs to be drawn whole (not elided) by the list.
+int neededWidth(const ResultListView& list, int row, int column) {
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.font = list.font();
+    option.fontMetrics = QFontMetrics(list.font());
+    return list.itemDelegate()->sizeHint(option, list.model()->index(row, column)).width();
+}
+
+TEST_F(ResultListTest, ColumnsFitTheirHeadingsAndTheValuesOnScreen) {
+    list->resultModel()->setRecords(records({"id", "count(DISTINCT customer_name)", "note"},
+                                            {{"1", "3", "27698546117.25000001"}, {"2", "14", "short"}, {"31", "2", "x"}}));
+    QHeaderView* header = list->horizontalHeader();
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(list->columnWidth(c), header->sectionSizeHint(c));  // the heading reads whole
+        for (int r = 0; r < 3; ++r) EXPECT_GE(list->columnWidth(c), neededWidth(*list, r, c)) << r;
+        EXPECT_LE(list->columnWidth(c), ResultListView::kMaxFittedColumnWidth);
+    }
+    // A narrow column stays narrow: "id" is not given the width of the long heading.
+    EXPECT_LT(list->columnWidth(0), list->columnWidth(1));
+
+    // The user may still resize a column.
+    EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Interactive);
+    header->resizeSection(2, 37);
+    EXPECT_EQ(list->columnWidth(2), 37);
+}
+
+TEST_F(ResultListTest, AColumnIsNeverWiderThanTheLimit) {
+    // One value too long to measure; one of several lines whose second line is the wide one.
+    const std::string longText(5000, 'w');
+    const std::string lines = "short\n" + std::string(300, 'm');
+    list->resultModel()->setRecords(records({"a", "b"}, {{longText.c_str(), lines.c_str()}}));
+    EXPECT_EQ(list->columnWidth(0), ResultListView::kMaxFittedColumnWidth);
+    EXPECT_EQ(list->columnWidth(1), ResultListView::kMaxFittedColumnWidth);
+}
+
+TEST_F(ResultListTest, OnlyTheRowsOnScreenAreMeasured) {
+    // Short values on the first screen; a long one far below it does not widen the column.
+    std::vector<std::vector<const char*>> rows(20000, std::vector<const char*>{"7"});
+    const std::string far(600, 'w');
+    rows[15000][0] = far.c_str();
+    list->resultModel()->setRecords(records({"n"}, rows));
+    EXPECT_LT(list->columnWidth(0), 60);
+    EXPECT_GE(list->columnWidth(0), neededWidth(*list, 0, 0));
+
+    // A new result starts at its first row, whatever row the last one was scrolled to.
+    list->scrollTo(list->model()->index(15000, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_GT(list->rowAt(0), 0);
+    list->resultModel()->setRecords(records({"n"}, rows));
+    EXPECT_EQ(list->rowAt(0), 0);
 }
 
 // Right-clicks a cell and, once the menu is up, picks the item with the caption (or dismisses

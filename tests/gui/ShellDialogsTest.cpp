@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <optional>
 
 namespace {
 const char* const kRetry = "Ostrel Projects folder was not selected.  Please retry.";
@@ -236,22 +237,53 @@ TEST_F(ShellTest, HostAsksForTheProjectNameAndGivesNothingWhenNotConfirmed) {
     Window1 window;
     Session& session = window.session();
     startedWithRoot(session);
+    const struct {
+        const char* what;
+        QString typed;
+        bool ok;
+        std::optional<QString> answer;
+    } cases[] = {
+        {"OK", QStringLiteral("p2"), true, QStringLiteral("p2")},
+        {"OK on an empty field", QString(), true, QString()},
+        {"close box", QStringLiteral("p3"), false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalDriver driver;
+        driver.then([&c](QWidget* w) {
+            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("TextField1")), c.typed);
+            if (c.ok)
+                w->findChild<QPushButton*>(QStringLiteral("PushButtonSave"))->click();
+            else
+                w->close();
+        });
+        const std::optional<QString> answer = window.host().askNewProjectName();
+        EXPECT_EQ(answer.has_value(), c.answer.has_value());
+        EXPECT_EQ(answer.value_or(QStringLiteral("<none>")), c.answer.value_or(QStringLiteral("<none>")));
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Name")});
+    }
+}
+
+TEST_F(ShellTest, CreateProjectFolderRefusesAnEmptyNameAndTheCloseBoxEndsQuietly) {
+    const QString error = QStringLiteral("Error creating new project. Be sure name is a valid folder name.");
+    Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
     {
         ModalDriver driver;
-        driver.then([](QWidget* w) {
-            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("TextField1")), QStringLiteral("p2"));
-            w->findChild<QPushButton*>(QStringLiteral("PushButtonSave"))->click();
-        });
-        EXPECT_EQ(window.host().askNewProjectName(), QStringLiteral("p2"));
+        driver.then(ModalDriver::clickButton(QStringLiteral("OK")));  // nothing typed
+        EXPECT_TRUE(window._ProjectFolderCreateItem_Action(1));
+        EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("Name"), error}));
     }
     {
         ModalDriver driver;
-        driver.then([](QWidget* w) {
-            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("TextField1")), QStringLiteral("p3"));
-            w->close();
-        });
-        EXPECT_EQ(window.host().askNewProjectName(), QString());
+        driver.then(ModalDriver::closeWindow());
+        EXPECT_TRUE(window._ProjectFolderCreateItem_Action(1));
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Name")});
     }
+    EXPECT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(session.project.ProjectOpen);
+    EXPECT_TRUE(urls.opened.isEmpty());
 }
 
 // ---- About -------------------------------------------------------------------------------------
@@ -293,11 +325,27 @@ TEST_F(ShellTest, AboutButtonsOpenTheirAddressAndLeaveTheWindowOpen) {
     WindowAbout about({QStringLiteral("0.100.0.9"), QStringLiteral("https://visit.example.invalid/"),
                        QStringLiteral("https://notes.example.invalid/notes.txt")});
     about.show();
+    EXPECT_TRUE(about.PushButtonSubstack->isEnabled());
+    EXPECT_TRUE(about.PushButtonRelease->isEnabled());
     about.PushButtonSubstack->click();
     about.PushButtonRelease->click();
     EXPECT_EQ(urls.opened, (QList<QUrl>{QUrl(QStringLiteral("https://visit.example.invalid/")),
                                          QUrl(QStringLiteral("https://notes.example.invalid/notes.txt"))}));
     EXPECT_TRUE(about.isVisible());
+}
+
+TEST_F(ShellTest, AboutButtonsWithoutAnAddressAreDisabled) {
+    const struct {
+        QString visit;
+        QString notes;
+    } cases[] = {{QString(), QString()},
+                 {QStringLiteral("https://visit.example.invalid/"), QString()},
+                 {QString(), QStringLiteral("https://notes.example.invalid/notes.txt")}};
+    for (const auto& c : cases) {
+        WindowAbout about({QStringLiteral("0.100.0.9"), c.visit, c.notes});
+        EXPECT_EQ(about.PushButtonSubstack->isEnabled(), !c.visit.isEmpty()) << c.visit.toStdString();
+        EXPECT_EQ(about.PushButtonRelease->isEnabled(), !c.notes.isEmpty()) << c.notes.toStdString();
+    }
 }
 
 TEST_F(ShellTest, AboutCommandShowsOneSharedWindowEachTime) {

@@ -399,6 +399,9 @@ TEST_F(ShellTest, CloseProjectDropsEveryTableAfterConfirmation) {
             db->execute(QStringLiteral("CREATE TABLE ") + SQLiteDatabase::quoteName(t) + QStringLiteral(" (a varchar)"));
             ASSERT_FALSE(db->error()) << db->errorMessage().toStdString();
         }
+        const QString p1 = QDir(root).filePath(QStringLiteral("p1"));
+        session.project.ProjectFolderSelected = p1;
+        session.project.ProjectOpen = true;
         window.LabelInfo()->setText(QStringLiteral("/projects/p1"));
         ModalDriver driver;
         driver.then(ModalDriver::clickButton(QString::fromLatin1(c.answer)));
@@ -406,7 +409,9 @@ TEST_F(ShellTest, CloseProjectDropsEveryTableAfterConfirmation) {
         EXPECT_EQ(driver.seen, QStringList{confirmation});
         EXPECT_EQ(tableNames(session), c.left);
         EXPECT_FALSE(db->inTransaction());
-        // The project stays as it was.
+        // The project stays as it was: still open, still shown.
+        EXPECT_TRUE(session.project.ProjectOpen);
+        EXPECT_EQ(session.project.ProjectFolderSelected, p1);
         EXPECT_EQ(window.LabelInfo()->text(), QStringLiteral("/projects/p1"));
     }
 }
@@ -458,6 +463,8 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
     auto db = session.MyDataBase;
     ASSERT_TRUE(db->connect());
     db->execute(QStringLiteral("CREATE TABLE kept (a varchar)"));
+    // Read before any run starts: while the endless query runs, the connection is the worker's.
+    ASSERT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
 
     auto itemsEnabled = [&] {
         return std::vector<bool>{window.OpenDB()->isEnabled(), window.SaveDB()->isEnabled(),
@@ -485,7 +492,7 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
         EXPECT_FALSE(window._OpenDB_Action());
         EXPECT_FALSE(window._SaveDB_Action());
         EXPECT_TRUE(driver.seen.isEmpty());
-        EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
+        EXPECT_EQ(session.MyDataBase, db);  // not replaced by a database file
         emit window.FileMenu()->aboutToShow();
         emit window.ProjectMenu()->aboutToShow();
         EXPECT_EQ(itemsEnabled(), none);
@@ -493,6 +500,9 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
             window.queryRunner()->stop();
             EXPECT_EQ(itemsEnabled(), all);
         }
+        // Nothing was dropped; read once no run is in flight.
+        ASSERT_FALSE(window.queryRunner()->isRunning());
+        EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
     }
     session.batch.FileDropInProgress = false;
     EXPECT_FALSE(window.isBusy());
@@ -540,7 +550,11 @@ TEST_F(ShellTest, SelectProjectFolderAsksInTheRootAndKeepsTheProjectWhenCancelle
         EXPECT_FALSE(window._ProjectFolderSelectItem_Action());
         EXPECT_EQ(driver.seen, QStringList{QStringLiteral("No Projects to select from!")});
     }
-    ASSERT_TRUE(QDir().mkpath(QDir(root).filePath(QStringLiteral("p1"))));
+    // A project is open when the dialog is cancelled: it stays open.
+    const QString p1 = QDir(root).filePath(QStringLiteral("p1"));
+    ASSERT_TRUE(QDir().mkpath(p1));
+    ModuleFileProcess::SelectProjectFolder(session, p1);
+    ASSERT_TRUE(session.project.ProjectOpen);
     QString startedIn, acceptCaption;
     ModalDriver driver;
     driver.then([&](QWidget* w) {
@@ -554,8 +568,9 @@ TEST_F(ShellTest, SelectProjectFolderAsksInTheRootAndKeepsTheProjectWhenCancelle
     EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Select Project Folder")});
     EXPECT_EQ(startedIn, QDir(root).absolutePath());
     EXPECT_EQ(acceptCaption, QStringLiteral("Select"));
-    EXPECT_FALSE(session.project.ProjectOpen);
-    EXPECT_EQ(session.project.ProjectFolderSelected, root);
+    EXPECT_TRUE(session.project.ProjectOpen);
+    EXPECT_EQ(session.project.ProjectFolderSelected, p1);
+    EXPECT_EQ(window.LabelInfo()->text(), QDir::toNativeSeparators(p1));
 }
 
 TEST_F(ShellTest, SelectedFolderBecomesTheOpenProjectEvenWhenItIsTheRoot) {

@@ -82,6 +82,36 @@ TEST_F(SnippetMenuTest, ItemsOfTwoTables) {
     EXPECT_EQ(describeMenu(&picker.menu()), expected);
 }
 
+TEST_F(SnippetMenuTest, ATableNamedLikeSQLitesOwnIsOffered) {
+    makeWorkingDatabase(session, {{"sqliteXdata", {"v"}}});
+    // An AUTOINCREMENT table makes SQLite add its own "sqlite_sequence", which is never offered.
+    session.MyDataBase->execute("CREATE TABLE counter (id INTEGER PRIMARY KEY AUTOINCREMENT)");
+    ASSERT_FALSE(session.MyDataBase->error());
+    SQLPickerContextMenu picker(session);
+    const QStringList expected = QStringList{"Cut",
+                                             "Copy",
+                                             "Paste",
+                                             "-",
+                                             "Replace",
+                                             "-",
+                                             "sqliteXdata>",
+                                             "  sqliteXdata.v",
+                                             "counter>",
+                                             "  counter.id",
+                                             "MultiSelect",
+                                             "-",
+                                             "sqliteXdata",
+                                             "counter",
+                                             "-",
+                                             "Store Item",
+                                             "Recall Item",
+                                             "-",
+                                             "SELECT * FROM \"sqliteXdata\"",
+                                             "SELECT * FROM \"counter\""} +
+                                 kTail;
+    EXPECT_EQ(describeMenu(&picker.menu()), expected);
+}
+
 TEST_F(SnippetMenuTest, WithoutAWorkingDatabaseTheTableGroupsAndTheirSeparatorsGo) {
     session.MyDataBase.reset();
     SQLPickerContextMenu picker(session);

@@ -76,7 +76,7 @@ void ScriptHost::showProjectsRootDialog() {
     if (projectsRootDialog) projectsRootDialog();
 }
 
-QString ScriptHost::askNewProjectName() {
+std::optional<QString> ScriptHost::askNewProjectName() {
     calls << QStringLiteral("newProjectName");
     return newProjectName;
 }

@@ -34,7 +34,8 @@ public:
     // The folder dialog's answer (empty: cancelled).
     QString folderAnswer;
     std::function<void()> projectsRootDialog;
-    QString newProjectName;
+    // The new-project name dialog's answer: a name confirmed with OK, or nothing (the close box).
+    std::optional<QString> newProjectName;
     QStringList openedFolders;
     QStringList openFilesAnswer;
     QString openFileAnswer;
@@ -52,7 +53,7 @@ public:
     std::optional<bool> askBatchMode() override;
     bool confirmCloseProject() override;
     void showProjectsRootDialog() override;
-    QString askNewProjectName() override;
+    std::optional<QString> askNewProjectName() override;
     void openFolder(const QString& path) override;
     QStringList chooseOpenFiles(const QString& folder, const QString& title, const QString& filter) override;
     QString chooseOpenFile(const QString& folder, const QString& title, const QString& filter) override;
