@@ -430,6 +430,7 @@ TEST_F(ImportDelimitedTest, ClosingWithoutAcceptLeavesTheRecordAsItWas) {
     EXPECT_EQ(r.HeadersExclude, before.HeadersExclude);
     EXPECT_EQ(r.SaveRequested, before.SaveRequested);
     EXPECT_EQ(r.FileLines, before.FileLines);
+    EXPECT_EQ(r.FieldNamesStrict, before.FieldNamesStrict);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -296,12 +298,17 @@ TEST_F(QueryRunTest, StopDuringALongRunInterruptsAndWaits) {
     EXPECT_EQ(rowCount->text(), "Rows: 3");
 }
 
-TEST_F(QueryRunTest, DestroyingTheRunnerDuringARunDoesNotCrash) {
+TEST_F(QueryRunTest, DestroyingTheRunnerDuringARunStopsTheWorkerFirst) {
     editor->setPlainText(kLongQuery);
     runner->PushButtonRunQueryNew_Action();
+    QPointer<QThread> worker = runner->ThreadQueryProcessWorker();
+    ASSERT_TRUE(worker && worker->isRunning());
     runner.reset();
+    // The worker was interrupted and waited for (a thread destroyed while running aborts the
+    // program), then deleted with the runner: no thread is left on a database the test frees.
+    EXPECT_TRUE(worker.isNull());
     QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_TRUE(host.messages.isEmpty());  // the interrupted run shows nothing
 }
 
 TEST_F(QueryRunTest, SqlLogDisplayJoinsLinesWithCrLf) {

@@ -161,7 +161,6 @@ TEST_F(ShellTest, PresetsAreParallelAndEachHeaderLineHoldsItsFieldCount) {
 
 TEST_F(ShellTest, MenuBarHoldsItsItemsInOrderWithCaptionsAndShortcuts) {
     Window1 window;
-    Session& session = window.session();
     auto* bar = qobject_cast<MainMenuBar*>(window.menuBar());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar, MainMenuBar::instance());
