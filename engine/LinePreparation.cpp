@@ -2,6 +2,7 @@
 
 #include "engine/LineSplitter.h"
 #include "engine/Session.h"
+#include "engine/SkippedLines.h"
 
 #include <QChar>
 #include <algorithm>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-const QString kSkippedColumns = QStringLiteral("Skipped - Columns <>");
 
 bool isAscii(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -219,11 +218,13 @@ void PrepareLines(Session& session, ClassDataFile& record) {
 
     const NoCaseText headerLine(record.HeaderLineKnown);
     const NoCaseText ignorePrefix(record.IgnoreLinesBeginningWith);
-    const std::string delimiter = record.DelimiterGuessed.toStdString();
+    const std::string delimiter = LineSplitter::delimiterOf(record.DelimiterGuessed);
     const qint64 expectedUbound = record.DelimiterGuessedFieldUbound;
-    // The Tabs of a cut fixed-width line are the field separators the cut wrote; taking one away
-    // would join two fields, so the escape step leaves those lines alone.
-    const bool escapeStep = !record.IsFixedWidth;
+    // The escape step takes away a Tab in front of backslash, backslash, n. It never takes away
+    // a Tab that separates fields: not in a Tab-delimited file (a Windows share path such as
+    // \\nas01\share would lose its field and its row), and not in cut fixed-width lines, whose
+    // Tabs are the separators the cut wrote.
+    const bool escapeStep = !record.IsFixedWidth && delimiter != "\t";
 
     // Decide each line's fate walking backwards, then compact once.
     std::vector<Fate> fate(lines.size(), Fate::Keep);
@@ -246,16 +247,17 @@ void PrepareLines(Session& session, ClassDataFile& record) {
         if (splitter.upperBound(line, delimiter) != expectedUbound) fate[i] = Fate::DropLogged;
     }
 
+    SkippedLines skipped(session.sqlLog);
     size_t out = 0;
     for (size_t i = first; i < lines.size(); ++i) {
         if (fate[i] == Fate::Keep) {
             if (out != i) lines[out] = std::move(lines[i]);
             ++out;
         } else if (fate[i] == Fate::DropLogged) {
-            session.sqlLog.append(kSkippedColumns);
-            session.sqlLog.append(TextLines::toQString(lines[i]));
+            skipped.add(lines[i]);
         }
     }
+    skipped.finish();
     lines.resize(out);
 }
 
