@@ -4,6 +4,7 @@
 
 #include "engine/LoadQueue.h"
 #include "engine/Session.h"
+#include "engine/SkippedLines.h"
 #include "engine/SqlNames.h"
 #include "support/ScriptHost.h"
 
@@ -53,18 +54,24 @@ inline void resetPeakRss() {
 }
 
 struct Loaded {
-    QString table;
+    QString table;  // empty when no table was made for the file
     int columns = 0;
+    qint64 linesSkipped = 0;  // lines left out for a wrong number of fields
     QStringList messages;
 };
 
 // Starts a fresh working database in the session and loads the file through the drop door,
-// accepting the proposals of the import window unchanged. The session reports to `host`.
+// accepting the proposals of the delimited import window unchanged. The fixed-width and custom
+// windows need the user's own entries (field positions, a delimiter), which no stand-in can
+// give: for them the host answers as the program does for a window it does not have, and the file
+// ends as "... was not processed". The session reports to `host`.
 inline Loaded loadThroughEngine(Session& session, ScriptHost& host, const QString& file, const QString& projectsRoot) {
     ModuleFileProcess::ReadSQLReservedWords(session);
     ModuleLoadData::CreateDbObject(session);
     session.project.ProjectFolderParent = session.project.ProjectFolderSelected = projectsRoot;
     host.messages.clear();
+    host.windowsMissing = {ImportWindowKind::FixedWidth, ImportWindowKind::Custom};
+    const qsizetype logBefore = session.sqlLog.size();
     Loaded loaded;
     host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {
         ScriptHost::acceptAsProposed(kind, r);
@@ -75,7 +82,25 @@ inline Loaded loadThroughEngine(Session& session, ScriptHost& host, const QStrin
     ModuleFileProcess::DataFilesFromDrop(session, {file});
     host.importWindow = nullptr;
     loaded.messages = host.messages;
+    loaded.linesSkipped = SkippedLines::countIn(session.sqlLog.lines().mid(logBefore));
     return loaded;
+}
+
+// A cell as --dump prints it: backslash, Tab, line feed and carriage return escaped (\\, \t, \n,
+// \r), so that a Tab or a line break inside a value is never taken for a cell or row boundary.
+inline QString dumpCell(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace Bench

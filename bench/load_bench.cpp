@@ -1,11 +1,14 @@
 // Loads data files through the engine's real road for one file and prints, per file: table,
-// columns, rows inserted, seconds and peak resident memory.
+// columns, rows inserted, lines skipped for a wrong number of fields, seconds and peak resident
+// memory, and every message the load showed.
 //
 //   load_bench [FILE...] [--rows N] [--vs-sqlite3] [--dump]
 //
 // With no file it writes a CSV of N rows (default 1,000,000) x 8 columns with a header line to a
 // temporary folder. --vs-sqlite3 also times the sqlite3 shell's .import of the same file into
-// :memory: and prints the ratio ours / sqlite3. --dump prints each loaded table as TSV.
+// :memory: and prints the ratio ours / sqlite3. --dump prints each loaded table as Tab-separated
+// text, one row a line, with backslash, Tab, line feed and carriage return inside a cell written
+// as \\, \t, \n and \r.
 
 #include "BenchSupport.h"
 
@@ -66,24 +69,29 @@ int main(int argc, char** argv) {
         const QString& table = loaded.table;
         const int columns = loaded.columns;
         qint64 inserted = -1;
-        if (auto rs = session.MyDataBase->select("SELECT count(*) FROM \"" + table + "\""); rs && rs->recordCount())
-            inserted = rs->value(0, 0).toLongLong();
-        std::printf("file: %s\ntable: %s\ncolumns: %d\nrows inserted: %lld\nseconds: %.3f\npeak memory: %.1f MB\n",
-                    qPrintable(QFileInfo(file).fileName()), qPrintable(table), columns,
-                    static_cast<long long>(inserted), seconds, Bench::peakRssKb() / 1024.0);
-        for (const QString& m : loaded.messages) std::printf("message: %s\n", qPrintable(m));
+        if (!table.isEmpty())
+            if (auto rs = session.MyDataBase->select("SELECT count(*) FROM " + SQLiteDatabase::quoteName(table));
+                rs && rs->recordCount())
+                inserted = rs->value(0, 0).toLongLong();
+        std::printf("file: %s\ntable: %s\ncolumns: %d\nrows inserted: %lld\nlines skipped: %lld\nseconds: %.3f\n"
+                    "peak memory: %.1f MB\n",
+                    qUtf8Printable(QFileInfo(file).fileName()), qUtf8Printable(table), columns, static_cast<long long>(inserted),
+                    static_cast<long long>(loaded.linesSkipped), seconds, Bench::peakRssKb() / 1024.0);
+        for (const QString& m : loaded.messages) std::printf("message: %s\n", qUtf8Printable(Bench::dumpCell(m)));
         if (vsSqlite) {
             const double theirs = timeSqlite3Import(file);
             std::printf("sqlite3 .import seconds: %.3f\nratio ours/sqlite3: %.2f\n", theirs,
                         theirs > 0 ? seconds / theirs : 0.0);
         }
         if (dump && inserted >= 0) {
-            auto rs = session.MyDataBase->select("SELECT * FROM \"" + table + "\"");
-            std::printf("%s\n", qPrintable(rs->columnNames().join('\t')));
+            auto rs = session.MyDataBase->select("SELECT * FROM " + SQLiteDatabase::quoteName(table));
+            QStringList names;
+            for (const QString& name : rs->columnNames()) names << Bench::dumpCell(name);
+            std::printf("%s\n", qUtf8Printable(names.join('\t')));
             for (qint64 r = 0; r < rs->recordCount(); ++r) {
                 QStringList cells;
-                for (int c = 0; c < rs->fieldCount(); ++c) cells << rs->value(r, c);
-                std::printf("%s\n", qPrintable(cells.join('\t')));
+                for (int c = 0; c < rs->fieldCount(); ++c) cells << Bench::dumpCell(rs->value(r, c));
+                std::printf("%s\n", qUtf8Printable(cells.join('\t')));
             }
         }
         std::fflush(stdout);

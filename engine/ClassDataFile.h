@@ -47,6 +47,11 @@ public:
     static bool subSqlColumnNameContainsSpaces(const QString& name);
     bool subSqlColumnNameUsable(const QStringList& names, SqlLog* log = nullptr);
 
+    // Whether the file is read as records in which a quoted field may hold line breaks: a file
+    // with comma or Tab between its fields and its column names at line 0 (the delimited road).
+    // Fixed-width files, blank-delimited files and files without a header line read plain lines.
+    bool ReadsQuotedRecords() const;
+
     // Line i as text; throws std::out_of_range past the end.
     QString lineText(qsizetype i) const;
     qsizetype lineCount() const { return static_cast<qsizetype>(FileLines.size()); }

@@ -11,10 +11,15 @@
 #include "engine/SQLiteDatabase.h"
 #include "engine/SqlLog.h"
 
+#include <algorithm>
+
 bool ClassDataFile::subSqlColumnNameContainsSpaces(const QString& name) {
-    // A name already in single quotes needs no quoting for its blanks. Only the blank counts.
+    // A name already in single quotes needs no quoting for its blanks. Any white space or control
+    // character counts as a blank: SQLite may accept such a name unquoted by reading what follows
+    // a Tab or a line break as a type, so the column would get another name than the insert uses.
     if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\''))) return false;
-    return name.contains(QLatin1Char(' '));
+    return std::any_of(name.cbegin(), name.cend(),
+                       [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
 }
 
 bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names, SqlLog* log) {

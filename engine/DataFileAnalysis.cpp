@@ -1,9 +1,14 @@
 // Data file analysis: is the file fixed width, which delimiter splits its lines, and is line 0
 // a header of usable column names. Only the first lines are read (at most 501 for the width
-// test, 101 for the delimiter guess), so these loops are short and never yield.
+// test, 101 records for the delimiter guess), so these loops are short and never yield.
+//
+// The width test looks at the lines as they stand. For comma and Tab the delimiter guess and the
+// header look at records, in which a quoted field may run over line breaks (QuotedRecords); for
+// the blank at plain lines.
 
 #include "engine/ClassDataFile.h"
 #include "engine/LineSplitter.h"
+#include "engine/QuotedRecords.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -15,8 +20,13 @@ namespace {
 constexpr size_t kFixedWidthWindow = 500;
 constexpr size_t kDelimiterWindow = 100;
 
-// Delimiter candidates in order of priority: comma, blank, Tab.
+// Delimiter candidates: comma, blank, Tab.
 constexpr std::string_view kCandidates[] = {",", " ", "\t"};
+// The order in which a candidate that holds is chosen: comma first, then Tab before blank, so
+// that a Tab-delimited export whose values hold blanks ("New York") stays Tab-delimited. A Tab
+// that holds splits every examined line into two or more fields (a candidate missing from line 0
+// is ruled out), so this only decides between two candidates that both truly split the lines.
+constexpr size_t kChoiceOrder[] = {0, 2, 1};
 
 // The numeric test of the header guess. A number is an optional sign, then digits with at most
 // one decimal point (at least one digit: "7", "3.5", ".5", "5."), then an optional exponent
@@ -54,7 +64,12 @@ void ClassDataFile::AnalyseFile(SqlLog* log) {
     if (IsFixedWidth) return;
 
     DelimiterGuessed = subGuessDelimiter(FileLines);
-    if (!DelimiterGuessed.isEmpty() && subGuessIfHeader(FileLines, DelimiterGuessed, log)) HasHeadersAtLineZero = true;
+    if (DelimiterGuessed.isEmpty()) return;
+    const std::string delimiter = LineSplitter::delimiterOf(DelimiterGuessed);
+    const bool header = QuotedRecords::appliesTo(delimiter)
+                            ? subGuessIfHeader(QuotedRecords::head(FileLines, delimiter, 1), DelimiterGuessed, log)
+                            : subGuessIfHeader(FileLines, DelimiterGuessed, log);
+    if (header) HasHeadersAtLineZero = true;
 }
 
 QString ClassDataFile::subGuessDelimiter(const LineList& lines) {
@@ -63,27 +78,33 @@ QString ClassDataFile::subGuessDelimiter(const LineList& lines) {
 
     constexpr size_t kCount = std::size(kCandidates);
     LineSplitter splitter;
-    qsizetype reference[kCount];
     qsizetype lastCount[kCount] = {};
     bool holds[kCount];
-    for (size_t c = 0; c < kCount; ++c) {
-        reference[c] = splitter.upperBound(lines[0], kCandidates[c]);
-        holds[c] = true;
-    }
 
     // Every non-empty line among lines 1 to 100 must split into as many fields as line 0, and
     // line 0 must hold the candidate at all. Empty lines are passed over, so when every examined
     // line is empty (or there is none) all candidates hold and the comma wins with upper bound 0.
-    const size_t lastLine = std::min(lines.size() - 1, kDelimiterWindow);
-    for (size_t i = 1; i <= lastLine; ++i) {
-        if (lines[i].empty()) continue;
-        for (size_t c = 0; c < kCount; ++c) {
-            lastCount[c] = splitter.upperBound(lines[i], kCandidates[c]);
-            if (reference[c] == 0 || lastCount[c] != reference[c]) holds[c] = false;
+    // Comma and Tab count records, the blank plain lines.
+    for (size_t c = 0; c < kCount; ++c) {
+        const std::string_view candidate = kCandidates[c];
+        LineList records;
+        if (QuotedRecords::appliesTo(candidate)) records = QuotedRecords::head(lines, candidate, kDelimiterWindow + 1);
+        const LineList& examined = QuotedRecords::appliesTo(candidate) ? records : lines;
+
+        const qsizetype reference = splitter.upperBound(examined[0], candidate);
+        holds[c] = true;
+        const size_t last = std::min(examined.size() - 1, kDelimiterWindow);
+        for (size_t i = 1; i <= last; ++i) {
+            if (examined[i].empty()) continue;
+            lastCount[c] = splitter.upperBound(examined[i], candidate);
+            if (reference == 0 || lastCount[c] != reference) {
+                holds[c] = false;
+                break;  // the outcome for this candidate cannot change any more
+            }
         }
     }
 
-    for (size_t c = 0; c < kCount; ++c) {
+    for (size_t c : kChoiceOrder) {
         if (holds[c]) {
             DelimiterGuessedFieldUbound = lastCount[c];
             return TextLines::toQString(kCandidates[c]);
@@ -98,7 +119,7 @@ bool ClassDataFile::subGuessIfHeader(const LineList& lines, const QString& delim
     HeadersGuessed.clear();
     {
         LineSplitter splitter;
-        const std::string delim = TextLines::toUtf8(delimiter);
+        const std::string delim = LineSplitter::delimiterOf(delimiter);
         for (std::string_view field : splitter.split(lines[0], delim)) HeadersGuessed.append(TextLines::toQString(field));
     }
 

@@ -3,6 +3,7 @@
 #include "engine/FixedWidthCut.h"
 #include "engine/LineSplitter.h"
 #include "engine/Session.h"
+#include "engine/SkippedLines.h"
 
 #include <QChar>
 #include <algorithm>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString kSkippedColumns = QStringLiteral("Skipped - Columns <>");
 // Logged before each line removed because it holds the known header line (a repeated header).
 const QString kSkippedHeaderLine = QStringLiteral("Skipped - Header line");
 
@@ -170,11 +170,13 @@ void PrepareLines(Session& session, ClassDataFile& record) {
 
     const NoCaseText headerLine(record.HeaderLineKnown);
     const NoCaseText ignorePrefix(record.IgnoreLinesBeginningWith);
-    const std::string delimiter = record.DelimiterGuessed.toStdString();
+    const std::string delimiter = LineSplitter::delimiterOf(record.DelimiterGuessed);
     const qint64 expectedUbound = record.DelimiterGuessedFieldUbound;
-    // The Tabs of a cut fixed-width line are the field separators the cut wrote; taking one away
-    // would join two fields, so the escape step leaves those lines alone.
-    const bool escapeStep = !record.IsFixedWidth;
+    // The escape step takes away a Tab in front of backslash, backslash, n. It never takes away
+    // a Tab that separates fields: not in a Tab-delimited file (a Windows share path such as
+    // \\nas01\share would lose its field and its row), and not in cut fixed-width lines, whose
+    // Tabs are the separators the cut wrote.
+    const bool escapeStep = !record.IsFixedWidth && delimiter != "\t";
 
     // Decide each line's fate walking backwards, then compact once.
     std::vector<Fate> fate(lines.size(), Fate::Keep);
@@ -197,17 +199,22 @@ void PrepareLines(Session& session, ClassDataFile& record) {
         if (splitter.upperBound(line, delimiter) != expectedUbound) fate[i] = Fate::DropWrongCount;
     }
 
+    // Every removed data row is traceable in the SQL log, in file order: the reason, then the line.
+    SkippedLines skipped(session.sqlLog);
+    SkippedLines repeatedHeaders(session.sqlLog, kSkippedHeaderLine);
     size_t out = 0;
     for (size_t i = first; i < lines.size(); ++i) {
         if (fate[i] == Fate::Keep) {
             if (out != i) lines[out] = std::move(lines[i]);
             ++out;
-        } else if (fate[i] == Fate::DropWrongCount || fate[i] == Fate::DropHeaderLine) {
-            // Every removed data row is traceable in the SQL log: the reason, then the line.
-            session.sqlLog.append(fate[i] == Fate::DropWrongCount ? kSkippedColumns : kSkippedHeaderLine);
-            session.sqlLog.append(TextLines::toQString(lines[i]));
+        } else if (fate[i] == Fate::DropWrongCount) {
+            skipped.add(lines[i]);
+        } else if (fate[i] == Fate::DropHeaderLine) {
+            repeatedHeaders.add(lines[i]);
         }
     }
+    skipped.finish();
+    repeatedHeaders.finish();
     lines.resize(out);
 }
 

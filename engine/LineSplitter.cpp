@@ -99,10 +99,21 @@ const std::vector<std::string_view>& LineSplitter::split(std::string_view line, 
     }
 }
 
+std::string LineSplitter::delimiterOf(const QString& text) {
+    if (text.isEmpty()) return {};
+    const QChar first = text.front();
+    if (first.isHighSurrogate()) {
+        if (text.size() < 2 || !text.at(1).isLowSurrogate()) return {};
+        return text.left(2).toStdString();
+    }
+    if (first.isLowSurrogate()) return {};
+    return QString(first).toStdString();
+}
+
 QStringList SplitCommaSeparatedValuesMBS(const QString& line, const QString& delimiter, const QString&) {
     LineSplitter splitter;
     const std::string l = line.toStdString();
-    const std::string d = delimiter.left(1).toStdString();
+    const std::string d = LineSplitter::delimiterOf(delimiter);
     QStringList out;
     for (std::string_view f : splitter.split(l, d))
         out.append(QString::fromUtf8(f.data(), static_cast<qsizetype>(f.size())));

@@ -2,7 +2,9 @@
 
 #include "engine/FileActivity.h"
 #include "engine/LinePreparation.h"
+#include "engine/LineSplitter.h"
 #include "engine/Projects.h"
+#include "engine/QuotedRecords.h"
 #include "engine/Session.h"
 #include "engine/SettingsFile.h"
 #include "engine/Shortcut.h"
@@ -30,8 +32,11 @@ private:
     LoadBatch& batch_;
 };
 
-// A shortcut (".lnk", a symbolic link here) stands for its target.
+// A shortcut (a name ending in ".lnk", a symbolic link here) stands for its target. Any other
+// link keeps the name it was given: the table, the settings file and the shortcut are named after
+// it, and the file system follows it when the file is read.
 QString resolveShortcut(const QString& path) {
+    if (!path.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive)) return path;
     const QFileInfo info(path);
     if (info.isSymLink()) {
         const QString target = info.symLinkTarget();
@@ -90,6 +95,7 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         record->DataFileName = QFileInfo(path).fileName();
 
         const QFileInfo settings(SettingsFilePath(session.project, path));
+        bool analysed = false;
         if (settings.exists() && settings.isFile() && settings.isReadable()) {
             copySettings(*record, *SavedSettingsReadDataConfFile(session.project, path));
         } else if (batch.BatchMode && batch.BatchModeIndex != 0) {
@@ -97,6 +103,15 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
             copySettings(*record, *batch.DataFileForBatch);
         } else {
             record->AnalyseFile(&session.sqlLog);
+            analysed = true;
+        }
+
+        // A delimited file's quoted fields may hold line breaks: from here on (the import
+        // window's sample, the line preparation, the insertion) each record is one entry.
+        if (record->ReadsQuotedRecords())
+            QuotedRecords::join(record->FileLines, LineSplitter::delimiterOf(record->DelimiterGuessed), &session.yield);
+
+        if (analysed) {
             switch (session.host().runImportWindow(windowFor(*record), *record)) {
                 case ImportOutcome::Accepted: break;
                 case ImportOutcome::Cancelled: return;
@@ -120,6 +135,10 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
             SavedSettingsWriteDataConfFile(session.project, path, *record);
             CreateShortcutMbs(session.host(), path, ProjectSubfolder(session.project, QStringLiteral("Data Sources")));
         }
+    } catch (const TextLines::FileChangedError&) {
+        // What was read may be a part of the file; loading it would look like a whole load.
+        session.host().messageBox(QDir::toNativeSeparators(path) +
+                                  QStringLiteral(" changed while it was being read and was not loaded"));
     } catch (...) {
         notProcessed(session, path);
     }

@@ -49,6 +49,11 @@ QString CleanForSQL(const QString& s) {
     return out;
 }
 
+QString SimplifiedColumnName(const QString& name, qsizetype position) {
+    const QString cleaned = CleanForSQL(name);
+    return cleaned.isEmpty() ? QStringLiteral("field_name") + QString::number(position) : cleaned;
+}
+
 }  // namespace ModuleFileProcess
 
 namespace ModuleLoadData {

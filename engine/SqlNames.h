@@ -13,6 +13,10 @@ const QStringList& SqlKeywords();
 void ReadSQLReservedWords(Session& session);
 // Keeps A-Z, a-z, 0-9 and "_"; puts "_" before a leading digit or a keyword (letter case ignored).
 QString CleanForSQL(const QString& s);
+// The "Simplified" SQL name of the column at 0-based `position`: CleanForSQL of its name, or,
+// when cleaning leaves nothing (a name of non-ASCII letters only, such as "Страна"), "field_name"
+// followed by the position, the generic name a column without a usable name gets.
+QString SimplifiedColumnName(const QString& name, qsizetype position);
 }  // namespace ModuleFileProcess
 
 namespace ModuleLoadData {

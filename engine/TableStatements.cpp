@@ -2,6 +2,7 @@
 
 #include "engine/LineSplitter.h"
 #include "engine/Session.h"
+#include "engine/SkippedLines.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -16,7 +17,6 @@ namespace {
 const QString kReplacing = QStringLiteral("Replacing existing Table: ");
 const QString kColumnsAdded =
     QStringLiteral("Columns have probably been added recently. Delete ini for table and recreate.");
-const QString kSkippedColumns = QStringLiteral("Skipped - Columns <>");
 
 SQLiteDatabase& workingDatabase(Session& session) {
     if (!session.MyDataBase) throw std::runtime_error("no working database");
@@ -50,6 +50,15 @@ std::string_view storedValue(std::string_view field, std::string& buffer) {
     return buffer;
 }
 
+// The statement that inserts one row: the included columns by name, one bound value each.
+QString insertStatement(const ClassDataFile& record, const QString& nameList, size_t valueCount) {
+    QString sql = QStringLiteral("INSERT INTO ") + record.TableNameChosen + QStringLiteral(" (") + nameList +
+                  QStringLiteral(") VALUES (");
+    for (size_t k = 0; k < valueCount; ++k) sql += k ? QStringLiteral(",?") : QStringLiteral("?");
+    sql += QLatin1Char(')');
+    return sql;
+}
+
 }  // namespace
 
 namespace ModuleFileProcess {
@@ -73,8 +82,9 @@ void SqlTableDrop(Session& session, const ClassDataFile& record) {
 }
 
 void SqlTableCreate(Session& session, const ClassDataFile& record) {
+    const QStringList names = includedNames(record);
     QStringList columns;
-    for (const QString& name : includedNames(record)) columns.append(name + QStringLiteral(" varchar"));
+    for (const QString& name : names) columns.append(name + QStringLiteral(" varchar"));
 
     SQLiteDatabase& db = workingDatabase(session);
     if (!db.connect()) return;
@@ -82,7 +92,20 @@ void SqlTableCreate(Session& session, const ClassDataFile& record) {
                         columns.join(QStringLiteral(" ,")) + QStringLiteral(")");
     Transaction transaction(db);
     const DbStatus created = db.execute(sql);
-    if (!created.ok()) session.host().messageBox(created.errorMessage);
+    if (!created.ok()) {
+        session.host().messageBox(created.errorMessage);
+    } else if (!names.isEmpty()) {
+        // A column its own insert cannot name (an empty name, which SQLite would take for a
+        // column called "varchar", or a name with a blank or a Tab that SQLite reads as a name
+        // and a type) would refuse every row: such a table is not made.
+        const QString insert = insertStatement(record, names.join(QLatin1Char(',')), static_cast<size_t>(names.size()));
+        if (!db.prepare(insert)) {
+            const QString refusal = record.TableNameChosen + QStringLiteral(" - ") + db.errorMessage() +
+                                    QStringLiteral(" - SQL was: ") + insert;
+            db.execute(QStringLiteral("DROP TABLE ") + record.TableNameChosen);
+            session.host().messageBox(refusal);
+        }
+    }
     transaction.commit();
 }
 
@@ -107,8 +130,9 @@ bool SqlTableInsertInto(Session& session, const ClassDataFile& record) {
     // One transaction for the whole file; an error that escapes undoes the rows of this file.
     std::optional<Transaction> transaction;
 
-    const std::string delimiter = record.DelimiterGuessed.toStdString();
+    const std::string delimiter = LineSplitter::delimiterOf(record.DelimiterGuessed);
     const qint64 expectedUbound = record.DelimiterGuessedFieldUbound;
+    SkippedLines skipped(session.sqlLog);
     // Field positions whose values are bound, in order; settled at the first fitting line.
     std::vector<size_t> valuePositions;
     std::unique_ptr<SQLiteDatabase::Statement> insert;
@@ -119,8 +143,7 @@ bool SqlTableInsertInto(Session& session, const ClassDataFile& record) {
     for (const std::string& line : record.FileLines) {
         const auto& fields = splitter.split(line, delimiter);
         if (static_cast<qint64>(fields.size()) - 1 != expectedUbound) {
-            session.sqlLog.append(kSkippedColumns);
-            session.sqlLog.append(TextLines::toQString(line));
+            skipped.add(line);
             session.yield.sometimes();
             continue;
         }
@@ -130,12 +153,8 @@ bool SqlTableInsertInto(Session& session, const ClassDataFile& record) {
             for (size_t j = 0; j < fields.size(); ++j)
                 if (included(record, static_cast<qsizetype>(j))) valuePositions.push_back(j);
             buffers.resize(valuePositions.size());
-            QString sql = QStringLiteral("INSERT INTO ") + record.TableNameChosen + QStringLiteral(" (") + nameList +
-                          QStringLiteral(") VALUES (");
-            for (size_t k = 0; k < valuePositions.size(); ++k) sql += k ? QStringLiteral(",?") : QStringLiteral("?");
-            sql += QLatin1Char(')');
             transaction.emplace(db);
-            insert = db.prepare(sql);
+            insert = db.prepare(insertStatement(record, nameList, valuePositions.size()));
         }
 
         DbStatus written;
@@ -164,6 +183,7 @@ bool SqlTableInsertInto(Session& session, const ClassDataFile& record) {
             session.host().messageBox(record.TableNameChosen + QStringLiteral(" - ") + written.errorMessage +
                                       QStringLiteral(" - SQL was: ") + statement);
             session.host().messageBox(kColumnsAdded);
+            skipped.finish();
             // The rows already written stay pending in the open transaction; the next commit of
             // the working database keeps them, as the file's load never commits after a refusal.
             if (transaction) transaction->leaveOpen();
@@ -172,6 +192,7 @@ bool SqlTableInsertInto(Session& session, const ClassDataFile& record) {
         session.yield.sometimes();
     }
 
+    skipped.finish();
     if (transaction) transaction->commit();
     else db.commit();
     session.host().updateSQLinfo();

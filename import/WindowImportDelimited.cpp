@@ -26,6 +26,12 @@ namespace {
 
 const QString kDataHeading = QStringLiteral("Data");
 
+// How a line break inside a value is shown where one value or one record keeps one row: the
+// sample area and the Data column. The record itself keeps its line feed.
+const QString kLineBreakMark = QStringLiteral("\u21B5");
+
+QString onOneRow(QString text) { return text.replace(QLatin1Char('\n'), kLineBreakMark); }
+
 [[noreturn]] void missingEntry(const char* what, qsizetype column) {
     throw std::out_of_range(std::string("no ") + what + " for column " + std::to_string(column));
 }
@@ -50,7 +56,7 @@ void ImportColumnsModel::rebuild(const ClassDataFile& record, const QList<bool>&
         if (j >= record.HeadersExclude.size()) missingEntry("exclude flag", j);
         if (j >= record.HeadersGuessed.size()) missingEntry("header text", j);
         Row row;
-        row.name = strictNames ? record.HeadersCured[j] : ModuleFileProcess::CleanForSQL(record.HeadersCured[j]);
+        row.name = strictNames ? record.HeadersCured[j] : ModuleFileProcess::SimplifiedColumnName(record.HeadersCured[j], j);
         row.include = includeTracker[j] && !record.HeadersExclude[j];
         if (sampleFits && j < sample.size()) row.data = sample[j];
         row.header = record.HeadersGuessed[j];
@@ -109,10 +115,11 @@ QVariant ImportColumnsModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::CheckStateRole) return row.include ? Qt::Checked : Qt::Unchecked;
         break;
     case ColData:
-        if (role == Qt::DisplayRole) return row.data;
+        if (role == Qt::DisplayRole) return onOneRow(row.data);
+        if (role == Qt::ToolTipRole && row.data.contains(QLatin1Char('\n'))) return row.data;
         break;
     case ColHeader:
-        if (role == Qt::DisplayRole) return row.header;
+        if (role == Qt::DisplayRole) return onOneRow(row.header);
         break;
     default:
         break;
@@ -365,8 +372,10 @@ QString WindowImportDelimited::ProposedTableName(const QString& dataFileName) {
 qsizetype WindowImportDelimited::SampleSizeOf(const ClassDataFile& record) { return ImportSample::SampleSizeOf(record); }
 
 QString WindowImportDelimited::SampleTextOf(const ClassDataFile& record, qsizetype sampleSize) {
+    // One row per record: a line break inside a quoted value is shown as a mark, so the rows of
+    // the sample stay the records that the arrows step through.
     QStringList lines;
-    for (qsizetype i = 0; i <= sampleSize && i < record.lineCount(); ++i) lines << record.lineText(i);
+    for (qsizetype i = 0; i <= sampleSize && i < record.lineCount(); ++i) lines << onOneRow(record.lineText(i));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -40,7 +40,7 @@ public:
     explicit ImportColumnsModel(QObject* parent = nullptr);
 
     // Rebuilds every row from the record: one row per entry of HeadersCured, named by that entry
-    // (cleaned for SQL unless `strictNames`), included when its tracker entry is true and the
+    // (its Simplified name, SimplifiedColumnName, unless `strictNames`), included when its tracker entry is true and the
     // column-name test did not need the position suffix, with field j of FileLines[sampleRow]
     // when that line has exactly DelimiterGuessedFieldUbound + 1 fields, and HeadersGuessed j.
     // Throws std::out_of_range when the sample line does not exist or the record or tracker has
@@ -143,7 +143,8 @@ public:
     static QString ProposedTableName(const QString& dataFileName);
     // The last index of the sample lines of a record: its last line index, at most 50.
     static qsizetype SampleSizeOf(const ClassDataFile& record);
-    // Lines 0..sampleSize of the record joined by LF.
+    // Lines 0..sampleSize of the record joined by LF; a line break inside a record (a quoted
+    // value that holds one) is shown as the mark U+21B5, so each record keeps one row.
     static QString SampleTextOf(const ClassDataFile& record, qsizetype sampleSize);
 
     // Fills the sample area.

@@ -31,8 +31,10 @@ protected:
 TEST_F(ColumnNameTestTest, ContainsSpaces) {
     const std::pair<QString, bool> cases[] = {
         {"a b", true},     {" a", true},     {"a ", true},    {"'a b'", false}, {"'a b", false},
-        {"a b'", false},   {"ab", false},    {"a\tb", false}, {"", false},      {"'", false},
-        {"a\xC2\xA0" "b", false},  // only the blank counts
+        {"a b'", false},   {"ab", false},    {"", false},      {"'", false},
+        // Any white space or control character counts as a blank.
+        {"a\tb", true},    {"a\nb", true},   {"a\rb", true},   {"a\x01" "b", true}, {"a\xC2\xA0" "b", true},
+        {"'a\tb'", false}, {"\xC3\xA9t\xC3\xA9", false},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(ClassDataFile::subSqlColumnNameContainsSpaces(QString::fromUtf8(name.toUtf8())), expected)
@@ -55,6 +57,8 @@ TEST_F(ColumnNameTestTest, FormsOfNames) {
          {"'First Name'", "'First_1'"},
          {false, true}},
         {"name already in single quotes", {"'x y'", "z"}, {"'x y'", "z"}, {false, false}},
+        // SQLite takes first<Tab>name plainly as a column "first" of type "name": it must be quoted.
+        {"a Tab forces quotes", {"first\tname", "city"}, {"'first\tname'", "city"}, {false, false}},
         {"blanks around a name are kept", {" Name", "Name "}, {"' Name'", "'Name '"}, {false, false}},
         {"names with other characters", {"N/A", "3D", "e-mail", "\xC3\xA9t\xC3\xA9"},
          {"'N/A'", "'3D'", "'e-mail'", QString::fromUtf8("\xC3\xA9t\xC3\xA9")}, {false, false, false, false}},

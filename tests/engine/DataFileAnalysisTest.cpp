@@ -100,7 +100,14 @@ TEST_F(DataFileAnalysisTest, DelimiterGuess) {
     cases.push_back({"comma before blank", {"a b,c d", "e f,g hh"}, ",", 1});
     cases.push_back({"blank", {"a b c", "dd e f", "g h ii"}, " ", 2});
     cases.push_back({"tab", {"a\tb", "dd\tee"}, "\t", 1});
-    cases.push_back({"blank before tab", {"a\tb c", "dd\te f"}, " ", 1});
+    // A Tab-delimited export whose values hold one blank each splits consistently on both.
+    cases.push_back({"Tab before blank", {"a\tb c", "dd\te f"}, "\t", 1});
+    cases.push_back({"blank when Tab is missing from line 0", {"a b", "c\td e"}, " ", 1});
+    // Comma and Tab count records: a quoted field may hold line breaks.
+    cases.push_back({"comma records over several lines",
+                     {"id,note,n", "1,\"two", "lines\",3", "2,\"x, \"\"y\"\"", "", "z\",4", "3,w,5"}, ",", 2});
+    cases.push_back({"Tab records over several lines", {"id\tnote\tn", "1\t\"two", "lines\"\t3", "2\tx\t4"}, "\t", 2});
+    cases.push_back({"a quote open to the end leaves plain lines", {"a,b", "1,\"x", "2,y"}, ",", 1});
     cases.push_back({"candidate missing from line 0 fails at once", {"ab", "cde"}, "", 0});
     cases.push_back({"empty lines are passed over", {"a,b", "", "cc,d", ""}, ",", 1});
     cases.push_back({"no examined line: comma with upper bound 0", {"a b c", ""}, ",", 0});
@@ -194,6 +201,8 @@ TEST_F(DataFileAnalysisTest, WholeAnalysis) {
         {"tab file with header", {"first name\tcity", "Ann\tParis", "Bob\tRome"}, "\t", 1, true, {"first name", "city"}},
         {"no delimiter: no header guess", {"a,b c", "d,e,f g h", "x"}, "", 0, false, {}},
         {"line 0 alone among empty lines", {"a b c", ""}, ",", 0, true, {"a b c"}},
+        {"records with quoted line breaks", {"id,note", "1,\"a", "b\"", "2,c"}, ",", 1, true, {"id", "note"}},
+        {"header record with a quoted line break", {"id,\"long", "name\"", "1,x"}, ",", 1, true, {"id", "long\nname"}},
     };
     for (const auto& c : cases) {
         ClassDataFile f;

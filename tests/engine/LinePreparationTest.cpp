@@ -1,5 +1,6 @@
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
+#include "engine/SkippedLines.h"
 #include "engine/SqlNames.h"
 #include "engine/TableStatements.h"
 #include "support/EngineTest.h"
@@ -141,15 +142,18 @@ TEST_F(LinePreparationTest, EscapeSequenceAndQuoteDoubling) {
         std::vector<std::string> out;  // empty: the line is removed
     };
     const Case cases[] = {
-        {"\t", 1, "a\t\\\\nb", {}},                            // the Tab goes: one field too few
-        {"\t", 1, "x\t\\\\Ny\tz", {"x\\\\ny\tz"}},             // upper-case N matches, lower-case written
+        // In a Tab-delimited file every Tab is a delimiter and stays.
+        {"\t", 1, "a\t\\\\nb", {"a\t\\\\nb"}},
+        {"\t", 2, "x\t\\\\Ny\tz", {"x\t\\\\Ny\tz"}},
+        {"\t", 2, "1\t\\\\nas01\\finance\\q1.xlsx\tAnn", {"1\t\\\\nas01\\finance\\q1.xlsx\tAnn"}},
         {"\t", 2, "x\t\\\\y\tz", {"x\t\\\\y\tz"}},             // no n: untouched
         {"\t", 2, "a\t\\n\tb", {"a\t\\n\tb"}},                 // one backslash: untouched
         {",", 1, "O'Brien,5", {"O''Brien,5"}},
         {",", 1, "'',x", {"'''',x"}},
         {",", 1, "\"it's, here\",x", {"\"it''s, here\",x"}},
-        {",", 0, "a\t\\\\nb", {"a\\\\nb"}},                    // comma-delimited lines lose the Tab too
+        {",", 0, "a\t\\\\nb", {"a\\\\nb"}},                    // comma-delimited lines lose the Tab
         {",", 1, "a,b\t\\\\n", {"a,b\\\\n"}},                  // at the very end of the line too
+        {",", 1, "x\t\\\\Ny,z", {"x\\\\ny,z"}},                 // upper-case N matches, lower-case written
     };
     for (const Case& c : cases) {
         session.sqlLog.clear();
@@ -187,6 +191,28 @@ TEST_F(LinePreparationTest, FieldCountFilterKeepsOrderAndLogsRemovalsInFileOrder
     EXPECT_EQ(r.FileLines, (LineList{"1,2,3", "\"1,2\",3,4", "a,b,c", "\"x\" , y ,z"}));
     EXPECT_EQ(session.sqlLog.lines(), (QStringList{"earlier entry", "Skipped - Columns <>", "1,2", "Skipped - Columns <>",
                                                  "1,2,3,4", "Skipped - Columns <>", ""}));
+}
+
+TEST_F(LinePreparationTest, AfterTheFirst1000SkippedLinesTheRestAreCountedOnce) {
+    for (const int wrong : {1000, 1001, 2500}) {
+        session.sqlLog.clear();
+        LineList lines{"h1,h2"};
+        for (int i = 0; i < wrong; ++i) {
+            lines.push_back("bad" + std::to_string(i));
+            if (i % 2 == 0) lines.push_back(std::to_string(i) + ",ok");
+        }
+        ClassDataFile r = delimited(",", 1, lines);
+        r.HasHeadersAtLineZero = true;
+        PrepareLines(session, r);
+        EXPECT_EQ(r.FileLines.size(), static_cast<size_t>((wrong + 1) / 2)) << wrong;
+
+        // The first 1,000 in file order, each with its line; then one entry with the count.
+        QStringList expected;
+        for (int i = 0; i < std::min(wrong, 1000); ++i) expected << "Skipped - Columns <>" << QString("bad%1").arg(i);
+        if (wrong > 1000) expected << "Skipped - Columns <>" << QString("%1 further lines skipped").arg(wrong - 1000);
+        EXPECT_EQ(session.sqlLog.lines(), expected) << wrong;
+        EXPECT_EQ(SkippedLines::countIn(session.sqlLog.lines()), wrong);
+    }
 }
 
 TEST_F(LinePreparationTest, HeaderOnlyFileEndsEmpty) {

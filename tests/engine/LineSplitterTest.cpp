@@ -51,6 +51,7 @@ const std::vector<SplitCase>& cases() {
         // A quote that does not open a field is an ordinary character.
         {"quote inside a field", "ab\"c,d\"e", ",", {"ab\"c", "d\"e"}},
         {"quote at a field's end", "5\",x", ",", {"5\"", "x"}},
+        {"inch marks stay two fields", "12\",14\"", ",", {"12\"", "14\""}},
         // An unbalanced quote.
         {"unbalanced quote", "a,\"b,c", ",", {"a", "\"b", "c"}},
         {"unbalanced quote after blanks keeps the blanks", "a, \"b,c", ",", {"a", " \"b", "c"}},
@@ -66,6 +67,10 @@ const std::vector<SplitCase>& cases() {
          {"a", "b\xE2\x82\xAC" "c", "d"}},
         {"multi-byte text around a one-byte delimiter", "\xC3\xA9,\"\xC3\xBC,\xC3\xB6\"", ",",
          {"\xC3\xA9", "\xC3\xBC,\xC3\xB6"}},
+        {"four-byte delimiter (an emoji) with quotes", "a\xF0\x9F\x98\x80\"b\xF0\x9F\x98\x80" "c\"\xF0\x9F\x98\x80\xF0\x9F\x98\x81",
+         "\xF0\x9F\x98\x80", {"a", "b\xF0\x9F\x98\x80" "c", "\xF0\x9F\x98\x81"}},
+        // A record whose quoted field holds a line break.
+        {"line feed inside a quoted field", "1,\"two\nlines\",3", ",", {"1", "two\nlines", "3"}},
     };
     return all;
 }
@@ -95,6 +100,26 @@ TEST(LineSplitterTest, FieldsStayValidUntilTheNextCall) {
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0], longer + "\"");
     EXPECT_EQ(again[1], longer);
+}
+
+TEST(LineSplitterTest, TheDelimiterIsTheFirstWholeCharacter) {
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600, two UTF-16 units
+    const QString grinning = QString::fromUtf8("\xF0\x9F\x98\x81");
+    EXPECT_EQ(LineSplitter::delimiterOf(grin), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(LineSplitter::delimiterOf(grin + ","), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(LineSplitter::delimiterOf(","), ",");
+    EXPECT_EQ(LineSplitter::delimiterOf("\t;"), "\t");
+    EXPECT_EQ(LineSplitter::delimiterOf(""), "");
+    EXPECT_EQ(LineSplitter::delimiterOf(grin.left(1)), "");   // a lone high surrogate is no character
+    EXPECT_EQ(LineSplitter::delimiterOf(grin.right(1)), "");  // nor is a lone low one
+    EXPECT_EQ(LineSplitter::delimiterOf(grin.left(1) + "x"), "");
+
+    // Both halves of the pair hold the same high surrogate: cut to one, it would split there.
+    EXPECT_EQ(SplitCommaSeparatedValuesMBS("a" + grin + "b" + grinning + "c", grin),
+              (QStringList{"a", "b" + grinning + "c"}));
+    EXPECT_EQ(SplitCommaSeparatedValuesMBS("a" + grin + "\"x" + grin + "y\"", grin + ","),
+              (QStringList{"a", "x" + grin + "y"}));
+    EXPECT_EQ(SplitCommaSeparatedValuesMBS("a" + grin + "b", grin.left(1)), QStringList{"a" + grin + "b"});
 }
 
 TEST(LineSplitterTest, TextFormMatchesAndTakesTheFirstCharacterOfTheDelimiter) {

@@ -5,6 +5,7 @@
 #include "support/EngineTest.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <stdexcept>
 
 namespace {
@@ -192,6 +193,32 @@ TEST_F(LoadQueueTest, UnreadableOrEmptyFilesAreNotProcessedAndTheQueueGoesOn) {
     DataFilesFromDrop(session, {empty, missing, good});
     EXPECT_EQ(host.messages, (QStringList{QDir::toNativeSeparators(empty) + " was not processed",
                                           QDir::toNativeSeparators(missing) + " was not processed"}));
+    EXPECT_EQ(count("sales"), 3);
+}
+
+TEST_F(LoadQueueTest, AFileThatChangesWhileItIsReadIsReportedAndNotLoaded) {
+    // An export still being written: the next write lands while the file is read.
+    QByteArray bytes("id,name\n");
+    for (int i = 0; bytes.size() < (3 << 20); ++i) bytes += QByteArray::number(i) + ",name" + QByteArray::number(i) + "\n";
+    const QString growing = writeFile("in/growing.csv", bytes);
+    int changes = 0;
+    host.onYield = [&] {
+        if (changes > 0) return;
+        ++changes;
+        QFile f(growing);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("999999999,late\n");
+    };
+    // The load's first yield comes due at once.
+    session.yield.ifDue();
+    QThread::msleep(60);
+    host.batchQuestion = [] { return std::optional<bool>(false); };
+    DataFilesFromDrop(session, {growing, salesCsv()});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(host.messages,
+              QStringList{QDir::toNativeSeparators(growing) + " changed while it was being read and was not loaded"});
+    ASSERT_EQ(host.importWindowsShown.size(), 1u);  // only for sales.csv
+    EXPECT_EQ(tables(), QStringList{"sales"});
     EXPECT_EQ(count("sales"), 3);
 }
 

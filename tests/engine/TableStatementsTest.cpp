@@ -135,6 +135,57 @@ TEST_F(TableStatementsTest, WrongFieldCountAtInsertionIsSkippedAndLogged) {
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
+TEST_F(TableStatementsTest, InsertionLogsTheFirst1000WrongLinesAndCountsTheRest) {
+    LineList lines;
+    for (int i = 0; i < 1003; ++i) lines.push_back("only" + std::to_string(i));
+    lines.push_back("1,2");
+    load(record("t", {"a", "b"}, {true, true}, lines));
+    EXPECT_EQ(rows("SELECT * FROM t"), (QList<QStringList>{{"1", "2"}}));
+    const QStringList& log = session.sqlLog.lines();
+    ASSERT_EQ(log.size(), 2002);
+    EXPECT_EQ(log[0], "Skipped - Columns <>");
+    EXPECT_EQ(log[1], "only0");
+    EXPECT_EQ(log[1999], "only999");
+    EXPECT_EQ(log[2000], "Skipped - Columns <>");
+    EXPECT_EQ(log[2001], "3 further lines skipped");
+}
+
+TEST_F(TableStatementsTest, NoTableIsMadeWithAColumnItsInsertCannotName) {
+    const struct {
+        const char* what;
+        QStringList names;
+    } cases[] = {
+        // SQLite takes the empty name's "varchar" for the column's name.
+        {"an empty name", {"Ao", "Ciudad", ""}},
+        // Read as a column "first" of type "name varchar".
+        {"a name with a Tab, unquoted", {"id", "first\tname"}},
+        {"a name with a blank, unquoted", {"id", "first name"}},
+    };
+    for (const auto& c : cases) {
+        host.messages.clear();
+        run("CREATE TABLE t (old varchar)");
+        ClassDataFile r = record("t", c.names, QList<bool>(c.names.size(), true),
+                                 {QStringList(c.names.size(), "v").join(",").toStdString()});
+        SqlTableDrop(session, r);
+        SqlTableCreate(session, r);
+        EXPECT_FALSE(tables().contains("t")) << c.what;
+        ASSERT_EQ(host.messages.size(), 2) << c.what;
+        EXPECT_EQ(host.messages[0], "Replacing existing Table: t");
+        EXPECT_TRUE(host.messages[1].startsWith("t - ")) << host.messages[1].toStdString();
+        EXPECT_TRUE(host.messages[1].contains(" - SQL was: INSERT INTO t (")) << host.messages[1].toStdString();
+        EXPECT_FALSE(db->inTransaction()) << c.what;
+        EXPECT_FALSE(SqlTableInsertInto(session, r)) << c.what;
+        db->commit();  // a refused insertion leaves its transaction open
+    }
+    // The same names in the forms the column-name test gives load.
+    host.messages.clear();
+    load(record("t", {"id", "'first\tname'", "field_name2"}, {true, true, true}, {"1,Ann,x"}));
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_EQ(rows("SELECT name FROM pragma_table_info('t')"),
+              (QList<QStringList>{{"id"}, {"first\tname"}, {"field_name2"}}));
+    EXPECT_EQ(rows("SELECT * FROM t"), (QList<QStringList>{{"1", "Ann", "x"}}));
+}
+
 TEST_F(TableStatementsTest, NoFittingLineGivesAnEmptyTableAndTrue) {
     for (const LineList& lines : {LineList{}, LineList{"1", "1,2,3"}}) {
         host.messages.clear();

@@ -1,6 +1,9 @@
 #include "engine/TextLines.h"
+#include "engine/UiYield.h"
 #include "support/EngineTest.h"
 
+#include <QThread>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -35,11 +38,11 @@ TEST_F(TextLinesTest, LineEndsAndBom) {
         {"LF CR is two line ends", "a\n\rb", lines({"a", "", "b"})},
         {"only a line end", "\n", lines({""})},
         {"UTF-8 kept as it is", "caf\xC3\xA9\n\xE2\x82\xAC\xF0\x9D\x84\x9E", lines({"caf\xC3\xA9", "\xE2\x82\xAC\xF0\x9D\x84\x9E"})},
-        {"invalid UTF-8 read as Latin-1", "caf\xE9\nx", lines({"caf\xC3\xA9", "x"})},
-        {"BOM removed in a Latin-1 file", "\xEF\xBB\xBF" "caf\xE9", lines({"caf\xC3\xA9"})},
+        {"invalid UTF-8 read as Windows-1252", "caf\xE9\nx", lines({"caf\xC3\xA9", "x"})},
+        {"BOM removed in a Windows-1252 file", "\xEF\xBB\xBF" "caf\xE9", lines({"caf\xC3\xA9"})},
         {"file ending inside a UTF-8 sequence", "ab\xC3", lines({"ab\xC3\x83"})},
         {"overlong encoding is not UTF-8", "\xC0\xAF", lines({"\xC3\x80\xC2\xAF"})},
-        {"surrogate code point is not UTF-8", "\xED\xA0\x80", lines({"\xC3\xAD\xC2\xA0\xC2\x80"})},
+        {"surrogate code point is not UTF-8", "\xED\xA0\x80", lines({"\xC3\xAD\xC2\xA0\xE2\x82\xAC"})},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -48,13 +51,78 @@ TEST_F(TextLinesTest, LineEndsAndBom) {
     }
 }
 
-TEST_F(TextLinesTest, Latin1KeepsEveryByte) {
+// Windows-1252 bytes 80..9F as the code page defines them; 81, 8D, 8F, 90 and 9D are undefined
+// there and keep their own code.
+const char16_t kWindows1252From80[] = u"\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160"
+                                      u"\u2039\u0152\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022"
+                                      u"\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178";
+
+TEST_F(TextLinesTest, Windows1252KeepsEveryByte) {
     QByteArray bytes;
-    for (int b = 1; b < 256; ++b)
-        if (b != '\n' && b != '\r') bytes.append(static_cast<char>(b));
+    QString expected;
+    for (int b = 1; b < 256; ++b) {
+        if (b == '\n' || b == '\r') continue;
+        bytes.append(static_cast<char>(b));
+        expected.append(b >= 0x80 && b < 0xA0 ? QChar(kWindows1252From80[b - 0x80]) : QChar(b));
+    }
     const LineList got = TextLines::readDataFile(writeFile("all.txt", bytes + "\n" + bytes));
     ASSERT_EQ(got.size(), 2u);
-    for (const auto& line : got) EXPECT_EQ(TextLines::toQString(line).toLatin1(), bytes);
+    for (const auto& line : got) EXPECT_EQ(TextLines::toQString(line), expected);
+}
+
+TEST_F(TextLinesTest, Windows1252ReadsEuroSignCurlyQuotesAndDashes) {
+    const LineList got = TextLines::readDataFile(
+        writeFile("prices.csv", "Coffee,\x80" "2.50,\x93" "best\x94 \x96 fresh\r\nTea,\x91green\x92 \x97 hot\r\n"));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(TextLines::toQString(got[0]), QStringLiteral("Coffee,€2.50,“best” – fresh"));
+    EXPECT_EQ(TextLines::toQString(got[1]), QStringLiteral("Tea,‘green’ — hot"));
+}
+
+TEST_F(TextLinesTest, Utf16WithByteOrderMark) {
+    const QString text = QStringLiteral("name\tcity\r\nZoë\tKöln\rÅsa\t東京 😀\n\nlast");
+    const LineList expected = lines({"name\tcity", "Zo\xC3\xAB\tK\xC3\xB6ln", "\xC3\x85sa\t\xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80",
+                                     "", "last"});
+    QByteArray littleEndian("\xFF\xFE");
+    QByteArray bigEndian("\xFE\xFF");
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        littleEndian.append(static_cast<char>(u & 0xFF)).append(static_cast<char>(u >> 8));
+        bigEndian.append(static_cast<char>(u >> 8)).append(static_cast<char>(u & 0xFF));
+    }
+    EXPECT_EQ(TextLines::readDataFile(writeFile("le.txt", littleEndian)), expected);
+    EXPECT_EQ(TextLines::readDataFile(writeFile("be.txt", bigEndian)), expected);
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        LineList expected;
+    } cases[] = {
+        {"mark only", "\xFF\xFE", {}},
+        {"final CR LF adds no line", QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8), lines({"a"})},
+        {"odd byte at the end", QByteArray("\xFF\xFE" "a\0b", 5), lines({"a\xEF\xBF\xBD"})},
+        {"lone high surrogate", QByteArray("\xFF\xFE" "\x3D\xD8" "a\0", 6), lines({"\xEF\xBF\xBD" "a"})},
+        {"lone low surrogate", QByteArray("\xFE\xFF" "\xDE\x00" "\x00" "b", 6), lines({"\xEF\xBF\xBD" "b"})},
+        {"high surrogate at the end", QByteArray("\xFE\xFF" "\x00x\xD8\x3D", 6), lines({"x\xEF\xBF\xBD"})},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(TextLines::readDataFile(writeFile(QStringLiteral("u%1.txt").arg(n++), c.bytes)), c.expected) << c.what;
+}
+
+TEST_F(TextLinesTest, Utf16SurrogatePairAndCrLfSplitAcrossTheChunkBoundary) {
+    // After the two-byte mark, code unit k lies at byte 2 + 2k; the chunk ends after byte 2^20.
+    QByteArray bytes("\xFF\xFE");
+    const qsizetype unitsBefore = (kChunk - 2) / 2 - 1;  // the pair straddles the boundary
+    for (qsizetype i = 0; i < unitsBefore; ++i) bytes.append("a\0", 2);
+    bytes.append("\x3D\xD8\x00\xDE", 4);  // U+1F600
+    ASSERT_EQ(bytes.size(), kChunk + 2);
+    QByteArray crlfAtBoundary("\xFF\xFE");
+    for (qsizetype i = 0; i < unitsBefore; ++i) crlfAtBoundary.append("b\0", 2);
+    crlfAtBoundary.append("\r\0\n\0c\0", 6);
+    const LineList got = TextLines::readDataFile(writeFile("pair.txt", bytes));
+    EXPECT_EQ(got, LineList{std::string(static_cast<size_t>(unitsBefore), 'a') + "\xF0\x9F\x98\x80"});
+    const LineList crlf = TextLines::readDataFile(writeFile("crlf16.txt", crlfAtBoundary));
+    EXPECT_EQ(crlf, (LineList{std::string(static_cast<size_t>(unitsBefore), 'b'), "c"}));
 }
 
 TEST_F(TextLinesTest, CrLfSplitAcrossTheChunkBoundary) {
@@ -103,9 +171,9 @@ TEST_F(TextLinesTest, Utf8SequenceSplitAcrossTheChunkBoundary) {
     }
 }
 
-TEST_F(TextLinesTest, InvalidByteAfterTheFirstChunkRestartsAsLatin1) {
+TEST_F(TextLinesTest, InvalidByteAfterTheFirstChunkRestartsAsWindows1252) {
     // Lines already cut from valid chunks must not be kept twice when the file turns out to be
-    // Latin-1.
+    // Windows-1252.
     QByteArray bytes;
     int count = 0;
     while (bytes.size() < kChunk + 100) {
@@ -119,13 +187,56 @@ TEST_F(TextLinesTest, InvalidByteAfterTheFirstChunkRestartsAsLatin1) {
     EXPECT_EQ(got.back(), "caf\xC3\xA9");
 }
 
-TEST_F(TextLinesTest, TruncatedSequenceAtTheEndOfALargeFileIsLatin1) {
+TEST_F(TextLinesTest, TruncatedSequenceAtTheEndOfALargeFileIsWindows1252) {
     QByteArray bytes(kChunk + 10, 'a');
     bytes.append("\n\xE2\x82");
     const LineList got = TextLines::readDataFile(writeFile("tail.txt", bytes));
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], std::string(kChunk + 10, 'a'));
-    EXPECT_EQ(got[1], "\xC3\xA2\xC2\x82");
+    EXPECT_EQ(got[1], "\xC3\xA2\xE2\x80\x9A");  // â‚
+}
+
+TEST_F(TextLinesTest, AFileThatChangesWhileItIsReadIsRefused) {
+    // The yield between chunks comes due at once (its clock was started long enough ago) and
+    // changes the file in the middle of the read.
+    const QByteArray original = QByteArray("id,name\n") + QByteArray(kChunk, 'x') + "\n1,Ann\n";
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> change;
+    } cases[] = {
+        {"truncated", [](const QString& path) { QFile(path).resize(kChunk / 2); }},
+        {"appended to",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("2,Bob\n");
+         }},
+        {"rewritten at the same size",
+         [&](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(original.size(), 'y'));
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = writeFile(QStringLiteral("changing%1.csv").arg(n++), original);
+        bool changed = false;
+        UiYield yield([&] {
+            if (!changed) c.change(path);
+            changed = true;
+        });
+        yield.ifDue();  // starts its clock
+        QThread::msleep(60);
+        EXPECT_THROW(TextLines::readDataFile(path, &yield), TextLines::FileChangedError) << c.what;
+        EXPECT_TRUE(changed) << c.what;
+    }
+    // Left alone, the same file reads whole.
+    const QString path = writeFile("steady.csv", original);
+    UiYield yield([] {});
+    yield.ifDue();
+    QThread::msleep(60);
+    EXPECT_EQ(TextLines::readDataFile(path, &yield).size(), 3u);
 }
 
 TEST_F(TextLinesTest, MissingFileThrows) {

@@ -133,6 +133,46 @@ TEST_F(ImportDelimitedTest, SampleAreaShowsTheLinesJoinedByLineFeedWithNoneAfter
     EXPECT_EQ(w.TextFieldTableName->text(), QStringLiteral("z"));
 }
 
+TEST_F(ImportDelimitedTest, RecordsWithQuotedLineBreaksKeepOneSampleRowEach) {
+    // The records as the loading road hands them over: a quoted value keeps its line feed.
+    ClassDataFile r = makeRecord(QStringLiteral("notes.csv"),
+                                 {"id,note,amount", "1,\"first line\nsecond line\",10", "2,plain,20"},
+                                 {QStringLiteral("id"), QStringLiteral("note"), QStringLiteral("amount")},
+                                 {false, false, false},
+                                 {QStringLiteral("id"), QStringLiteral("note"), QStringLiteral("amount")});
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
+    const QStringList sampleRows = w.TextAreaSample->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(sampleRows, (QStringList{"id,note,amount", QString::fromUtf8("1,\"first line\u21B5second line\",10"),
+                                       "2,plain,20"}));
+    EXPECT_EQ(w.FileLinesSampleSize, 2);
+
+    // Row 1 of the sample is the whole record; its value keeps the line feed.
+    w.UpDownArrows1_Down();
+    const ImportColumnsModel& m = *w.ListboxColumnsModel;
+    EXPECT_EQ(m.rows()[1].data, QStringLiteral("first line\nsecond line"));
+    EXPECT_EQ(column(m, ImportColumnsModel::ColData),
+              (QStringList{"1", QString::fromUtf8("first line\u21B5second line"), "10"}));
+    EXPECT_EQ(m.data(m.index(1, ImportColumnsModel::ColData), Qt::ToolTipRole).toString(),
+              QStringLiteral("first line\nsecond line"));
+    w.UpDownArrows1_Down();
+    EXPECT_EQ(column(m, ImportColumnsModel::ColData), (QStringList{"2", "plain", "20"}));
+}
+
+TEST_F(ImportDelimitedTest, SimplifiedNamesThatCleaningEmptiesBecomeFieldNameAndPosition) {
+    const QStringList header{QStringLiteral("Año"), QStringLiteral("Ciudad"), QStringLiteral("Población"),
+                             QStringLiteral("Страна")};
+    ClassDataFile r = makeRecord(QStringLiteral("places.csv"), {"Año,Ciudad,Población,Страна", "2024,Lima,1,Perú"},
+                                 header, {false, false, false, false}, header);
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
+    EXPECT_EQ(column(*w.ListboxColumnsModel, 0), (QStringList{"Ao", "Ciudad", "Poblacin", "field_name3"}));
+    EXPECT_EQ(includes(*w.ListboxColumnsModel), QList<bool>({true, true, true, true}));
+    w.RadioButtonStrict->click();
+    EXPECT_EQ(column(*w.ListboxColumnsModel, 0), header);
+    w.RadioButtonSimplified->click();
+    w.PushButtonAccept_Action();
+    EXPECT_EQ(r.HeadersCured, (QStringList{"Ao", "Ciudad", "Poblacin", "field_name3"}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The column list
 

@@ -4,6 +4,8 @@
 
 #include "gui/ShellFixture.h"
 
+#include "bench/BenchSupport.h"
+
 #include "import/WindowImportBatchModeCheck.h"
 #include "import/WindowImportCustom.h"
 #include "import/WindowImportDelimited.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QLabel>
@@ -298,6 +301,55 @@ TEST_F(WorkbenchTest, AFileNoWindowCanShowIsReportedNotProcessedAndTheNextOneLoa
                                         QDir::toNativeSeparators(values) + QStringLiteral(" was not processed"),
                                         QStringLiteral("Import Delimited File")}));
     EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("people")});
+}
+
+TEST_F(WorkbenchTest, ACsvWithLineBreaksInQuotedCellsShowsTheSameRowsAsTheLoadBenchmark) {
+    // A spreadsheet's CSV: CR LF line ends, also inside the quoted cells.
+    const QString file = QStringLiteral(OSTREL_FIXTURES "/quoted_breaks_crlf.csv");
+    const QString table = QStringLiteral("quoted_breaks_crlf");
+
+    // The import window's sample keeps one row per record.
+    QStringList sampleRows;
+    ModalDriver driver;
+    driver.then([&](QWidget* w) {
+        if (auto* importWindow = qobject_cast<WindowImportDelimited*>(w))
+            sampleRows = importWindow->TextAreaSample->toPlainText().split(QLatin1Char('\n'));
+        acceptDelimited(window.get())(w);
+    });
+    dropAndWait({file});
+    EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Import Delimited File")});
+    EXPECT_EQ(sampleRows.size(), 4);
+    EXPECT_EQ(sampleRows.value(1), QString::fromUtf8("1,\"first line\u21B5second line\",10"));
+
+    // The rows the result list shows...
+    runQuery("SELECT * FROM " + table + " ORDER BY rowid");
+    QList<QStringList> shown;
+    const QAbstractItemModel* results = window->ListboxQueryResults()->model();
+    for (int r = 0; r < results->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < results->columnCount(); ++c) row << cell(r, c);
+        shown << row;
+    }
+    EXPECT_EQ(shown, (QList<QStringList>{{"1", "first line\nsecond line", "10"},
+                                         {"2", "said \"hi\"\nthen, left\n\nlast", "20"},
+                                         {"3", "plain", "30"}}));
+
+    // ...are those the load benchmark's road gives.
+    ScriptHost benchHost;
+    Session benchSession(&benchHost);
+    const Bench::Loaded loaded = Bench::loadThroughEngine(benchSession, benchHost, file, root);
+    EXPECT_EQ(loaded.table, table);
+    EXPECT_EQ(loaded.linesSkipped, 0);
+    EXPECT_TRUE(loaded.messages.isEmpty()) << loaded.messages.join("|").toStdString();
+    QList<QStringList> benchRows;
+    auto rs = benchSession.MyDataBase->select("SELECT * FROM " + table + " ORDER BY rowid");
+    ASSERT_TRUE(rs);
+    for (qint64 r = 0; r < rs->recordCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < rs->fieldCount(); ++c) row << rs->value(r, c);
+        benchRows << row;
+    }
+    EXPECT_EQ(benchRows, shown);
 }
 
 TEST_F(WorkbenchTest, QueryErrorShowsItsMessageAndAddsTheSqlLogLine) {

@@ -42,7 +42,8 @@ void ScriptHost::acceptAsProposed(ImportWindowKind kind, ClassDataFile& record) 
     record.TableNameChosen = ModuleFileProcess::CleanForSQL(base);
     if (kind == ImportWindowKind::FixedWidth) return;
     QStringList names;
-    for (const QString& cured : record.HeadersCured) names << ModuleFileProcess::CleanForSQL(cured);
+    for (qsizetype j = 0; j < record.HeadersCured.size(); ++j)
+        names << ModuleFileProcess::SimplifiedColumnName(record.HeadersCured[j], j);
     record.HeadersCured = names;
     record.HeadersInclude = QList<bool>(names.size(), true);
 }
@@ -50,6 +51,7 @@ void ScriptHost::acceptAsProposed(ImportWindowKind kind, ClassDataFile& record) 
 ImportOutcome ScriptHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record) {
     calls << QStringLiteral("importWindow: ") + record.DataFileName;
     importWindowsShown.push_back(kind);
+    if (windowsMissing.contains(kind)) return ImportOutcome::NoWindow;
     if (importWindow) return importWindow(kind, record) ? ImportOutcome::Cancelled : ImportOutcome::Accepted;
     acceptAsProposed(kind, record);
     return ImportOutcome::Accepted;

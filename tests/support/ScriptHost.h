@@ -26,6 +26,9 @@ public:
     // accepts the analysis' proposals as they stand (as a user pressing Accept would).
     std::function<bool(ImportWindowKind, ClassDataFile&)> importWindow;
     std::vector<ImportWindowKind> importWindowsShown;
+    // Kinds of import window this host has none of: it answers NoWindow for them, as the program
+    // does for a window it does not have.
+    QList<ImportWindowKind> windowsMissing;
     // Batch question: the mode chosen with Continue, or nothing (the close box) when unset.
     std::function<std::optional<bool>()> batchQuestion;
     int batchQuestionsShown = 0;
@@ -60,9 +63,14 @@ public:
     QString chooseSaveFile(const QString& folder, const QString& title, const QString& proposedName,
                            const QString& filter) override;
     QString chooseFolder(const QString& start, const QString& title) override;
-    void yieldToUi() override { ++yieldCount; }
+    void yieldToUi() override {
+        ++yieldCount;
+        if (onYield) onYield();
+    }
+    // Runs at each yield of a long loop (for example to change a file while it is read).
+    std::function<void()> onYield;
 
     // What an import window's Accept writes when the user changes nothing: the proposed table
-    // name, every column included, the analysis' column names.
+    // name, every column included, the analysis' column names under the "Simplified" rule.
     static void acceptAsProposed(ImportWindowKind kind, ClassDataFile& record);
 };
