@@ -485,7 +485,6 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
         EXPECT_FALSE(window._OpenDB_Action());
         EXPECT_FALSE(window._SaveDB_Action());
         EXPECT_TRUE(driver.seen.isEmpty());
-        EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
         emit window.FileMenu()->aboutToShow();
         emit window.ProjectMenu()->aboutToShow();
         EXPECT_EQ(itemsEnabled(), none);
@@ -493,6 +492,9 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
             window.queryRunner()->stop();
             EXPECT_EQ(itemsEnabled(), all);
         }
+        // Read only once no query holds the connection: a select here would wait for the
+        // endless query's step to end.
+        EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
     }
     session.batch.FileDropInProgress = false;
     EXPECT_FALSE(window.isBusy());
