@@ -5,6 +5,7 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -16,6 +17,12 @@ int main(int argc, char** argv) {
         qunsetenv(name);
     QStandardPaths::setTestModeEnabled(true);
     App app(argc, argv);
+#if defined(__SANITIZE_THREAD__)
+    // Painting fills large areas on Qt's global thread pool. Qt hands work between its pool threads
+    // through its own futex-based locks, which ThreadSanitizer cannot see; one pool thread keeps
+    // those hand-overs (Qt's own, never the program's) out of the thread-sanitizer run.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
