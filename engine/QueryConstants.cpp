@@ -2,11 +2,41 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace ModuleQueryProcess {
 
-QString PreprocessConstants(const QString& query) {
+namespace {
+
+// Occurrences of `name` in `text`, found from left to right without overlap, as the replacement
+// finds them.
+qsizetype occurrences(const QString& text, const QString& name) {
+    qsizetype n = 0;
+    for (qsizetype at = text.indexOf(name, 0, Qt::CaseSensitive); at >= 0;
+         at = text.indexOf(name, at + name.size(), Qt::CaseSensitive))
+        ++n;
+    return n;
+}
+
+QString tooLargeMessage(const QString& name, qsizetype limit) {
+    return QStringLiteral("Query not run: the constant \"%1\" would make the query text longer than %2 characters. "
+                          "Check whether its value holds its own name.")
+        .arg(name, QString::number(limit));
+}
+
+}  // namespace
+
+qsizetype ConstantsTextLimit(qsizetype inputLength) {
+    constexpr qsizetype kFactor = 100;
+    constexpr qsizetype kLeast = qsizetype(1) << 20;
+    constexpr qsizetype kMost = qsizetype(16) << 20;
+    const qsizetype scaled = inputLength > kMost / kFactor ? kMost : inputLength * kFactor;
+    return std::max(inputLength, std::clamp(scaled, kLeast, kMost));
+}
+
+ConstantsOutcome PreprocessConstants(const QString& query) {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n|\u2029"));
+    const qsizetype limit = ConstantsTextLimit(query.size());
     QString text = query;
     const QStringList lines = query.split(lineEnd);
     for (const QString& line : lines) {
@@ -19,10 +49,20 @@ QString PreprocessConstants(const QString& query) {
         body.remove(QLatin1Char(' '));
         const QStringList parts = body.split(QLatin1Char('='));
         if (parts.size() != 2) continue;
-        if (parts.at(0).isEmpty()) continue;  // an empty name stands for nothing to replace
-        text.replace(parts.at(0), parts.at(1), Qt::CaseSensitive);
+        const QString& name = parts.at(0);
+        const QString& value = parts.at(1);
+        if (name.isEmpty()) continue;  // an empty name stands for nothing to replace
+        // The size the replacement would give is known before it is made, so a runaway text is
+        // never built.
+        if (value.size() > name.size()) {
+            const qsizetype growth = value.size() - name.size();
+            const qsizetype room = limit - text.size();
+            const qsizetype count = occurrences(text, name);
+            if (count > room / growth) return ConstantsOutcome{QString(), tooLargeMessage(name, limit)};
+        }
+        text.replace(name, value, Qt::CaseSensitive);
     }
-    return text;
+    return ConstantsOutcome{text, QString()};
 }
 
 }  // namespace ModuleQueryProcess

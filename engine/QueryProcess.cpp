@@ -18,8 +18,17 @@ SelectOutcome RunSelect(SQLiteDatabase* db, const QString& query) {
 
 ThreadQueryProcess::~ThreadQueryProcess() { interruptAndWait(); }
 
+void ThreadQueryProcess::takeBackMailbox() const {
+    // The worker's last touch of its mailbox is the release of the completion flag, and once the
+    // thread has ended the flag is set: reading it with acquire order puts everything the worker
+    // wrote before what this thread does next with the mailbox (read, replace or destroy it),
+    // in the program's own terms rather than through how QThread::wait() orders memory.
+    if (mailbox_) (void)mailbox_->QueryProcessCompleted.load(std::memory_order_acquire);
+}
+
 void ThreadQueryProcess::startRun(std::shared_ptr<SQLiteDatabase> database, const QString& query) {
     wait();  // a worker that has set its flag may still be returning from its run
+    takeBackMailbox();
     auto mailbox = std::make_shared<ModuleQueryProcess::QueryMailbox>();
     mailbox->QueryProcessQuery = query;
     mailbox->database = std::move(database);
@@ -31,20 +40,25 @@ bool ThreadQueryProcess::completed() const {
     return mailbox_ && mailbox_->QueryProcessCompleted.load(std::memory_order_acquire);
 }
 
-const SelectOutcome& ThreadQueryProcess::outcome() const { return mailbox_->QueryProcessReturnRecords; }
+const SelectOutcome& ThreadQueryProcess::outcome() const {
+    takeBackMailbox();
+    return mailbox_->QueryProcessReturnRecords;
+}
 
 std::shared_ptr<SQLiteDatabase> ThreadQueryProcess::database() const {
     return mailbox_ ? mailbox_->database : nullptr;
 }
 
 void ThreadQueryProcess::interruptAndWait() {
-    if (!isRunning()) return;
-    const std::shared_ptr<SQLiteDatabase> db = database();
-    // An interrupt reaches only a statement that is already running, so it is repeated until the
-    // worker has ended.
-    do {
-        if (db) db->interrupt();
-    } while (!wait(QDeadlineTimer(50)));
+    if (isRunning()) {
+        const std::shared_ptr<SQLiteDatabase> db = database();
+        // An interrupt reaches only a statement that is already running, so it is repeated until
+        // the worker has ended.
+        do {
+            if (db) db->interrupt();
+        } while (!wait(QDeadlineTimer(50)));
+    }
+    takeBackMailbox();
 }
 
 void ThreadQueryProcess::run() {

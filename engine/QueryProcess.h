@@ -46,7 +46,7 @@ public:
     void startRun(std::shared_ptr<SQLiteDatabase> database, const QString& query);
     // True once the current run's outcome is complete.
     bool completed() const;
-    // The current run's outcome; only after completed() said true.
+    // The current run's outcome; only after completed() said true, or once the worker has ended.
     const SelectOutcome& outcome() const;
     // The query of the current run, as the worker got it.
     QString QueryProcessQuery() const { return mailbox_ ? mailbox_->QueryProcessQuery : QString(); }
@@ -59,5 +59,8 @@ protected:
     void run() override;
 
 private:
+    // Orders the ended worker's writes to the mailbox before this thread's next use of it.
+    void takeBackMailbox() const;
+
     std::shared_ptr<ModuleQueryProcess::QueryMailbox> mailbox_;
 };

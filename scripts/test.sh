@@ -1,10 +1,49 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds with the sanitizers and runs every test headless.
+# Installs what the build needs, then runs every check headless; fails if any of them finds a
+# fault:
+#   1. every test, built with AddressSanitizer and UndefinedBehaviorSanitizer, leaks detected
+#      (LeakSanitizer), each fuzz target replaying its seed corpus among them;
+#   2. the engine tests and the GUI tests that run queries and loads, built with ThreadSanitizer
+#      (a build directory of its own);
+#   3. each fuzz target for a few seconds on its seed corpus under clang's libFuzzer.
+# OSTREL_JOBS sets the parallel jobs (all processors by default); OSTREL_FUZZ_SECONDS the time of
+# each fuzz target (10 seconds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON
-cmake --build build-test --parallel "$(nproc)"
+
+jobs="${OSTREL_JOBS:-$(nproc)}"
+export OSTREL_JOBS="$jobs"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=0
-ctest --test-dir build-test --output-on-failure --parallel "$(nproc)" --timeout 120
+supp="$PWD/scripts/sanitizers"
+failed=()
+
+# 1. AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON
+cmake --build build-test --parallel "$jobs"
+ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1" \
+  ctest --test-dir build-test --output-on-failure --parallel "$jobs" --timeout 120 || failed+=("address/leak sanitizer tests")
+
+# 2. ThreadSanitizer: the engine tests, and the GUI tests that run queries and load files (the
+# query runner, the workbench's drops and runs, database files, the busy state, closing during a
+# run). The workbench's query-file test is left out: it opens real file dialogs, whose Qt worker
+# threads hand data over through locks ThreadSanitizer cannot see.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_TSAN=ON
+cmake --build build-tsan --parallel "$jobs" --target engine_tests gui_tests
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 120 -L engine \
+  || failed+=("thread sanitizer engine tests")
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 120 -L gui \
+  -R '^(QueryRunTest|BothPaths/QueryRunPathTest|WorkbenchTest|DatabaseFilesTest)\.|^ShellTest\.(ClosingDuringARun|DatabaseCommandsAreRefused|DroppedDataFiles|ARecordTheDelimitedWindow)|^EditorTest\.DroppedDataFiles' \
+  -E '^WorkbenchTest\.SaveQueryAndLoadQuery' || failed+=("thread sanitizer query-run and loading tests")
+unset TSAN_OPTIONS
+
+# 3. Fuzz smoke runs.
+bash scripts/fuzz.sh "${OSTREL_FUZZ_SECONDS:-10}" || failed+=("fuzz smoke runs")
+
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "All checks passed."

@@ -84,17 +84,31 @@ void openFreshWorkingDatabase(Session& session) {
 }
 }  // namespace
 
+std::optional<QString> QueryRunner::substitutedQuery() {
+    const QDateTime start = QDateTime::currentDateTime();
+    const QString editorText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
+    const ModuleQueryProcess::ConstantsOutcome constants = ModuleQueryProcess::PreprocessConstants(editorText);
+    if (constants.refused()) {
+        // Nothing runs; the message box is modal, so a second press meanwhile is refused.
+        FlagScope showing(showing_);
+        session_.host().messageBox(constants.refusal);
+        return std::nullopt;
+    }
+    PerfQueryStart = start;
+    openFreshWorkingDatabase(session_);
+    PerfQueryText = editorText;
+    return constants.text;
+}
+
 void QueryRunner::PushButtonRunQueryNew_Action() {
     // One run at a time, and none while a load runs.
     if (running_ || showing_ || session_.busyLoading()) return;
-    PerfQueryStart = QDateTime::currentDateTime();
-    openFreshWorkingDatabase(session_);
-    PerfQueryText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
-    const QString query = ModuleQueryProcess::PreprocessConstants(PerfQueryText);
+    const std::optional<QString> query = substitutedQuery();
+    if (!query) return;
     setRunning(true);
     timer_->start();
     if (c_.ProgressWheelQueryThread) c_.ProgressWheelQueryThread->show();
-    thread_->startRun(session_.MyDataBase, query);
+    thread_->startRun(session_.MyDataBase, *query);
 }
 
 void QueryRunner::TimerQueryProcess_Action() {
@@ -114,11 +128,9 @@ void QueryRunner::TimerQueryProcess_Action() {
 
 void QueryRunner::PushButtonRunQuery_Action() {
     if (running_ || showing_ || session_.busyLoading()) return;  // refused while busy
-    PerfQueryStart = QDateTime::currentDateTime();
-    openFreshWorkingDatabase(session_);
-    PerfQueryText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
-    const QString query = ModuleQueryProcess::PreprocessConstants(PerfQueryText);
-    const SelectOutcome outcome = ModuleQueryProcess::RunSelect(session_.MyDataBase.get(), query);
+    const std::optional<QString> query = substitutedQuery();
+    if (!query) return;
+    const SelectOutcome outcome = ModuleQueryProcess::RunSelect(session_.MyDataBase.get(), *query);
     PerfQueryStop = QDateTime::currentDateTime();
     showOutcome(outcome);
 }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QAbstractButton;
 class QLabel;
@@ -81,6 +82,9 @@ signals:
     void runningChanged(bool running);
 
 private:
+    // The editor's text with its constants substituted, the run's start recorded; nothing (after
+    // showing why) when the substitution was refused.
+    std::optional<QString> substitutedQuery();
     void showOutcome(const SelectOutcome& outcome);
     void setRunning(bool running);
     void stopWorker();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <string>
 #include <ostream>
 
 namespace {
@@ -18,7 +19,9 @@ struct ConstantsCase {
 class PreprocessConstantsTest : public ::testing::TestWithParam<ConstantsCase> {};
 
 TEST_P(PreprocessConstantsTest, Substitutes) {
-    EXPECT_EQ(ModuleQueryProcess::PreprocessConstants(GetParam().query), GetParam().expected);
+    const ModuleQueryProcess::ConstantsOutcome out = ModuleQueryProcess::PreprocessConstants(GetParam().query);
+    EXPECT_FALSE(out.refused()) << out.refusal.toStdString();
+    EXPECT_EQ(out.text, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,5 +52,77 @@ INSTANTIATE_TEST_SUITE_P(
         ConstantsCase{"CrLfLinesAreLinesToo", "/* DECLARE x = 1 */\r\n/* DECLARE y = 2 */\r\nSELECT x, y",
                       "/* DECLARE 1 = 1 */\r\n/* DECLARE 2 = 2 */\r\nSELECT 1, 2"}),
     [](const ::testing::TestParamInfo<ConstantsCase>& info) { return std::string(info.param.name); });
+
+using ModuleQueryProcess::ConstantsTextLimit;
+using ModuleQueryProcess::PreprocessConstants;
+
+QString repeated(const QString& piece, int times) {
+    QString out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+TEST(ConstantsLimit, HundredTimesTheInputBetweenOneAndSixteenMebiCharacters) {
+    constexpr qsizetype Mi = qsizetype(1) << 20;
+    EXPECT_EQ(ConstantsTextLimit(0), Mi);
+    EXPECT_EQ(ConstantsTextLimit(388), Mi);
+    EXPECT_EQ(ConstantsTextLimit(100000), 10000000);
+    EXPECT_EQ(ConstantsTextLimit(Mi), 16 * Mi);
+    EXPECT_EQ(ConstantsTextLimit(20 * Mi), 20 * Mi);  // never below the input itself
+}
+
+// A constant whose value holds its own name doubles the text with each declaration: 20 of them
+// would make 85 million characters, 24 would never end.
+TEST(ConstantsLimit, SelfGrowingConstantIsStoppedWithAMessage) {
+    for (int declarations : {20, 24, 64}) {
+        const QString query = repeated("/* Declare a=aa */\n", declarations) + "select a";
+        const ModuleQueryProcess::ConstantsOutcome out = PreprocessConstants(query);
+        ASSERT_TRUE(out.refused()) << declarations;
+        EXPECT_TRUE(out.text.isEmpty());
+        EXPECT_EQ(out.refusal, "Query not run: the constant \"a\" would make the query text longer than 1048576 "
+                               "characters. Check whether its value holds its own name.");
+    }
+}
+
+TEST(ConstantsLimit, GrowthBelowTheLimitIsSubstitutedInFull) {
+    // Five doublings of the declarations and the select: 2^5 = 32 times "a" in the select.
+    const QString query = repeated("/* Declare a=aa */\n", 5) + "select a";
+    const ModuleQueryProcess::ConstantsOutcome out = PreprocessConstants(query);
+    ASSERT_FALSE(out.refused()) << out.refusal.toStdString();
+    EXPECT_TRUE(out.text.endsWith("\nselect " + QString(32, 'a'))) << out.text.right(80).toStdString();
+}
+
+TEST(ConstantsLimit, TextOfExactlyTheLimitIsAllowedOneMoreCharacterIsNot) {
+    // One declaration of Q with a value of 1,025 characters and 1,014 uses: one replacement that
+    // grows the text by 1,015 x 1,024 characters (the declaration line holds Q too). A trailing
+    // comment pads the result to exactly the limit, then one character past it.
+    const QString value(1025, 'v');
+    const QString head = "/* Declare Q=" + value + " */\nSELECT " + QString(1014, 'Q') + " -- ";
+    const qsizetype growth = 1015 * 1024;
+    const qsizetype limit = qsizetype(1) << 20;
+    const qsizetype pad = limit - growth - head.size();
+    ASSERT_GT(pad, 0);
+    ASSERT_EQ(ConstantsTextLimit(head.size() + pad), limit);
+    ASSERT_EQ(ConstantsTextLimit(head.size() + pad + 1), limit);
+
+    const ModuleQueryProcess::ConstantsOutcome fits = PreprocessConstants(head + QString(pad, 'x'));
+    ASSERT_FALSE(fits.refused()) << fits.refusal.toStdString();
+    EXPECT_EQ(fits.text.size(), limit);
+    EXPECT_EQ(fits.text.count(QLatin1Char('v')), 1016 * 1025);  // the declared value itself, and 1,015 copies
+    EXPECT_FALSE(fits.text.contains(QLatin1Char('Q')));
+
+    const ModuleQueryProcess::ConstantsOutcome over = PreprocessConstants(head + QString(pad + 1, 'x'));
+    EXPECT_TRUE(over.refused());
+    EXPECT_TRUE(over.text.isEmpty());
+}
+
+TEST(ConstantsLimit, ShrinkingAndEqualLengthValuesNeverCountAgainstTheLimit) {
+    // A query longer than the largest limit still runs when its constants do not make it grow.
+    const QString body = QString(17 << 20, ' ');
+    const ModuleQueryProcess::ConstantsOutcome out =
+        PreprocessConstants("/* Declare long_name=1 */\n/* Declare x=y */\nselect long_name, x" + body);
+    ASSERT_FALSE(out.refused()) << out.refusal.toStdString();
+    EXPECT_TRUE(out.text.startsWith("/* Declare 1=1 */\n/* Declare y=y */\nselect 1, y"));
+}
 
 }  // namespace

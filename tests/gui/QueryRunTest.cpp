@@ -222,6 +222,36 @@ TEST_P(QueryRunPathTest, PerformanceRowHoldsTimesElapsedAndTheQueryAsWritten) {
     EXPECT_EQ(row->data(0, Qt::UserRole).toString(), query);
 }
 
+TEST_P(QueryRunPathTest, RunawayConstantsShowTheirMessageAndRunNothing) {
+    run(GetParam(), "SELECT a FROM t WHERE a = '2'");
+    ASSERT_EQ(rowCount->text(), "Rows: 1");
+    tabs->setCurrentIndex(0);
+
+    // Each declaration doubles the text: twenty of them would make 85 million characters.
+    QString query;
+    for (int i = 0; i < 20; ++i) query += "/* Declare a=aa */\n";
+    editor->setPlainText(query + "select a");
+    if (GetParam() == Path::Synchronous) runner->PushButtonRunQuery_Action();
+    else runner->PushButtonRunQueryNew_Action();
+
+    EXPECT_FALSE(runner->isRunning());
+    EXPECT_FALSE(runner->ThreadQueryProcessWorker()->isRunning());
+    EXPECT_TRUE(runButton->isEnabled());
+    EXPECT_TRUE(wheel->isHidden());
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith("Query not run: the constant \"a\"")) << host.messages[0].toStdString();
+    EXPECT_EQ(perf->topLevelItemCount(), 1);  // only the first run's row
+    EXPECT_EQ(rowCount->text(), "Rows: 1");
+    EXPECT_EQ(cell(0, 0), "2");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(session.sqlLog.isEmpty());
+
+    // The next query runs as usual.
+    run(GetParam(), "SELECT a FROM t ORDER BY a");
+    EXPECT_EQ(rowCount->text(), "Rows: 3");
+    EXPECT_EQ(perf->topLevelItemCount(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, QueryRunPathTest, ::testing::Values(Path::Synchronous, Path::Threaded), pathName);
 
 TEST_F(QueryRunTest, TagIsTheQueryAsItWasWhenTheRunStarted) {

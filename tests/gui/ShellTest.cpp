@@ -499,7 +499,8 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
             window.queryRunner()->stop();
             EXPECT_EQ(itemsEnabled(), all);
         }
-        // Nothing was dropped; read once no run is in flight.
+        // Read only once no query holds the connection: a select here would wait for the
+        // endless query's step to end.
         ASSERT_FALSE(window.queryRunner()->isRunning());
         EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
     }

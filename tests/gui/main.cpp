@@ -5,7 +5,16 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_THREAD__)
+#define OSTREL_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OSTREL_THREAD_SANITIZER 1
+#endif
+#endif
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
@@ -16,6 +25,12 @@ int main(int argc, char** argv) {
         qunsetenv(name);
     QStandardPaths::setTestModeEnabled(true);
     App app(argc, argv);
+#ifdef OSTREL_THREAD_SANITIZER
+    // Painting fills large areas on Qt's global thread pool. Qt hands work between its pool threads
+    // through its own futex-based locks, which ThreadSanitizer cannot see; one pool thread keeps
+    // those hand-overs (Qt's own, never the program's) out of the thread-sanitizer run.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,74 @@
+// The line preparation with any record settings. Beyond not crashing: every kept line has the
+// expected field count; a fixed-width cut always gives one field per defined field; and, without
+// header-line and prefix filters, every line is either kept or logged as skipped.
+
+#include "engine/LinePreparation.h"
+#include "engine/LineSplitter.h"
+#include "engine/Session.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <stdexcept>
+
+namespace {
+const char* const kDelimiters[] = {",", " ", "\t", ";"};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Input input(data, size);
+    ClassDataFile record;
+    const uint8_t flags = input.byte();
+    record.IsFixedWidth = flags & 1;
+    record.HasHeadersAtLineZero = flags & 2;
+    const bool filterHeader = flags & 4;
+    const bool filterPrefix = flags & 8;
+    const bool missingLength = flags & 64;
+    record.DelimiterGuessed = QString::fromLatin1(kDelimiters[(flags >> 4) & 3]);
+    const int fieldsWanted = input.byte() % 8;
+    record.DelimiterGuessedFieldUbound = fieldsWanted - 1;
+    if (record.IsFixedWidth) {
+        for (int i = 0; i < fieldsWanted; ++i) {
+            record.IsFixedDefineFieldsStarts.append(static_cast<int8_t>(input.byte()));
+            record.IsFixedDefineFieldsLengths.append(static_cast<int8_t>(input.byte()));
+        }
+        if (missingLength && !record.IsFixedDefineFieldsLengths.isEmpty()) record.IsFixedDefineFieldsLengths.removeLast();
+    }
+    if (filterHeader) record.HeaderLineKnown = QString::fromStdString(fuzz::asUtf8(input.piece(6)));
+    if (filterPrefix) record.IgnoreLinesBeginningWith = QString::fromStdString(fuzz::asUtf8(input.piece(4)));
+    std::vector<std::string> lines = fuzz::splitLines(fuzz::asUtf8(input.rest()));
+    if (lines.size() > 900) lines.resize(900);  // well below the point where skipped lines are only counted
+    record.FileLines.assign(lines.begin(), lines.end());
+    const size_t header = record.HasHeadersAtLineZero ? 1 : 0;
+
+    Session session;
+    try {
+        ModuleFileProcess::PrepareLines(session, record);
+    } catch (const std::out_of_range&) {
+        // Refused settings: a header to remove from no lines, or a field without a length.
+        const bool refusable = (record.HasHeadersAtLineZero && lines.empty()) ||
+                               (record.IsFixedWidth && record.IsFixedDefineFieldsLengths.size() < record.IsFixedDefineFieldsStarts.size());
+        fuzz::require(refusable, "only impossible settings are refused");
+        return 0;
+    }
+
+    const std::string delimiter = record.DelimiterGuessed.toStdString();
+    const qint64 ubound = record.DelimiterGuessedFieldUbound;
+    if (record.IsFixedWidth) {
+        fuzz::require(delimiter == "\t" && ubound == record.IsFixedDefineFieldsStarts.size() - 1,
+                      "a fixed-width cut gives Tab-delimited fields, one per defined field");
+    }
+    LineSplitter splitter;
+    for (const std::string& line : record.FileLines)
+        fuzz::require(splitter.upperBound(line, delimiter) == ubound, "every kept line has the expected field count",
+                      [&] { return fuzz::show(line); });
+    fuzz::require(record.FileLines.size() + header <= lines.size() || lines.empty(), "no line is added");
+
+    if (!filterHeader && !filterPrefix) {
+        qsizetype skipped = 0;
+        for (const QString& entry : session.sqlLog.lines()) skipped += entry == QLatin1String("Skipped - Columns <>");
+        fuzz::require(record.FileLines.size() + static_cast<size_t>(skipped) + header == lines.size(),
+                      "every line is kept or logged as skipped");
+        if (record.IsFixedWidth && !record.IsFixedDefineFieldsStarts.isEmpty())
+            fuzz::require(skipped == 0, "a fixed-width cut never gives a wrong field count");
+    }
+    return 0;
+}
