@@ -10,6 +10,7 @@
 #include "engine/ClassDataFile.h"
 #include "engine/SQLiteDatabase.h"
 #include "engine/SqlLog.h"
+#include "engine/UiYield.h"
 
 bool ClassDataFile::subSqlColumnNameContainsSpaces(const QString& name) {
     // A name already in single quotes needs no quoting for its blanks. Only the blank counts.
@@ -17,7 +18,7 @@ bool ClassDataFile::subSqlColumnNameContainsSpaces(const QString& name) {
     return name.contains(QLatin1Char(' '));
 }
 
-bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names, SqlLog* log) {
+bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names, SqlLog* log, UiYield* yield) {
     HeadersCured.clear();
     HeadersExclude = QList<bool>(names.size(), false);
 
@@ -30,6 +31,9 @@ bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names, SqlLog* log
     const QString add = QStringLiteral("ALTER TABLE HEADERTEST ADD COLUMN ");
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
+        // Each ALTER rewrites the scratch table's definition, so a header of thousands of names
+        // takes seconds: the window is let paint every ~50 ms meanwhile.
+        if (yield) yield->ifDue();
 
         last = scratch.execute(add + name + QStringLiteral(" VARCHAR"));
         if (last.ok() && !subSqlColumnNameContainsSpaces(name)) {

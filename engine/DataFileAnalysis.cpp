@@ -36,7 +36,7 @@ void throwIfEmpty(const LineList& lines) {
 
 }  // namespace
 
-void ClassDataFile::AnalyseFile(SqlLog* log) {
+void ClassDataFile::AnalyseFile(SqlLog* log, UiYield* yield) {
     throwIfEmpty(FileLines);
 
     // Fixed width: line 0 and every line up to line 500 have the same length in characters.
@@ -54,7 +54,7 @@ void ClassDataFile::AnalyseFile(SqlLog* log) {
     if (IsFixedWidth) return;
 
     DelimiterGuessed = subGuessDelimiter(FileLines);
-    if (!DelimiterGuessed.isEmpty() && subGuessIfHeader(FileLines, DelimiterGuessed, log)) HasHeadersAtLineZero = true;
+    if (!DelimiterGuessed.isEmpty() && subGuessIfHeader(FileLines, DelimiterGuessed, log, yield)) HasHeadersAtLineZero = true;
 }
 
 QString ClassDataFile::subGuessDelimiter(const LineList& lines) {
@@ -92,7 +92,7 @@ QString ClassDataFile::subGuessDelimiter(const LineList& lines) {
     return {};
 }
 
-bool ClassDataFile::subGuessIfHeader(const LineList& lines, const QString& delimiter, SqlLog* log) {
+bool ClassDataFile::subGuessIfHeader(const LineList& lines, const QString& delimiter, SqlLog* log, UiYield* yield) {
     throwIfEmpty(lines);
 
     HeadersGuessed.clear();
@@ -119,5 +119,5 @@ bool ClassDataFile::subGuessIfHeader(const LineList& lines, const QString& delim
     for (const QString& field : std::as_const(HeadersGuessed))
         if (field.trimmed() == QLatin1String("-")) return false;
 
-    return subSqlColumnNameUsable(HeadersGuessed, log);
+    return subSqlColumnNameUsable(HeadersGuessed, log, yield);
 }

@@ -4,15 +4,16 @@
 #include "engine/QueryConstants.h"
 #include "engine/QueryProcess.h"
 #include "engine/Session.h"
+#include "engine/SqlInfo.h"
 #include "workbench/InfoPage.h"
 #include "workbench/ResultListModel.h"
 #include "workbench/ResultListView.h"
+#include "workbench/SqlLogDisplay.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -50,6 +51,8 @@ QueryRunner::QueryRunner(const QueryRunnerControls& controls, Session& session, 
         c_.ProgressWheelQueryThread->setRange(0, 0);  // busy: a turning indicator, no percentage
         c_.ProgressWheelQueryThread->hide();
     }
+
+    logDisplay_ = new SqlLogDisplay(c_.TextAreaSqlLog, session_.sqlLog, this);
 
     thread_ = new ThreadQueryProcess(this);
     // The worker's end shows the outcome at once; the timer stays as the regular poll.
@@ -142,6 +145,9 @@ void QueryRunner::showOutcome(const SelectOutcome& outcome) {
     }
     PerfQueryDisplayed = QDateTime::currentDateTime();
     PerfUpdate();
+    // The query may have made or dropped tables: the names menus and dialogs offer are read
+    // again, now that the database is free.
+    ModuleCommon::RefreshKnownTables(session_);
 }
 
 void QueryRunner::PerfUpdate() {
@@ -154,11 +160,7 @@ void QueryRunner::PerfUpdate() {
     c_.ListboxPerf->addTopLevelItem(row);
 }
 
-void QueryRunner::SqlLogUpdateDisplay() {
-    if (!c_.TextAreaSqlLog) return;
-    c_.TextAreaSqlLog->setPlainText(session_.sqlLog.text());
-    if (QScrollBar* bar = c_.TextAreaSqlLog->verticalScrollBar()) bar->setValue(bar->maximum());
-}
+void QueryRunner::SqlLogUpdateDisplay() { logDisplay_->update(); }
 
 void QueryRunner::ListboxPerf_DoubleClick(QTreeWidgetItem* row) {
     if (!row) return;
