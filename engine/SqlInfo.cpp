@@ -26,6 +26,18 @@ QString rowidName(SQLiteDatabase& db, const QString& table) {
     return {};
 }
 
+// A number from 0 to `highest`, each as likely. (Qt's bounded() cannot take a bound of 2^63 or
+// more.)
+quint64 drawUpTo(quint64 highest) {
+    QRandomGenerator64* random = QRandomGenerator64::global();
+    if (highest < (quint64(1) << 62)) return random->bounded(highest + 1);
+    quint64 drawn;
+    do {
+        drawn = random->generate();
+    } while (drawn > highest);  // more than one time in two, the first draw is taken
+    return drawn;
+}
+
 // One row of the table chosen at random through its rowid: the lowest and highest rowid are found
 // in the table's b-tree, a number between them is drawn, and the first row at or after it is
 // taken. Rows that follow a gap in the rowids are a little likelier to be drawn; no row is
@@ -43,8 +55,7 @@ SelectOutcome sampleRow(SQLiteDatabase& db, const QString& table) {
             const qint64 high = bounds->value(0, 1).toLongLong(&okHigh);
             if (okLow && okHigh && low <= high) {
                 const quint64 span = static_cast<quint64>(high) - static_cast<quint64>(low);
-                const quint64 offset = span == ~quint64(0) ? QRandomGenerator64::global()->generate()
-                                                           : QRandomGenerator64::global()->bounded(span + 1);
+                const quint64 offset = drawUpTo(span);
                 const qint64 drawn = static_cast<qint64>(static_cast<quint64>(low) + offset);
                 const SelectOutcome row = db.selectOutcome(QStringLiteral("SELECT *%1 WHERE %2 >= %3 ORDER BY %2 LIMIT 1")
                                                                .arg(from, rowid, QString::number(drawn)));
