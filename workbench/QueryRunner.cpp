@@ -140,7 +140,14 @@ void QueryRunner::showOutcome(const SelectOutcome& outcome) {
     } else {
         if (c_.LabelRecordCount)
             c_.LabelRecordCount->setText(QStringLiteral("Rows: ") + QString::number(outcome.records->recordCount()));
-        model_->setRecords(outcome.records);
+        // The list takes the rows a million at a time, letting the window paint in between: the
+        // view's bookkeeping for ten million rows at once would hold the window still too long.
+        constexpr qint64 kRowsPerPart = 1'000'000;
+        model_->setRecords(outcome.records, kRowsPerPart);
+        while (model_->hasMoreRows()) {
+            session_.host().yieldToUi();
+            model_->showMoreRows(kRowsPerPart);
+        }
         if (c_.TabPanelMain) c_.TabPanelMain->setCurrentIndex(1);
     }
     PerfQueryDisplayed = QDateTime::currentDateTime();
