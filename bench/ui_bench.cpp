@@ -316,6 +316,8 @@ int main(int argc, char** argv) {
                      static_cast<long long>(session.sqlLog.size()));
     }
     for (const QString& m : answers.messages) std::fprintf(stderr, "  message: %s\n", qPrintable(m.left(200)));
+    if (!session.sqlLog.isEmpty())
+        std::fprintf(stderr, "  last line of the sql log: %s\n", qPrintable(session.sqlLog.lines().constLast().left(200)));
     qint64 tableRows = -1;
     if (auto rs = session.MyDataBase->select(QStringLiteral("SELECT count(*) FROM bench")); rs && rs->recordCount())
         tableRows = rs->value(0, 0).toLongLong();
