@@ -4,7 +4,7 @@
 // Cells are stored compactly: each row is one piece of memory holding the end offsets of its
 // cells (two bytes each, or four for a row of 32 KiB or more; the top bit marks NULL) followed by
 // the cells' UTF-8 bytes. Rows are packed into large blocks that never move, and an index of one
-// pointer per row finds them, so a large result costs its text plus about ten bytes per row and
+// pointer per row finds them, so a large result costs its text plus about nine bytes per row and
 // two per cell, and building it never copies what it already holds.
 //
 // A record set is made by a RecordSetBuilder and cannot change afterwards, so it may be shared
