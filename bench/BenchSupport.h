@@ -5,6 +5,7 @@
 #include "engine/LoadQueue.h"
 #include "engine/Session.h"
 #include "engine/SkippedLines.h"
+#include "engine/SqlInfo.h"
 #include "engine/SqlNames.h"
 #include "support/ScriptHost.h"
 
@@ -52,6 +53,27 @@ inline void resetPeakRss() {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
 }
+
+// The scripted host, doing the work the main window does when the engine reports to it: the
+// table and field overview and the kept names after each file, the names list after each batch,
+// and the SQL log's text (ScriptHost adds the new lines, as the window's log area does).
+class BenchHost : public ScriptHost {
+public:
+    // The session that reports to this host (set once it exists).
+    Session* session = nullptr;
+    size_t overviewRows = 0;
+
+    void updateSQLinfo() override {
+        ScriptHost::updateSQLinfo();
+        if (!session) return;
+        overviewRows += ModuleCommon::SqlInfoRows(session->MyDataBase.get()).size();
+        ModuleCommon::RefreshKnownTables(*session);
+    }
+    void sqlRecordNames() override {
+        ScriptHost::sqlRecordNames();
+        if (session) ModuleCommon::SQLRecordNames(*session);
+    }
+};
 
 struct Loaded {
     QString table;  // empty when no table was made for the file

@@ -40,8 +40,9 @@ double timeSqlite3Import(const QString& file) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    ScriptHost host;
+    Bench::BenchHost host;
     Session session(&host);
+    host.session = &session;
     QStandardPaths::setTestModeEnabled(true);
     QStringList files;
     long rows = 1000000;

@@ -36,8 +36,9 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ScriptHost host;
+    Bench::BenchHost host;
     Session session(&host);
+    host.session = &session;
     QTemporaryDir tmp;
 
     QString data = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

@@ -11,6 +11,7 @@
 #include <memory>
 
 class SqlLog;
+class UiYield;
 
 class ClassDataFile {
 public:
@@ -37,15 +38,19 @@ public:
     QString TableNameChosen;
 
     // Analysis: fixed width, delimiter and header guesses. A column name that SQLite refuses in
-    // every form is reported in the log, when one is given.
-    void AnalyseFile(SqlLog* log = nullptr);
+    // every form is reported in the log, when one is given. The column-name test of a wide
+    // header yields through `yield`, when one is given.
+    void AnalyseFile(SqlLog* log = nullptr, UiYield* yield = nullptr);
     QString subGuessDelimiter(const LineList& lines);
-    bool subGuessIfHeader(const LineList& lines, const QString& delimiter, SqlLog* log = nullptr);
+    bool subGuessIfHeader(const LineList& lines, const QString& delimiter, SqlLog* log = nullptr,
+                          UiYield* yield = nullptr);
 
     // Column-name test: which form of each name SQLite accepts in a column definition. A name
     // refused in every form ends the test with False and a line in the log (shown at once).
+    // Each name costs more the more names came before it; a long header yields through `yield`
+    // (when given) so the window keeps painting.
     static bool subSqlColumnNameContainsSpaces(const QString& name);
-    bool subSqlColumnNameUsable(const QStringList& names, SqlLog* log = nullptr);
+    bool subSqlColumnNameUsable(const QStringList& names, SqlLog* log = nullptr, UiYield* yield = nullptr);
 
     // Whether the file is read as records in which a quoted field may hold line breaks: a file
     // with comma or Tab between its fields and its column names at line 0 (the delimited road).

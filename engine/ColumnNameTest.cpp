@@ -10,6 +10,7 @@
 #include "engine/ClassDataFile.h"
 #include "engine/SQLiteDatabase.h"
 #include "engine/SqlLog.h"
+#include "engine/UiYield.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ bool ClassDataFile::subSqlColumnNameContainsSpaces(const QString& name) {
                        [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
 }
 
-bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names, SqlLog* log) {
+bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names, SqlLog* log, UiYield* yield) {
     HeadersCured.clear();
     HeadersExclude = QList<bool>(names.size(), false);
 
@@ -35,6 +36,9 @@ bool ClassDataFile::subSqlColumnNameUsable(const QStringList& names, SqlLog* log
     const QString add = QStringLiteral("ALTER TABLE HEADERTEST ADD COLUMN ");
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
+        // Each ALTER rewrites the scratch table's definition, so a header of thousands of names
+        // takes seconds: the window is let paint every ~50 ms meanwhile.
+        if (yield) yield->ifDue();
 
         last = scratch.execute(add + name + QStringLiteral(" VARCHAR"));
         if (last.ok() && !subSqlColumnNameContainsSpaces(name)) {

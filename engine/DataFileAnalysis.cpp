@@ -46,7 +46,7 @@ void throwIfEmpty(const LineList& lines) {
 
 }  // namespace
 
-void ClassDataFile::AnalyseFile(SqlLog* log) {
+void ClassDataFile::AnalyseFile(SqlLog* log, UiYield* yield) {
     throwIfEmpty(FileLines);
 
     // Fixed width: line 0 and every line up to line 500 have the same length in characters.
@@ -67,8 +67,8 @@ void ClassDataFile::AnalyseFile(SqlLog* log) {
     if (DelimiterGuessed.isEmpty()) return;
     const std::string delimiter = LineSplitter::delimiterOf(DelimiterGuessed);
     const bool header = QuotedRecords::appliesTo(delimiter)
-                            ? subGuessIfHeader(QuotedRecords::head(FileLines, delimiter, 1), DelimiterGuessed, log)
-                            : subGuessIfHeader(FileLines, DelimiterGuessed, log);
+                            ? subGuessIfHeader(QuotedRecords::head(FileLines, delimiter, 1), DelimiterGuessed, log, yield)
+                            : subGuessIfHeader(FileLines, DelimiterGuessed, log, yield);
     if (header) HasHeadersAtLineZero = true;
 }
 
@@ -113,7 +113,7 @@ QString ClassDataFile::subGuessDelimiter(const LineList& lines) {
     return {};
 }
 
-bool ClassDataFile::subGuessIfHeader(const LineList& lines, const QString& delimiter, SqlLog* log) {
+bool ClassDataFile::subGuessIfHeader(const LineList& lines, const QString& delimiter, SqlLog* log, UiYield* yield) {
     throwIfEmpty(lines);
 
     HeadersGuessed.clear();
@@ -140,5 +140,5 @@ bool ClassDataFile::subGuessIfHeader(const LineList& lines, const QString& delim
     for (const QString& field : std::as_const(HeadersGuessed))
         if (field.trimmed() == QLatin1String("-")) return false;
 
-    return subSqlColumnNameUsable(HeadersGuessed, log);
+    return subSqlColumnNameUsable(HeadersGuessed, log, yield);
 }

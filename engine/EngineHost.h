@@ -8,6 +8,7 @@
 #include <optional>
 
 class ClassDataFile;
+class SqlLog;
 
 // One row of the file-activity list: file name, event, created, modified, full path.
 struct FileActivityRow {
@@ -35,8 +36,9 @@ public:
     // Adds a row at the end of the main window's file-activity list.
     virtual void addFileActivityRow(const FileActivityRow& row) = 0;
 
-    // Replaces the whole text of the main window's SQL log area.
-    virtual void setSqlLogText(const QString& text) = 0;
+    // Brings the main window's SQL log area up to date with the log: adds the lines it does not
+    // show yet (SqlLog::textAfter), in slices when there are many.
+    virtual void showSqlLog(const SqlLog& log) = 0;
 
     // Refreshes the table and field overview of the information page.
     virtual void updateSQLinfo() = 0;
@@ -92,7 +94,7 @@ class NullEngineHost : public EngineHost {
 public:
     void messageBox(const QString&) override {}
     void addFileActivityRow(const FileActivityRow&) override {}
-    void setSqlLogText(const QString&) override {}
+    void showSqlLog(const SqlLog&) override {}
     void updateSQLinfo() override {}
     void sqlRecordNames() override {}
     QString queryEditorText() override { return editorText; }

@@ -102,7 +102,7 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
             if (!batch.DataFileForBatch) throw std::runtime_error("the batch's first file was not loaded");
             copySettings(*record, *batch.DataFileForBatch);
         } else {
-            record->AnalyseFile(&session.sqlLog);
+            record->AnalyseFile(&session.sqlLog, &session.yield);
             analysed = true;
         }
 
@@ -175,19 +175,26 @@ void DataFilesFromDrop(Session& session, const QStringList& paths) {
     DataFilesProcess(session);
 }
 
-void DataFilesFromOpenDialog(Session& session) {
-    if (session.batch.FileDropInProgress) return;
-    LoadGuard guard(session.batch);
+QStringList ChooseDataFiles(Session& session) {
     EngineHost& host = session.host();
     const QStringList chosen = host.chooseOpenFiles(ProjectSubfolder(session.project, QStringLiteral("Data Sources")),
                                                     QStringLiteral("Select file(s)"), kDataFilter);
-    if (chosen.isEmpty()) return;
+    QStringList files;
     for (const QString& file : chosen) {
         if (host.queryEditorText().compare(session.Greeting, Qt::CaseInsensitive) == 0) host.setQueryEditorText(QString());
         const QString name = QFileInfo(file).fileName();
         if (name.section(QLatin1Char('.'), -1).compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0) continue;
-        session.batch.DataFilesToProcess.append(file);
+        files.append(file);
     }
+    return files;
+}
+
+void DataFilesFromOpenDialog(Session& session) {
+    if (session.batch.FileDropInProgress) return;
+    LoadGuard guard(session.batch);
+    const QStringList files = ChooseDataFiles(session);
+    if (files.isEmpty()) return;
+    session.batch.DataFilesToProcess.append(files);
     askBatchQuestionWhenSeveral(session);
     DataFilesProcess(session);
 }

@@ -12,6 +12,9 @@ namespace ModuleFileProcess {
 void DataFilesFromDrop(Session& session, const QStringList& paths);
 // The Load Data command's open dialog ("Select file(s)") in the project's "Data Sources".
 void DataFilesFromOpenDialog(Session& session);
+// The dialog alone: the data files chosen in it (settings files left out), empty when cancelled.
+// An untouched query template leaves the editor once files are chosen.
+QStringList ChooseDataFiles(Session& session);
 // Loads every queued file, then resets the batch state and rebuilds the names list.
 void DataFilesProcess(Session& session);
 // Loads one data file into a table; never throws (failures end in "<path> was not processed").

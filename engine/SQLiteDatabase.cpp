@@ -162,20 +162,31 @@ SelectOutcome SQLiteDatabase::runSelect(const QString& sql, const char*) {
     QStringList names;
     for (int c = 0; c < columns; ++c) names.append(QString::fromUtf8(sqlite3_column_name(st, c)));
     RecordSetBuilder records(names);
-    for (;;) {
-        {
-            DbLock lock(db_);
+    // The connection's mutex is taken once for a run of rows rather than for every row and every
+    // cell; it is let go between runs so that other users of the connection wait only briefly.
+    constexpr int kRowsPerLock = 256;
+    bool more = true;
+    while (more) {
+        DbLock lock(db_);
+        for (int n = 0; n < kRowsPerLock; ++n) {
             rc = sqlite3_step(st);
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE) message = QString::fromUtf8(sqlite3_errmsg(db_));
+            if (rc != SQLITE_ROW) {
+                if (rc != SQLITE_DONE) message = QString::fromUtf8(sqlite3_errmsg(db_));
+                more = false;
+                break;
+            }
+            for (int c = 0; c < columns; ++c) {
+                const unsigned char* text = sqlite3_column_text(st, c);
+                if (text) {
+                    records.appendCell(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(st, c)),
+                                       false);
+                } else {
+                    // No text: SQL NULL, or an empty blob.
+                    records.appendCell(nullptr, 0, sqlite3_column_type(st, c) == SQLITE_NULL);
+                }
+            }
+            records.finishRow();
         }
-        if (rc != SQLITE_ROW) break;
-        for (int c = 0; c < columns; ++c) {
-            const unsigned char* text = sqlite3_column_text(st, c);
-            const int bytes = sqlite3_column_bytes(st, c);
-            records.appendCell(reinterpret_cast<const char*>(text), text ? static_cast<size_t>(bytes) : 0,
-                               sqlite3_column_type(st, c) == SQLITE_NULL);
-        }
-        records.finishRow();
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return fail(rc, message);

@@ -7,6 +7,7 @@
 #include "engine/ClassDataFile.h"
 #include "engine/EngineHost.h"
 #include "engine/SQLiteDatabase.h"
+#include "engine/SqlInfo.h"
 #include "engine/SqlLog.h"
 #include "engine/UiYield.h"
 
@@ -63,6 +64,9 @@ public:
     QString Greeting;
     QStringList SQLRecordNamesList;
     QStringList SavedSQLPicker;
+    // The tables and columns as last read (after a load, a database change or a finished query):
+    // what menus and dialogs offer, without waiting for a database a query may be using.
+    KnownTableList KnownTables;
 
     // Long loops on the user-interface thread yield through this.
     UiYield yield;

@@ -62,6 +62,8 @@ void CreateDbObject(Session& session) {
     auto db = std::make_shared<SQLiteDatabase>();
     db->DatabaseName = QStringLiteral("Database");
     session.MyDataBase = std::move(db);
+    // A new database holds no tables: that is what menus and dialogs offer until the next read.
+    session.KnownTables = KnownTableList{true, {}};
 }
 
 }  // namespace ModuleLoadData

@@ -4,15 +4,16 @@
 #include "engine/QueryConstants.h"
 #include "engine/QueryProcess.h"
 #include "engine/Session.h"
+#include "engine/SqlInfo.h"
 #include "workbench/InfoPage.h"
 #include "workbench/ResultListModel.h"
 #include "workbench/ResultListView.h"
+#include "workbench/SqlLogDisplay.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -50,6 +51,8 @@ QueryRunner::QueryRunner(const QueryRunnerControls& controls, Session& session, 
         c_.ProgressWheelQueryThread->setRange(0, 0);  // busy: a turning indicator, no percentage
         c_.ProgressWheelQueryThread->hide();
     }
+
+    logDisplay_ = new SqlLogDisplay(c_.TextAreaSqlLog, session_.sqlLog, this);
 
     thread_ = new ThreadQueryProcess(this);
     // The worker's end shows the outcome at once; the timer stays as the regular poll.
@@ -149,11 +152,21 @@ void QueryRunner::showOutcome(const SelectOutcome& outcome) {
     } else {
         if (c_.LabelRecordCount)
             c_.LabelRecordCount->setText(QStringLiteral("Rows: ") + QString::number(outcome.records->recordCount()));
-        model_->setRecords(outcome.records);
+        // The list takes the rows a million at a time, letting the window paint in between: the
+        // view's bookkeeping for ten million rows at once would hold the window still too long.
+        constexpr qint64 kRowsPerPart = 1'000'000;
+        model_->setRecords(outcome.records, kRowsPerPart);
+        while (model_->hasMoreRows()) {
+            session_.host().yieldToUi();
+            model_->showMoreRows(kRowsPerPart);
+        }
         if (c_.TabPanelMain) c_.TabPanelMain->setCurrentIndex(1);
     }
     PerfQueryDisplayed = QDateTime::currentDateTime();
     PerfUpdate();
+    // The query may have made or dropped tables: the names menus and dialogs offer are read
+    // again, now that the database is free.
+    ModuleCommon::RefreshKnownTables(session_);
 }
 
 void QueryRunner::PerfUpdate() {
@@ -166,11 +179,7 @@ void QueryRunner::PerfUpdate() {
     c_.ListboxPerf->addTopLevelItem(row);
 }
 
-void QueryRunner::SqlLogUpdateDisplay() {
-    if (!c_.TextAreaSqlLog) return;
-    c_.TextAreaSqlLog->setPlainText(session_.sqlLog.text());
-    if (QScrollBar* bar = c_.TextAreaSqlLog->verticalScrollBar()) bar->setValue(bar->maximum());
-}
+void QueryRunner::SqlLogUpdateDisplay() { logDisplay_->update(); }
 
 void QueryRunner::ListboxPerf_DoubleClick(QTreeWidgetItem* row) {
     if (!row) return;

@@ -27,6 +27,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class ResultListModel;
 class Session;
+class SqlLogDisplay;
 class ThreadQueryProcess;
 
 struct QueryRunnerControls {
@@ -55,8 +56,10 @@ public:
     void PushButtonRunQuery_Action();
     // Adds the performance row of the last run.
     void PerfUpdate();
-    // Shows the session's SQL log in the SQL log area.
+    // Brings the SQL log area up to date with the session's SQL log by adding the lines it lacks
+    // (many lines in slices from the event loop).
     void SqlLogUpdateDisplay();
+    SqlLogDisplay* sqlLogDisplay() const { return logDisplay_; }
 
     // Opens the query review window for a performance row; "Revert" puts the reviewed text into
     // the editor and shows the "Query Editor" page.
@@ -92,6 +95,7 @@ private:
     QueryRunnerControls c_;
     Session& session_;
     ResultListModel* model_ = nullptr;
+    SqlLogDisplay* logDisplay_ = nullptr;
     QTimer* timer_ = nullptr;
     ThreadQueryProcess* thread_ = nullptr;
     bool running_ = false;

@@ -2,17 +2,36 @@
 
 #include <limits>
 
-void ResultListModel::setRecords(std::shared_ptr<const RecordSet> records) {
+namespace {
+// A view counts rows in int; a larger result shows its first INT_MAX rows.
+int rowsOf(const std::shared_ptr<const RecordSet>& records) {
+    const qint64 n = records ? records->recordCount() : 0;
+    return n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(n);
+}
+}  // namespace
+
+void ResultListModel::setRecords(std::shared_ptr<const RecordSet> records, qint64 firstRows) {
     beginResetModel();
     records_ = std::move(records);
+    const int all = rowsOf(records_);
+    shown_ = firstRows < 0 || firstRows >= all ? all : static_cast<int>(firstRows);
     endResetModel();
+}
+
+bool ResultListModel::hasMoreRows() const { return shown_ < rowsOf(records_); }
+
+void ResultListModel::showMoreRows(qint64 count) {
+    const int all = rowsOf(records_);
+    if (count <= 0 || shown_ >= all) return;
+    const int last = count >= all - shown_ ? all - 1 : shown_ + static_cast<int>(count) - 1;
+    beginInsertRows(QModelIndex(), shown_, last);
+    shown_ = last + 1;
+    endInsertRows();
 }
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !records_) return 0;
-    // A view counts rows in int; a larger result shows its first INT_MAX rows.
-    const qint64 n = records_->recordCount();
-    return n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(n);
+    return shown_;
 }
 
 int ResultListModel::columnCount(const QModelIndex& parent) const {

@@ -1,7 +1,9 @@
 #pragma once
 // The result list's model: a read-only table over the record set of the last query that
-// returned rows. Cells are turned into text only when the view asks for them, so a result of
-// millions of rows is shown at once.
+// returned rows. Cells are turned into text only when the view asks for them. The view still
+// keeps a little for every row (its row header's section), which for ten million rows takes
+// longer than the window may stand still: a large result can therefore be handed to the view in
+// parts (setRecords with a first part, then showMoreRows until hasMoreRows is false).
 
 #include "engine/RecordSet.h"
 
@@ -13,8 +15,13 @@ class ResultListModel : public QAbstractTableModel {
 public:
     explicit ResultListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-    // Replaces the whole content (an empty list when records is null).
-    void setRecords(std::shared_ptr<const RecordSet> records);
+    // Replaces the whole content (an empty list when records is null), showing at first at most
+    // `firstRows` of its rows (all when negative).
+    void setRecords(std::shared_ptr<const RecordSet> records, qint64 firstRows = -1);
+    // True while rows of the record set are not in the list yet.
+    bool hasMoreRows() const;
+    // Adds up to `count` further rows of the record set to the list.
+    void showMoreRows(qint64 count);
     const std::shared_ptr<const RecordSet>& records() const { return records_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -30,4 +37,5 @@ public:
 
 private:
     std::shared_ptr<const RecordSet> records_;
+    int shown_ = 0;  // rows the list holds
 };

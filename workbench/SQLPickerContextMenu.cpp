@@ -42,7 +42,10 @@ SQLPickerContextMenu::SQLPickerContextMenu(Session& session, QWidget* parent)
     : session_(session), menu_(std::make_unique<QMenu>(parent)) {
     QMenu* top = menu_.get();
     top->setSeparatorsCollapsible(false);
-    SQLiteDatabase* db = session_.MyDataBase.get();
+    // The names kept after the last load, database change and finished query: the menu never
+    // waits for a database that a running query holds.
+    const KnownTableList& known = session_.KnownTables;
+    const bool db = known.hasDatabase;
 
     add(top, QStringLiteral("Cut"), Command::Cut);
     add(top, QStringLiteral("Copy"), Command::Copy);
@@ -52,12 +55,11 @@ SQLPickerContextMenu::SQLPickerContextMenu(Session& session, QWidget* parent)
     top->addSeparator();
 
     // One submenu of qualified column names per table.
-    const QStringList tables = (db ? db->tableNames() : QStringList());
-    for (const QString& table : tables) {
-        QMenu* sub = top->addMenu(menuCaption(table));
+    for (const TableColumns& table : known.tables) {
+        QMenu* sub = top->addMenu(menuCaption(table.table));
         sub->setSeparatorsCollapsible(false);
-        for (const QString& column : db->columnNames(table)) {
-            const QString qualified = table + QLatin1Char('.') + column;
+        for (const QString& column : table.columns) {
+            const QString qualified = table.table + QLatin1Char('.') + column;
             add(sub, qualified, Command::Insert, qualified);
         }
     }
@@ -65,10 +67,8 @@ SQLPickerContextMenu::SQLPickerContextMenu(Session& session, QWidget* parent)
     add(top, QStringLiteral("MultiSelect"), Command::MultiSelect);
     top->addSeparator();
 
-    // The table list is read again for each group, so each shows the database of this moment.
-    const QStringList tablesAgain = (db ? db->tableNames() : QStringList());
     if (db) {
-        for (const QString& table : tablesAgain) add(top, table, Command::Insert, table);
+        for (const TableColumns& table : known.tables) add(top, table.table, Command::Insert, table.table);
         top->addSeparator();
     }
 
@@ -87,11 +87,10 @@ SQLPickerContextMenu::SQLPickerContextMenu(Session& session, QWidget* parent)
     }
 
     // Ready-made statements; the name comes from the database and is quoted as SQL needs it.
-    const QStringList tablesThird = (db ? db->tableNames() : QStringList());
     if (db) {
         top->addSeparator();
-        for (const QString& table : tablesThird) {
-            const QString statement = QStringLiteral("SELECT * FROM ") + SQLiteDatabase::quoteName(table);
+        for (const TableColumns& table : known.tables) {
+            const QString statement = QStringLiteral("SELECT * FROM ") + SQLiteDatabase::quoteName(table.table);
             add(top, statement, Command::Insert, statement);
         }
     }
@@ -166,7 +165,7 @@ SQLPickerContextMenu::Outcome SQLPickerContextMenu::dispatch(const QAction* chos
             return replaceWith(escaped);
         }
         case Command::MultiSelect: {
-            WindowMultiSelect dialog(ModuleCommon::QualifiedColumnNames(session_.MyDataBase.get()), dialogParent);
+            WindowMultiSelect dialog(session_.KnownTables.qualifiedNames(), dialogParent);
             dialog.exec();
             if (dialog.Cancelled) return {};
             return replaceWith(dialog.ReturnSelections);
@@ -176,7 +175,7 @@ SQLPickerContextMenu::Outcome SQLPickerContextMenu::dispatch(const QAction* chos
             // The line end that closes a selection stays out of the replacement.
             DropLastSelectedChar(editor, IsQueryLineEnd);
             WindowReplaceDialog dialog(SelectedQueryText(editor), editor,
-                                       ModuleCommon::QualifiedColumnNames(session_.MyDataBase.get()), dialogParent);
+                                       session_.KnownTables.qualifiedNames(), dialogParent);
             dialog.exec();
             if (!dialog.Replaced) return {};
             return Outcome{Outcome::DialogEdited, QString()};

@@ -1,7 +1,8 @@
 #pragma once
 // The query editor's right-click menu of SQL snippets, built afresh for every click from the
-// working database's tables and columns and the snippets stored during this run (the session's
-// SavedSQLPicker).
+// tables and columns the session keeps (read after the last load, database change and finished
+// query, so the menu opens at once while a query runs) and the snippets stored during this run
+// (the session's SavedSQLPicker).
 //
 // Every item remembers what it does; the chosen action itself decides, never its caption, so a
 // table called "copy" inserts its name.
@@ -50,7 +51,7 @@ public:
         QString text;
     };
 
-    // Builds the menu from the session's working database and stored snippets.
+    // Builds the menu from the session's kept tables and columns and its stored snippets.
     explicit SQLPickerContextMenu(Session& session, QWidget* parent = nullptr);
     ~SQLPickerContextMenu();
 

@@ -427,6 +427,10 @@ void Window1::AddMenuHandlers() {
     connect(menu_.FileMenu, &QMenu::aboutToShow, this, &Window1::UpdateBusyItems);
     connect(menu_.ProjectMenu, &QMenu::aboutToShow, this, &Window1::UpdateBusyItems);
     connect(queryRunner_, &QueryRunner::runningChanged, this, &Window1::UpdateBusyItems);
+    // Files that waited for a query are loaded once it has ended, after its outcome is shown.
+    connect(queryRunner_, &QueryRunner::runningChanged, this, [this](bool running) {
+        if (!running && !waitingLoads_.isEmpty()) QTimer::singleShot(0, this, &Window1::LoadWaitingFiles);
+    });
 }
 
 void Window1::UpdateBusyItems() {
@@ -434,6 +438,8 @@ void Window1::UpdateBusyItems() {
     menu_.OpenDB->setEnabled(!busy);
     menu_.SaveDB->setEnabled(!busy);
     menu_.CloseProjectItem->setEnabled(!busy);
+    // The overview reads the database: not while a query holds it.
+    PushButtonRefreshInfo_->setEnabled(!queryRunner_->isRunning());
 }
 
 void Window1::StandardEdit(EditCommand command) {
@@ -535,7 +541,18 @@ void Window1::dragMoveEvent(QDragMoveEvent* event) { Event_DropObject(event); }
 
 void Window1::dropEvent(QDropEvent* event) { Event_DropObject(event); }
 
-void Window1::DataFilesDropped(const QStringList& paths) { ModuleFileProcess::DataFilesFromDrop(*session_, paths); }
+void Window1::DataFilesDropped(const QStringList& paths) {
+    if (queryRunner_->isRunning()) {
+        // A drop during a load is ignored; during a query it waits for the query to end.
+        if (!session_->busyLoading()) waitingLoads_.append(paths);
+        return;
+    }
+    ModuleFileProcess::DataFilesFromDrop(*session_, paths);
+}
+
+void Window1::LoadWaitingFiles() {
+    while (!waitingLoads_.isEmpty() && !isBusy()) ModuleFileProcess::DataFilesFromDrop(*session_, waitingLoads_.takeFirst());
+}
 
 // ---- Menu commands -----------------------------------------------------------------------------
 
@@ -551,6 +568,7 @@ bool Window1::_CloseProjectItem_Action() {
     if (isBusy()) return false;
     if (!host_->confirmCloseProject()) return false;
     ModuleFileProcess::SqlTableDropAll(*session_);
+    ModuleCommon::RefreshKnownTables(*session_);
     return true;
 }
 
@@ -567,14 +585,23 @@ bool Window1::_EditPreferences_Action() {
 }
 
 bool Window1::_EditReplace_Action() {
-    WindowReplaceDialog::ShowFromEditMenu(TextAreaQuery_, ModuleCommon::QualifiedColumnNames(session_->MyDataBase.get()),
-                                          this);
+    // The names kept after the last load, database change and finished query: the dialog opens
+    // at once, even while a query holds the database.
+    WindowReplaceDialog::ShowFromEditMenu(TextAreaQuery_, session_->KnownTables.qualifiedNames(), this);
     return true;
 }
 
 bool Window1::_FileLoadData_Action() {
     if (!QueryFiles::ProjectGuard(*session_)) return false;
     if (session_->busyLoading()) return false;  // a load is under way
+    if (queryRunner_->isRunning()) {
+        // The files are chosen now and loaded once the query has ended.
+        const QStringList files = ModuleFileProcess::ChooseDataFiles(*session_);
+        if (!files.isEmpty()) waitingLoads_.append(files);
+        // The query may have ended while the dialog was open.
+        if (!queryRunner_->isRunning()) LoadWaitingFiles();
+        return true;
+    }
     ModuleFileProcess::DataFilesFromOpenDialog(*session_);
     return true;
 }
@@ -649,7 +676,10 @@ void Window1::PushButtonExportQueryResults_Action() {
     }
 }
 
-void Window1::PushButtonRefreshInfo_Action() { ModuleCommon::UpdateSQLinfo(ListboxSQLinfo_, session_->MyDataBase.get()); }
+void Window1::PushButtonRefreshInfo_Action() {
+    if (queryRunner_->isRunning()) return;  // the button is disabled then
+    host_->updateSQLinfo();
+}
 
 void Window1::ListboxPerf_DoubleClick(QTreeWidgetItem* row) { queryRunner_->ListboxPerf_DoubleClick(row); }
 

@@ -175,8 +175,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
     // Hands dropped data files to the loading road. Called from the event loop after the drop
-    // event has returned, never inside it.
+    // event has returned, never inside it. While a query runs they wait (see WaitingLoads).
     virtual void DataFilesDropped(const QStringList& paths);
+
+public:
+    // Files dropped or chosen with Load Data while a query runs, one list per drop or choice, in
+    // order. They wait so that the load never competes with the query for the database, and are
+    // loaded once the query has ended.
+    const QList<QStringList>& WaitingLoads() const { return waitingLoads_; }
+
+protected:
 
 private:
     void Layout();
@@ -194,6 +202,8 @@ private:
     // Runs one of the standard edit commands on the focused text control.
     void StandardEdit(EditCommand command);
     void UpdateBusyItems();
+    // Loads the files that waited for a query to end, drop by drop, unless something is busy.
+    void LoadWaitingFiles();
 
     std::unique_ptr<WorkbenchHost> host_;
     std::unique_ptr<Session> session_;
@@ -201,6 +211,7 @@ private:
     MainMenuBar::Items menu_;
     ModuleImportFilePresets::PresetTable presets_;
     bool acceptDataDrops_ = false;
+    QList<QStringList> waitingLoads_;
 
     // Controls, in creation order.
     QLabel* LabelInfo_ = nullptr;

@@ -11,6 +11,7 @@
 #include "import/WindowImportFixedWidth.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/InfoPage.h"
+#include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
 #include "workbench/Window1.h"
 
@@ -40,10 +41,13 @@ void WorkbenchHost::addFileActivityRow(const FileActivityRow& row) {
     InfoPage::AddFileActivityRow(window_.ListboxFileUse(), row);
 }
 
-void WorkbenchHost::setSqlLogText(const QString& text) { window_.TextAreaSqlLog()->setPlainText(text); }
+// The window's log area follows the session's log, which is the only log the engine shows.
+void WorkbenchHost::showSqlLog(const SqlLog&) { window_.queryRunner()->SqlLogUpdateDisplay(); }
 
 void WorkbenchHost::updateSQLinfo() {
     ModuleCommon::UpdateSQLinfo(window_.ListboxSQLinfo(), window_.session().MyDataBase.get());
+    // The tables have changed (a load, another database): the names menus and dialogs offer too.
+    ModuleCommon::RefreshKnownTables(window_.session());
 }
 
 void WorkbenchHost::sqlRecordNames() { ModuleCommon::SQLRecordNames(window_.session()); }

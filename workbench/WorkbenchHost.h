@@ -13,7 +13,7 @@ public:
 
     void messageBox(const QString& text) override;
     void addFileActivityRow(const FileActivityRow& row) override;
-    void setSqlLogText(const QString& text) override;
+    void showSqlLog(const SqlLog& log) override;
     void updateSQLinfo() override;
     void sqlRecordNames() override;
     QString queryEditorText() override;

@@ -1,5 +1,6 @@
 #include "engine/ClassDataFile.h"
 #include "engine/SqlNames.h"
+#include "engine/UiYield.h"
 #include "support/EngineTest.h"
 #include "support/QtPrinters.h"
 
@@ -159,6 +160,28 @@ TEST_F(ColumnNameTestTest, HeaderLineWithStatementsLeavesTheUsersTablesAlone) {
     ASSERT_EQ(rs->recordCount(), 1);
     EXPECT_EQ(rs->value(0, 0), "12");
     EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(ColumnNameTestTest, AWideHeaderLetsTheWindowPaintBetweenNamesAndKeepsItsResult) {
+    // 1,500 names take well over the ~50 ms after which the test yields; each yield comes between
+    // two names, with the names before it already settled.
+    QStringList names;
+    for (int i = 0; i < 1500; ++i) names << (i % 500 == 7 ? QStringLiteral("dup") : QStringLiteral("c%1").arg(i));
+    ClassDataFile plain;
+    ASSERT_TRUE(plain.subSqlColumnNameUsable(names));
+
+    ClassDataFile yielding;
+    QList<qsizetype> settledAtYield;
+    UiYield yield([&] { settledAtYield << yielding.HeadersCured.size(); });
+    ASSERT_TRUE(yielding.subSqlColumnNameUsable(names, nullptr, &yield));
+    EXPECT_EQ(yielding.HeadersCured, plain.HeadersCured);
+    EXPECT_EQ(yielding.HeadersExclude, plain.HeadersExclude);
+    EXPECT_EQ(plain.HeadersCured.count("'dup_507'"), 1);  // the repeated name took its suffixed form
+    ASSERT_FALSE(settledAtYield.isEmpty());
+    for (qsizetype settled : settledAtYield) {
+        EXPECT_GT(settled, 0);
+        EXPECT_LT(settled, names.size());
+    }
 }
 
 }  // namespace

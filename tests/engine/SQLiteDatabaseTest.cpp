@@ -101,6 +101,22 @@ TEST_F(SQLiteDatabaseTest, SelectReadsNullsDuplicateNamesAndUtf8) {
     EXPECT_THROW(rs.value(2, 0), std::out_of_range);
 }
 
+TEST_F(SQLiteDatabaseTest, SelectReadsEveryRowInOrderAndTellsAnEmptyBlobFromNull) {
+    ASSERT_TRUE(db->connect());
+    // More rows than the select reads under one hold of the connection's lock.
+    auto rs = db->select("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                         "SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'v' || i END, x'' FROM n");
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->recordCount(), 1000);
+    for (qint64 r = 0; r < 1000; ++r) {
+        ASSERT_EQ(rs->value(r, 0), QString::number(r + 1));
+        ASSERT_EQ(rs->isNull(r, 1), (r + 1) % 3 == 0);
+        if ((r + 1) % 3) ASSERT_EQ(rs->value(r, 1), "v" + QString::number(r + 1));
+        ASSERT_FALSE(rs->isNull(r, 2));  // an empty blob is a value, not NULL
+        ASSERT_EQ(rs->value(r, 2), "");
+    }
+}
+
 TEST_F(SQLiteDatabaseTest, FailedSelectReturnsNothingWithTheError) {
     ASSERT_TRUE(db->connect());
     auto out = db->selectOutcome("SELECT * FROM nowhere");

@@ -5,6 +5,8 @@
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
 
+#include <QSet>
+
 namespace {
 
 class SqlInfoRowsTest : public EngineTest {
@@ -87,6 +89,84 @@ TEST_F(SqlInfoRowsTest, RecordNamesAreTableDotColumnInOrderUnquoted) {
     session.MyDataBase.reset();
     ModuleCommon::SQLRecordNames(session);
     EXPECT_TRUE(session.SQLRecordNamesList.isEmpty());
+}
+
+TEST_F(SqlInfoRowsTest, TheSampledRowIsOneWholeRowAndChangesBetweenRefreshes) {
+    // b is always twice a, so values of one row belong together; 2,000 rows make a repeat of
+    // the same row across forty refreshes next to impossible.
+    exec("CREATE TABLE nums (a varchar, b varchar)");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+         "INSERT INTO nums SELECT i, i * 2 FROM n");
+    QSet<QString> seen;
+    for (int refresh = 0; refresh < 40; ++refresh) {
+        const std::vector<SqlInfoRow> rows = ModuleCommon::SqlInfoRows(db.get());
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].field, "a");
+        EXPECT_EQ(rows[1].field, "b");
+        const qint64 a = rows[0].value.toLongLong();
+        EXPECT_GE(a, 1);
+        EXPECT_LE(a, 2000);
+        EXPECT_EQ(rows[1].value.toLongLong(), 2 * a);
+        seen.insert(rows[0].value);
+    }
+    EXPECT_GT(seen.size(), 1);
+}
+
+TEST_F(SqlInfoRowsTest, EveryKindOfTableGivesAValueFromOneOfItsRows) {
+    // Rowids far apart and below zero; a table whose columns take all three names of the rowid;
+    // a table without a rowid (its first row is shown); a deleted first row.
+    exec("CREATE TABLE spread (v varchar)");
+    exec("INSERT INTO spread (rowid, v) VALUES (-9223372036854775807, 'low'), (0, 'zero'), "
+         "(9223372036854775807, 'high')");
+    exec("CREATE TABLE named (rowid varchar, _rowid_ varchar, oid varchar)");
+    exec("INSERT INTO named VALUES ('r1', 'u1', 'o1'), ('r2', 'u2', 'o2')");
+    exec("CREATE TABLE keyed (k varchar PRIMARY KEY, v varchar) WITHOUT ROWID");
+    exec("INSERT INTO keyed VALUES ('b', 'second'), ('a', 'first')");
+    exec("CREATE TABLE gap (v varchar)");
+    exec("INSERT INTO gap VALUES ('gone'), ('kept')");
+    exec("DELETE FROM gap WHERE v = 'gone'");
+
+    QSet<QString> spread;
+    for (int refresh = 0; refresh < 60; ++refresh) {
+        const std::vector<SqlInfoRow> rows = ModuleCommon::SqlInfoRows(db.get());
+        ASSERT_EQ(rows.size(), 7u);
+        spread.insert(rows[0].value);
+        EXPECT_TRUE(QStringList({"low", "zero", "high"}).contains(rows[0].value)) << rows[0].value.toStdString();
+        EXPECT_EQ(cells(rows[1]).mid(0, 3), QStringList({"named", "rowid", "1"}));
+        const QString n = rows[1].value.mid(1);
+        EXPECT_TRUE(n == "1" || n == "2") << rows[1].value.toStdString();
+        EXPECT_EQ(rows[2].value, "u" + n);
+        EXPECT_EQ(rows[3].value, "o" + n);
+        EXPECT_EQ(cells(rows[4]), QStringList({"keyed", "k", "1", "a"}));
+        EXPECT_EQ(cells(rows[5]), QStringList({"keyed", "v", "2", "first"}));
+        EXPECT_EQ(cells(rows[6]), QStringList({"gap", "v", "1", "kept"}));
+    }
+    EXPECT_GE(spread.size(), 2);  // not always the same end of the table
+}
+
+TEST_F(SqlInfoRowsTest, KnownTablesListTablesAndColumnsAsRead) {
+    exec("CREATE TABLE sales (id varchar, amount varchar)");
+    exec("CREATE TABLE \"a b\" (\"x\"\"y\" varchar)");
+    const KnownTableList known = ModuleCommon::ReadKnownTables(db.get());
+    EXPECT_TRUE(known.hasDatabase);
+    ASSERT_EQ(known.tables.size(), 2u);
+    EXPECT_EQ(known.tables[0].table, "sales");
+    EXPECT_EQ(known.tables[0].columns, QStringList({"id", "amount"}));
+    EXPECT_EQ(known.tables[1].table, "a b");
+    EXPECT_EQ(known.qualifiedNames(), QStringList({"sales.id", "sales.amount", "a b.x\"y"}));
+
+    // The session keeps what was read until the next refresh, whatever the database does meanwhile.
+    ModuleCommon::RefreshKnownTables(session);
+    exec("DROP TABLE sales");
+    EXPECT_EQ(session.KnownTables.tables.size(), 2u);
+    ModuleCommon::SQLRecordNames(session);  // the end of a load batch reads them again
+    ASSERT_EQ(session.KnownTables.tables.size(), 1u);
+    EXPECT_EQ(session.SQLRecordNamesList, QStringList({"a b.x\"y"}));
+
+    session.MyDataBase.reset();
+    ModuleCommon::RefreshKnownTables(session);
+    EXPECT_FALSE(session.KnownTables.hasDatabase);
+    EXPECT_TRUE(session.KnownTables.tables.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // a modal dialog once it is up.
 
 #include "engine/Session.h"
+#include "engine/SqlInfo.h"
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
 #include "ui/EditorText.h"
@@ -24,7 +25,8 @@ struct TableDef {
     std::vector<QStringList> rows = {};
 };
 
-// A fresh, connected in-memory working database holding the tables, created in order.
+// A fresh, connected in-memory working database holding the tables, created in order, with the
+// session's kept names read from it (as a load leaves them).
 inline void makeWorkingDatabase(Session& session, const std::vector<TableDef>& tables) {
     ModuleLoadData::CreateDbObject(session);
     SQLiteDatabase& db = *session.MyDataBase;
@@ -43,6 +45,7 @@ inline void makeWorkingDatabase(Session& session, const std::vector<TableDef>& t
             ASSERT_FALSE(db.error()) << db.errorMessage().toStdString();
         }
     }
+    ModuleCommon::RefreshKnownTables(session);
 }
 
 // The menu as a list: "-" for a separator, "Caption" for an item, "Caption>" followed by the

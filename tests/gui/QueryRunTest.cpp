@@ -9,6 +9,7 @@
 #include "engine/QueryProcess.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/ResultListView.h"
+#include "workbench/SqlLogDisplay.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -354,6 +356,41 @@ TEST_F(QueryRunTest, SqlLogDisplayJoinsLinesWithCrLf) {
     EXPECT_EQ(sqlLog->toPlainText(), "first\nsecond\nthird");
     EXPECT_EQ(session.sqlLog.text(), "first\r\nsecond\r\nthird");
     EXPECT_EQ(SqlLog().text(), "");
+}
+
+TEST_F(QueryRunTest, SqlLogDisplayAddsNewLinesAndKeepsWhatItShows) {
+    // Many lines, as a file with many lines of the wrong field count logs them: they arrive in
+    // slices from the event loop, and all of them end up shown.
+    for (int i = 0; i < 60000; ++i) session.sqlLog.append(QStringLiteral("Skipped line %1").arg(i));
+    runner->SqlLogUpdateDisplay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner->sqlLogDisplay()->upToDate(); }, 60000));
+    EXPECT_EQ(sqlLog->document()->blockCount(), 60000);
+    EXPECT_EQ(sqlLog->toPlainText(), session.sqlLog.lines().join("\n"));
+
+    // A mark on the first line survives the next update: the lines shown are kept and the new
+    // ones added after them, not the whole text set again.
+    sqlLog->document()->firstBlock().setUserState(7);
+    session.sqlLog.append("later one");
+    session.sqlLog.append("later two");
+    runner->SqlLogUpdateDisplay();
+    EXPECT_TRUE(runner->sqlLogDisplay()->upToDate());
+    EXPECT_EQ(sqlLog->document()->firstBlock().userState(), 7);
+    EXPECT_EQ(sqlLog->document()->blockCount(), 60002);
+    EXPECT_EQ(sqlLog->document()->lastBlock().text(), "later two");
+    EXPECT_EQ(sqlLog->toPlainText(), session.sqlLog.lines().join("\n"));
+}
+
+TEST_F(QueryRunTest, AResultOfMoreThanOnePartIsShownWhole) {
+    // The list takes a large result in parts of a million rows, letting the window paint between
+    // them; the outcome is shown once every row is in.
+    run(Path::Threaded, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000003) "
+                        "SELECT i FROM n");
+    EXPECT_EQ(rowCount->text(), "Rows: 1000003");
+    ASSERT_EQ(list->model()->rowCount(), 1000003);
+    EXPECT_FALSE(list->resultModel()->hasMoreRows());
+    EXPECT_EQ(list->model()->index(1000002, 0).data().toString(), "1000003");
+    EXPECT_GE(host.yieldCount, 1);
+    EXPECT_EQ(tabs->currentIndex(), 1);
 }
 
 TEST(InfoPageFormat, QueryErrorLineAndSqlDateTime) {

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <string>
@@ -49,6 +50,35 @@ TEST(ResultListModel, AMillionRowsAreCountedWithoutTouchingTheirCells) {
     EXPECT_EQ(view.model()->rowCount(), 1000000);
     EXPECT_EQ(view.model()->columnCount(), 8);
     EXPECT_EQ(view.model()->index(999999, 7).data().toString(), "v");
+}
+
+TEST(ResultListModel, ARecordSetHandedOverInPartsEndsUpWhole) {
+    const auto set = records({"n"}, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}, {"10"}});
+    ResultListView view;
+    ResultListModel& model = *view.resultModel();
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.setRecords(set, 3);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_TRUE(model.hasMoreRows());
+    EXPECT_EQ(model.cellText(3, 0), "");  // not in the list yet
+    model.showMoreRows(4);
+    EXPECT_EQ(model.rowCount(), 7);
+    model.showMoreRows(100);
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_FALSE(model.hasMoreRows());
+    EXPECT_EQ(model.cellText(9, 0), "10");
+    model.showMoreRows(1);  // nothing left: nothing happens
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_EQ(inserted[0].value(1).toInt(), 3);
+    EXPECT_EQ(inserted[0].value(2).toInt(), 6);
+    EXPECT_EQ(inserted[1].value(1).toInt(), 7);
+    EXPECT_EQ(inserted[1].value(2).toInt(), 9);
+
+    model.setRecords(set);  // no first part given: all at once
+    EXPECT_EQ(model.rowCount(), 10);
+    model.setRecords(nullptr, 2);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.hasMoreRows());
 }
 
 class ResultListTest : public EngineTest {

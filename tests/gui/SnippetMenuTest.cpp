@@ -2,6 +2,7 @@
 #include "workbench/QueryTextArea.h"
 
 #include "EditorTestSupport.h"
+#include "engine/SqlInfo.h"
 
 #include <QClipboard>
 #include <QListWidget>
@@ -87,6 +88,7 @@ TEST_F(SnippetMenuTest, ATableNamedLikeSQLitesOwnIsOffered) {
     // An AUTOINCREMENT table makes SQLite add its own "sqlite_sequence", which is never offered.
     session.MyDataBase->execute("CREATE TABLE counter (id INTEGER PRIMARY KEY AUTOINCREMENT)");
     ASSERT_FALSE(session.MyDataBase->error());
+    ModuleCommon::RefreshKnownTables(session);  // as after any change of the database
     SQLPickerContextMenu picker(session);
     const QStringList expected = QStringList{"Cut",
                                              "Copy",

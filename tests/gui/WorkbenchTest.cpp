@@ -6,6 +6,8 @@
 
 #include "bench/BenchSupport.h"
 
+#include "dialogs/WindowReplaceDialog.h"
+#include "engine/QueryProcess.h"
 #include "import/WindowImportBatchModeCheck.h"
 #include "import/WindowImportCustom.h"
 #include "import/WindowImportDelimited.h"
@@ -24,6 +26,7 @@
 #include <QTextBlock>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -563,4 +566,106 @@ TEST_F(WorkbenchTest, FixedWidthStatementMarkedIntoFourFieldsLoadsAndIsRemembere
     }
     EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("bankstatement")});
     checkTable();
+}
+
+namespace {
+// A query that keeps the database busy for many seconds, and ends by itself.
+const QString kLongQuery = QStringLiteral(
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 200000000) SELECT count(*) FROM c");
+
+QStringList captionsOf(const QMenu& menu) {
+    QStringList captions;
+    for (const QAction* a : menu.actions()) captions << a->text();
+    return captions;
+}
+}  // namespace
+
+TEST_F(WorkbenchTest, FilesDroppedOrChosenDuringAQueryWaitForItsEnd) {
+    const QString sales = writeFile(QStringLiteral("in/sales.csv"), "id,name\n1,Ann\n2,Bob\n");
+    const QString project = makeFolder(QStringLiteral("Ostrel Projects/p"));
+    const QString more = writeFile(QStringLiteral("Ostrel Projects/p/Data Sources/more.csv"), "key,value\n1,xyz\n");
+    ProjectState& state = window->session().project;
+    state.ProjectFolderSelected = project;
+    state.ProjectOpen = true;
+    ASSERT_TRUE(window->session().MyDataBase->connect());
+
+    window->TextAreaQuery()->setPlainText(kEndlessQuery);
+    QTest::mouseClick(window->PushButtonRunQueryNew(), Qt::LeftButton);
+    ASSERT_TRUE(window->queryRunner()->isRunning());
+    EXPECT_FALSE(window->PushButtonRefreshInfo()->isEnabled());  // the overview would wait for the query
+
+    // A drop is taken and waits: nothing is read, nothing touches the database.
+    const auto mime = filesMime({sales});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    QTest::qWait(100);
+    EXPECT_EQ(window->WaitingLoads(), QList<QStringList>{QStringList{sales}});
+    EXPECT_EQ(filesRead(), 0);
+
+    // Files chosen with Load Data wait behind it.
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseFile(more));
+    EXPECT_TRUE(window->_FileLoadData_Action());
+    EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Select file(s)")});
+    EXPECT_EQ(window->WaitingLoads(), (QList<QStringList>{QStringList{sales}, QStringList{more}}));
+    EXPECT_EQ(filesRead(), 0);
+    EXPECT_TRUE(window->queryRunner()->isRunning());
+
+    // Once the query has ended they load in order, each through its import window.
+    driver.then(acceptDelimited(window.get(), QStringLiteral("sales")));
+    driver.then(acceptDelimited(window.get(), QStringLiteral("more")));
+    window->queryRunner()->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filesRead() == 2 && !window->session().batch.FileDropInProgress; }, 30000));
+    EXPECT_EQ(tableNames(window->session()), (QStringList{QStringLiteral("sales"), QStringLiteral("more")}));
+    EXPECT_TRUE(window->WaitingLoads().isEmpty());
+    EXPECT_TRUE(window->PushButtonRefreshInfo()->isEnabled());
+    EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("Select file(s)"), QStringLiteral("Import Delimited File"),
+                                        QStringLiteral("Import Delimited File")}));
+}
+
+TEST_F(WorkbenchTest, MenusAndDialogsDuringAQueryOfferTheNamesKeptWithoutWaitingForIt) {
+    const QString csv = writeFile(QStringLiteral("in/sales.csv"), "id,name\n1,Ann\n");
+    {
+        ModalDriver driver;
+        driver.then(acceptDelimited(window.get(), QStringLiteral("sales")));
+        dropAndWait({csv});
+    }
+    window->TextAreaQuery()->setPlainText(kLongQuery);
+    QTest::mouseClick(window->PushButtonRunQueryNew(), Qt::LeftButton);
+    ASSERT_TRUE(window->queryRunner()->isRunning());
+    QTest::qWait(50);  // the worker is inside its select now
+
+    // The editor's menu: built from the names kept after the load. Had it read the database, it
+    // would have waited for the query to finish.
+    QStringList captions;
+    window->TextAreaQuery()->setMenuRunner([&](QMenu& menu, const QPoint&) -> QAction* {
+        captions = captionsOf(menu);
+        return nullptr;
+    });
+    window->TextAreaQuery()->TextAreaQuery_MouseDown(QPoint(0, 0), false);
+    EXPECT_TRUE(captions.contains(QStringLiteral("SELECT * FROM \"sales\""))) << captions.join('|').toStdString();
+    EXPECT_FALSE(window->ThreadQueryProcess()->completed());
+
+    // Edit > Replace lists the kept column names at once too.
+    window->_EditReplace_Action();
+    WindowReplaceDialog* replace = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<WindowReplaceDialog*>(w); d && d->isVisible()) replace = d;
+    ASSERT_NE(replace, nullptr);
+    QStringList offered;
+    for (int i = 0; i < replace->ComboBoxReplace->count(); ++i) offered << replace->ComboBoxReplace->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("sales.id"), QStringLiteral("sales.name")}));
+    EXPECT_FALSE(window->ThreadQueryProcess()->completed());
+    replace->close();
+    window->queryRunner()->stop();
+
+    // A finished query that made a table: the kept names follow it.
+    ModalDriver driver;  // answers its "Nothing Matched - " box
+    runQuery(QStringLiteral("CREATE TABLE made AS SELECT 1 AS x"));
+    EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Nothing Matched - ")});
+    window->TextAreaQuery()->TextAreaQuery_MouseDown(QPoint(0, 0), false);
+    EXPECT_TRUE(captions.contains(QStringLiteral("SELECT * FROM \"made\""))) << captions.join('|').toStdString();
 }

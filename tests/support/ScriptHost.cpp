@@ -12,9 +12,12 @@ void ScriptHost::addFileActivityRow(const FileActivityRow& row) {
     activity.push_back(row);
 }
 
-void ScriptHost::setSqlLogText(const QString& text) {
+void ScriptHost::showSqlLog(const SqlLog& log) {
     calls << QStringLiteral("sqlLog");
-    sqlLogText = text;
+    bool restart = false;
+    const QString added = log.textAfter(sqlLogPlace_, &restart);
+    if (restart) sqlLogText.clear();
+    sqlLogText += added;
 }
 
 void ScriptHost::updateSQLinfo() {

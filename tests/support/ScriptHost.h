@@ -4,6 +4,7 @@
 
 #include "engine/ClassDataFile.h"
 #include "engine/EngineHost.h"
+#include "engine/SqlLog.h"
 
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,7 @@ public:
     QStringList calls;
     QStringList messages;
     std::vector<FileActivityRow> activity;
+    // The SQL log area's text, as the lines added to it make it.
     QString sqlLogText;
     QString editorText;
     QString projectLabel;
@@ -46,7 +48,7 @@ public:
 
     void messageBox(const QString& text) override;
     void addFileActivityRow(const FileActivityRow& row) override;
-    void setSqlLogText(const QString& text) override;
+    void showSqlLog(const SqlLog& log) override;
     void updateSQLinfo() override;
     void sqlRecordNames() override;
     QString queryEditorText() override { return editorText; }
@@ -73,4 +75,7 @@ public:
     // What an import window's Accept writes when the user changes nothing: the proposed table
     // name, every column included, the analysis' column names under the "Simplified" rule.
     static void acceptAsProposed(ImportWindowKind kind, ClassDataFile& record);
+
+private:
+    SqlLogPlace sqlLogPlace_;
 };
