@@ -184,4 +184,30 @@ TEST_F(ColumnNameTestTest, AWideHeaderLetsTheWindowPaintBetweenNamesAndKeepsItsR
     }
 }
 
+TEST_F(ColumnNameTestTest, AHeaderOfAsManyNamesAsATableMayHaveColumnsIsUsable) {
+    // SQLite's limit is 2,000 columns: a header of 2,000 names passes (the scratch table's own
+    // first column must not take a place), one more is refused and logged. Plain names are
+    // answered by one statement; names that need quotes are added one by one.
+    for (const char* form : {"c%1", "c-%1"}) {
+        SCOPED_TRACE(form);
+        session.sqlLog.clear();
+        QStringList names;
+        for (int i = 0; i < 2000; ++i) names << QString::fromLatin1(form).arg(i);
+        ClassDataFile widest;
+        ASSERT_TRUE(widest.subSqlColumnNameUsable(names, &session.sqlLog));
+        ASSERT_EQ(widest.HeadersCured.size(), 2000);
+        EXPECT_EQ(widest.HeadersCured.last(), QString(form[1] == '-' ? "'c-1999'" : "c1999"));
+        EXPECT_TRUE(session.sqlLog.isEmpty());
+    }
+
+    QStringList names;
+    for (int i = 0; i <= 2000; ++i) names << QStringLiteral("c-%1").arg(i);
+    ClassDataFile tooWide;
+    EXPECT_FALSE(tooWide.subSqlColumnNameUsable(names, &session.sqlLog));
+    EXPECT_EQ(tooWide.HeadersCured.size(), 2000);
+    ASSERT_EQ(session.sqlLog.size(), 1);
+    EXPECT_TRUE(session.sqlLog.lines()[0].contains(QStringLiteral("too many columns")))
+        << session.sqlLog.lines()[0].toStdString();
+}
+
 }  // namespace
