@@ -30,7 +30,8 @@ void ThreadQueryProcess::startRun(std::shared_ptr<SQLiteDatabase> database, cons
     wait();  // a worker that has set its flag may still be returning from its run
     takeBackMailbox();
     auto mailbox = std::make_shared<ModuleQueryProcess::QueryMailbox>();
-    mailbox->QueryProcessQuery = query;
+    // The worker gets a text of its own, so no buffer is shared between the two threads.
+    mailbox->QueryProcessQuery = QString(query.constData(), query.size());
     mailbox->database = std::move(database);
     mailbox_ = std::move(mailbox);
     start();

@@ -6,6 +6,11 @@
 
 namespace {
 
+// A copy of a text with a buffer of its own. The error state is written by whichever thread ran
+// the last statement (the query worker or the user-interface thread); keeping its texts unshared
+// means no thread ever releases a buffer another thread still counts on.
+QString ownCopy(const QString& text) { return QString(text.constData(), text.size()); }
+
 // Holds the connection's own mutex so that a statement's result code and message are read
 // together, with no other thread's call in between.
 class DbLock {
@@ -73,8 +78,8 @@ DbStatus SQLiteDatabase::setError(int code, const QString& message, const QStrin
     std::lock_guard<std::mutex> lock(stateMutex_);
     error_ = true;
     errorCode_ = code;
-    errorMessage_ = message;
-    errorStatement_ = sql;
+    errorMessage_ = ownCopy(message);
+    errorStatement_ = ownCopy(sql);
     return DbStatus{true, code, message};
 }
 
@@ -83,14 +88,14 @@ DbStatus SQLiteDatabase::clearError(const QString& sql) {
     error_ = false;
     errorCode_ = 0;
     errorMessage_.clear();
-    errorStatement_ = sql;
+    errorStatement_ = ownCopy(sql);
     return DbStatus{};
 }
 
 bool SQLiteDatabase::error() const { std::lock_guard<std::mutex> l(stateMutex_); return error_; }
 int SQLiteDatabase::errorCode() const { std::lock_guard<std::mutex> l(stateMutex_); return errorCode_; }
-QString SQLiteDatabase::errorMessage() const { std::lock_guard<std::mutex> l(stateMutex_); return errorMessage_; }
-QString SQLiteDatabase::errorStatement() const { std::lock_guard<std::mutex> l(stateMutex_); return errorStatement_; }
+QString SQLiteDatabase::errorMessage() const { std::lock_guard<std::mutex> l(stateMutex_); return ownCopy(errorMessage_); }
+QString SQLiteDatabase::errorStatement() const { std::lock_guard<std::mutex> l(stateMutex_); return ownCopy(errorStatement_); }
 
 sqlite3_stmt* SQLiteDatabase::prepareOne(const QString& sql, int* rc, QString* message) {
     const QByteArray text = sql.toUtf8();
