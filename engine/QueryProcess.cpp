@@ -1,6 +1,8 @@
 #include "engine/QueryProcess.h"
 
 #include <QDeadlineTimer>
+#include <QTimer>
+#include <chrono>
 #include <sqlite3.h>
 
 namespace ModuleQueryProcess {
@@ -16,42 +18,58 @@ SelectOutcome RunSelect(SQLiteDatabase* db, const QString& query) {
 
 }  // namespace ModuleQueryProcess
 
-ThreadQueryProcess::~ThreadQueryProcess() { interruptAndWait(); }
+namespace {
+// How often the owner's thread looks whether the worker has ended: often enough that the outcome
+// shows without a noticeable wait, rarely enough to cost nothing.
+constexpr int kPollMs = 10;
+}  // namespace
 
-void ThreadQueryProcess::takeBackMailbox() const {
-    // The worker's last touch of its mailbox is the release of the completion flag, and once the
-    // thread has ended the flag is set: reading it with acquire order puts everything the worker
-    // wrote before what this thread does next with the mailbox (read, replace or destroy it),
-    // in the program's own terms rather than through how QThread::wait() orders memory.
-    if (mailbox_) (void)mailbox_->QueryProcessCompleted.load(std::memory_order_acquire);
+ThreadQueryProcess::ThreadQueryProcess(QObject* parent) : QObject(parent), poll_(new QTimer(this)) {
+    poll_->setInterval(kPollMs);
+    connect(poll_, &QTimer::timeout, this, &ThreadQueryProcess::pollEnd);
 }
+
+ThreadQueryProcess::~ThreadQueryProcess() { interruptAndWait(); }
 
 void ThreadQueryProcess::startRun(std::shared_ptr<SQLiteDatabase> database, const QString& query) {
     wait();  // a worker that has set its flag may still be returning from its run
-    takeBackMailbox();
     auto mailbox = std::make_shared<ModuleQueryProcess::QueryMailbox>();
     // The worker gets a text of its own, so no buffer is shared between the two threads.
     mailbox->QueryProcessQuery = QString(query.constData(), query.size());
     mailbox->database = std::move(database);
-    mailbox_ = std::move(mailbox);
-    start();
+    mailbox_ = mailbox;
+    // The worker holds its own reference to the mailbox and touches nothing else.
+    worker_ = std::thread([box = std::move(mailbox)] {
+        box->QueryProcessReturnRecords = ModuleQueryProcess::RunSelect(box->database.get(), box->QueryProcessQuery);
+        box->QueryProcessCompleted.store(true, std::memory_order_release);
+    });
+    poll_->start();
 }
 
 bool ThreadQueryProcess::completed() const {
     return mailbox_ && mailbox_->QueryProcessCompleted.load(std::memory_order_acquire);
 }
 
-const SelectOutcome& ThreadQueryProcess::outcome() const {
-    takeBackMailbox();
-    return mailbox_->QueryProcessReturnRecords;
-}
+const SelectOutcome& ThreadQueryProcess::outcome() const { return mailbox_->QueryProcessReturnRecords; }
 
 std::shared_ptr<SQLiteDatabase> ThreadQueryProcess::database() const {
     return mailbox_ ? mailbox_->database : nullptr;
 }
 
+bool ThreadQueryProcess::wait(QDeadlineTimer deadline) {
+    if (!worker_.joinable()) return true;
+    // The flag is the worker's last act: once it is set the thread only returns, so the join
+    // that follows is short.
+    while (!completed()) {
+        if (deadline.hasExpired()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker_.join();
+    return true;
+}
+
 void ThreadQueryProcess::interruptAndWait() {
-    if (isRunning()) {
+    if (worker_.joinable()) {
         const std::shared_ptr<SQLiteDatabase> db = database();
         // An interrupt reaches only a statement that is already running, so it is repeated until
         // the worker has ended.
@@ -59,12 +77,12 @@ void ThreadQueryProcess::interruptAndWait() {
             if (db) db->interrupt();
         } while (!wait(QDeadlineTimer(50)));
     }
-    takeBackMailbox();
+    poll_->stop();
 }
 
-void ThreadQueryProcess::run() {
-    // The mailbox was set before start() and is not replaced while the thread runs.
-    ModuleQueryProcess::QueryMailbox& box = *mailbox_;
-    box.QueryProcessReturnRecords = ModuleQueryProcess::RunSelect(box.database.get(), box.QueryProcessQuery);
-    box.QueryProcessCompleted.store(true, std::memory_order_release);
+void ThreadQueryProcess::pollEnd() {
+    if (worker_.joinable() && !completed()) return;
+    wait();
+    poll_->stop();
+    emit finished();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The worker thread that runs one select away from the user interface, and its mailbox.
+// The worker that runs one select away from the user interface, and its mailbox.
 //
 // Hand-over: each run gets a mailbox of its own, filled with the query text and the database
-// before the thread starts. The worker stores the whole outcome of the select (column names, rows
+// before the worker starts. The worker stores the whole outcome of the select (column names, rows
 // as text, error flag, code and message) in the mailbox and only then sets the completion flag
 // with release order; the user interface reads the outcome only after it has seen the flag with
 // acquire order. The worker touches nothing else.
@@ -10,9 +10,13 @@
 #include "engine/SQLiteDatabase.h"
 
 #include <QString>
-#include <QThread>
+#include <QDeadlineTimer>
+#include <QObject>
 #include <atomic>
 #include <memory>
+#include <thread>
+
+class QTimer;
 
 namespace ModuleQueryProcess {
 
@@ -35,14 +39,18 @@ SelectOutcome RunSelect(SQLiteDatabase* db, const QString& query);
 
 }  // namespace ModuleQueryProcess
 
-class ThreadQueryProcess : public QThread {
+// The worker of the threaded run. The select runs on a thread of its own; the object itself
+// lives on the thread that made it (the user interface's): it notices the worker's end by a short
+// poll of the completion flag, joins the worker, and then says so with finished(). Nothing of Qt
+// crosses between the two threads: the hand-over is the mailbox, the atomic flag and the join.
+class ThreadQueryProcess : public QObject {
     Q_OBJECT
 public:
-    explicit ThreadQueryProcess(QObject* parent = nullptr) : QThread(parent) {}
+    explicit ThreadQueryProcess(QObject* parent = nullptr);
     ~ThreadQueryProcess() override;
 
-    // Starts a run of the query on the database. Waits first for a worker that has finished its
-    // run but not yet returned from it; a run in flight must have ended.
+    // Starts a run of the query on the database. A run in flight must have ended; a worker that
+    // has ended but was not yet joined is joined first.
     void startRun(std::shared_ptr<SQLiteDatabase> database, const QString& query);
     // True once the current run's outcome is complete.
     bool completed() const;
@@ -52,15 +60,25 @@ public:
     QString QueryProcessQuery() const { return mailbox_ ? mailbox_->QueryProcessQuery : QString(); }
     // The database of the current run (for interrupting it).
     std::shared_ptr<SQLiteDatabase> database() const;
-    // Interrupts the run in flight, again and again until the worker has ended, then waits.
+    // Interrupts the run in flight, again and again until the worker has ended, then joins it.
     void interruptAndWait();
 
-protected:
-    void run() override;
+    // From startRun() until the worker has ended and was joined.
+    bool isRunning() const { return worker_.joinable(); }
+    // A run was started and its worker has ended and was joined.
+    bool isFinished() const { return mailbox_ && !worker_.joinable(); }
+    // Waits until the worker has ended (at most until the deadline) and joins it; true when no
+    // worker is left running.
+    bool wait(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+
+signals:
+    // The worker of the current run has ended; sent on the thread that owns this object.
+    void finished();
 
 private:
-    // Orders the ended worker's writes to the mailbox before this thread's next use of it.
-    void takeBackMailbox() const;
+    void pollEnd();
 
+    std::thread worker_;
+    QTimer* poll_;
     std::shared_ptr<ModuleQueryProcess::QueryMailbox> mailbox_;
 };

@@ -56,7 +56,7 @@ QueryRunner::QueryRunner(const QueryRunnerControls& controls, Session& session, 
 
     thread_ = new ThreadQueryProcess(this);
     // The worker's end shows the outcome at once; the timer stays as the regular poll.
-    connect(thread_, &QThread::finished, this, &QueryRunner::TimerQueryProcess_Action, Qt::QueuedConnection);
+    connect(thread_, &ThreadQueryProcess::finished, this, &QueryRunner::TimerQueryProcess_Action);
 
     timer_ = new QTimer(this);
     timer_->setInterval(500);

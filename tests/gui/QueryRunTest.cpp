@@ -268,7 +268,7 @@ TEST_F(QueryRunTest, TagIsTheQueryAsItWasWhenTheRunStarted) {
 
 TEST_F(QueryRunTest, ThePollingTimerAloneShowsTheOutcome) {
     // The worker's end signal is cut so only the 500 ms poll can take the result up.
-    QObject::disconnect(runner->ThreadQueryProcessWorker(), &QThread::finished, runner.get(), nullptr);
+    QObject::disconnect(runner->ThreadQueryProcessWorker(), &ThreadQueryProcess::finished, runner.get(), nullptr);
     editor->setPlainText("SELECT a FROM t");
     runner->PushButtonRunQueryNew_Action();
     ASSERT_TRUE(runner->TimerQueryProcess()->isActive());
@@ -333,7 +333,7 @@ TEST_F(QueryRunTest, StopDuringALongRunInterruptsAndWaits) {
 TEST_F(QueryRunTest, DestroyingTheRunnerDuringARunStopsTheWorkerFirst) {
     editor->setPlainText(kLongQuery);
     runner->PushButtonRunQueryNew_Action();
-    QPointer<QThread> worker = runner->ThreadQueryProcessWorker();
+    QPointer<ThreadQueryProcess> worker = runner->ThreadQueryProcessWorker();
     ASSERT_TRUE(worker && worker->isRunning());
     runner.reset();
     // The worker was interrupted and waited for (a thread destroyed while running aborts the
