@@ -3,7 +3,7 @@
 // before, at the peak of and after the load, what the load added at its peak and kept after it
 // each as a multiple of the file's size, and every message the load showed.
 //
-//   load_bench [FILE...] [--rows N] [--vs-sqlite3] [--dump] [--gaps]
+//   load_bench [FILE...] [--rows N] [--vs-sqlite3] [--dump] [--gaps] [--same-database]
 //
 // With no file it writes a CSV of N rows (default 1,000,000) x 8 columns with a header line to a
 // temporary folder. --vs-sqlite3 also times the sqlite3 shell's .import of the same file into
@@ -11,7 +11,9 @@
 // text, one row a line, with backslash, Tab, line feed and carriage return inside a cell written
 // as \\, \t, \n and \r. --gaps lets the engine's yields process events (user input excluded), as
 // the main window's do, runs a 10 ms timer during each load and prints the longest time between
-// two of its ticks: the longest the user interface would have waited for the load.
+// two of its ticks: the longest the user interface would have waited for the load. Each file goes
+// into a fresh working database, made (and the last one closed) before its figures are taken;
+// with --same-database all go into one, so a file named twice replaces its own table.
 
 #include "BenchSupport.h"
 
@@ -84,11 +86,13 @@ int main(int argc, char** argv) {
     bool vsSqlite = false;
     bool dump = false;
     bool gaps = false;
+    bool sameDatabase = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--vs-sqlite3") vsSqlite = true;
         else if (args[i] == "--dump") dump = true;
         else if (args[i] == "--gaps") gaps = true;
+        else if (args[i] == "--same-database") sameDatabase = true;
         else if (args[i] == "--rows" && i + 1 < args.size()) rows = args[++i].toLong();
         else files << args[i];
     }
@@ -101,14 +105,19 @@ int main(int argc, char** argv) {
     GapMeter gapMeter;
     if (gaps) host.onYield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 
-    for (const QString& file : files) {
+    for (qsizetype n = 0; n < files.size(); ++n) {
+        const QString& file = files[n];
+        if (!sameDatabase || n == 0) {
+            Bench::freshDatabase(session, tmp.path());
+            Bench::returnFreedMemory();
+        }
         const double fileMb = QFileInfo(file).size() / (1024.0 * 1024.0);
         const double beforeMb = Bench::procStatusKb("VmRSS") / 1024.0;
         Bench::resetPeakRss();
         QElapsedTimer t;
         if (gaps) gapMeter.start();
         t.start();
-        const Bench::Loaded loaded = Bench::loadThroughEngine(session, host, file, tmp.path());
+        const Bench::Loaded loaded = Bench::loadThroughEngine(session, host, file, tmp.path(), false);
         const double seconds = t.elapsed() / 1000.0;
         const qint64 longestGap = gaps ? gapMeter.stop() : 0;
         const double peakMb = Bench::peakRssKb() / 1024.0;
