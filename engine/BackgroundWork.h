@@ -15,9 +15,9 @@
 #include <utility>
 
 // Runs `work` on a worker thread while the calling thread waits for it, yielding through `yield`
-// (at most every ~50 ms). Returns what the work returned; rethrows what it threw. Whatever the
-// work touches must not be touched by what the yields run: the caller's busy state (a load in
-// flight) keeps the user's commands away.
+// every ~10 ms: it has nothing else to do. Returns what the work returned; rethrows what it threw.
+// Whatever the work touches must not be touched by what the yields run: the caller's busy state
+// (a load in flight) keeps the user's commands away.
 template <class Work>
 auto RunBesideUi(UiYield& yield, Work&& work) -> std::invoke_result_t<Work&> {
     using Result = std::invoke_result_t<Work&>;
@@ -47,7 +47,7 @@ auto RunBesideUi(UiYield& yield, Work&& work) -> std::invoke_result_t<Work&> {
     std::unique_lock<std::mutex> lock(mutex);
     while (!finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; })) {
         lock.unlock();
-        yield.ifDue();
+        yield.now();
         lock.lock();
     }
     lock.unlock();
