@@ -417,15 +417,18 @@ LineList readDataFile(const QString& path, UiYield* yield) {
 
 namespace {
 
-// Reads lines until `enough` holds or the file ends; yields after every chunk.
+// Reads lines until `enough` holds or the file ends; yields after every chunk. Whenever the lines
+// start again, `enough` is told so with the empty list.
 void readHeadLines(Reader& reader, FileHead& head, const std::function<bool(const LineList&)>& enough, UiYield* yield) {
     head.lines.clear();
+    enough(head.lines);
     std::vector<std::string_view> views;
     for (;;) {
         const Reader::Step step = reader.next(views);
         if (yield) yield->ifDue();
         if (step == Reader::Step::Restart) {
             head.lines.clear();
+            enough(head.lines);
             continue;
         }
         for (std::string_view line : views) head.lines.emplace_back(line);

@@ -145,8 +145,10 @@ struct FileHead {
 
 // Reads the first lines of a data file by the rules of readDataFile. When they hold characters
 // beyond ASCII the rest of the file is read as well to settle its encoding, since a later byte
-// that is not UTF-8 changes how they read. Throws as readDataFile does; FileChangedError when the
-// file changed while its head was read. Yields through `yield` (when given) between chunks.
+// that is not UTF-8 changes how they read. `enough` is asked after every chunk with all the lines
+// so far, and with no lines whenever the reading starts again from the first line. Throws as
+// readDataFile does; FileChangedError when the file changed while its head was read. Yields
+// through `yield` (when given) between chunks.
 FileHead readHead(const QString& path, const std::function<bool(const LineList&)>& enough, UiYield* yield = nullptr);
 
 }  // namespace TextLines

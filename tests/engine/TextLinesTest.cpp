@@ -399,7 +399,13 @@ TEST_F(TextLinesTest, AHeadBeyondAsciiIsReadAsTheWholeFileDecodes) {
     EXPECT_TRUE(utf8.encodingSettled);
     EXPECT_EQ(utf8.encoding, TextLines::Encoding::Utf8);
 
-    const TextLines::FileHead cp1252 = TextLines::readHead(writeFile("cp1252.txt", head + filler + "\x80\n"), enough);
+    size_t startsAgain = 0;
+    const TextLines::FileHead cp1252 = TextLines::readHead(writeFile("cp1252.txt", head + filler + "\x80\n"),
+                                                           [&](const LineList& lines) {
+                                                               if (lines.empty()) ++startsAgain;
+                                                               return enough(lines);
+                                                           });
+    EXPECT_EQ(startsAgain, 2u);  // at the start, and when the head is read again as Windows-1252
     EXPECT_EQ(cp1252.lines[1], "caf\xC3\x83\xC2\xA9");
     EXPECT_TRUE(cp1252.encodingSettled);
     EXPECT_EQ(cp1252.encoding, TextLines::Encoding::Windows1252);
