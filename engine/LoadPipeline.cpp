@@ -19,17 +19,37 @@ public:
           skipHeader_(record.HasHeadersAtLineZero) {}
 
     void run() {
+        // A file whose head was plain ASCII may still turn out to be Windows-1252: a second
+        // reading races ahead of the rows only to find out, so that the rows inserted before the
+        // file is read again are few.
+        std::thread lookAhead;
+        if (!encoding_) lookAhead = std::thread([this] { lookForWindows1252(); });
         try {
             read();
             owner_.finish(nullptr);
         } catch (...) {
             owner_.finish(std::current_exception());
         }
+        readDone_ = true;
+        if (lookAhead.joinable()) lookAhead.join();
     }
 
     SqlLog log_;  // the lines left out, before anything else is made
 
 private:
+    void lookForWindows1252() {
+        try {
+            TextLines::Reader reader(source_.path);
+            std::vector<std::string_view> lines;
+            if (reader.next(lines) == TextLines::Reader::Step::Restart ||
+                reader.settleEncoding(nullptr, [this] { return !readDone_ && !owner_.stopping(); }) ==
+                    TextLines::Encoding::Windows1252)
+                notUtf8_ = true;
+        } catch (...) {
+            // The rows' own reading meets and reports whatever went wrong.
+        }
+    }
+
     void read() {
         TextLines::Reader reader(source_.path, encoding_);
         std::optional<QuotedRecords::Joiner> joiner;
@@ -40,6 +60,7 @@ private:
         std::vector<std::string_view> lines;
         for (;;) {
             if (stopped_ || owner_.stopping()) return;
+            if (notUtf8_) throw NotUtf8();
             const TextLines::Reader::Step step = reader.next(lines);
             if (step == TextLines::Reader::Step::Restart) {
                 // A file read in a given encoding is not what it was when that was settled.
@@ -104,6 +125,8 @@ private:
     std::unique_ptr<RowBatch> batch_;
     std::string buffer_;
     bool stopped_ = false;
+    std::atomic<bool> notUtf8_{false};   // found by the look ahead
+    std::atomic<bool> readDone_{false};  // the look ahead is no longer needed
 };
 
 RowPipeline::RowPipeline(ClassDataFile& record, size_t lineCount, const RowSource& source,

@@ -56,7 +56,8 @@ struct RowSource {
 class RowPipeline {
 public:
     // The file turned out not to be UTF-8 though its head was: every row handed out so far was
-    // decoded wrongly, and the file is read again as Windows-1252.
+    // decoded wrongly, and the file is to be read again as Windows-1252. While the encoding is not
+    // settled a second reading races ahead of the rows to find this out early.
     class NotUtf8 : public std::exception {
     public:
         const char* what() const noexcept override { return "the file is not UTF-8"; }

@@ -355,7 +355,7 @@ Reader::Step Reader::next(std::vector<std::string_view>& lines) {
     return Step::Lines;
 }
 
-Encoding Reader::settleEncoding(UiYield* yield) {
+Encoding Reader::settleEncoding(UiYield* yield, const std::function<bool()>& goOn) {
     std::vector<std::string_view> lines;
     while (!settled_ && atStart_) {
         next(lines);  // the byte-order mark first
@@ -372,6 +372,7 @@ Encoding Reader::settleEncoding(UiYield* yield) {
     const size_t chunk = static_cast<size_t>(std::max(chunkSize_, kChunkSize));
     std::string buffer;
     encoding_ = Encoding::Utf8;
+    bool stopped = false;
     for (;;) {
         buffer.assign(pending);
         buffer.resize(pending.size() + chunk);
@@ -389,8 +390,12 @@ Encoding Reader::settleEncoding(UiYield* yield) {
         }
         pending.assign(buffer, complete);
         if (yield) yield->ifDue();
+        if (goOn && !goOn()) {
+            stopped = true;
+            break;
+        }
     }
-    settled_ = true;
+    settled_ = !stopped;
     ended_ = true;
     file_->close();
     return encoding_;

@@ -91,7 +91,9 @@ public:
 
     // Reads the rest of the file only to settle its encoding (UTF-8 or Windows-1252) and returns
     // it; no further lines are handed out. Yields through `yield` (when given) between chunks.
-    Encoding settleEncoding(UiYield* yield = nullptr);
+    // When `goOn` (if given) says no between chunks, stops and returns UTF-8: nothing was found
+    // that is not.
+    Encoding settleEncoding(UiYield* yield = nullptr, const std::function<bool()>& goOn = {});
 
 private:
     class Utf16Decoder;

@@ -161,16 +161,7 @@ TEST_F(LoadPipelineTest, ErrorsComeAfterTheRowsBeforeThem) {
         RowSource unsettled = source(late);
         unsettled.encodingSettled = false;
         RowPipeline rows(r, r.FileLines.size(), unsettled);
-        size_t handedOn = 0;
-        EXPECT_THROW(
-            {
-                while (std::unique_ptr<RowBatch> batch = rows.next()) {
-                    handedOn += batch->rows;
-                    rows.recycle(std::move(batch));
-                }
-            },
-            RowPipeline::NotUtf8);
-        EXPECT_GT(handedOn, 0u);
+        EXPECT_THROW(drain(rows), RowPipeline::NotUtf8);
         // Read as Windows-1252, the same file gives every row.
         ClassDataFile again = delimited(2);
         RowPipeline cp1252(again, again.FileLines.size(), unsettled, TextLines::Encoding::Windows1252);
@@ -203,6 +194,32 @@ TEST_F(LoadPipelineTest, ErrorsComeAfterTheRowsBeforeThem) {
         RowPipeline rows(r, r.FileLines.size(), source(late));
         EXPECT_THROW(drain(rows), std::out_of_range);
     }
+}
+
+TEST_F(LoadPipelineTest, AByteThatIsNotUtf8IsFoundAheadOfTheRows) {
+    // Eight chunks of ASCII, then one byte that is not UTF-8: a second reading finds it while the
+    // rows of the first chunk are still being handed on, so few rows are read in vain.
+    QByteArray bytes("a,b\n");
+    int lines = 0;
+    while (bytes.size() < 8 * TextLines::Reader::kChunkSize) {
+        bytes += QByteArray::number(lines++) + ",some text to make the line longer\n";
+    }
+    bytes += "caf\xE9,x\n";
+    ClassDataFile r = delimited(2);
+    RowSource unsettled = source(writeFile("late.csv", bytes));
+    unsettled.encodingSettled = false;
+    RowPipeline rows(r, r.FileLines.size(), unsettled);
+    QThread::msleep(500);  // the second reading is long done meanwhile; the rows wait for room
+    size_t handedOn = 0;
+    EXPECT_THROW(
+        {
+            while (std::unique_ptr<RowBatch> batch = rows.next()) {
+                handedOn += batch->rows;
+                rows.recycle(std::move(batch));
+            }
+        },
+        RowPipeline::NotUtf8);
+    EXPECT_LT(handedOn, static_cast<size_t>(lines) / 4) << "of " << lines;
 }
 
 TEST_F(LoadPipelineTest, SettingsThatCannotWorkThrowBeforeAnythingIsRead) {
