@@ -11,6 +11,9 @@
 
 #include <QString>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <random>
 #include <string>
@@ -49,6 +52,13 @@ inline long procStatusKb(const char* key) {
 
 inline long peakRssKb() { return procStatusKb("VmHWM"); }
 
+// Gives freed heap back to the system, so a reading of the resident memory shows what is in use.
+inline void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 inline void resetPeakRss() {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
@@ -82,15 +92,22 @@ struct Loaded {
     QStringList messages;
 };
 
-// Starts a fresh working database in the session and loads the file through the drop door,
+// Gives the session a fresh working database (the old one, if any, is closed) under the projects
+// root.
+inline void freshDatabase(Session& session, const QString& projectsRoot) {
+    ModuleFileProcess::ReadSQLReservedWords(session);
+    ModuleLoadData::CreateDbObject(session);
+    session.project.ProjectFolderParent = session.project.ProjectFolderSelected = projectsRoot;
+}
+
+// Loads the file through the drop door, into a fresh working database unless `fresh` is false,
 // accepting the proposals of the delimited import window unchanged. The fixed-width and custom
 // windows need the user's own entries (field positions, a delimiter), which no stand-in can
 // give: for them the host answers as the program does for a window it does not have, and the file
 // ends as "... was not processed". The session reports to `host`.
-inline Loaded loadThroughEngine(Session& session, ScriptHost& host, const QString& file, const QString& projectsRoot) {
-    ModuleFileProcess::ReadSQLReservedWords(session);
-    ModuleLoadData::CreateDbObject(session);
-    session.project.ProjectFolderParent = session.project.ProjectFolderSelected = projectsRoot;
+inline Loaded loadThroughEngine(Session& session, ScriptHost& host, const QString& file, const QString& projectsRoot,
+                                bool fresh = true) {
+    if (fresh) freshDatabase(session, projectsRoot);
     host.messages.clear();
     host.windowsMissing = {ImportWindowKind::FixedWidth, ImportWindowKind::Custom};
     const qsizetype logBefore = session.sqlLog.size();

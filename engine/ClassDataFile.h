@@ -3,6 +3,7 @@
 // out about them and what the user chose in the import window. Shared, never copied whole: the
 // loading road, the import window and the batch keep references to the same record.
 
+#include "engine/QuotedRecords.h"
 #include "engine/TextLines.h"
 
 #include <QList>
@@ -20,7 +21,10 @@ public:
     QString DelimiterGuessed;
     qint64 DelimiterGuessedFieldUbound = 0;
     bool FieldNamesStrict = false;
-    LineList FileLines;  // UTF-8, one entry per line, without line ends
+    // UTF-8, one entry per line, without line ends. On the loading road only the first lines of
+    // the file (AnalysisWindow), which the analysis and the import windows look at; the rest of
+    // the file goes from the file straight into the table.
+    LineList FileLines;
     bool FileWasDropped = false;
     bool HasHeadersAtLineZero = false;
     QString HeaderLineKnown;
@@ -63,3 +67,16 @@ public:
 };
 
 using DataFilePtr = std::shared_ptr<ClassDataFile>;
+
+// Says when the first lines of a file are enough for the analysis and the import windows' sample:
+// once they hold the lines of the fixed-width test and, for comma and Tab, the records of the
+// delimiter guess, each ending within them. Asked again as more lines come, it looks at each
+// line once; a shorter list than before starts it again.
+class AnalysisWindow {
+public:
+    bool enough(const LineList& lines);
+
+private:
+    QuotedRecords::RecordCounter commaRecords_{","};
+    QuotedRecords::RecordCounter tabRecords_{"\t"};
+};

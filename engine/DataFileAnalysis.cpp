@@ -142,3 +142,11 @@ bool ClassDataFile::subGuessIfHeader(const LineList& lines, const QString& delim
 
     return subSqlColumnNameUsable(HeadersGuessed, log, yield);
 }
+
+bool AnalysisWindow::enough(const LineList& lines) {
+    // The records are counted even when there are lines enough, so that the count never falls
+    // behind the lines.
+    const size_t comma = commaRecords_.count(lines);
+    const size_t tab = tabRecords_.count(lines);
+    return lines.size() > kFixedWidthWindow && comma > kDelimiterWindow && tab > kDelimiterWindow;
+}

@@ -4,6 +4,7 @@
 #include "engine/LineSplitter.h"
 #include "engine/Session.h"
 #include "engine/SkippedLines.h"
+#include "engine/SqlLog.h"
 
 #include <QChar>
 #include <algorithm>
@@ -42,9 +43,11 @@ bool asciiEqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+}  // namespace
+
 // Case-blind containment. ASCII texts are compared byte-wise; anything else goes through the
 // text type so that every letter case rule applies.
-class NoCaseText {
+class LinePreparer::NoCaseText {
 public:
     explicit NoCaseText(const QString& text) : text_(text), utf8_(text.toStdString()), ascii_(isAscii(utf8_)) {}
     bool empty() const { return utf8_.empty(); }
@@ -75,6 +78,8 @@ private:
     bool ascii_;
 };
 
+namespace {
+
 // Appends one fixed-width field to a Tab-delimited line. A field holding a Tab or a double quote
 // is written quoted, with inner double quotes doubled, so that the splitter reads back exactly
 // this text as one field.
@@ -89,29 +94,6 @@ void appendCutField(std::string& out, std::string_view field) {
         out.push_back(c);
     }
     out.push_back('"');
-}
-
-// Cuts every line from `first` on into its fixed-width fields joined by Tabs.
-void cutFixedWidth(ClassDataFile& record, size_t first, UiYield& yield) {
-    const auto& starts = record.IsFixedDefineFieldsStarts;
-    const auto& lengths = record.IsFixedDefineFieldsLengths;
-    LineList& lines = record.FileLines;
-    if (first < lines.size() && lengths.size() < starts.size())
-        throw std::out_of_range("fixed-width field without a length");
-
-    std::string out;
-    for (size_t i = first; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        out.clear();
-        for (qsizetype j = 0; j < starts.size(); ++j) {
-            if (j > 0) out.push_back('\t');
-            appendCutField(out, FixedWidth::cutField(line, starts[j], lengths[j]));
-        }
-        lines[i].swap(out);
-        yield.sometimes();
-    }
-    record.DelimiterGuessed = QStringLiteral("\t");
-    record.DelimiterGuessedFieldUbound = static_cast<qint64>(starts.size()) - 1;
 }
 
 // Position of the next Tab, backslash, backslash, n (or N) at or after `from`; npos when none.
@@ -149,72 +131,112 @@ void doubleSingleQuotes(std::string& line, std::string& buffer) {
     line.swap(buffer);
 }
 
-enum class Fate : uint8_t { Keep, Drop, DropHeaderLine, DropWrongCount };
-
 }  // namespace
+
+LinePreparer::LinePreparer(ClassDataFile& record, size_t lineCount, SqlLog& log)
+    : fixedWidth_(record.IsFixedWidth),
+      starts_(record.IsFixedDefineFieldsStarts),
+      lengths_(record.IsFixedDefineFieldsLengths),
+      skipped_(log),
+      repeatedHeaders_(log, kSkippedHeaderLine) {
+    const size_t first = record.HasHeadersAtLineZero ? 1 : 0;
+    if (fixedWidth_) {
+        // Cut lines are Tab-delimited, one field per start; a header line stays as it is.
+        if (first < lineCount && lengths_.size() < starts_.size())
+            throw std::out_of_range("fixed-width field without a length");
+        record.DelimiterGuessed = QStringLiteral("\t");
+        record.DelimiterGuessedFieldUbound = static_cast<qint64>(starts_.size()) - 1;
+    }
+    if (record.HasHeadersAtLineZero && lineCount == 0) throw std::out_of_range("no header line to remove");
+
+    headerLine_ = std::make_unique<NoCaseText>(record.HeaderLineKnown);
+    ignorePrefix_ = std::make_unique<NoCaseText>(record.IgnoreLinesBeginningWith);
+    delimiter_ = LineSplitter::delimiterOf(record.DelimiterGuessed);
+    expectedUbound_ = record.DelimiterGuessedFieldUbound;
+    // The escape step takes away a Tab in front of backslash, backslash, n. It never takes away
+    // a Tab that separates fields: not in a Tab-delimited file (a Windows share path such as
+    // \\nas01\share would lose its field and its row), and not in cut fixed-width lines, whose
+    // Tabs are the separators the cut wrote.
+    escapeStep_ = !fixedWidth_ && delimiter_ != "\t";
+}
+
+LinePreparer::~LinePreparer() = default;
+
+std::string_view LinePreparer::cutFixedWidth(std::string_view line) {
+    cut_.clear();
+    for (qsizetype j = 0; j < starts_.size(); ++j) {
+        if (j > 0) cut_.push_back('\t');
+        appendCutField(cut_, FixedWidth::cutField(line, starts_[j], lengths_[j]));
+    }
+    return cut_;
+}
+
+const std::vector<std::string_view>* LinePreparer::prepare(std::string_view line) {
+    if (fixedWidth_) line = cutFixedWidth(line);
+    if (!headerLine_->empty() && headerLine_->containedIn(line)) {
+        repeatedHeaders_.add(line);
+        return nullptr;
+    }
+    // The escape step and the quote doubling change only lines holding a backslash or a quote;
+    // any other line is used as it stands.
+    bool inWork = false;
+    auto toWork = [&] {
+        if (!inWork) work_.assign(line);
+        inWork = true;
+    };
+    if (escapeStep_ && std::memchr(line.data(), '\\', line.size())) {
+        toWork();
+        dropTabBeforeEscape(work_, buffer_);
+        line = work_;
+    }
+    if (std::memchr(line.data(), '\'', line.size())) {
+        toWork();
+        doubleSingleQuotes(work_, buffer_);
+        line = work_;
+    }
+    if (!ignorePrefix_->empty() && ignorePrefix_->beginsLine(line)) return nullptr;
+    const std::vector<std::string_view>& fields = splitter_.split(line, delimiter_);
+    if (static_cast<qint64>(fields.size()) - 1 != expectedUbound_) {
+        skipped_.add(line);
+        return nullptr;
+    }
+    prepared_ = line;
+    return &fields;
+}
+
+void LinePreparer::finish() {
+    skipped_.finish();
+    repeatedHeaders_.finish();
+}
+
+std::string_view StoredValue(std::string_view field, std::string& buffer) {
+    if (!std::memchr(field.data(), '\'', field.size())) return field;
+    buffer.clear();
+    for (size_t i = 0; i < field.size(); ++i) {
+        buffer.push_back(field[i]);
+        if (field[i] == '\'' && i + 1 < field.size() && field[i + 1] == '\'') ++i;
+    }
+    return buffer;
+}
 
 namespace ModuleFileProcess {
 
 void PrepareLines(Session& session, ClassDataFile& record) {
     LineList& lines = record.FileLines;
-
-    // Cut fixed-width lines into Tab-delimited fields; a header line stays as it is.
-    if (record.IsFixedWidth) cutFixedWidth(record, record.HasHeadersAtLineZero ? 1 : 0, session.yield);
-
-    // The header line is left out of the walk and of the result.
-    size_t first = 0;
-    if (record.HasHeadersAtLineZero) {
-        if (lines.empty()) throw std::out_of_range("no header line to remove");
-        first = 1;
-    }
-
-    const NoCaseText headerLine(record.HeaderLineKnown);
-    const NoCaseText ignorePrefix(record.IgnoreLinesBeginningWith);
-    const std::string delimiter = LineSplitter::delimiterOf(record.DelimiterGuessed);
-    const qint64 expectedUbound = record.DelimiterGuessedFieldUbound;
-    // The escape step takes away a Tab in front of backslash, backslash, n. It never takes away
-    // a Tab that separates fields: not in a Tab-delimited file (a Windows share path such as
-    // \\nas01\share would lose its field and its row), and not in cut fixed-width lines, whose
-    // Tabs are the separators the cut wrote.
-    const bool escapeStep = !record.IsFixedWidth && delimiter != "\t";
-
-    // Decide each line's fate walking backwards, then compact once.
-    std::vector<Fate> fate(lines.size(), Fate::Keep);
-    LineSplitter splitter;
-    std::string buffer;
-    for (size_t k = lines.size(); k > first; --k) {
-        const size_t i = k - 1;
-        std::string& line = lines[i];
-        session.yield.sometimes();
-        if (!headerLine.empty() && headerLine.containedIn(line)) {
-            fate[i] = Fate::DropHeaderLine;
-            continue;
-        }
-        if (escapeStep && std::memchr(line.data(), '\\', line.size())) dropTabBeforeEscape(line, buffer);
-        doubleSingleQuotes(line, buffer);
-        if (!ignorePrefix.empty() && ignorePrefix.beginsLine(line)) {
-            fate[i] = Fate::Drop;
-            continue;
-        }
-        if (splitter.upperBound(line, delimiter) != expectedUbound) fate[i] = Fate::DropWrongCount;
-    }
-
-    // Every removed data row is traceable in the SQL log, in file order: the reason, then the line.
-    SkippedLines skipped(session.sqlLog);
-    SkippedLines repeatedHeaders(session.sqlLog, kSkippedHeaderLine);
+    LinePreparer preparer(record, lines.size(), session.sqlLog);
+    // The header line is left out of the walk and of the result. Every removed data row is
+    // traceable in the SQL log, in file order: the reason, then the line.
+    const size_t first = record.HasHeadersAtLineZero ? 1 : 0;
     size_t out = 0;
     for (size_t i = first; i < lines.size(); ++i) {
-        if (fate[i] == Fate::Keep) {
-            if (out != i) lines[out] = std::move(lines[i]);
-            ++out;
-        } else if (fate[i] == Fate::DropWrongCount) {
-            skipped.add(lines[i]);
-        } else if (fate[i] == Fate::DropHeaderLine) {
-            repeatedHeaders.add(lines[i]);
-        }
+        session.yield.sometimes();
+        if (!preparer.prepare(lines[i])) continue;
+        const std::string_view prepared = preparer.prepared();
+        if (prepared.data() != lines[i].data() || prepared.size() != lines[i].size()) lines[out] = std::string(prepared);
+        else if (out != i) lines[out] = std::move(lines[i]);
+        ++out;
     }
-    skipped.finish();
-    repeatedHeaders.finish();
+    preparer.finish();
     lines.resize(out);
 }
 

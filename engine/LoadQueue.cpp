@@ -1,8 +1,9 @@
 #include "engine/LoadQueue.h"
 
+#include "engine/BackgroundWork.h"
 #include "engine/FileActivity.h"
-#include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
+#include "engine/LoadPipeline.h"
 #include "engine/Projects.h"
 #include "engine/QuotedRecords.h"
 #include "engine/Session.h"
@@ -13,6 +14,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <stdexcept>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace ModuleFileProcess {
 
@@ -79,6 +84,16 @@ void askBatchQuestionWhenSeveral(Session& session) {
     }
 }
 
+// Gives the memory a load freed (its buffers, a replaced table's pages) back to the system, so the
+// program holds about what its tables need.
+void returnFreedMemory(Session& session) {
+#ifdef __GLIBC__
+    RunBesideUi(session.yield, [] { malloc_trim(0); });
+#else
+    (void)session;
+#endif
+}
+
 void notProcessed(Session& session, const QString& path) {
     session.host().messageBox(QDir::toNativeSeparators(path) + QStringLiteral(" was not processed"));
 }
@@ -91,8 +106,14 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
     try {
         auto record = std::make_shared<ClassDataFile>();
         FileActivity::add(session.host(), path, QStringLiteral("Data Read"));
-        record->FileLines = TextLines::readDataFile(path, &session.yield);
+        // Only the file's first lines are held: what the analysis and the import window look at.
+        // The rest goes from the file straight into the table (SqlTableLoad).
+        AnalysisWindow window;
+        TextLines::FileHead head =
+            TextLines::readHead(path, [&](const LineList& lines) { return window.enough(lines); }, &session.yield);
+        record->FileLines = std::move(head.lines);
         record->DataFileName = QFileInfo(path).fileName();
+        RowSource source{path, head.encoding, head.encodingSettled, head.stamp, {}};
 
         const QFileInfo settings(SettingsFilePath(session.project, path));
         bool analysed = false;
@@ -108,8 +129,10 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
 
         // A delimited file's quoted fields may hold line breaks: from here on (the import
         // window's sample, the line preparation, the insertion) each record is one entry.
-        if (record->ReadsQuotedRecords())
-            QuotedRecords::join(record->FileLines, LineSplitter::delimiterOf(record->DelimiterGuessed), &session.yield);
+        if (record->ReadsQuotedRecords()) {
+            source.recordDelimiter = LineSplitter::delimiterOf(record->DelimiterGuessed);
+            QuotedRecords::join(record->FileLines, source.recordDelimiter, &session.yield);
+        }
 
         if (analysed) {
             switch (session.host().runImportWindow(windowFor(*record), *record)) {
@@ -122,14 +145,10 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         const bool firstOfBatch = batch.BatchMode && batch.BatchModeIndex == 0;
         if (firstOfBatch) batch.DataFileForBatch = record;
 
-        PrepareLines(session, *record);
-        if (!batch.BatchMode || batch.BatchModeIndex == 0) {
-            SqlTableDrop(session, *record);
-            SqlTableCreate(session, *record);
-        }
-        const bool allRowsIn = SqlTableInsertInto(session, *record);
+        const bool allRowsIn = SqlTableLoad(session, *record, source, !batch.BatchMode || batch.BatchModeIndex == 0);
         // The lines are no longer needed; the batch keeps only the settings of its first file.
         LineList().swap(record->FileLines);
+        returnFreedMemory(session);
 
         if (record->SaveRequested && ProjectIsOpen(session.project) && allRowsIn) {
             SavedSettingsWriteDataConfFile(session.project, path, *record);

@@ -128,4 +128,16 @@ LineList head(const LineList& lines, std::string_view delimiter, size_t count) {
     return records;
 }
 
+size_t RecordCounter::count(const LineList& lines) {
+    if (lines.size() < seen_) {
+        seen_ = records_ = 0;
+        open_ = false;
+    }
+    for (; seen_ < lines.size(); ++seen_) {
+        open_ = openAtEnd(lines[seen_], delimiter_, open_);
+        if (!open_) ++records_;
+    }
+    return records_;
+}
+
 }  // namespace QuotedRecords

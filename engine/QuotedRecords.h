@@ -20,7 +20,9 @@
 #include "engine/TextLines.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class UiYield;
 
@@ -39,5 +41,69 @@ void join(LineList& lines, std::string_view delimiter, UiYield* yield = nullptr)
 
 // The first `count` records of the lines, joined as join() would, without changing the lines.
 LineList head(const LineList& lines, std::string_view delimiter, size_t count);
+
+// Counts the records that end within a growing list of lines, looking at each line once. A
+// record whose quote is still open at the last line is not counted: it may go on in lines that
+// follow, or turn out never to close.
+class RecordCounter {
+public:
+    explicit RecordCounter(std::string_view delimiter) : delimiter_(delimiter) {}
+    // The records ending within `lines`, which hold the lines seen before and possibly more. A
+    // list shorter than the lines seen before starts the count again.
+    size_t count(const LineList& lines);
+
+private:
+    std::string delimiter_;
+    size_t seen_ = 0;
+    size_t records_ = 0;
+    bool open_ = false;
+};
+
+// Joins lines into records as they come, one line at a time, exactly as join() does for all the
+// lines of a file at once.
+class Joiner {
+public:
+    explicit Joiner(std::string_view delimiter) : delimiter_(delimiter) {}
+
+    // Takes the next line. Calls `take` with the record the line completes, if any: the line
+    // itself, or the lines of a record joined by line feeds. The record's view stays valid until
+    // the next call.
+    template <class Emit>
+    void add(std::string_view line, Emit&& take) {
+        if (pieceEnds_.empty()) {
+            if (!openAtEnd(line, delimiter_)) {
+                take(line);
+                return;
+            }
+            open_.assign(line);
+            pieceEnds_.push_back(open_.size());
+            return;
+        }
+        open_.push_back('\n');
+        open_.append(line);
+        pieceEnds_.push_back(open_.size());
+        if (!openAtEnd(line, delimiter_, true)) {
+            pieceEnds_.clear();
+            take(std::string_view(open_));
+        }
+    }
+
+    // At the end of the lines: the lines of a record whose quote never closed are plain lines,
+    // emitted one by one.
+    template <class Emit>
+    void finish(Emit&& take) {
+        size_t start = 0;
+        for (size_t end : pieceEnds_) {
+            take(std::string_view(open_).substr(start, end - start));
+            start = end + 1;
+        }
+        pieceEnds_.clear();
+    }
+
+private:
+    std::string delimiter_;
+    std::string open_;                // the lines of the open record so far, joined by line feeds
+    std::vector<size_t> pieceEnds_;  // where each of those lines ends in open_; empty: no record open
+};
 
 }  // namespace QuotedRecords

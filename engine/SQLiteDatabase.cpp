@@ -24,6 +24,14 @@ private:
     sqlite3_mutex* m_;
 };
 
+// SQLite keeps statistics of its memory use, under a mutex of its own at every allocation. Nothing
+// here reads them, and inserting a file's rows allocates at every row: they are turned off, once,
+// before SQLite starts (it refuses the setting once it runs).
+void turnOffMemoryStatistics() {
+    static const int done = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)done;
+}
+
 const QString kOneStatement = QStringLiteral("only one SQL statement may be run at a time");
 const QString kNotConnected = QStringLiteral("database is not connected");
 
@@ -34,6 +42,7 @@ SQLiteDatabase::~SQLiteDatabase() {
 }
 
 bool SQLiteDatabase::open(int flags, bool probe) {
+    turnOffMemoryStatistics();
     const QByteArray name = file_.isEmpty() ? QByteArray(":memory:") : file_.toUtf8();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);

@@ -1,9 +1,15 @@
 #include "engine/TableStatements.h"
 
+#include "engine/BackgroundWork.h"
+#include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
+#include "engine/LoadPipeline.h"
 #include "engine/Session.h"
 #include "engine/SkippedLines.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -37,26 +43,138 @@ QStringList includedNames(const ClassDataFile& record) {
     return names;
 }
 
-// A value as a single-quoted SQL literal stores it: each pair of single quotes stands for one.
-// A lone single quote (a field that never had its quotes doubled) is kept as it is.
-std::string_view storedValue(std::string_view field, std::string& buffer) {
-    const void* quote = std::memchr(field.data(), '\'', field.size());
-    if (!quote) return field;
-    buffer.clear();
-    for (size_t i = 0; i < field.size(); ++i) {
-        buffer.push_back(field[i]);
-        if (field[i] == '\'' && i + 1 < field.size() && field[i + 1] == '\'') ++i;
-    }
-    return buffer;
-}
-
 // The statement that inserts one row: the included columns by name, one bound value each.
-QString insertStatement(const ClassDataFile& record, const QString& nameList, size_t valueCount) {
-    QString sql = QStringLiteral("INSERT INTO ") + record.TableNameChosen + QStringLiteral(" (") + nameList +
-                  QStringLiteral(") VALUES (");
+QString insertStatement(const QString& table, const QString& nameList, size_t valueCount) {
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + nameList + QStringLiteral(") VALUES (");
     for (size_t k = 0; k < valueCount; ++k) sql += k ? QStringLiteral(",?") : QStringLiteral("?");
     sql += QLatin1Char(')');
     return sql;
+}
+
+// Writes the rows of one file with one INSERT, prepared at the first row: the included columns
+// by name, one value bound per column, without a copy (the values stay put until the row is
+// written). A statement the database refused refuses every row with its error.
+class RowInserter {
+public:
+    RowInserter(SQLiteDatabase& db, QString table, QString nameList)
+        : db_(db), table_(std::move(table)), nameList_(std::move(nameList)) {}
+
+    // `valueAt(k)` gives value k of the row, for k below `count`.
+    template <class ValueAt>
+    DbStatus write(size_t count, ValueAt&& valueAt) {
+        if (!started_) {
+            started_ = true;
+            insert_ = db_.prepare(insertStatement(table_, nameList_, count));
+        }
+        if (!insert_) return DbStatus{true, db_.errorCode(), db_.errorMessage()};
+        for (size_t k = 0; k < count; ++k) insert_->bindTextNoCopy(static_cast<int>(k) + 1, valueAt(k));
+        return insert_->stepAndReset();
+    }
+
+private:
+    SQLiteDatabase& db_;
+    QString table_;
+    QString nameList_;
+    bool started_ = false;
+    std::unique_ptr<SQLiteDatabase::Statement> insert_;
+};
+
+// The two messages of a refused row. The first shows the row as the statement it is written as,
+// its values in single quotes as the prepared line holds them.
+void reportRefusedRow(Session& session, const QString& table, const QString& nameList, const QStringList& values,
+                      const DbStatus& written) {
+    QStringList quoted;
+    for (const QString& value : values) quoted.append(QLatin1Char('\'') + value + QLatin1Char('\''));
+    const QString statement = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + nameList +
+                              QStringLiteral(") VALUES (") + quoted.join(QLatin1Char(',')) + QStringLiteral(")");
+    session.host().messageBox(table + QStringLiteral(" - ") + written.errorMessage + QStringLiteral(" - SQL was: ") +
+                              statement);
+    session.host().messageBox(kColumnsAdded);
+}
+
+// Creates the record's table with its included columns. A refusal is shown (when `report`); a
+// table whose insert cannot name one of its columns is dropped again. Commits nothing.
+void createTable(Session& session, SQLiteDatabase& db, const ClassDataFile& record, const QStringList& names,
+                 bool report) {
+    QStringList columns;
+    for (const QString& name : names) columns.append(name + QStringLiteral(" varchar"));
+    const QString sql = QStringLiteral("CREATE TABLE ") + record.TableNameChosen + QStringLiteral(" (") +
+                        columns.join(QStringLiteral(" ,")) + QStringLiteral(")");
+    const DbStatus created = db.execute(sql);
+    if (!created.ok()) {
+        if (report) session.host().messageBox(created.errorMessage);
+    } else if (!names.isEmpty()) {
+        // A column its own insert cannot name (an empty name, which SQLite would take for a
+        // column called "varchar", or a name with a blank or a Tab that SQLite reads as a name
+        // and a type) would refuse every row: such a table is not made.
+        const QString insert =
+            insertStatement(record.TableNameChosen, names.join(QLatin1Char(',')), static_cast<size_t>(names.size()));
+        if (!db.prepare(insert)) {
+            const QString refusal = record.TableNameChosen + QStringLiteral(" - ") + db.errorMessage() +
+                                    QStringLiteral(" - SQL was: ") + insert;
+            db.execute(QStringLiteral("DROP TABLE ") + record.TableNameChosen);
+            if (report) session.host().messageBox(refusal);
+        }
+    }
+}
+
+// A stored value as the prepared line held it: its single quotes doubled.
+QString asPrepared(std::string_view value) {
+    QString text = TextLines::toQString(value);
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return text;
+}
+
+// How the rows of a file went in: all of them, or up to a refused one.
+struct RowsOutcome {
+    bool refused = false;
+    DbStatus written;     // the refusal
+    QStringList values;   // the refused row's values, as the prepared line held them
+};
+
+// Holds the connection's mutex for as long as it lives. Every call on the connection takes that
+// mutex; while it is held they only re-enter it, which costs far less. Held over a run of rows,
+// never for long: other users of the connection wait no more than one run.
+class ConnectionHold {
+public:
+    explicit ConnectionHold(SQLiteDatabase& db) : mutex_(db.handle() ? sqlite3_db_mutex(db.handle()) : nullptr) {
+        if (mutex_) sqlite3_mutex_enter(mutex_);
+    }
+    ~ConnectionHold() {
+        if (mutex_) sqlite3_mutex_leave(mutex_);
+    }
+    ConnectionHold(const ConnectionHold&) = delete;
+    ConnectionHold& operator=(const ConnectionHold&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
+// Rows written under one hold of the connection's mutex (well under a millisecond).
+constexpr size_t kRowsPerHold = 256;
+
+// Inserts the rows the pipeline hands on. After a refused row the rest of the file is still
+// prepared (every line left out is logged, as when a file was prepared whole before its first
+// row was written) but not inserted.
+RowsOutcome insertRows(SQLiteDatabase& db, const QString& table, const QString& nameList, RowPipeline& rows) {
+    RowInserter inserter(db, table, nameList);
+    RowsOutcome outcome;
+    while (std::unique_ptr<RowBatch> batch = rows.next()) {
+        for (size_t run = 0; run < batch->rows && !outcome.refused; run += kRowsPerHold) {
+            const ConnectionHold hold(db);
+            for (size_t r = run; r < std::min(batch->rows, run + kRowsPerHold) && !outcome.refused; ++r) {
+                const DbStatus written = inserter.write(batch->width, [&](size_t k) { return batch->value(r, k); });
+                if (!written.ok()) {
+                    outcome.refused = true;
+                    outcome.written = written;
+                    for (size_t k = 0; k < batch->width; ++k) outcome.values.append(asPrepared(batch->value(r, k)));
+                    rows.dropRows();
+                }
+            }
+        }
+        rows.recycle(std::move(batch));
+    }
+    return outcome;
 }
 
 }  // namespace
@@ -72,10 +190,15 @@ void SqlTableDrop(Session& session, const ClassDataFile& record) {
         if (name.compare(record.TableNameChosen, Qt::CaseInsensitive) == 0) {
             session.host().messageBox(kReplacing + name);
             if (db->connect()) {
-                Transaction transaction(*db);
-                const DbStatus dropped = db->execute(QStringLiteral("DROP TABLE ") + record.TableNameChosen);
+                // Dropping a large table takes a while: the user interface keeps painting.
+                const QString drop = QStringLiteral("DROP TABLE ") + record.TableNameChosen;
+                const DbStatus dropped = RunBesideUi(session.yield, [&] {
+                    Transaction transaction(*db);
+                    DbStatus status = db->execute(drop);
+                    transaction.commit();
+                    return status;
+                });
                 if (!dropped.ok()) session.host().messageBox(dropped.errorMessage);
-                transaction.commit();
             }
         }
     }
@@ -83,29 +206,10 @@ void SqlTableDrop(Session& session, const ClassDataFile& record) {
 
 void SqlTableCreate(Session& session, const ClassDataFile& record) {
     const QStringList names = includedNames(record);
-    QStringList columns;
-    for (const QString& name : names) columns.append(name + QStringLiteral(" varchar"));
-
     SQLiteDatabase& db = workingDatabase(session);
     if (!db.connect()) return;
-    const QString sql = QStringLiteral("CREATE TABLE ") + record.TableNameChosen + QStringLiteral(" (") +
-                        columns.join(QStringLiteral(" ,")) + QStringLiteral(")");
     Transaction transaction(db);
-    const DbStatus created = db.execute(sql);
-    if (!created.ok()) {
-        session.host().messageBox(created.errorMessage);
-    } else if (!names.isEmpty()) {
-        // A column its own insert cannot name (an empty name, which SQLite would take for a
-        // column called "varchar", or a name with a blank or a Tab that SQLite reads as a name
-        // and a type) would refuse every row: such a table is not made.
-        const QString insert = insertStatement(record, names.join(QLatin1Char(',')), static_cast<size_t>(names.size()));
-        if (!db.prepare(insert)) {
-            const QString refusal = record.TableNameChosen + QStringLiteral(" - ") + db.errorMessage() +
-                                    QStringLiteral(" - SQL was: ") + insert;
-            db.execute(QStringLiteral("DROP TABLE ") + record.TableNameChosen);
-            session.host().messageBox(refusal);
-        }
-    }
+    createTable(session, db, record, names, true);
     transaction.commit();
 }
 
@@ -135,8 +239,7 @@ bool SqlTableInsertInto(Session& session, const ClassDataFile& record) {
     SkippedLines skipped(session.sqlLog);
     // Field positions whose values are bound, in order; settled at the first fitting line.
     std::vector<size_t> valuePositions;
-    std::unique_ptr<SQLiteDatabase::Statement> insert;
-    bool prepared = false;
+    RowInserter inserter(db, record.TableNameChosen, nameList);
 
     LineSplitter splitter;
     std::vector<std::string> buffers;  // one per bound value whose quotes are undone
@@ -148,41 +251,20 @@ bool SqlTableInsertInto(Session& session, const ClassDataFile& record) {
             continue;
         }
 
-        if (!prepared) {
-            prepared = true;
+        if (!transaction) {
             for (size_t j = 0; j < fields.size(); ++j)
                 if (included(record, static_cast<qsizetype>(j))) valuePositions.push_back(j);
             buffers.resize(valuePositions.size());
             transaction.emplace(db);
-            insert = db.prepare(insertStatement(record, nameList, valuePositions.size()));
         }
 
-        DbStatus written;
-        if (!insert) {
-            written = DbStatus{true, db.errorCode(), db.errorMessage()};  // the statement was refused
-        } else {
-            // The values are bound without a copy: the fields and the buffers stay put until
-            // the row is written.
-            if (std::memchr(line.data(), '\'', line.size())) {
-                for (size_t k = 0; k < valuePositions.size(); ++k)
-                    insert->bindTextNoCopy(static_cast<int>(k) + 1, storedValue(fields[valuePositions[k]], buffers[k]));
-            } else {
-                for (size_t k = 0; k < valuePositions.size(); ++k)
-                    insert->bindTextNoCopy(static_cast<int>(k) + 1, fields[valuePositions[k]]);
-            }
-            written = insert->stepAndReset();
-        }
+        const DbStatus written = inserter.write(valuePositions.size(), [&](size_t k) {
+            return StoredValue(fields[valuePositions[k]], buffers[k]);
+        });
         if (!written.ok()) {
-            // Shown as the statement a row is written as, with its values in single quotes.
             QStringList values;
-            for (size_t j : valuePositions)
-                values.append(QLatin1Char('\'') + TextLines::toQString(fields[j]) + QLatin1Char('\''));
-            const QString statement = QStringLiteral("INSERT INTO ") + record.TableNameChosen + QStringLiteral(" (") +
-                                      nameList + QStringLiteral(") VALUES (") + values.join(QLatin1Char(',')) +
-                                      QStringLiteral(")");
-            session.host().messageBox(record.TableNameChosen + QStringLiteral(" - ") + written.errorMessage +
-                                      QStringLiteral(" - SQL was: ") + statement);
-            session.host().messageBox(kColumnsAdded);
+            for (size_t j : valuePositions) values.append(TextLines::toQString(fields[j]));
+            reportRefusedRow(session, record.TableNameChosen, nameList, values, written);
             skipped.finish();
             // The rows already written stay pending in the open transaction; the next commit of
             // the working database keeps them, as the file's load never commits after a refusal.
@@ -195,6 +277,66 @@ bool SqlTableInsertInto(Session& session, const ClassDataFile& record) {
     skipped.finish();
     if (transaction) transaction->commit();
     else db.commit();
+    session.host().updateSQLinfo();
+    session.sqlLog.show();
+    return true;
+}
+
+bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& source, bool replaceTable) {
+    const QStringList names = includedNames(record);
+    const QString nameList = names.join(QLatin1Char(','));
+    const std::shared_ptr<SQLiteDatabase> database = session.MyDataBase;
+    if (!database) throw std::runtime_error("no working database");
+    SQLiteDatabase& db = *database;
+
+    // Settings that cannot be carried out are refused here, before anything changes; from here
+    // on the file is read and prepared on a worker thread while the table is made.
+    auto rows = std::make_unique<RowPipeline>(record, record.FileLines.size(), source);
+
+    // Rows an earlier load left pending after a refused row are kept, as its next commit keeps
+    // them; so this file's rows can be undone on their own.
+    if (db.isConnected() && db.inTransaction()) RunBesideUi(session.yield, [&] { db.commit(); });
+    if (replaceTable) {
+        SqlTableDrop(session, record);
+        db.connect();
+    }
+
+    // The table and its rows in one transaction: a file that changes while it is read, or any
+    // other error, leaves no table half made.
+    bool began = db.isConnected() && !db.inTransaction() && db.execute(QStringLiteral("BEGIN TRANSACTION")).ok();
+    try {
+        if (replaceTable && db.isConnected()) createTable(session, db, record, names, true);
+        RowsOutcome outcome;
+        for (;;) {
+            try {
+                outcome = RunBesideUi(session.yield, [&] { return insertRows(db, record.TableNameChosen, nameList, *rows); });
+                break;
+            } catch (const RowPipeline::NotUtf8&) {
+                // Its head was plain ASCII, but the file is Windows-1252: its rows are read again
+                // (the head, and so the import window's choices, read the same either way).
+                rows.reset();
+                if (began) RunBesideUi(session.yield, [&] { db.rollback(); });
+                began = db.isConnected() && !db.inTransaction() && db.execute(QStringLiteral("BEGIN TRANSACTION")).ok();
+                if (replaceTable && db.isConnected()) createTable(session, db, record, names, false);
+                rows = std::make_unique<RowPipeline>(record, record.FileLines.size(), source, TextLines::Encoding::Windows1252);
+            }
+        }
+
+        // Every line left out of the file, in file order, as the preparation logs them.
+        for (const QString& line : rows->skippedLog()) session.sqlLog.append(line);
+        rows.reset();
+        if (outcome.refused) {
+            reportRefusedRow(session, record.TableNameChosen, nameList, outcome.values, outcome.written);
+            // The rows already written stay pending in the open transaction, as
+            // SqlTableInsertInto leaves them.
+            return false;
+        }
+        RunBesideUi(session.yield, [&] { db.commit(); });
+    } catch (...) {
+        rows.reset();
+        if (began) RunBesideUi(session.yield, [&] { db.rollback(); });
+        throw;
+    }
     session.host().updateSQLinfo();
     session.sqlLog.show();
     return true;

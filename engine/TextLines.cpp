@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -99,21 +101,54 @@ constexpr char16_t kWindows1252From80[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-std::string windows1252ToUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + s.size() / 8);
+// Appends the UTF-8 form of Windows-1252 bytes.
+void appendWindows1252(std::string_view s, std::string& out) {
+    out.reserve(out.size() + s.size() + s.size() / 8);
     for (unsigned char c : s) {
         if (c < 0x80) out.push_back(static_cast<char>(c));
         else if (c < 0xA0) appendUtf8(out, kWindows1252From80[c - 0x80]);
         else appendUtf8(out, c);
     }
-    return out;
 }
+
+// The length of `s` without a UTF-8 sequence cut off at its end (whose other bytes may follow).
+size_t completeUtf8Length(std::string_view s) {
+    size_t cut = s.size();
+    size_t back = 0;
+    while (back < 3 && back < cut && (static_cast<unsigned char>(s[cut - 1 - back]) & 0xC0) == 0x80) ++back;
+    if (back < cut) {
+        const unsigned char lead = static_cast<unsigned char>(s[cut - 1 - back]);
+        const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (need > back + 1) cut -= back + 1;
+    }
+    return cut;
+}
+
+bool startsWith(std::string_view chunk, std::string_view mark) { return chunk.substr(0, mark.size()) == mark; }
+
+bool isAscii(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ULL) return false;
+        p += 8;
+    }
+    for (; p < end; ++p)
+        if (*p & 0x80) return false;
+    return true;
+}
+
+// The head is read in small chunks: the analysis needs a few hundred lines.
+constexpr qint64 kHeadChunkSize = 64 << 10;
+
+}  // namespace
 
 // Decodes UTF-16 bytes chunk by chunk into UTF-8; a byte or a surrogate cut at a chunk's end
 // waits for the next chunk. A surrogate without its other half becomes U+FFFD, as does an odd
 // byte at the end of the file.
-class Utf16Decoder {
+class Reader::Utf16Decoder {
 public:
     explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
 
@@ -161,173 +196,276 @@ private:
     char16_t high_ = 0;
 };
 
-// Cuts a buffer into lines; `carry` holds an unfinished last line between chunks and
-// `pendingCR` remembers a CR at a chunk's end so that a following LF is not a second line end.
-struct LineCutter {
-    LineList& lines;
-    std::string carry;
-    bool pendingCR = false;
+FileStamp FileStamp::of(const QString& path) {
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified()};
+}
 
-    void feed(std::string_view buf) {
-        size_t pos = 0;
-        if (pendingCR && !buf.empty() && buf[0] == '\n') pos = 1;
-        pendingCR = false;
-        while (pos < buf.size()) {
-            const char* start = buf.data() + pos;
-            size_t rest = buf.size() - pos;
-            const void* lf = std::memchr(start, '\n', rest);
-            const void* cr = std::memchr(start, '\r', lf ? static_cast<const char*>(lf) - start : rest);
-            const char* end = static_cast<const char*>(cr ? cr : lf);
-            if (!end) {
-                carry.append(start, rest);
-                return;
-            }
-            size_t len = static_cast<size_t>(end - start);
-            if (carry.empty()) {
-                lines.emplace_back(start, len);
-            } else {
-                carry.append(start, len);
-                lines.push_back(std::move(carry));
-                carry.clear();
-            }
-            pos += len + 1;
-            if (*end == '\r') {
-                if (pos < buf.size()) {
-                    if (buf[pos] == '\n') ++pos;
-                } else {
-                    pendingCR = true;
-                }
-            }
+void checkUnchanged(const QString& path, const FileStamp& before) {
+    if (!(FileStamp::of(path) == before))
+        throw FileChangedError(path.toStdString() + " changed while it was being read");
+}
+
+Reader::Reader(const QString& path, std::optional<Encoding> encoding, qint64 chunkSize)
+    : path_(path), file_(std::make_unique<QFile>(path)), chunkSize_(chunkSize) {
+    if (!file_->open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + path.toStdString());
+    if (encoding) {
+        encoding_ = *encoding;
+        settled_ = true;
+        if (encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE)
+            utf16_ = std::make_unique<Utf16Decoder>(encoding_ == Encoding::Utf16BE);
+    }
+}
+
+Reader::~Reader() = default;
+
+qint64 Reader::readChunk(char* into, qint64 size) {
+    const qint64 got = file_->read(into, size);
+    if (got < 0) throw std::runtime_error("cannot read " + path_.toStdString());
+    return got;
+}
+
+void Reader::restartAsWindows1252() {
+    encoding_ = Encoding::Windows1252;
+    settled_ = true;
+    atStart_ = true;
+    text_.clear();
+    lineStart_ = scan_ = validated_ = 0;
+    pendingCR_ = false;
+    if (!file_->seek(0)) throw std::runtime_error("cannot read " + path_.toStdString());
+}
+
+void Reader::cutLines(std::vector<std::string_view>& lines) {
+    const char* base = text_.data();
+    // UTF-8: only what is validated; a sequence cut at the chunk's end holds no line end anyway.
+    const size_t limit = encoding_ == Encoding::Utf8 ? validated_ : text_.size();
+    if (pendingCR_ && lineStart_ < limit) {
+        if (base[lineStart_] == '\n') ++lineStart_;
+        pendingCR_ = false;
+    }
+    // The next LF and CR found so far; each search is used until the scan passes it, so a file
+    // with only one kind of line end is not searched again for the other at every line.
+    size_t pos = std::max(scan_, lineStart_);
+    size_t nextLf = pos, nextCr = pos;
+    bool lfKnown = false, crKnown = false;
+    auto find = [&](char c, size_t& at, bool& known) {
+        if (!known || at < pos) {
+            const void* hit = pos < limit ? std::memchr(base + pos, c, limit - pos) : nullptr;
+            at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - base) : limit;
+            known = true;
         }
-    }
-    void finish() {
-        if (!carry.empty()) lines.push_back(std::move(carry));
-        carry.clear();
-    }
-    void reset() {
-        lines.clear();
-        carry.clear();
-        pendingCR = false;
-    }
-};
-
-// What tells one version of a file from another: its size and modification time.
-struct FileStamp {
-    qint64 size = -1;
-    QDateTime modified;
-
-    static FileStamp of(const QString& path) {
-        const QFileInfo info(path);
-        return {info.size(), info.lastModified()};
-    }
-    bool operator==(const FileStamp& other) const { return size == other.size && modified == other.modified; }
-};
-
-bool startsWith(std::string_view chunk, std::string_view mark) { return chunk.substr(0, mark.size()) == mark; }
-
-enum class Encoding { Utf8, Windows1252, Utf16LE, Utf16BE };
-
-// Reads the open file from its start into lines, decoding it by the rules of readDataFile.
-LineList readLines(QFile& file, const QString& path, UiYield* yield) {
-    LineList lines;
-    constexpr qint64 chunkSize = 1 << 20;
-    std::string buf(chunkSize + 4, '\0');
-    std::string pending;  // bytes of a UTF-8 sequence cut at a chunk's end
-    std::string decoded;
-    bool first = true;
-    Encoding encoding = Encoding::Utf8;
-    std::optional<Utf16Decoder> utf16;
-    LineCutter cutter{lines, {}, false};
-
-    auto fail = [&]() { throw std::runtime_error("cannot read " + path.toStdString()); };
-    auto restartAsWindows1252 = [&]() {
-        encoding = Encoding::Windows1252;
-        cutter.reset();
-        pending.clear();
-        first = true;
-        if (!file.seek(0)) fail();
+        return at;
     };
-
-    for (;;) {
-        const qint64 got = file.read(buf.data(), chunkSize);
-        if (got < 0) fail();
-        if (got == 0) {
-            if (encoding != Encoding::Utf8 || pending.empty()) break;
-            // The file ends inside a UTF-8 sequence: it is not UTF-8.
-            restartAsWindows1252();
-            continue;
+    while (pos < limit) {
+        const size_t lf = find('\n', nextLf, lfKnown);
+        const size_t cr = find('\r', nextCr, crKnown);
+        const size_t at = std::min(lf, cr);
+        if (at >= limit) {
+            pos = limit;
+            break;
         }
-        if (yield) yield->ifDue();
-        std::string_view chunk(buf.data(), static_cast<size_t>(got));
-        if (first) {
-            first = false;
-            if (encoding == Encoding::Utf8 && startsWith(chunk, "\xFF\xFE")) {
-                encoding = Encoding::Utf16LE;
-                chunk.remove_prefix(2);
-            } else if (encoding == Encoding::Utf8 && startsWith(chunk, "\xFE\xFF")) {
-                encoding = Encoding::Utf16BE;
-                chunk.remove_prefix(2);
+        lines.emplace_back(base + lineStart_, at - lineStart_);
+        pos = at + 1;
+        if (at == cr) {
+            if (pos < limit) {
+                if (base[pos] == '\n') ++pos;
+            } else {
+                pendingCR_ = true;
+            }
+        }
+        lineStart_ = pos;
+    }
+    scan_ = pos;
+}
+
+Reader::Step Reader::next(std::vector<std::string_view>& lines) {
+    lines.clear();
+    if (ended_) return Step::End;
+
+    // What earlier calls handed out goes; an unfinished line stays at the front.
+    if (lineStart_ > 0) {
+        text_.erase(0, lineStart_);
+        scan_ -= std::min(scan_, lineStart_);
+        validated_ -= std::min(validated_, lineStart_);
+        lineStart_ = 0;
+    }
+
+    qint64 got = 0;
+    if (encoding_ == Encoding::Utf8 && !atStart_) {
+        // UTF-8 is read straight into the text: its lines are views of the bytes as read.
+        const size_t old = text_.size();
+        text_.resize(old + static_cast<size_t>(chunkSize_));
+        got = readChunk(text_.data() + old, chunkSize_);
+        text_.resize(old + static_cast<size_t>(got));
+    } else {
+        // The first chunk holds the byte-order mark whole, however small the chunks.
+        const qint64 size = atStart_ ? std::max<qint64>(chunkSize_, 4) : chunkSize_;
+        raw_.resize(static_cast<size_t>(size));
+        got = readChunk(raw_.data(), size);
+        std::string_view chunk(raw_.data(), static_cast<size_t>(got));
+        if (atStart_ && got > 0) {
+            atStart_ = false;
+            if (!settled_ && startsWith(chunk, "\xFF\xFE")) {
+                encoding_ = Encoding::Utf16LE;
+                settled_ = true;
+                utf16_ = std::make_unique<Utf16Decoder>(false);
+            } else if (!settled_ && startsWith(chunk, "\xFE\xFF")) {
+                encoding_ = Encoding::Utf16BE;
+                settled_ = true;
+                utf16_ = std::make_unique<Utf16Decoder>(true);
+            }
+            if (utf16_) {
+                if (startsWith(chunk, "\xFF\xFE") || startsWith(chunk, "\xFE\xFF")) chunk.remove_prefix(2);
             } else if (startsWith(chunk, "\xEF\xBB\xBF")) {
                 chunk.remove_prefix(3);
             }
-            if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE)
-                utf16.emplace(encoding == Encoding::Utf16BE);
         }
-        if (encoding == Encoding::Windows1252) {
-            cutter.feed(windows1252ToUtf8(chunk));
-            continue;
-        }
-        if (utf16) {
-            decoded.clear();
-            utf16->decode(chunk, decoded);
-            cutter.feed(decoded);
-            continue;
-        }
-        std::string joined;
-        if (!pending.empty()) {
-            joined = pending;
-            joined.append(chunk);
-            chunk = joined;
-            pending.clear();
-        }
-        // Hold back an incomplete UTF-8 sequence at the end of the chunk.
-        size_t cut = chunk.size();
-        size_t back = 0;
-        while (back < 3 && back < cut && (static_cast<unsigned char>(chunk[cut - 1 - back]) & 0xC0) == 0x80) ++back;
-        if (back < cut) {
-            unsigned char lead = static_cast<unsigned char>(chunk[cut - 1 - back]);
-            size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            if (need > back + 1) cut -= back + 1;
-        }
-        std::string_view whole = chunk.substr(0, cut);
-        if (!isValidUtf8(whole)) {
+        if (utf16_) utf16_->decode(chunk, text_);
+        else if (encoding_ == Encoding::Windows1252) appendWindows1252(chunk, text_);
+        else text_.append(chunk);
+    }
+
+    if (got == 0) {
+        // The end of the file.
+        if (encoding_ == Encoding::Utf8 && validated_ < text_.size()) {
+            // It ends inside a UTF-8 sequence: it is not UTF-8.
             restartAsWindows1252();
+            return Step::Restart;
+        }
+        if (utf16_) utf16_->finish(text_);
+        cutLines(lines);
+        if (lineStart_ < text_.size()) lines.emplace_back(text_.data() + lineStart_, text_.size() - lineStart_);
+        lineStart_ = text_.size();
+        ended_ = true;
+        settled_ = true;
+        file_->close();
+        return Step::End;
+    }
+
+    if (encoding_ == Encoding::Utf8) {
+        const std::string_view unchecked = std::string_view(text_).substr(validated_);
+        const size_t complete = completeUtf8Length(unchecked);
+        if (!isValidUtf8(unchecked.substr(0, complete))) {
+            restartAsWindows1252();
+            return Step::Restart;
+        }
+        validated_ += complete;
+    }
+    cutLines(lines);
+    return Step::Lines;
+}
+
+Encoding Reader::settleEncoding(UiYield* yield, const std::function<bool()>& goOn) {
+    std::vector<std::string_view> lines;
+    while (!settled_ && atStart_) {
+        next(lines);  // the byte-order mark first
+        if (yield) yield->ifDue();
+    }
+    if (settled_) {
+        ended_ = true;
+        return encoding_;
+    }
+    // Only bytes from here on: what was read is valid up to a sequence cut at its end.
+    std::string pending = text_.substr(validated_);
+    text_.clear();
+    lineStart_ = scan_ = validated_ = 0;
+    const size_t chunk = static_cast<size_t>(std::max(chunkSize_, kChunkSize));
+    std::string buffer;
+    encoding_ = Encoding::Utf8;
+    bool stopped = false;
+    for (;;) {
+        buffer.assign(pending);
+        buffer.resize(pending.size() + chunk);
+        const qint64 got = file_->read(buffer.data() + pending.size(), static_cast<qint64>(chunk));
+        if (got < 0) throw std::runtime_error("cannot read " + path_.toStdString());
+        if (got == 0) {
+            if (!pending.empty()) encoding_ = Encoding::Windows1252;  // ends inside a sequence
+            break;
+        }
+        buffer.resize(pending.size() + static_cast<size_t>(got));
+        const size_t complete = completeUtf8Length(buffer);
+        if (!isValidUtf8(std::string_view(buffer).substr(0, complete))) {
+            encoding_ = Encoding::Windows1252;
+            break;
+        }
+        pending.assign(buffer, complete);
+        if (yield) yield->ifDue();
+        if (goOn && !goOn()) {
+            stopped = true;
+            break;
+        }
+    }
+    settled_ = !stopped;
+    ended_ = true;
+    file_->close();
+    return encoding_;
+}
+
+LineList readDataFile(const QString& path, UiYield* yield) {
+    const FileStamp before = FileStamp::of(path);
+    Reader reader(path);
+    LineList lines;
+    std::vector<std::string_view> views;
+    for (;;) {
+        const Reader::Step step = reader.next(views);
+        if (step == Reader::Step::Restart) {
+            lines.clear();
             continue;
         }
-        pending.assign(chunk.substr(cut));
-        cutter.feed(whole);
+        for (std::string_view line : views) lines.emplace_back(line);
+        if (step == Reader::Step::End) break;
+        if (yield) yield->ifDue();
     }
-    if (utf16) {
-        decoded.clear();
-        utf16->finish(decoded);
-        cutter.feed(decoded);
-    }
-    cutter.finish();
+    checkUnchanged(path, before);
     return lines;
+}
+
+namespace {
+
+// Reads lines until `enough` holds or the file ends; yields after every chunk. Whenever the lines
+// start again, `enough` is told so with the empty list.
+void readHeadLines(Reader& reader, FileHead& head, const std::function<bool(const LineList&)>& enough, UiYield* yield) {
+    head.lines.clear();
+    enough(head.lines);
+    std::vector<std::string_view> views;
+    for (;;) {
+        const Reader::Step step = reader.next(views);
+        if (yield) yield->ifDue();
+        if (step == Reader::Step::Restart) {
+            head.lines.clear();
+            enough(head.lines);
+            continue;
+        }
+        for (std::string_view line : views) head.lines.emplace_back(line);
+        if (step == Reader::Step::End) {
+            head.wholeFile = true;
+            break;
+        }
+        if (enough(head.lines)) break;
+    }
+    head.encoding = reader.encoding();
+    head.encodingSettled = reader.encodingSettled();
 }
 
 }  // namespace
 
-LineList readDataFile(const QString& path, UiYield* yield) {
-    const FileStamp before = FileStamp::of(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot open " + path.toStdString());
-    LineList lines = readLines(file, path, yield);
-    file.close();
-    if (!(FileStamp::of(path) == before))
-        throw FileChangedError(path.toStdString() + " changed while it was being read");
-    return lines;
+FileHead readHead(const QString& path, const std::function<bool(const LineList&)>& enough, UiYield* yield) {
+    FileHead head;
+    head.stamp = FileStamp::of(path);
+    Reader reader(path, std::nullopt, kHeadChunkSize);
+    readHeadLines(reader, head, enough, yield);
+    if (!head.encodingSettled &&
+        !std::all_of(head.lines.begin(), head.lines.end(), [](const std::string& line) { return isAscii(line); })) {
+        // These lines read differently when a later byte makes the file Windows-1252.
+        if (reader.settleEncoding(yield) == Encoding::Utf8) {
+            head.encodingSettled = true;
+        } else {
+            Reader again(path, Encoding::Windows1252, kHeadChunkSize);
+            readHeadLines(again, head, enough, yield);
+        }
+    }
+    checkUnchanged(path, head.stamp);
+    return head;
 }
 
 }  // namespace TextLines

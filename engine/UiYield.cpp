@@ -10,3 +10,8 @@ void UiYield::ifDue() {
         timer_.restart();
     }
 }
+
+void UiYield::now() {
+    if (step_) step_();
+    timer_.restart();
+}

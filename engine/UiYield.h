@@ -17,6 +17,9 @@ public:
     }
     // The same check without the call counter, for loops whose steps are large (file chunks).
     void ifDue();
+    // Yields at once, whatever the clock says: for a thread that only waits for work done on
+    // another thread and may as well keep the window up to date all the while.
+    void now();
 
     void setStep(Step step) { step_ = std::move(step); }
 

@@ -218,4 +218,57 @@ TEST_F(DataFileAnalysisTest, WholeAnalysis) {
     }
 }
 
+TEST_F(DataFileAnalysisTest, TheAnalysisWindowWantsTheWidthLinesAndTheDelimiterRecords) {
+    AnalysisWindow window;
+    LineList lines = repeated(500, "a,b");
+    EXPECT_FALSE(window.enough(lines));  // lines 0 to 500 make the width test
+    lines.push_back("a,b");
+    EXPECT_TRUE(window.enough(lines));
+
+    // A comma record from line 50 to line 700: record 100 is the one ending at line 750.
+    AnalysisWindow comma;
+    LineList open = repeated(50, "a,b");
+    open.push_back("1,\"starts");
+    for (int i = 51; i < 700; ++i) open.push_back("inside");
+    open.push_back("ends\"");
+    while (open.size() < 750) open.push_back("c,d");
+    EXPECT_FALSE(comma.enough(open));
+    open.push_back("c,d");
+    EXPECT_TRUE(comma.enough(open));
+
+    // The same for Tab, and a list read again from its start is looked at anew.
+    AnalysisWindow tab;
+    LineList tabbed = repeated(600, "a\tb");
+    tabbed[10] = "x\t\"open";
+    EXPECT_FALSE(tab.enough(tabbed));
+    EXPECT_FALSE(tab.enough({}));  // as when the file is read again as Windows-1252
+    EXPECT_TRUE(tab.enough(repeated(600, "a\tb")));
+}
+
+TEST_F(DataFileAnalysisTest, TheFirstLinesReadGiveTheAnalysisOfTheWholeFile) {
+    // Records of many lines each: the delimiter guess needs lines far past the width test's.
+    QByteArray bytes("id,note,n\n");
+    for (int i = 0; i < 3000; ++i) {
+        bytes += QByteArray::number(i) + ",\"";
+        for (int k = 0; k < 9; ++k) bytes += "part " + QByteArray::number(k) + "\n";
+        bytes += "end\"," + QByteArray::number(i * 3) + "\n";
+    }
+    const QString path = writeFile("long records.csv", bytes);
+    ClassDataFile whole;
+    whole.FileLines = TextLines::readDataFile(path);
+    whole.AnalyseFile();
+    AnalysisWindow window;
+    ClassDataFile head;
+    head.FileLines = TextLines::readHead(path, [&](const LineList& lines) { return window.enough(lines); }).lines;
+    EXPECT_LT(head.FileLines.size(), whole.FileLines.size());
+    EXPECT_GT(head.FileLines.size(), 1000u);
+    head.AnalyseFile();
+    EXPECT_EQ(head.DelimiterGuessed, ",");
+    EXPECT_EQ(head.DelimiterGuessed, whole.DelimiterGuessed);
+    EXPECT_EQ(head.DelimiterGuessedFieldUbound, whole.DelimiterGuessedFieldUbound);
+    EXPECT_EQ(head.HasHeadersAtLineZero, whole.HasHeadersAtLineZero);
+    EXPECT_TRUE(head.HasHeadersAtLineZero);
+    EXPECT_EQ(head.HeadersCured, whole.HeadersCured);
+}
+
 }  // namespace

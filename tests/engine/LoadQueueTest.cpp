@@ -222,6 +222,29 @@ TEST_F(LoadQueueTest, AFileThatChangesWhileItIsReadIsReportedAndNotLoaded) {
     EXPECT_EQ(count("sales"), 3);
 }
 
+TEST_F(LoadQueueTest, AFileThatChangesWhileItsWindowIsOpenIsReportedAndNotLoaded) {
+    // Only the file's first lines are read before the window; the rest is read after it.
+    QByteArray bytes("id,name\n");
+    for (int i = 0; bytes.size() < (3 << 20); ++i) bytes += QByteArray::number(i) + ",name" + QByteArray::number(i) + "\n";
+    const QString growing = writeFile("in/growing.csv", bytes);
+    host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {
+        ScriptHost::acceptAsProposed(kind, r);
+        if (r.DataFileName == "growing.csv") {
+            QFile f(growing);
+            EXPECT_TRUE(f.open(QIODevice::Append));
+            f.write("999999999,late\n");
+        }
+        return false;
+    };
+    host.batchQuestion = [] { return std::optional<bool>(false); };
+    DataFilesFromDrop(session, {growing, salesCsv()});
+    EXPECT_EQ(host.messages,
+              QStringList{QDir::toNativeSeparators(growing) + " changed while it was being read and was not loaded"});
+    EXPECT_EQ(tables(), QStringList{"sales"});
+    EXPECT_EQ(count("sales"), 3);
+    EXPECT_FALSE(session.MyDataBase->inTransaction());
+}
+
 TEST_F(LoadQueueTest, ASecondDropDuringALoadIsIgnored) {
     const QString other = writeFile("x/other.csv", "a,b\n1,2\n");
     host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {

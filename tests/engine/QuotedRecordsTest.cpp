@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -70,6 +71,52 @@ TEST(QuotedRecordsTest, JoinKeepsQuotedLineBreaksInOneRecord) {
             const LineList expected(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(n, lines.size())));
             EXPECT_EQ(QuotedRecords::head(c.lines, c.delimiter, n), expected) << c.what << ", head " << n;
         }
+    }
+}
+
+TEST(QuotedRecordsTest, TheJoinerMakesTheRecordsOfTheWholeJoinLineByLine) {
+    for (const auto& c : cases()) {
+        LineList joined = c.lines;
+        QuotedRecords::join(joined, c.delimiter);
+        QuotedRecords::Joiner joiner(c.delimiter);
+        LineList records;
+        const auto take = [&](std::string_view record) { records.emplace_back(record); };
+        for (const std::string& line : c.lines) joiner.add(line, take);
+        joiner.finish(take);
+        EXPECT_EQ(records, joined) << c.what;
+        // A joiner goes on after its finish as a new one would.
+        records.clear();
+        for (const std::string& line : c.lines) joiner.add(line, take);
+        joiner.finish(take);
+        EXPECT_EQ(records, joined) << c.what << ", again";
+    }
+}
+
+TEST(QuotedRecordsTest, TheRecordCounterCountsRecordsThatEndWithinTheLines) {
+    const LineList lines{"1,\"a", "b\",x", "2,y", "3,\"c", "", "d\"", "4,\"never"};
+    const size_t endedAfter[] = {0, 1, 2, 2, 2, 3, 3};  // records ended after each line
+    QuotedRecords::RecordCounter growing(",");
+    for (size_t n = 1; n <= lines.size(); ++n) {
+        const LineList prefix(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_EQ(growing.count(prefix), endedAfter[n - 1]) << n << " lines";
+        QuotedRecords::RecordCounter fresh(",");
+        EXPECT_EQ(fresh.count(prefix), endedAfter[n - 1]) << n << " lines, counted at once";
+    }
+    // A shorter list (lines read again from the start) is counted anew.
+    EXPECT_EQ(growing.count(LineList{"\"x", "y\""}), 1u);
+    EXPECT_EQ(growing.count(LineList{}), 0u);
+    // Each case: every record of the join ends within the lines, except where a quote stays open
+    // to the end (the lines from there on are plain lines in the join, but nothing ends them).
+    for (const auto& c : cases()) {
+        LineList joined = c.lines;
+        QuotedRecords::join(joined, c.delimiter);
+        const std::string what = c.what;
+        const size_t expected = what == "open to the end" ? 1
+                                : what == "open on the last line" ? 1
+                                : what == "a quote on a later line closes the open field" ? 1
+                                : joined.size();
+        QuotedRecords::RecordCounter counter(c.delimiter);
+        EXPECT_EQ(counter.count(c.lines), expected) << c.what;
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <QThread>
 #include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -242,6 +245,172 @@ TEST_F(TextLinesTest, AFileThatChangesWhileItIsReadIsRefused) {
 TEST_F(TextLinesTest, MissingFileThrows) {
     EXPECT_THROW(TextLines::readDataFile(tmp.filePath("missing.txt")), std::runtime_error);
     EXPECT_THROW(TextLines::readDataFile(tmp.path()), std::runtime_error);  // a folder
+}
+
+// Every line a reader with chunks of `chunk` bytes hands out, read as the loading road reads:
+// lines handed out before a restart are dropped.
+LineList readInChunks(const QString& path, qint64 chunk, TextLines::Encoding* encoding = nullptr) {
+    TextLines::Reader reader(path, std::nullopt, chunk);
+    LineList out;
+    std::vector<std::string_view> views;
+    for (;;) {
+        const TextLines::Reader::Step step = reader.next(views);
+        if (step == TextLines::Reader::Step::Restart) {
+            EXPECT_TRUE(views.empty());
+            out.clear();
+            continue;
+        }
+        for (std::string_view line : views) out.emplace_back(line);
+        if (step == TextLines::Reader::Step::End) break;
+    }
+    EXPECT_TRUE(reader.encodingSettled());
+    if (encoding) *encoding = reader.encoding();
+    return out;
+}
+
+TEST_F(TextLinesTest, EveryChunkSizeCutsTheSameLines) {
+    // Small chunks put every chunk boundary everywhere: inside a CR LF, a UTF-8 or UTF-16
+    // sequence, a byte-order mark, right after the last line's end or in a last line without one.
+    const QString utf16Text = QStringLiteral("a\tb\r\nZo\u00eb \U0001F600\r\rx");
+    QByteArray utf16("\xFF\xFE");
+    for (QChar c : utf16Text) utf16.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        LineList expected;
+        TextLines::Encoding encoding;
+    } cases[] = {
+        {"mixed line ends", "a\nbb\r\nccc\rdddd\n\n\r\ne", lines({"a", "bb", "ccc", "dddd", "", "", "e"}), TextLines::Encoding::Utf8},
+        {"final CR LF", "ab\r\ncd\r\n", lines({"ab", "cd"}), TextLines::Encoding::Utf8},
+        {"a CR alone after a CR LF ends an empty line", "ab\r\n\r", lines({"ab", ""}), TextLines::Encoding::Utf8},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n\xE2\x82\xAC\xF0\x9D\x84\x9E\nz",
+         lines({"caf\xC3\xA9", "\xE2\x82\xAC\xF0\x9D\x84\x9E", "z"}), TextLines::Encoding::Utf8},
+        {"Windows-1252 found late", "aaaa\r\nbbbb\r\ncaf\xE9\r\n\x80", lines({"aaaa", "bbbb", "caf\xC3\xA9", "\xE2\x82\xAC"}),
+         TextLines::Encoding::Windows1252},
+        {"ends inside a UTF-8 sequence", "ab\ncd\xE2\x82", lines({"ab", "cd\xC3\xA2\xE2\x80\x9A"}), TextLines::Encoding::Windows1252},
+        {"UTF-16", utf16, lines({"a\tb", "Zo\xC3\xAB \xF0\x9F\x98\x80", "", "x"}), TextLines::Encoding::Utf16LE},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = writeFile(QStringLiteral("chunks%1.txt").arg(n++), c.bytes);
+        for (qint64 chunk : {1, 2, 3, 4, 5, 7, 16, 1 << 20}) {
+            TextLines::Encoding encoding{};
+            EXPECT_EQ(readInChunks(path, chunk, &encoding), c.expected) << c.what << ", chunks of " << chunk;
+            EXPECT_EQ(encoding, c.encoding) << c.what << ", chunks of " << chunk;
+        }
+    }
+}
+
+TEST_F(TextLinesTest, ALongLineAndManyShortOnesInSmallChunks) {
+    // A line many chunks long, then lines with only CR between them: each is found once.
+    QByteArray bytes = QByteArray(10000, 'x') + "\n";
+    LineList expected{std::string(10000, 'x')};
+    for (int i = 0; i < 3000; ++i) {
+        bytes += QByteArray::number(i) + "\r";
+        expected.push_back(std::to_string(i));
+    }
+    const QString path = writeFile("long.txt", bytes);
+    for (qint64 chunk : {64, 4096}) EXPECT_EQ(readInChunks(path, chunk), expected) << chunk;
+}
+
+TEST_F(TextLinesTest, TheReaderSaysWhenItsEncodingIsSettled) {
+    const QString path = writeFile("late.txt", QByteArray("id\n") + QByteArray(100, 'a') + "\ncaf\xE9\n");
+    TextLines::Reader reader(path, std::nullopt, 16);
+    std::vector<std::string_view> views;
+    ASSERT_EQ(reader.next(views), TextLines::Reader::Step::Lines);
+    EXPECT_EQ(views, (std::vector<std::string_view>{"id"}));
+    EXPECT_FALSE(reader.encodingSettled());  // only ASCII so far
+    TextLines::Reader::Step step;
+    while ((step = reader.next(views)) == TextLines::Reader::Step::Lines) {}
+    EXPECT_EQ(step, TextLines::Reader::Step::Restart);
+    EXPECT_TRUE(reader.encodingSettled());
+    EXPECT_EQ(reader.encoding(), TextLines::Encoding::Windows1252);
+    // Read again from the start, as Windows-1252.
+    ASSERT_EQ(reader.next(views), TextLines::Reader::Step::Lines);
+    EXPECT_EQ(views.front(), "id");
+
+    // Given an encoding, a reader decodes so from the first byte.
+    const QString utf8 = writeFile("given.txt", "caf\xC3\xA9");
+    TextLines::Reader given(utf8, TextLines::Encoding::Windows1252);
+    EXPECT_TRUE(given.encodingSettled());
+    EXPECT_EQ(given.next(views), TextLines::Reader::Step::Lines);
+    EXPECT_EQ(given.next(views), TextLines::Reader::Step::End);
+    EXPECT_EQ(views, (std::vector<std::string_view>{"caf\xC3\x83\xC2\xA9"}));
+}
+
+TEST_F(TextLinesTest, SettlingTheEncodingReadsTheRestOfTheFile) {
+    const struct {
+        const char* what;
+        QByteArray rest;
+        TextLines::Encoding encoding;
+    } cases[] = {
+        {"valid to the end", "\xC3\xA9\nmore \xE2\x82\xAC\n", TextLines::Encoding::Utf8},
+        {"a byte that is not UTF-8", "\xC3\xA9\nmore \x80\n", TextLines::Encoding::Windows1252},
+        {"ends inside a sequence", "\xC3\xA9\nmore \xE2\x82", TextLines::Encoding::Windows1252},
+        {"a sequence cut by the chunks", QByteArray(5000, 'b') + "\xF0\x9D\x84\x9E", TextLines::Encoding::Utf8},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = writeFile(QStringLiteral("settle%1.txt").arg(n++), "head line\n" + QByteArray(3000, 'a') + c.rest);
+        TextLines::Reader reader(path, std::nullopt, 64);
+        std::vector<std::string_view> views;
+        ASSERT_EQ(reader.next(views), TextLines::Reader::Step::Lines);
+        UiYield yield;
+        EXPECT_EQ(reader.settleEncoding(&yield), c.encoding) << c.what;
+        EXPECT_TRUE(reader.encodingSettled());
+        EXPECT_EQ(reader.next(views), TextLines::Reader::Step::End) << c.what;
+    }
+}
+
+TEST_F(TextLinesTest, TheHeadIsReadUntilItIsEnough) {
+    QByteArray ascii;
+    for (int i = 0; i < 100000; ++i) ascii += "line " + QByteArray::number(i) + "\n";
+    size_t asked = 0;
+    const auto enoughAt = [&](size_t count) {
+        return [&asked, count](const LineList& lines) {
+            ++asked;
+            return lines.size() >= count;
+        };
+    };
+    const TextLines::FileHead head = TextLines::readHead(writeFile("big.txt", ascii), enoughAt(600));
+    EXPECT_GE(head.lines.size(), 600u);
+    EXPECT_LT(head.lines.size(), 100000u);
+    EXPECT_EQ(head.lines[599], "line 599");
+    EXPECT_FALSE(head.wholeFile);
+    EXPECT_FALSE(head.encodingSettled);  // only ASCII was read
+    EXPECT_EQ(head.stamp, TextLines::FileStamp::of(tmp.filePath("big.txt")));
+
+    const TextLines::FileHead small = TextLines::readHead(writeFile("small.txt", "a\nb"), enoughAt(600));
+    EXPECT_EQ(small.lines, lines({"a", "b"}));
+    EXPECT_TRUE(small.wholeFile);
+    EXPECT_TRUE(small.encodingSettled);
+}
+
+TEST_F(TextLinesTest, AHeadBeyondAsciiIsReadAsTheWholeFileDecodes) {
+    // "café" in UTF-8 near the start. A byte far on decides how it reads: as UTF-8 when the whole
+    // file is UTF-8, else (the whole file being Windows-1252) as its two bytes.
+    const QByteArray head = "name\ncaf\xC3\xA9\n";
+    QByteArray filler;
+    for (int i = 0; i < 50000; ++i) filler += "row " + QByteArray::number(i) + "\n";
+    const auto enough = [](const LineList& lines) { return lines.size() >= 100; };
+
+    const TextLines::FileHead utf8 = TextLines::readHead(writeFile("utf8.txt", head + filler + "\xE2\x82\xAC\n"), enough);
+    EXPECT_EQ(utf8.lines[1], "caf\xC3\xA9");
+    EXPECT_TRUE(utf8.encodingSettled);
+    EXPECT_EQ(utf8.encoding, TextLines::Encoding::Utf8);
+
+    size_t startsAgain = 0;
+    const TextLines::FileHead cp1252 = TextLines::readHead(writeFile("cp1252.txt", head + filler + "\x80\n"),
+                                                           [&](const LineList& lines) {
+                                                               if (lines.empty()) ++startsAgain;
+                                                               return enough(lines);
+                                                           });
+    EXPECT_EQ(startsAgain, 2u);  // at the start, and when the head is read again as Windows-1252
+    EXPECT_EQ(cp1252.lines[1], "caf\xC3\x83\xC2\xA9");
+    EXPECT_TRUE(cp1252.encodingSettled);
+    EXPECT_EQ(cp1252.encoding, TextLines::Encoding::Windows1252);
+    EXPECT_FALSE(cp1252.wholeFile);
+    EXPECT_GE(cp1252.lines.size(), 100u);
 }
 
 TEST(TextLinesChars, CountAndMidWorkInCharacters) {
