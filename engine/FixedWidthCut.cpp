@@ -10,20 +10,6 @@
 
 namespace {
 
-// Whether the first `n` bytes are all ASCII (then characters and bytes coincide there).
-bool asciiPrefix(std::string_view s, size_t n) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + std::min(n, s.size());
-    while (end - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (w & 0x8080808080808080ULL) return false;
-        p += 8;
-    }
-    for (; p < end; ++p)
-        if (*p & 0x80) return false;
-    return true;
-}
 
 // Code point at byte `i` of UTF-8 text, and its byte length.
 char32_t decodeAt(std::string_view s, size_t i, size_t* len) {
@@ -68,7 +54,7 @@ std::string_view cutField(std::string_view line, qint64 start, qint64 length) {
     const auto offset = static_cast<uint64_t>(span.offset);
     const auto count = static_cast<uint64_t>(span.count);
     const uint64_t endByte = count > UINT64_MAX - offset ? UINT64_MAX : offset + count;
-    if (asciiPrefix(line, static_cast<size_t>(std::min<uint64_t>(endByte, line.size())))) {
+    if (TextLines::isAscii(line.substr(0, static_cast<size_t>(std::min<uint64_t>(endByte, line.size()))))) {
         if (offset < line.size()) field = line.substr(static_cast<size_t>(offset), static_cast<size_t>(count));
     } else {
         field = TextLines::charMid(line, span.offset, span.count);

@@ -20,20 +20,6 @@ namespace {
 // Logged before each line removed because it holds the known header line (a repeated header).
 const QString kSkippedHeaderLine = QStringLiteral("Skipped - Header line");
 
-bool isAscii(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (end - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (w & 0x8080808080808080ULL) return false;
-        p += 8;
-    }
-    for (; p < end; ++p)
-        if (*p & 0x80) return false;
-    return true;
-}
-
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool asciiEqualsNoCase(std::string_view a, std::string_view b) {
@@ -49,11 +35,11 @@ bool asciiEqualsNoCase(std::string_view a, std::string_view b) {
 // text type so that every letter case rule applies.
 class LinePreparer::NoCaseText {
 public:
-    explicit NoCaseText(const QString& text) : text_(text), utf8_(text.toStdString()), ascii_(isAscii(utf8_)) {}
+    explicit NoCaseText(const QString& text) : text_(text), utf8_(text.toStdString()), ascii_(TextLines::isAscii(utf8_)) {}
     bool empty() const { return utf8_.empty(); }
 
     bool containedIn(std::string_view line) const {
-        if (ascii_ && isAscii(line)) {
+        if (ascii_ && TextLines::isAscii(line)) {
             if (utf8_.size() > line.size()) return false;
             const char first = asciiLower(utf8_[0]);
             const char firstUpper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - ('a' - 'A')) : first;
@@ -67,7 +53,7 @@ public:
     }
 
     bool beginsLine(std::string_view line) const {
-        if (ascii_ && isAscii(line.substr(0, utf8_.size())))
+        if (ascii_ && TextLines::isAscii(line.substr(0, utf8_.size())))
             return line.size() >= utf8_.size() && asciiEqualsNoCase(line.substr(0, utf8_.size()), utf8_);
         return TextLines::toQString(line).startsWith(text_, Qt::CaseInsensitive);
     }

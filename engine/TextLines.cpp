@@ -13,6 +13,20 @@
 
 namespace TextLines {
 
+bool isAscii(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ULL) return false;
+        p += 8;
+    }
+    for (; p < end; ++p)
+        if (*p & 0x80) return false;
+    return true;
+}
+
 qsizetype charCount(std::string_view s) {
     qsizetype n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
@@ -126,19 +140,6 @@ size_t completeUtf8Length(std::string_view s) {
 
 bool startsWith(std::string_view chunk, std::string_view mark) { return chunk.substr(0, mark.size()) == mark; }
 
-bool isAscii(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (end - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (w & 0x8080808080808080ULL) return false;
-        p += 8;
-    }
-    for (; p < end; ++p)
-        if (*p & 0x80) return false;
-    return true;
-}
 
 // The head is read in small chunks: the analysis needs a few hundred lines.
 constexpr qint64 kHeadChunkSize = 64 << 10;

@@ -31,6 +31,9 @@ inline QString toQString(std::string_view utf8) {
 }
 inline std::string toUtf8(const QString& text) { return text.toStdString(); }
 
+// Whether every byte is ASCII (then characters and bytes coincide).
+bool isAscii(std::string_view bytes);
+
 // Whether the bytes are valid UTF-8.
 bool isValidUtf8(std::string_view bytes);
 

@@ -114,23 +114,11 @@ void WindowImportCustom::buildControls() {
             [this](const QString& text) { form_.setTableNameText(text); });
     LabelTableName = new QLabel(QStringLiteral("Table Name"), this);
 
-    auto* namingButtons = new QWidget(this);
-    RadioButtonSimplified = new QRadioButton(QStringLiteral("Simplified"), namingButtons);
-    RadioButtonStrict = new QRadioButton(QStringLiteral("Strict"), namingButtons);
-    RadioButtonSimplified->setChecked(true);
-    RadioGroupFieldNameRules = new QButtonGroup(this);
-    RadioGroupFieldNameRules->addButton(RadioButtonSimplified, 0);
-    RadioGroupFieldNameRules->addButton(RadioButtonStrict, 1);
-    const QString namingTip =
-        QStringLiteral("Simplified Field Names will use a SQL friendly version of the original column name.\n"
-                       "Strict Field Names will use the original column name and be single quote if needed. ");
-    for (QWidget* w : {namingButtons, static_cast<QWidget*>(RadioButtonSimplified),
-                       static_cast<QWidget*>(RadioButtonStrict)})
-        w->setToolTip(namingTip);
-    auto* namingLayout = new QVBoxLayout(namingButtons);
-    namingLayout->setContentsMargins(0, 0, 0, 0);
-    namingLayout->addWidget(RadioButtonSimplified);
-    namingLayout->addWidget(RadioButtonStrict);
+    const ImportColumnList::NamingRule naming = ImportColumnList::MakeNamingRule(this);
+    QWidget* namingButtons = naming.buttons;
+    RadioButtonSimplified = naming.simplified;
+    RadioButtonStrict = naming.strict;
+    RadioGroupFieldNameRules = naming.group;
     connect(RadioGroupFieldNameRules, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) RadioGroupFieldNameRules_SelectionChanged(id);
     });

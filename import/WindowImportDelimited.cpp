@@ -204,6 +204,27 @@ bool ContextMenu(QTableView* view, ImportColumnsModel* model, const QPoint& pos)
     return true;
 }
 
+NamingRule MakeNamingRule(QWidget* parent) {
+    NamingRule rule;
+    rule.buttons = new QWidget(parent);
+    rule.simplified = new QRadioButton(QStringLiteral("Simplified"), rule.buttons);
+    rule.strict = new QRadioButton(QStringLiteral("Strict"), rule.buttons);
+    rule.simplified->setChecked(true);
+    rule.group = new QButtonGroup(parent);
+    rule.group->addButton(rule.simplified, 0);
+    rule.group->addButton(rule.strict, 1);
+    const QString tip =
+        QStringLiteral("Simplified Field Names will use a SQL friendly version of the original column name.\n"
+                       "Strict Field Names will use the original column name and be single quote if needed. ");
+    for (QWidget* w : {rule.buttons, static_cast<QWidget*>(rule.simplified), static_cast<QWidget*>(rule.strict)})
+        w->setToolTip(tip);
+    auto* layout = new QVBoxLayout(rule.buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rule.simplified);
+    layout->addWidget(rule.strict);
+    return rule;
+}
+
 QFont SampleFont() {
     QFont font(QStringLiteral("Courier"));
     font.setStyleHint(QFont::TypeWriter);
@@ -289,23 +310,11 @@ void WindowImportDelimited::buildControls() {
     TextFieldTableName = new QLineEdit(this);
     LabelTableName = new QLabel(QStringLiteral("Table Name"), this);
 
-    auto* namingButtons = new QWidget(this);
-    RadioButtonSimplified = new QRadioButton(QStringLiteral("Simplified"), namingButtons);
-    RadioButtonStrict = new QRadioButton(QStringLiteral("Strict"), namingButtons);
-    RadioButtonSimplified->setChecked(true);
-    RadioGroupFieldNameRules = new QButtonGroup(this);
-    RadioGroupFieldNameRules->addButton(RadioButtonSimplified, 0);
-    RadioGroupFieldNameRules->addButton(RadioButtonStrict, 1);
-    const QString namingTip =
-        QStringLiteral("Simplified Field Names will use a SQL friendly version of the original column name.\n"
-                       "Strict Field Names will use the original column name and be single quote if needed. ");
-    for (QWidget* w : {namingButtons, static_cast<QWidget*>(RadioButtonSimplified),
-                       static_cast<QWidget*>(RadioButtonStrict)})
-        w->setToolTip(namingTip);
-    auto* namingLayout = new QVBoxLayout(namingButtons);
-    namingLayout->setContentsMargins(0, 0, 0, 0);
-    namingLayout->addWidget(RadioButtonSimplified);
-    namingLayout->addWidget(RadioButtonStrict);
+    const ImportColumnList::NamingRule naming = ImportColumnList::MakeNamingRule(this);
+    QWidget* namingButtons = naming.buttons;
+    RadioButtonSimplified = naming.simplified;
+    RadioButtonStrict = naming.strict;
+    RadioGroupFieldNameRules = naming.group;
     connect(RadioGroupFieldNameRules, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) RadioGroupFieldNameRules_SelectionChanged(id);
     });

@@ -84,6 +84,16 @@ void SetUp(QTableView* view, ImportColumnsModel* model);
 bool ContextMenu(QTableView* view, ImportColumnsModel* model, const QPoint& pos);
 // The font of the sample text: Courier, 14 points.
 QFont SampleFont();
+
+// The "Simplified" / "Strict" naming rule of the import windows: two radio buttons ("Simplified"
+// chosen) in a group with ids 0 and 1, on a container with their tooltip. Returns the container.
+struct NamingRule {
+    QWidget* buttons = nullptr;
+    QRadioButton* simplified = nullptr;
+    QRadioButton* strict = nullptr;
+    QButtonGroup* group = nullptr;
+};
+NamingRule MakeNamingRule(QWidget* parent);
 }  // namespace ImportColumnList
 
 // A pair of small arrow buttons, one above the other, that step a value up or down.

@@ -17,12 +17,7 @@ class BadFilesTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ReadSQLReservedWords(session);
-        ModuleLoadData::CreateDbObject(session);
-        root = tmp.filePath("Ostrel Projects");
-        QDir().mkpath(root + "/Data Sources");
-        session.project.ProjectFolderParent = root;
-        session.project.ProjectFolderSelected = root;
+        root = startedWithProjectsRoot();
         host.batchQuestion = [] { return std::optional<bool>(false); };
     }
 

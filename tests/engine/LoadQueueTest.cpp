@@ -16,13 +16,7 @@ class LoadQueueTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ReadSQLReservedWords(session);
-        ModuleLoadData::CreateDbObject(session);
-        root = tmp.filePath("Ostrel Projects");
-        QDir().mkpath(root + "/Data Sources");
-        session.project.ProjectFolderParent = root;
-        session.project.ProjectFolderSelected = root;
-        session.project.ProjectOpen = false;
+        root = startedWithProjectsRoot();
     }
 
     void openProject(const QString& name) {

@@ -20,12 +20,7 @@ class RealExportsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ReadSQLReservedWords(session);
-        ModuleLoadData::CreateDbObject(session);
-        root = tmp.filePath("Ostrel Projects");
-        QDir().mkpath(root + "/Data Sources");
-        session.project.ProjectFolderParent = root;
-        session.project.ProjectFolderSelected = root;
+        root = startedWithProjectsRoot();
     }
 
     // Accept in the delimited window under the naming rule: "Simplified" is the window's

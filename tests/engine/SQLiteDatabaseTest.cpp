@@ -111,7 +111,9 @@ TEST_F(SQLiteDatabaseTest, SelectReadsEveryRowInOrderAndTellsAnEmptyBlobFromNull
     for (qint64 r = 0; r < 1000; ++r) {
         ASSERT_EQ(rs->value(r, 0), QString::number(r + 1));
         ASSERT_EQ(rs->isNull(r, 1), (r + 1) % 3 == 0);
-        if ((r + 1) % 3) ASSERT_EQ(rs->value(r, 1), "v" + QString::number(r + 1));
+        if ((r + 1) % 3) {
+            ASSERT_EQ(rs->value(r, 1), "v" + QString::number(r + 1));
+        }
         ASSERT_FALSE(rs->isNull(r, 2));  // an empty blob is a value, not NULL
         ASSERT_EQ(rs->value(r, 2), "");
     }

@@ -15,9 +15,8 @@ class SessionTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleLoadData::CreateDbObject(session);
-        db = session.MyDataBase;
-        ASSERT_TRUE(db->connect());
+        db = connectedWorkingDatabase();
+        ASSERT_TRUE(db);
         ASSERT_TRUE(db->execute("CREATE TABLE t (a varchar)").ok());
     }
     qint64 count(const QString& table = QStringLiteral("t")) {

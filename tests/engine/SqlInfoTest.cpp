@@ -13,9 +13,8 @@ class SqlInfoRowsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleLoadData::CreateDbObject(session);
-        db = session.MyDataBase;
-        ASSERT_TRUE(db->connect());
+        db = connectedWorkingDatabase();
+        ASSERT_TRUE(db);
     }
     void exec(const char* sql) {
         const DbStatus status = db->execute(sql);

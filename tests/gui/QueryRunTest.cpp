@@ -39,9 +39,8 @@ class QueryRunTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleLoadData::CreateDbObject(session);
-        db = session.MyDataBase;
-        ASSERT_TRUE(db->connect());
+        db = connectedWorkingDatabase();
+        ASSERT_TRUE(db);
         db->execute("CREATE TABLE t (a varchar, b varchar)");
         db->execute("INSERT INTO t VALUES ('1', 'x'), ('2', NULL), ('3', 'z')");
         ASSERT_FALSE(db->error());

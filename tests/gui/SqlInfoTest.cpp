@@ -14,9 +14,8 @@ class SqlInfoTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleLoadData::CreateDbObject(session);
-        db = session.MyDataBase;
-        ASSERT_TRUE(db->connect());
+        db = connectedWorkingDatabase();
+        ASSERT_TRUE(db);
         InfoPage::ListboxSQLinfo_Open(&list);
     }
     void exec(const char* sql) {

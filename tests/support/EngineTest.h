@@ -5,6 +5,7 @@
 #include "support/TestFiles.h"
 #include "engine/Session.h"
 #include "support/ScriptHost.h"
+#include "engine/SqlNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,27 @@ protected:
     void SetUp() override {
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(tmp.isValid());
+    }
+
+    // A fresh working database, connected (in memory), as the session's MyDataBase.
+    std::shared_ptr<SQLiteDatabase> connectedWorkingDatabase() {
+        ModuleLoadData::CreateDbObject(session);
+        EXPECT_TRUE(session.MyDataBase->connect());
+        return session.MyDataBase;
+    }
+
+    // The state start-up and the loading road need: the keyword list, a fresh working database,
+    // and a projects root (with its "Data Sources") that is also the current folder, no project
+    // open. Returns the root.
+    QString startedWithProjectsRoot() {
+        ModuleFileProcess::ReadSQLReservedWords(session);
+        ModuleLoadData::CreateDbObject(session);
+        const QString root = tmp.filePath(QStringLiteral("Ostrel Projects"));
+        QDir().mkpath(root + QStringLiteral("/Data Sources"));
+        session.project.ProjectFolderParent = root;
+        session.project.ProjectFolderSelected = root;
+        session.project.ProjectOpen = false;
+        return root;
     }
 
     // Writes bytes to a file under the temporary folder (folders made as needed); returns its path.
