@@ -44,7 +44,12 @@ ResultListView::ResultListView(QWidget* parent)
     });
 }
 
+int ResultListView::fittedColumnLimit() const {
+    return qMax(kMinFittedColumnLimit, viewport()->width() / 2);
+}
+
 void ResultListView::fitColumnsToContent() {
+    const int limit = fittedColumnLimit();
     const int columns = model_->columnCount();
     const int rows = model_->rowCount();
     const std::shared_ptr<const RecordSet> records = model_->records();
@@ -77,14 +82,14 @@ void ResultListView::fitColumnsToContent() {
     for (int c = 0; c < columns; ++c) {
         // Every heading reads whole; the values are measured where the column shows on screen.
         int fitted = header->sectionSizeHint(c);
-        for (int r = first; left < width && r <= last && fitted < kMaxFittedColumnWidth; ++r) {
+        for (int r = first; left < width && r <= last && fitted < limit; ++r) {
             if (records->rawValue(r, c).size() > kLongValueBytes) {
-                fitted = kMaxFittedColumnWidth;
+                fitted = limit;
                 break;
             }
             fitted = qMax(fitted, delegate->sizeHint(option, model_->index(r, c)).width());
         }
-        fitted = qMin(fitted + grid, kMaxFittedColumnWidth);
+        fitted = qMin(fitted + grid, limit);
         setColumnWidth(c, fitted);
         left += fitted;
     }

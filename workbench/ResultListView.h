@@ -52,10 +52,12 @@ public:
     QString rowText(int row) const;
     QString columnText(int column) const;
 
-    // The widest a column is made when it is sized to its content.
-    static constexpr int kMaxFittedColumnWidth = 400;
+    // The widest a column is made when it is sized to its content: half the list's width, and
+    // never less than kMinFittedColumnLimit pixels.
+    static constexpr int kMinFittedColumnLimit = 400;
+    int fittedColumnLimit() const;
     // Sizes every column to its heading and to the values of the rows on screen, at most
-    // kMaxFittedColumnWidth pixels wide; the user may resize them afterwards. Only the cells that
+    // fittedColumnLimit() pixels wide; the user may resize them afterwards. Only the cells that
     // fit on the list are measured, so a result of millions of rows costs no more than a
     // screenful. Runs by itself whenever the list is filled (the list then shows its first row).
     void fitColumnsToContent();

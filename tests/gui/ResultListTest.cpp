@@ -204,7 +204,7 @@ TEST_F(ResultListTest, ColumnsFitTheirHeadingsAndTheValuesOnScreen) {
         SCOPED_TRACE(c);
         EXPECT_GE(list->columnWidth(c), header->sectionSizeHint(c));  // the heading reads whole
         for (int r = 0; r < 3; ++r) EXPECT_GE(list->columnWidth(c), neededWidth(*list, r, c)) << r;
-        EXPECT_LE(list->columnWidth(c), ResultListView::kMaxFittedColumnWidth);
+        EXPECT_LE(list->columnWidth(c), list->fittedColumnLimit());
     }
     // A narrow column stays narrow: "id" is not given the width of the long heading.
     EXPECT_LT(list->columnWidth(0), list->columnWidth(1));
@@ -220,8 +220,18 @@ TEST_F(ResultListTest, AColumnIsNeverWiderThanTheLimit) {
     const std::string longText(5000, 'w');
     const std::string lines = "short\n" + std::string(300, 'm');
     list->resultModel()->setRecords(records({"a", "b"}, {{longText.c_str(), lines.c_str()}}));
-    EXPECT_EQ(list->columnWidth(0), ResultListView::kMaxFittedColumnWidth);
-    EXPECT_EQ(list->columnWidth(1), ResultListView::kMaxFittedColumnWidth);
+    EXPECT_EQ(list->columnWidth(0), list->fittedColumnLimit());
+    EXPECT_EQ(list->columnWidth(1), list->fittedColumnLimit());
+}
+
+TEST_F(ResultListTest, AWideListLetsALongValueReadWhole) {
+    // On a wide list a value wider than 400 pixels but narrower than half the list reads whole.
+    list->resize(1400, 400);
+    const std::string value = "a note of some sixty characters that reads whole on a wide list";
+    list->resultModel()->setRecords(records({"note"}, {{value.c_str()}}));
+    ASSERT_GT(neededWidth(*list, 0, 0), ResultListView::kMinFittedColumnLimit);
+    ASSERT_LT(neededWidth(*list, 0, 0), list->viewport()->width() / 2);
+    EXPECT_GE(list->columnWidth(0), neededWidth(*list, 0, 0));
 }
 
 TEST_F(ResultListTest, OnlyTheRowsOnScreenAreMeasured) {
