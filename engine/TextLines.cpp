@@ -1,5 +1,7 @@
 #include "engine/TextLines.h"
 
+#include <QStringDecoder>
+
 #include "engine/UiYield.h"
 
 #include <QDateTime>
@@ -146,55 +148,43 @@ constexpr qint64 kHeadChunkSize = 64 << 10;
 
 }  // namespace
 
-// Decodes UTF-16 bytes chunk by chunk into UTF-8; a byte or a surrogate cut at a chunk's end
-// waits for the next chunk. A surrogate without its other half becomes U+FFFD, as does an odd
+// Decodes UTF-16 bytes chunk by chunk into UTF-8 with Qt's decoder, which keeps a byte cut at a
+// chunk's end for the next chunk. A high surrogate at the end of a chunk waits too, so a pair cut
+// there stays one character; a surrogate without its other half becomes U+FFFD, as does an odd
 // byte at the end of the file.
 class Reader::Utf16Decoder {
 public:
-    explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
+    explicit Utf16Decoder(bool bigEndian)
+        : decoder_(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                   QStringConverter::Flag::ConvertInitialBom) {}
 
     void decode(std::string_view bytes, std::string& out) {
-        size_t i = 0;
-        if (oddByte_ >= 0 && !bytes.empty()) {
-            unit(combine(static_cast<unsigned char>(oddByte_), static_cast<unsigned char>(bytes[0])), out);
-            oddByte_ = -1;
-            i = 1;
+        oddBytes_ ^= bytes.size() & 1;
+        QString text = held_ + decoder_.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        held_.clear();
+        if (!text.isEmpty() && text.back().isHighSurrogate()) {
+            held_ = text.back();
+            text.chop(1);
         }
-        for (; i + 1 < bytes.size(); i += 2)
-            unit(combine(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1])), out);
-        if (i < bytes.size()) oddByte_ = static_cast<unsigned char>(bytes[i]);
+        // Qt writes a lone surrogate as "?"; it is the replacement character here.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+            else if (text[i].isSurrogate()) text[i] = QChar::ReplacementCharacter;
+        }
+        out += text.toStdString();
     }
 
     void finish(std::string& out) {
-        if (high_) appendUtf8(out, 0xFFFD);
-        if (oddByte_ >= 0) appendUtf8(out, 0xFFFD);
-        high_ = 0;
-        oddByte_ = -1;
+        if (!held_.isEmpty()) appendUtf8(out, 0xFFFD);
+        if (oddBytes_) appendUtf8(out, 0xFFFD);
+        held_.clear();
+        oddBytes_ = 0;
     }
 
 private:
-    char16_t combine(unsigned char first, unsigned char second) const {
-        return bigEndian_ ? static_cast<char16_t>((first << 8) | second) : static_cast<char16_t>((second << 8) | first);
-    }
-
-    void unit(char16_t u, std::string& out) {
-        if (high_) {
-            if (u >= 0xDC00 && u <= 0xDFFF) {
-                appendUtf8(out, 0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (u - 0xDC00));
-                high_ = 0;
-                return;
-            }
-            appendUtf8(out, 0xFFFD);
-            high_ = 0;
-        }
-        if (u >= 0xD800 && u <= 0xDBFF) high_ = u;
-        else if (u >= 0xDC00 && u <= 0xDFFF) appendUtf8(out, 0xFFFD);
-        else appendUtf8(out, u);
-    }
-
-    bool bigEndian_;
-    int oddByte_ = -1;
-    char16_t high_ = 0;
+    QStringDecoder decoder_;
+    QString held_;
+    size_t oddBytes_ = 0;
 };
 
 FileStamp FileStamp::of(const QString& path) {
