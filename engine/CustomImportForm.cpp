@@ -2,6 +2,7 @@
 
 #include "engine/LineSplitter.h"
 #include "engine/SqlNames.h"
+#include "engine/TableStatements.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -290,15 +291,22 @@ CustomImportForm::Columns CustomImportForm::columnsRefresh(bool strictNames) {
 
 // ---- Accept ------------------------------------------------------------------------------------
 
-void CustomImportForm::accept(const std::vector<ImportColumnRow>& rows, bool rememberTicked) {
-    record_.TableNameChosen = tableNameText_;
-    record_.HeadersCured.clear();
-    record_.HeadersGuessed.clear();
-    record_.HeadersInclude.clear();
+QString CustomImportForm::accept(const std::vector<ImportColumnRow>& rows, bool rememberTicked) {
+    // Filled on a copy: the record changes only when the table can be made.
+    ClassDataFile filled = record_;
+    filled.TableNameChosen = tableNameText_;
+    filled.HeadersCured.clear();
+    filled.HeadersGuessed.clear();
+    filled.HeadersInclude.clear();
     for (const ImportColumnRow& row : rows) {
-        record_.HeadersCured.append(row.name);
-        record_.HeadersGuessed.append(row.header);
-        record_.HeadersInclude.append(row.include);
+        filled.HeadersCured.append(row.name);
+        filled.HeadersGuessed.append(row.header);
+        filled.HeadersInclude.append(row.include);
     }
-    if (rememberTicked) record_.SaveRequested = true;
+    if (rememberTicked) filled.SaveRequested = true;
+    const QString problem =
+        ModuleFileProcess::TableCreateProblem(filled.TableNameChosen, ModuleFileProcess::IncludedColumnNames(filled));
+    if (!problem.isEmpty()) return problem;
+    record_ = std::move(filled);
+    return {};
 }

@@ -16,6 +16,7 @@
 // asked for again (the window does that on "Try Settings", the arrows and the naming rule).
 
 #include "engine/ClassDataFile.h"
+#include "engine/ImportColumns.h"
 #include "engine/ImportFilePresets.h"
 #include "engine/ImportSample.h"
 
@@ -137,8 +138,11 @@ public:
     const QList<bool>& headerIncludeTracker() const { return headerIncludeTracker_; }
 
     // Accept: the table name as typed and the rows of the list (every row, included or not) go
-    // into the record; a ticked "Remember" sets SaveRequested (it is never cleared here).
-    void accept(const std::vector<ImportColumnRow>& rows, bool rememberTicked);
+    // into the record; a ticked "Remember" sets SaveRequested (it is never cleared here). Returns
+    // the empty text. When no table can be made from them (no included column, an empty table
+    // name or one naming another database, a name SQLite cannot take) the record is left as it
+    // was and the reason is returned, in plain words (ModuleFileProcess::TableCreateProblem).
+    QString accept(const std::vector<ImportColumnRow>& rows, bool rememberTicked);
 
     // ---- Conversions --------------------------------------------------------------------------
     // The leading number of a text, as a typed number is meant: blanks, a sign, digits with an

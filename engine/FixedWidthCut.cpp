@@ -62,6 +62,35 @@ std::string_view cutField(std::string_view line, qint64 start, qint64 length) {
     return trimWhite(field);
 }
 
+void LineCut::reset(std::string_view line) {
+    line_ = line;
+    ascii_ = TextLines::isAscii(line);
+    charStarts_.clear();
+    if (ascii_) return;
+    // Character boundaries as TextLines::charMid counts them: the first byte begins a character,
+    // and so does every later byte that does not continue one.
+    charStarts_.reserve(line.size() + 1);
+    for (size_t i = 0; i < line.size(); ++i)
+        if (i == 0 || (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) charStarts_.push_back(i);
+    charStarts_.push_back(line.size());
+}
+
+std::string_view LineCut::field(qint64 start, qint64 length) const {
+    const Span span = clipSpan(start, length, std::numeric_limits<qint64>::max());
+    if (span.count == 0) return {};
+    const auto offset = static_cast<uint64_t>(span.offset);
+    const auto count = static_cast<uint64_t>(span.count);
+    if (ascii_) {
+        if (offset >= line_.size()) return {};
+        return trimWhite(line_.substr(static_cast<size_t>(offset), static_cast<size_t>(count)));
+    }
+    const uint64_t chars = charStarts_.size() - 1;
+    if (offset >= chars) return {};
+    const uint64_t end = count > chars - offset ? chars : offset + count;
+    const size_t from = charStarts_[static_cast<size_t>(offset)];
+    return trimWhite(line_.substr(from, charStarts_[static_cast<size_t>(end)] - from));
+}
+
 std::string_view trimWhite(std::string_view s) {
     size_t b = 0;
     while (b < s.size()) {

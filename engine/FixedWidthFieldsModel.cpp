@@ -1,9 +1,10 @@
 #include "engine/FixedWidthFieldsModel.h"
 
 #include "engine/FixedWidthCut.h"
+#include "engine/ImportColumns.h"
+#include "engine/TableStatements.h"
 #include "engine/TextLines.h"
 
-#include <QHash>
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -92,14 +93,13 @@ void FixedWidthFieldsModel::appendRows(std::vector<Row> added) {
     applyDuplicateRule();
 }
 
-bool FixedWidthFieldsModel::addMarkedField(qsizetype offset, qsizetype length, const QString& shown) {
+bool FixedWidthFieldsModel::addMarkedField(qsizetype offset, qsizetype length) {
     if (length <= 0) return false;
     Row row;
     row.start = QString::number(offset + 1);
     row.name = QStringLiteral("FieldAt") + row.start;
     row.include = true;
     row.length = QString::number(length);
-    row.marked = shown;
     row.id = paddedId(row.start);
     appendRows({std::move(row)});
     return true;
@@ -163,10 +163,11 @@ void FixedWidthFieldsModel::sortById() {
 }
 
 void FixedWidthFieldsModel::applyDuplicateRule() {
-    QHash<QString, int> uses;
-    for (const Row& row : rows_) ++uses[row.name.toCaseFolded()];
+    QStringList names;
+    for (const Row& row : rows_) names << row.name;
+    const QList<bool> usedTwice = ImportColumns::NamesUsedTwice(names);
     for (size_t r = 0; r < rows_.size(); ++r) {
-        if (!rows_[r].include || uses.value(rows_[r].name.toCaseFolded()) < 2) continue;
+        if (!rows_[r].include || !usedTwice[static_cast<qsizetype>(r)]) continue;
         rows_[r].include = false;
         const QModelIndex cell = index(static_cast<int>(r), ColInclude);
         emit dataChanged(cell, cell, {Qt::CheckStateRole});
@@ -192,12 +193,18 @@ QString FixedWidthFieldsModel::acceptInto(ClassDataFile& record, const QString& 
         starts << start;
         lengths << length;
     }
-    record.HeadersCured = names;
-    record.HeadersInclude = QList<bool>(names.size(), true);
-    record.IsFixedDefineFieldsStarts = starts;
-    record.IsFixedDefineFieldsLengths = lengths;
-    record.TableNameChosen = tableName;
-    if (remember) record.SaveRequested = true;
+    // Filled on a copy: the caller's record changes only when the table can be made.
+    ClassDataFile filled = record;
+    filled.HeadersCured = names;
+    filled.HeadersInclude = QList<bool>(names.size(), true);
+    filled.IsFixedDefineFieldsStarts = starts;
+    filled.IsFixedDefineFieldsLengths = lengths;
+    filled.TableNameChosen = tableName;
+    if (remember) filled.SaveRequested = true;
+    const QString problem =
+        ModuleFileProcess::TableCreateProblem(filled.TableNameChosen, ModuleFileProcess::IncludedColumnNames(filled));
+    if (!problem.isEmpty()) return problem;
+    record = std::move(filled);
     return {};
 }
 

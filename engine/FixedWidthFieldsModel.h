@@ -9,7 +9,8 @@
 //  - Whoever adds rows sorts the list by the sort key (the start as it was when the row was
 //    added, padded with "0" to six characters; "000000" for an added empty row), comparing the
 //    texts. Editing a start later moves no row.
-//  - Two rows whose names are equal, letter case ignored, never stay included.
+//  - Two rows whose names are equal, letter case ignored, never stay included (the same rule as
+//    the other import windows' column lists, ImportColumns::NamesUsedTwice).
 //  - The Data column is the field as the loading will store it from the current sample line.
 
 #include "engine/ClassDataFile.h"
@@ -30,7 +31,6 @@ public:
         bool include = false;
         QString start;
         QString length;
-        QString marked;  // the characters as they were marked (blanks shown as "."), else empty
         QString id;
     };
 
@@ -46,10 +46,10 @@ public:
     void setSampleRow(qsizetype row);
 
     // ---- Adding and removing rows
-    // Marks `length` characters of line 0 from the 0-based character `offset`; `shown` is the
-    // marked text as the marking area shows it. Adds the row FieldAt<start>, ticked, and sorts.
-    // An empty marking (length 0 or less) adds nothing and answers false.
-    bool addMarkedField(qsizetype offset, qsizetype length, const QString& shown);
+    // Marks `length` characters of line 0 from the 0-based character `offset` (characters as
+    // the fixed-width cut counts them: whole code points). Adds the row FieldAt<start>, ticked,
+    // and sorts. An empty marking (length 0 or less) adds nothing and answers false.
+    bool addMarkedField(qsizetype offset, qsizetype length);
     // Adds the unticked row "Empty" with no start or length at `at` (at the end when `at` is not
     // a row index) and sorts.
     void addEmptyRow(int at);
@@ -62,8 +62,10 @@ public:
     // Writes the ticked rows, in list order, into the record: names to HeadersCured, true to
     // HeadersInclude, starts and lengths to IsFixedDefineFieldsStarts and -Lengths; the table name
     // as given to TableNameChosen; SaveRequested set when `remember`. Returns the empty text.
-    // A ticked row whose start or length is not a whole number of 1 or more refuses the whole
-    // Accept: the record stays untouched and the message for the first such row is returned.
+    // Refused, with the record untouched and the reason returned: a ticked row whose start or
+    // length is not a whole number of 1 or more (the message names the first such row), and a
+    // table that could not be made from these settings (no ticked row, an empty table name or one
+    // naming another database, a name SQLite cannot take: ModuleFileProcess::TableCreateProblem).
     QString acceptInto(ClassDataFile& record, const QString& tableName, bool remember) const;
 
     // ---- Helpers shared with the window
@@ -79,7 +81,8 @@ public:
     // The field of `line` (UTF-8) that a row's start and length texts give, as the loading stores it.
     static QString cutText(const std::string& line, const QString& start, const QString& length);
 
-    // Clears the Include box of every row whose name equals another row's, case ignored.
+    // Clears the Include box of every row whose name equals another row's, case ignored
+    // (ImportColumns::NamesUsedTwice, the rule of the other import windows' column lists).
     void applyDuplicateRule();
     // Sorts the rows by their sort key, ascending; rows with equal keys keep their order.
     void sortById();

@@ -1,7 +1,7 @@
 #pragma once
-// What the import windows share about a data file's sample and its column list, kept apart from
-// any widget: how many lines the sample shows, the table name proposed for a file, and one row
-// of the column list.
+// What the import windows share about a data file's sample, kept apart from any widget: how many
+// lines the sample shows and the table name proposed for a file. The column list is in
+// engine/ImportColumns.h.
 
 #include "engine/ClassDataFile.h"
 
@@ -21,14 +21,3 @@ qsizetype SampleSizeOf(const ClassDataFile& record);
 QString ProposedTableName(const QString& dataFileName);
 
 }  // namespace ImportSample
-
-// One row of an import window's column list: the SQL name (the user may edit it), whether the
-// column goes into the table, the field of the sample line and the raw header text.
-struct ImportColumnRow {
-    QString name;
-    bool include = false;
-    QString data;
-    QString header;
-
-    bool operator==(const ImportColumnRow&) const = default;
-};

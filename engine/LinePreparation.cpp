@@ -2,6 +2,7 @@
 
 #include "engine/FixedWidthCut.h"
 #include "engine/LineSplitter.h"
+#include "engine/LoadRefused.h"
 #include "engine/Session.h"
 #include "engine/SkippedLines.h"
 #include "engine/SqlLog.h"
@@ -125,11 +126,13 @@ LinePreparer::LinePreparer(ClassDataFile& record, size_t lineCount, SqlLog& log)
       lengths_(record.IsFixedDefineFieldsLengths),
       skipped_(log),
       repeatedHeaders_(log, kSkippedHeaderLine) {
-    const size_t first = record.HasHeadersAtLineZero ? 1 : 0;
     if (fixedWidth_) {
-        // Cut lines are Tab-delimited, one field per start; a header line stays as it is.
-        if (first < lineCount && lengths_.size() < starts_.size())
-            throw std::out_of_range("fixed-width field without a length");
+        // Cut lines are Tab-delimited, one field per start; a header line stays as it is. The
+        // counts are checked whatever the head holds: lines may still follow it in the file.
+        if (lengths_.size() < starts_.size())
+            throw LoadRefused(QStringLiteral("its fixed-width settings give %1 field starts but only %2 lengths")
+                                  .arg(starts_.size())
+                                  .arg(lengths_.size()));
         record.DelimiterGuessed = QStringLiteral("\t");
         record.DelimiterGuessedFieldUbound = static_cast<qint64>(starts_.size()) - 1;
     }
@@ -150,9 +153,11 @@ LinePreparer::~LinePreparer() = default;
 
 std::string_view LinePreparer::cutFixedWidth(std::string_view line) {
     cut_.clear();
+    // The line is looked at once, not once a field: a line of many fields costs its length.
+    const FixedWidth::LineCut fields(line);
     for (qsizetype j = 0; j < starts_.size(); ++j) {
         if (j > 0) cut_.push_back('\t');
-        appendCutField(cut_, FixedWidth::cutField(line, starts_[j], lengths_[j]));
+        appendCutField(cut_, fields.field(starts_[j], lengths_[j]));
     }
     return cut_;
 }

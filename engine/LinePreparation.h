@@ -24,10 +24,9 @@ class SqlLog;
 // counted). The header line itself is not given to it.
 class LinePreparer {
 public:
-    // Settings that cannot be carried out throw std::out_of_range before anything changes: a
-    // fixed-width file with fewer lengths than starts when it has data lines to cut
-    // (`hasDataLines`), and a file whose header line should be removed but that has no line at all
-    // (`lineCount` 0). Otherwise, for a fixed-width file, the record's delimiter becomes Tab and
+    // Settings that cannot be carried out throw before anything changes: a fixed-width file with
+    // fewer lengths than starts (LoadRefused, whatever lines the head holds), and a file whose
+    // header line should be removed but that has no line at all (`lineCount` 0, out_of_range). Otherwise, for a fixed-width file, the record's delimiter becomes Tab and
     // its field upper bound the number of fields minus one, as the cut lines are. The record is
     // not read again afterwards: a preparer may run on another thread.
     LinePreparer(ClassDataFile& record, size_t lineCount, SqlLog& log);

@@ -4,6 +4,7 @@
 #include "engine/FileActivity.h"
 #include "engine/LineSplitter.h"
 #include "engine/LoadPipeline.h"
+#include "engine/LoadRefused.h"
 #include "engine/Projects.h"
 #include "engine/QuotedRecords.h"
 #include "engine/Session.h"
@@ -94,8 +95,20 @@ void returnFreedMemory(Session& session) {
 #endif
 }
 
-void notProcessed(Session& session, const QString& path) {
-    session.host().messageBox(QDir::toNativeSeparators(path) + QStringLiteral(" was not processed"));
+// The sentence that ends the message of a failed load which was to replace a table.
+QString keptSentence(const QString& keptTable) {
+    if (keptTable.isEmpty()) return QString();
+    return QStringLiteral(" The file was not loaded; the table ") + keptTable + QStringLiteral(" was kept as it was.");
+}
+
+// A file that was not loaded: its name, the reason where the program knows it, and the table it
+// was to replace, which was kept.
+void notProcessed(Session& session, const QString& path, const QString& reason = QString(),
+                  const QString& keptTable = QString()) {
+    QString message = QDir::toNativeSeparators(path) + QStringLiteral(" was not processed");
+    if (!reason.isEmpty()) message += QStringLiteral(": ") + reason;
+    if (!message.endsWith(QLatin1Char('.')) && !keptTable.isEmpty()) message += QLatin1Char('.');
+    session.host().messageBox(message + keptSentence(keptTable));
 }
 
 }  // namespace
@@ -103,6 +116,7 @@ void notProcessed(Session& session, const QString& path) {
 void ProcessDroppedFile(Session& session, const QString& passedPath) {
     const QString path = resolveShortcut(passedPath);
     LoadBatch& batch = session.batch;
+    QString keptTable;  // the table a failed load was to replace
     try {
         auto record = std::make_shared<ClassDataFile>();
         FileActivity::add(session.host(), path, QStringLiteral("Data Read"));
@@ -120,7 +134,7 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         if (settings.exists() && settings.isFile() && settings.isReadable()) {
             copySettings(*record, *SavedSettingsReadDataConfFile(session.project, path));
         } else if (batch.BatchMode && batch.BatchModeIndex != 0) {
-            if (!batch.DataFileForBatch) throw std::runtime_error("the batch's first file was not loaded");
+            if (!batch.DataFileForBatch) throw LoadRefused(QStringLiteral("the batch's first file was not loaded"));
             copySettings(*record, *batch.DataFileForBatch);
         } else {
             record->AnalyseFile(&session.sqlLog, &session.yield);
@@ -143,23 +157,38 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         }
 
         const bool firstOfBatch = batch.BatchMode && batch.BatchModeIndex == 0;
+        const bool allRowsIn = SqlTableLoad(session, *record, source, !batch.BatchMode || batch.BatchModeIndex == 0,
+                                            &keptTable);
+        // The batch's later files go into the table its first file made: only once it is made.
         if (firstOfBatch) batch.DataFileForBatch = record;
-
-        const bool allRowsIn = SqlTableLoad(session, *record, source, !batch.BatchMode || batch.BatchModeIndex == 0);
         // The lines are no longer needed; the batch keeps only the settings of its first file.
         LineList().swap(record->FileLines);
         returnFreedMemory(session);
 
         if (record->SaveRequested && ProjectIsOpen(session.project) && allRowsIn) {
-            SavedSettingsWriteDataConfFile(session.project, path, *record);
+            try {
+                SavedSettingsWriteDataConfFile(session.project, path, *record);
+            } catch (const std::exception& e) {
+                // The rows are in; only the settings for the next load are missing.
+                session.host().messageBox(QDir::toNativeSeparators(path) + QStringLiteral(" was loaded into table ") +
+                                          record->TableNameChosen +
+                                          QStringLiteral(", but its settings file could not be written: ") +
+                                          QString::fromStdString(e.what()));
+                return;
+            }
             CreateShortcutMbs(session.host(), path, ProjectSubfolder(session.project, QStringLiteral("Data Sources")));
         }
     } catch (const TextLines::FileChangedError&) {
         // What was read may be a part of the file; loading it would look like a whole load.
         session.host().messageBox(QDir::toNativeSeparators(path) +
-                                  QStringLiteral(" changed while it was being read and was not loaded"));
+                                  QStringLiteral(" changed while it was being read and was not loaded") +
+                                  (keptTable.isEmpty() ? QString() : QStringLiteral(";")) +
+                                  (keptTable.isEmpty() ? QString() : QStringLiteral(" the table ") + keptTable +
+                                                                          QStringLiteral(" was kept as it was.")));
+    } catch (const LoadRefused& refused) {
+        notProcessed(session, path, refused.reason(), keptTable);
     } catch (...) {
-        notProcessed(session, path);
+        notProcessed(session, path, QString(), keptTable);
     }
 }
 

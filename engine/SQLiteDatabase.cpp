@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -55,6 +57,13 @@ bool SQLiteDatabase::open(int flags, bool probe) {
     // overhead than with the default 4 KiB (about 5 % less memory) and fill faster. Set before
     // anything is stored, when the page size can still change; a saved copy keeps it.
     if (file_.isEmpty()) sqlite3_exec(db, "PRAGMA page_size=16384", nullptr, nullptr, nullptr);
+    // A dropped table's pages are only put on the free list, not overwritten with zeros first
+    // (this SQLite overwrites them by default): overwriting writes, and so journals, every page of
+    // the table, which for a replaced table in memory would hold a second copy of it until the
+    // commit. In a database file, freed content is still overwritten where that costs no extra
+    // writes.
+    sqlite3_exec(db, file_.isEmpty() ? "PRAGMA secure_delete=OFF" : "PRAGMA secure_delete=FAST", nullptr, nullptr,
+                 nullptr);
     if (probe) {
         // A file that is not a SQLite database opens fine; the first read finds out.
         char* err = nullptr;
@@ -218,9 +227,13 @@ SelectOutcome SQLiteDatabase::selectOutcome(const QString& sql) { return runSele
 std::shared_ptr<const RecordSet> SQLiteDatabase::select(const QString& sql) { return runSelect(sql, "select").records; }
 
 std::shared_ptr<const RecordSet> SQLiteDatabase::tableList() {
-    auto rs = runSelect(QStringLiteral("SELECT name AS tableName FROM sqlite_master "
-                                       "WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                                       "ORDER BY rowid"),
+    // The shadow tables SQLite keeps for a virtual table (a full-text index's data, for example)
+    // are left out: they belong to it and go with it.
+    auto rs = runSelect(QStringLiteral("SELECT m.name AS tableName FROM sqlite_master AS m "
+                                       "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                       "AND NOT EXISTS (SELECT 1 FROM pragma_table_list AS t WHERE t.schema = 'main' "
+                                       "AND t.name = m.name AND t.type = 'shadow') "
+                                       "ORDER BY m.rowid"),
                         "tables")
                   .records;
     return rs ? rs : std::make_shared<const RecordSet>(QStringList{QStringLiteral("tableName")});
@@ -271,9 +284,13 @@ QStringList SQLiteDatabase::qualifiedColumnNames() {
     return names;
 }
 
-void SQLiteDatabase::commit() {
-    if (!db_ || sqlite3_get_autocommit(db_)) return;
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+DbStatus SQLiteDatabase::commit() {
+    if (!db_) return DbStatus{};
+    DbLock lock(db_);
+    if (sqlite3_get_autocommit(db_)) return DbStatus{};
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return DbStatus{};
+    return DbStatus{true, rc, QString::fromUtf8(sqlite3_errmsg(db_))};
 }
 
 void SQLiteDatabase::rollback() {
@@ -321,15 +338,25 @@ std::unique_ptr<SQLiteDatabase::Statement> SQLiteDatabase::prepare(const QString
 
 SQLiteDatabase::Statement::~Statement() { sqlite3_finalize(st_); }
 
+void SQLiteDatabase::Statement::bound(int rc) {
+    if (rc != SQLITE_OK && bindFailure_ == SQLITE_OK) bindFailure_ = rc;
+}
+
 void SQLiteDatabase::Statement::bindText(int index1, std::string_view utf8) {
-    sqlite3_bind_text(st_, index1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    if (utf8.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return bound(SQLITE_TOOBIG);
+    bound(sqlite3_bind_text(st_, index1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
 }
 
 void SQLiteDatabase::Statement::bindTextNoCopy(int index1, std::string_view utf8) {
-    sqlite3_bind_text(st_, index1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+    if (utf8.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return bound(SQLITE_TOOBIG);
+    bound(sqlite3_bind_text(st_, index1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC));
 }
 
 DbStatus SQLiteDatabase::Statement::stepAndReset() {
+    if (const int failure = std::exchange(bindFailure_, SQLITE_OK); failure != SQLITE_OK) {
+        sqlite3_clear_bindings(st_);
+        return db_->setError(failure, QString::fromUtf8(sqlite3_errstr(failure)), sql_);
+    }
     int rc;
     QString message;
     {

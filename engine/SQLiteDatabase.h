@@ -69,8 +69,9 @@ public:
     QStringList tableNames();
     QStringList columnNames(const QString& tableName);
     QStringList qualifiedColumnNames();
-    // Ends the open transaction, if any. Leaves the error state alone.
-    void commit();
+    // Ends the open transaction, if any, and tells whether it was kept (a commit can fail, for
+    // example on a full disk). Leaves the error state alone.
+    DbStatus commit();
     // Undoes the open transaction, if any. Leaves the error state alone.
     void rollback();
     bool inTransaction() const;
@@ -93,15 +94,19 @@ public:
         // The same without a copy: the bytes must stay unchanged until stepAndReset returns.
         // Saves an allocation per value in bulk insertion.
         void bindTextNoCopy(int index1, std::string_view utf8);
-        // Runs the statement once (the database's error state follows its outcome).
+        // Runs the statement once (the database's error state follows its outcome). A value that
+        // could not be bound (longer than SQLite takes) refuses the row instead of leaving its
+        // column empty.
         DbStatus stepAndReset();
 
     private:
         friend class SQLiteDatabase;
         Statement(SQLiteDatabase* db, sqlite3_stmt* st, QString sql) : db_(db), st_(st), sql_(std::move(sql)) {}
+        void bound(int rc);
         SQLiteDatabase* db_;
         sqlite3_stmt* st_;
         QString sql_;
+        int bindFailure_ = 0;  // the first bind's failure since the last step, SQLite's code
     };
     // Prepares exactly one statement; nullptr on error (error state set).
     std::unique_ptr<Statement> prepare(const QString& sql);

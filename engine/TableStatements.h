@@ -8,21 +8,38 @@ class Session;
 struct RowSource;
 
 namespace ModuleFileProcess {
+// Why a table named `tableName` with the included columns `columns` (names as they go into SQL)
+// cannot be made, in plain words; empty when it can. Refused: an empty name, a name that SQLite
+// would read as naming another database ("main.sales", "temp.x": a "." outside quotes), no
+// column, more than 2,000 columns, and any name SQLite does not take as one table or column name
+// (the statements are tried on a private scratch database, so nothing of the user's changes).
+QString TableCreateProblem(const QString& tableName, const QStringList& columns);
+// The included columns' names of a record, in column order, as they go into SQL.
+QStringList IncludedColumnNames(const ClassDataFile& record);
+
 void SqlTableDrop(Session& session, const ClassDataFile& record);
 void SqlTableCreate(Session& session, const ClassDataFile& record);
 // True when every line was handled; false when a row was refused.
 bool SqlTableInsertInto(Session& session, const ClassDataFile& record);
+// The table a load of `record` replaces: the working database's table whose name is the chosen
+// one, letter case aside; empty when there is none.
+QString TableToReplace(Session& session, const ClassDataFile& record);
 // The loading road's table statements for one file whose lines come straight from the file
-// (RowPipeline): settings that cannot be carried out throw before anything changes; then rows an
-// earlier refused load left pending are committed, the table is dropped (committed on its own,
-// as SqlTableDrop does) and created again when `replaceTable`, and the rows are inserted while
-// the file is read, on worker threads; the user-interface thread meanwhile yields. Creation and
-// rows form one transaction: committed when every row went in (true); left open after a refused
-// row, whose two messages are shown (false), as SqlTableInsertInto does; rolled back when the
-// file changed since its head was read (TextLines::FileChangedError) or any other error
-// escapes. The lines left out are logged as PrepareLines logs them. A file whose head read as
-// UTF-8 but which turns out to be Windows-1252 is read again so.
-bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& source, bool replaceTable);
+// (RowPipeline). Settings that cannot be carried out (TableCreateProblem, fixed-width counts) throw
+// LoadRefused before anything changes. Rows an earlier refused load left pending are committed.
+// When `replaceTable`, the table is made, and one of the chosen name already there is replaced:
+// "Replacing existing Table: " is shown first, the new table is built beside the old one under a
+// name of its own, and the old one is dropped and the new one renamed only once every row is in.
+// The rows are inserted while the file is read, on worker threads; the user-interface thread
+// meanwhile yields. Table, rows and swap form one transaction: committed when every row went in
+// (true); left open after a refused row, whose two messages are shown (false), as
+// SqlTableInsertInto does; rolled back when the table cannot be made, the file changed since its
+// head was read (TextLines::FileChangedError), the commit fails or any other error escapes, so a
+// replaced table is then exactly as it was. `keptTable`, when given, receives the name of the table
+// the load replaces (empty when none) before anything can fail. A file whose head read as UTF-8
+// but which turns out to be Windows-1252 is read again so.
+bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& source, bool replaceTable,
+                  QString* keptTable = nullptr);
 // Drops every table of the working database (Close Project), each in its own transaction; a
 // refused drop is shown and the others go on. Connects the database first; nothing to do when
 // there is none or it cannot be connected.

@@ -1,7 +1,7 @@
 #include "import/WindowImportCustom.h"
 
+#include "import/ImportWidgets.h"
 #include "import/WindowImportCustomHelp.h"
-#include "import/WindowImportDelimited.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -385,7 +385,14 @@ void WindowImportCustom::PushButtonTestHeaders_Action() {
 void WindowImportCustom::PushButtonHelp_Action() { WindowImportCustomHelp::ShowShared(); }
 
 void WindowImportCustom::PushButtonAccept_Action() {
-    form_.accept(ListboxColumnsModel->rows(), rememberOffered_ && CheckBoxSaveRequested->isChecked());
+    // Settings that cannot make a table are refused here, before anything changes: the window
+    // stays open with everything the user entered.
+    const QString refused =
+        form_.accept(ListboxColumnsModel->rows(), rememberOffered_ && CheckBoxSaveRequested->isChecked());
+    if (!refused.isEmpty()) {
+        showMessage(refused);
+        return;
+    }
     Cancelled = false;
     accept();
 }

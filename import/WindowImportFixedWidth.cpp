@@ -2,8 +2,9 @@
 
 #include "engine/FixedWidthCut.h"
 #include "engine/FixedWidthLayoutTemplate.h"
+#include "engine/ImportSample.h"
 #include "engine/TextLines.h"
-#include "import/WindowImportDelimited.h"
+#include "import/ImportWidgets.h"
 #include "import/WindowImportFixedWidthHelp.h"
 
 #include <QCheckBox>
@@ -108,8 +109,8 @@ WindowImportFixedWidth::WindowImportFixedWidth(ClassDataFile& dataFile, bool rem
     if (DataFile.FileLines.empty()) throw std::out_of_range("the data file has no lines");
     buildControls();
 
-    TextFieldTableName->setText(WindowImportDelimited::ProposedTableName(DataFile.DataFileName));
-    FileLinesSampleSize = WindowImportDelimited::SampleSizeOf(DataFile);
+    TextFieldTableName->setText(ImportSample::ProposedTableName(DataFile.DataFileName));
+    FileLinesSampleSize = ImportSample::SampleSizeOf(DataFile);
     TextAreaRawFileRefresh();
     TextAreaTabEditorRefresh();
     if (!rememberOffered_) CheckBoxSaveRequested->hide();
@@ -170,7 +171,6 @@ void WindowImportFixedWidth::buildControls() {
             [this](const QPoint& pos) { ListboxFields_MouseDown(pos); });
 
     PushButtonAccept = new QPushButton(QStringLiteral("Accept"), this);
-    PushButtonAccept->setDefault(true);
     connect(PushButtonAccept, &QPushButton::clicked, this, &WindowImportFixedWidth::PushButtonAccept_Action);
 
     LabelCursorPosition = new QLabel(QStringLiteral("Untitled"), this);
@@ -205,9 +205,14 @@ void WindowImportFixedWidth::buildControls() {
     PushButtonRefresh = new QPushButton(QStringLiteral("Refresh"), this);
     connect(PushButtonRefresh, &QPushButton::clicked, this, &WindowImportFixedWidth::PushButtonRefresh_Action);
 
+    // No button is the window's default: Return typed in the marking line, the table name or the
+    // field list never starts a load. Return on a focused button presses it (keyPressEvent).
     for (QPushButton* b : {PushButtonAccept, ButtonHelp, PushButtonTemplateCreate, PushButtonTemplateImport,
-                           PushButtonRefresh})
+                           PushButtonRefresh}) {
         b->setMinimumWidth(80);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 
     // The two sample areas across the top; below them the settings on the left, the sample-row
     // arrows and the field list on the right; Accept, "Remember" and Help along the bottom.
@@ -273,9 +278,25 @@ void WindowImportFixedWidth::showMessage(const QString& text) {
     box.exec();
 }
 
+void WindowImportFixedWidth::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Return reaches the window only from a control that did not use it: a focused button is
+        // pressed, as Space presses it; anywhere else nothing happens.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+            button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool WindowImportFixedWidth::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == TextAreaTabEditor && event->type() == QEvent::KeyPress)
-        return TextAreaTabEditor_KeyDown(*static_cast<QKeyEvent*>(event));
+    if (watched == TextAreaTabEditor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (TextAreaTabEditor_KeyDown(*key)) return true;
+        // Return or Enter with nothing marked does nothing (the line is read-only).
+        return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    }
     if (watched == TextAreaTabEditor->viewport() && event->type() == QEvent::MouseButtonPress) {
         // A press always starts a new marking, also inside the last one (which would otherwise
         // start dragging its text away), so that neighbouring fields can be marked one after
@@ -352,8 +373,7 @@ bool WindowImportFixedWidth::TextAreaTabEditor_KeyDown(const QKeyEvent& key) {
     const QString text = TextAreaTabEditor->toPlainText();
     const qsizetype start = charsBefore(text, cursor.selectionStart());
     const qsizetype end = charsBefore(text, cursor.selectionEnd());
-    const QString shown = text.mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
-    ListboxFieldsModel->addMarkedField(start, end - start, shown);
+    ListboxFieldsModel->addMarkedField(start, end - start);
     return true;
 }
 

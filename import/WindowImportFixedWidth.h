@@ -75,6 +75,7 @@ public:
     void TextAreaTabEditor_SelChange();
     // A key pressed in the marking area while characters are selected adds them as a field; true
     // when the key was taken for that. Modifier keys alone and held-down repeats add nothing.
+    // Return or Enter with nothing selected does nothing at all (it never reaches Accept).
     bool TextAreaTabEditor_KeyDown(const QKeyEvent& key);
     // Context click at `pos` (viewport coordinates) in the field list: "Add Row" or "Delete Row"
     // for the row there. True when a row was deleted.
@@ -95,6 +96,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Return or Enter presses the focused button, if any; the window has no default button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();

@@ -22,6 +22,24 @@ CommandOutcome showFailure(Session& session, const QString& reason) {
     return CommandOutcome::Failed;
 }
 
+// The scratch copy a save writes beside its target, and that copy's journal: "<name>.saving-"
+// followed by six characters.
+QString scratchPattern(const QString& fileName) { return fileName + QStringLiteral(".saving-XXXXXX"); }
+
+// Removes the scratch copies (and their journals) that an interrupted save of `target` left
+// beside it: a save that was killed half-way never got to remove its own.
+void removeLeftScratchCopies(const QFileInfo& target) {
+    QDir folder(target.absolutePath());
+    const QString prefix = target.fileName() + QStringLiteral(".saving-");
+    constexpr int kRandomPart = 6;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix)) continue;
+        const qsizetype rest = name.size() - prefix.size();
+        if (rest == kRandomPart || (rest == kRandomPart + 8 && name.endsWith(QLatin1String("-journal"))))
+            folder.remove(name);
+    }
+}
+
 bool samePath(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty()) return false;
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -61,7 +79,8 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     if (target.exists() && !target.isFile())
         return showFailure(session, QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
     // The copy goes into a new file beside the target; the target is replaced only by a finished copy.
-    QTemporaryFile scratch(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
+    removeLeftScratchCopies(target);
+    QTemporaryFile scratch(target.absolutePath() + QLatin1Char('/') + scratchPattern(target.fileName()));
     if (!scratch.open()) return showFailure(session, scratch.errorString());
     const QString scratchPath = scratch.fileName();
     scratch.close();
@@ -69,6 +88,8 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
         SQLiteDatabase copy;
         copy.setDatabaseFile(scratchPath);
         if (!copy.createDatabaseFile()) return showFailure(session, copy.errorMessage());
+        // The scratch copy needs no journal of its own: a failed copy is thrown away whole.
+        copy.execute(QStringLiteral("PRAGMA journal_mode=OFF"));
         if (!working->backupInto(copy)) return showFailure(session, working->errorMessage());
     }  // the copy's connection is closed before the file moves
     std::error_code ec;

@@ -517,6 +517,13 @@ void Window1::AcceptDataDrops() {
 // ---- Closing -----------------------------------------------------------------------------------
 
 void Window1::closeEvent(QCloseEvent* event) {
+    if (session_->busyLoading()) {
+        // The load's road is on the stack below this event: the window closes once it has ended
+        // (AfterLoad), so the request is kept, not lost, and nothing is torn down under the load.
+        closeAfterLoad_ = true;
+        event->ignore();
+        return;
+    }
     queryRunner_->stop();
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets()) windows.append(w);
@@ -548,10 +555,20 @@ void Window1::DataFilesDropped(const QStringList& paths) {
         return;
     }
     ModuleFileProcess::DataFilesFromDrop(*session_, paths);
+    AfterLoad();
 }
 
 void Window1::LoadWaitingFiles() {
     while (!waitingLoads_.isEmpty() && !isBusy()) ModuleFileProcess::DataFilesFromDrop(*session_, waitingLoads_.takeFirst());
+    AfterLoad();
+}
+
+void Window1::AfterLoad() {
+    QTimer::singleShot(0, this, [this] {
+        if (!closeAfterLoad_ || session_->busyLoading()) return;
+        closeAfterLoad_ = false;
+        close();
+    });
 }
 
 // ---- Menu commands -----------------------------------------------------------------------------
@@ -603,11 +620,12 @@ bool Window1::_FileLoadData_Action() {
         return true;
     }
     ModuleFileProcess::DataFilesFromOpenDialog(*session_);
+    AfterLoad();
     return true;
 }
 
 bool Window1::_LoadQuery_Action() {
-    return QueryFiles::LoadQuery(*session_, *TextAreaQuery_) == CommandOutcome::Failed;
+    return QueryFiles::LoadQuery(*session_, *TextAreaQuery_) != CommandOutcome::Refused;
 }
 
 bool Window1::_OpenDB_Action() {
@@ -661,7 +679,7 @@ bool Window1::_SaveDB_Action() {
 }
 
 bool Window1::_SaveQuery_Action() {
-    return QueryFiles::SaveQuery(*session_, *TextAreaQuery_) == CommandOutcome::Failed;
+    return QueryFiles::SaveQuery(*session_, *TextAreaQuery_) != CommandOutcome::Refused;
 }
 
 // ---- Control handlers --------------------------------------------------------------------------

@@ -204,6 +204,10 @@ private:
     void UpdateBusyItems();
     // Loads the files that waited for a query to end, drop by drop, unless something is busy.
     void LoadWaitingFiles();
+    // Once a load has ended: closes the window when a close was asked for during the load. The
+    // posted call also wakes the event loop, so a close request the platform held back while the
+    // load let only paint and timer events through is handled now, not at the next input.
+    void AfterLoad();
 
     std::unique_ptr<WorkbenchHost> host_;
     std::unique_ptr<Session> session_;
@@ -212,6 +216,7 @@ private:
     ModuleImportFilePresets::PresetTable presets_;
     bool acceptDataDrops_ = false;
     QList<QStringList> waitingLoads_;
+    bool closeAfterLoad_ = false;  // a close asked for while a load ran
 
     // Controls, in creation order.
     QLabel* LabelInfo_ = nullptr;

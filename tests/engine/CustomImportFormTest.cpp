@@ -1,6 +1,7 @@
 // The settings of the custom import window, driven without any widget: the cascade from the
 // boxes into the record, the presets, the header step, the sample and the column list.
 #include "engine/CustomImportForm.h"
+#include "engine/TableStatements.h"
 
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
@@ -567,11 +568,12 @@ TEST_F(CustomImportFormTest, AcceptWritesTheTableNameAndEveryRow) {
         r.HeaderLineKnown = QStringLiteral("a,b");
         auto form = formFor(r);
         EXPECT_EQ(form->tableNameText(), QStringLiteral("_2023sales"));
-        form->setTableNameText(QStringLiteral("my table"));
-        form->accept({{QStringLiteral("x"), true, QStringLiteral("1"), QStringLiteral("X")},
-                      {QStringLiteral("y"), false, QString(), QStringLiteral("Y")}},
-                     remember);
-        EXPECT_EQ(r.TableNameChosen, QStringLiteral("my table"));
+        form->setTableNameText(QStringLiteral("[my table]"));
+        EXPECT_EQ(form->accept({{QStringLiteral("x"), true, QStringLiteral("1"), QStringLiteral("X")},
+                                {QStringLiteral("y"), false, QString(), QStringLiteral("Y")}},
+                               remember),
+                  QString());
+        EXPECT_EQ(r.TableNameChosen, QStringLiteral("[my table]"));
         EXPECT_EQ(r.HeadersCured, QStringList({"x", "y"}));
         EXPECT_EQ(r.HeadersGuessed, QStringList({"X", "Y"}));
         EXPECT_EQ(r.HeadersInclude, QList<bool>({true, false}));
@@ -581,7 +583,44 @@ TEST_F(CustomImportFormTest, AcceptWritesTheTableNameAndEveryRow) {
     }
     ClassDataFile kept = recordOf({"a"});
     kept.SaveRequested = true;
-    formFor(kept)->accept({}, false);
+    EXPECT_EQ(formFor(kept)->accept({{QStringLiteral("a"), true, QString(), QStringLiteral("a")}}, false), QString());
     EXPECT_TRUE(kept.SaveRequested);
-    EXPECT_TRUE(kept.HeadersCured.isEmpty());
+    EXPECT_EQ(kept.HeadersCured, QStringList{QStringLiteral("a")});
+}
+
+// Settings that cannot make a table are refused with the reason, and nothing of the record changes.
+TEST_F(CustomImportFormTest, AcceptRefusesSettingsThatCannotMakeATableAndChangesNothing) {
+    const ImportColumnRow good{QStringLiteral("a"), true, QString(), QStringLiteral("a")};
+    const struct {
+        const char* what;
+        const char* table;
+        std::vector<ImportColumnRow> rows;
+    } cases[] = {
+        {"no row", "t", {}},
+        {"no included row", "t", {{QStringLiteral("a"), false, QString(), QStringLiteral("a")}}},
+        {"an included column SQLite cannot take", "t", {good, {QStringLiteral("select"), true, QString(), QString()}}},
+        {"an empty table name", "", {good}},
+        {"a table of another database", "main.t", {good}},
+    };
+    for (const auto& c : cases) {
+        ClassDataFile r = recordOf({"a"});
+        r.TableNameChosen = QStringLiteral("before");
+        r.HeadersCured = {QStringLiteral("old")};
+        r.HeadersGuessed = {QStringLiteral("old")};
+        r.HeadersInclude = {true};
+        auto form = formFor(r);
+        form->setTableNameText(QString::fromUtf8(c.table));
+        QStringList included;
+        for (const ImportColumnRow& row : c.rows)
+            if (row.include) included << row.name;
+        const QString problem = ModuleFileProcess::TableCreateProblem(QString::fromUtf8(c.table), included);
+        ASSERT_FALSE(problem.isEmpty()) << c.what;
+        EXPECT_EQ(form->accept(c.rows, true), problem) << c.what;
+        EXPECT_EQ(r.TableNameChosen, QStringLiteral("before")) << c.what;
+        EXPECT_EQ(r.HeadersCured, QStringList{QStringLiteral("old")}) << c.what;
+        EXPECT_EQ(r.HeadersGuessed, QStringList{QStringLiteral("old")}) << c.what;
+        EXPECT_EQ(r.HeadersInclude, QList<bool>{true}) << c.what;
+        EXPECT_FALSE(r.SaveRequested) << c.what;
+        EXPECT_EQ(form->tableNameText(), QString::fromUtf8(c.table)) << c.what;
+    }
 }

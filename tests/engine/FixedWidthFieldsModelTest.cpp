@@ -1,5 +1,6 @@
 // The field list of the fixed-width import window, driven without the window.
 #include "engine/FixedWidthFieldsModel.h"
+#include "engine/TableStatements.h"
 
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
@@ -53,30 +54,29 @@ TEST_F(FixedWidthFieldsModelTest, MarkingFourCharactersAddsTheTickedFieldRow) {
     const ClassDataFile r = record({"AB  C", "xy  z"});
     EXPECT_EQ(Model::markingText(r), QStringLiteral("AB..C"));
     Model m(r);
-    ASSERT_TRUE(m.addMarkedField(0, 4, QStringLiteral("AB..")));
+    ASSERT_TRUE(m.addMarkedField(0, 4));
     ASSERT_EQ(m.rowCount(), 1);
     const Model::Row& row = m.rows()[0];
     EXPECT_EQ(row.name, QStringLiteral("FieldAt1"));
     EXPECT_TRUE(row.include);
     EXPECT_EQ(row.start, QStringLiteral("1"));
     EXPECT_EQ(row.length, QStringLiteral("4"));
-    EXPECT_EQ(row.marked, QStringLiteral("AB.."));
     EXPECT_EQ(row.id, QStringLiteral("000001"));
     // The Data column shows the field as the load will store it: cut from the sample line, trimmed.
     EXPECT_EQ(m.data(m.index(0, Model::ColData)).toString(), QStringLiteral("AB"));
     EXPECT_EQ(m.data(m.index(0, Model::ColInclude), Qt::CheckStateRole).toInt(), Qt::Checked);
 
     // An empty marking adds nothing.
-    EXPECT_FALSE(m.addMarkedField(2, 0, QString()));
+    EXPECT_FALSE(m.addMarkedField(2, 0));
     EXPECT_EQ(m.rowCount(), 1);
 }
 
 TEST_F(FixedWidthFieldsModelTest, RowsStandInTheOrderOfTheStartTheyHadWhenAdded) {
     const ClassDataFile r = record({std::string(40, 'x')});
     Model m(r);
-    m.addMarkedField(12, 3, QStringLiteral("xxx"));  // FieldAt13
-    m.addMarkedField(0, 2, QStringLiteral("xx"));
-    m.addMarkedField(6, 5, QStringLiteral("xxxxx"));
+    m.addMarkedField(12, 3);  // FieldAt13
+    m.addMarkedField(0, 2);
+    m.addMarkedField(6, 5);
     EXPECT_EQ(column(m, Model::ColField), QStringList({"FieldAt1", "FieldAt7", "FieldAt13"}));
     EXPECT_EQ(column(m, Model::ColId), QStringList({"000001", "000007", "000013"}));
 
@@ -125,9 +125,9 @@ TEST_F(FixedWidthFieldsModelTest, PaddedIdAndNumberReading) {
 TEST_F(FixedWidthFieldsModelTest, NamesDifferingOnlyInCaseUntickBoth) {
     const ClassDataFile r = record({std::string(30, 'x')});
     Model m(r);
-    m.addMarkedField(0, 2, {});
-    m.addMarkedField(4, 2, {});
-    m.addMarkedField(9, 2, {});
+    m.addMarkedField(0, 2);
+    m.addMarkedField(4, 2);
+    m.addMarkedField(9, 2);
     edit(m, 1, Model::ColField, QStringLiteral("FIELDAT1"));
     EXPECT_EQ(includes(m), QList<bool>({false, false, true}));
     // Ticking either again does not stick while the names are equal.
@@ -140,14 +140,14 @@ TEST_F(FixedWidthFieldsModelTest, NamesDifferingOnlyInCaseUntickBoth) {
     tick(m, 1, true);
     EXPECT_EQ(includes(m), QList<bool>({true, true, true}));
     // Marking the same characters twice gives two equal names: neither stays ticked.
-    m.addMarkedField(9, 2, {});
+    m.addMarkedField(9, 2);
     EXPECT_EQ(includes(m), QList<bool>({true, true, false, false}));
 }
 
 TEST_F(FixedWidthFieldsModelTest, TemplateRowsAreAddedTickedAndSortedWithTheOthers) {
     const ClassDataFile r = record({std::string(120, ' ')});
     Model m(r);
-    m.addMarkedField(59, 3, {});  // FieldAt60
+    m.addMarkedField(59, 3);  // FieldAt60
     const QList<FixedWidthLayout::Field> sample = {
         {"LastName", "1", "50"}, {"FirstName", "51", "30"}, {"MiddleName", "81", "30"}};
     m.addTemplateFields(sample);
@@ -165,9 +165,9 @@ TEST_F(FixedWidthFieldsModelTest, TemplateRowsAreAddedTickedAndSortedWithTheOthe
 TEST_F(FixedWidthFieldsModelTest, AcceptWritesTheTickedRowsInListOrderAsFourParallelLists) {
     ClassDataFile r = record({"2024-01-02 GROCER     -45.20", "2024-01-03 SALARY   2500.00"});
     Model m(r);
-    m.addMarkedField(22, 6, {});  // FieldAt23
-    m.addMarkedField(0, 10, {});  // FieldAt1
-    m.addMarkedField(11, 6, {});  // FieldAt12
+    m.addMarkedField(22, 6);  // FieldAt23
+    m.addMarkedField(0, 10);  // FieldAt1
+    m.addMarkedField(11, 6);  // FieldAt12
     m.addEmptyRow(0);
     edit(m, 1, Model::ColField, QStringLiteral("date"));
     edit(m, 3, Model::ColField, QStringLiteral("amount"));
@@ -175,13 +175,13 @@ TEST_F(FixedWidthFieldsModelTest, AcceptWritesTheTickedRowsInListOrderAsFourPara
     edit(m, 3, Model::ColStart, QStringLiteral(" 21 "));  // blanks around a number are fine
     edit(m, 3, Model::ColLength, QStringLiteral("8"));
 
-    const QString refused = m.acceptInto(r, QStringLiteral(" My Table "), true);
+    const QString refused = m.acceptInto(r, QStringLiteral(" [My Table] "), true);
     EXPECT_EQ(refused, QString());
     EXPECT_EQ(r.HeadersCured, QStringList({"date", "amount"}));
     EXPECT_EQ(r.HeadersInclude, QList<bool>({true, true}));
     EXPECT_EQ(r.IsFixedDefineFieldsStarts, QList<qint64>({1, 21}));
     EXPECT_EQ(r.IsFixedDefineFieldsLengths, QList<qint64>({10, 8}));
-    EXPECT_EQ(r.TableNameChosen, QStringLiteral(" My Table "));
+    EXPECT_EQ(r.TableNameChosen, QStringLiteral(" [My Table] "));
     EXPECT_TRUE(r.SaveRequested);
     // What the window does not own stays as it was.
     EXPECT_TRUE(r.IsFixedWidth);
@@ -192,13 +192,16 @@ TEST_F(FixedWidthFieldsModelTest, AcceptWritesTheTickedRowsInListOrderAsFourPara
     ClassDataFile again = record(r.FileLines);
     EXPECT_EQ(m.acceptInto(again, QStringLiteral("t"), false), QString());
     EXPECT_FALSE(again.SaveRequested);
-    // No ticked row: empty lists, the table name still set.
+    // No ticked row: no table can be made, so Accept is refused and the record stays as it was.
     for (int row = 0; row < m.rowCount(); ++row) tick(m, row, false);
     ClassDataFile none = record(r.FileLines);
-    EXPECT_EQ(m.acceptInto(none, QStringLiteral("t"), false), QString());
+    none.TableNameChosen = QStringLiteral("before");
+    EXPECT_EQ(m.acceptInto(none, QStringLiteral("t"), true), ModuleFileProcess::TableCreateProblem(QStringLiteral("t"), {}));
+    EXPECT_FALSE(ModuleFileProcess::TableCreateProblem(QStringLiteral("t"), {}).isEmpty());
     EXPECT_TRUE(none.HeadersCured.isEmpty());
     EXPECT_TRUE(none.IsFixedDefineFieldsStarts.isEmpty());
-    EXPECT_EQ(none.TableNameChosen, QStringLiteral("t"));
+    EXPECT_EQ(none.TableNameChosen, QStringLiteral("before"));
+    EXPECT_FALSE(none.SaveRequested);
 }
 
 TEST_F(FixedWidthFieldsModelTest, AcceptRefusesATickedRowWithoutAWholeStartOrLengthAndChangesNothing) {
@@ -221,8 +224,8 @@ TEST_F(FixedWidthFieldsModelTest, AcceptRefusesATickedRowWithoutAWholeStartOrLen
         ClassDataFile r = record({"abcdefghij"});
         r.TableNameChosen = QStringLiteral("before");
         Model m(r);
-        m.addMarkedField(0, 2, {});
-        m.addMarkedField(4, 2, {});
+        m.addMarkedField(0, 2);
+        m.addMarkedField(4, 2);
         edit(m, 0, Model::ColField, QStringLiteral("a"));
         edit(m, 1, Model::ColField, QStringLiteral("b"));
         edit(m, 1, Model::ColStart, QString::fromUtf8(c.start));

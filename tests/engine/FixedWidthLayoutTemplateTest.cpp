@@ -23,7 +23,6 @@ TEST_F(FixedWidthLayoutTemplateTest, SampleTemplateIsExactlyTheFourLinesEndedByC
         "FirstName,51,30\r\n"
         "MiddleName,81,30\r\n";
     EXPECT_EQ(FixedWidthLayout::sampleTemplate(), expected);
-    EXPECT_EQ(expected.size(), 84);
 
     // Written to a new file and over an old, longer one: the file holds exactly those bytes.
     const QString fresh = tmp.filePath(QStringLiteral("FixedWidthSampleFormat.csv"));

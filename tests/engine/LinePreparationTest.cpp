@@ -1,5 +1,6 @@
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
+#include "engine/LoadRefused.h"
 #include "engine/SkippedLines.h"
 #include "engine/SqlNames.h"
 #include "engine/TableStatements.h"
@@ -224,7 +225,7 @@ TEST_F(LinePreparationTest, HeaderOnlyFileEndsEmpty) {
 
 TEST_F(LinePreparationTest, ImpossibleSettingsThrowWithoutTouchingTheLines) {
     ClassDataFile shortLengths = fixedWidth({1, 3}, {2}, {"abcd", "efgh"});
-    EXPECT_THROW(PrepareLines(session, shortLengths), std::out_of_range);
+    EXPECT_THROW(PrepareLines(session, shortLengths), LoadRefused);
     EXPECT_EQ(shortLengths.FileLines, (LineList{"abcd", "efgh"}));
 
     ClassDataFile noLines = delimited(",", 0, {});

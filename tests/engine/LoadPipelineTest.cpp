@@ -3,6 +3,7 @@
 // the errors that end a load handed on after the rows before them.
 
 #include "engine/LoadPipeline.h"
+#include "engine/LoadRefused.h"
 #include "engine/SkippedLines.h"
 #include "support/EngineTest.h"
 
@@ -229,7 +230,7 @@ TEST_F(LoadPipelineTest, SettingsThatCannotWorkThrowBeforeAnythingIsRead) {
     fixed.IsFixedDefineFieldsLengths = {2};
     fixed.DelimiterGuessed = ",";
     const QString path = writeFile("fixed.txt", "abcd\nefgh\n");
-    EXPECT_THROW(RowPipeline(fixed, 2, source(path)), std::out_of_range);
+    EXPECT_THROW(RowPipeline(fixed, 2, source(path)), LoadRefused);
     EXPECT_EQ(fixed.DelimiterGuessed, ",");  // unchanged
 
     ClassDataFile noHeader = delimited(2);

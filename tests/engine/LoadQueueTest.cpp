@@ -4,6 +4,8 @@
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
 
+#include <sqlite3.h>
+
 #include <QFileInfo>
 #include <QThread>
 #include <stdexcept>
@@ -20,10 +22,7 @@ protected:
     }
 
     void openProject(const QString& name) {
-        const QString project = root + "/" + name;
-        QDir().mkpath(project + "/Data Sources");
-        session.project.ProjectFolderSelected = project;
-        session.project.ProjectOpen = true;
+        openProjectFolder(root + "/" + name);
     }
 
     QString dataSources() const { return session.project.ProjectFolderSelected + "/Data Sources"; }
@@ -139,8 +138,8 @@ TEST_F(LoadQueueTest, BatchWhoseFirstWindowIsCancelledReportsTheOthers) {
     host.batchQuestion = [] { return std::optional<bool>(true); };
     host.importWindow = [](ImportWindowKind, ClassDataFile&) { return true; };
     DataFilesFromDrop(session, {a, b, c});
-    EXPECT_EQ(host.messages, (QStringList{QDir::toNativeSeparators(b) + " was not processed",
-                                          QDir::toNativeSeparators(c) + " was not processed"}));
+    const QString reason = " was not processed: the batch's first file was not loaded";
+    EXPECT_EQ(host.messages, (QStringList{QDir::toNativeSeparators(b) + reason, QDir::toNativeSeparators(c) + reason}));
     EXPECT_TRUE(tables().isEmpty());
 }
 
@@ -169,12 +168,15 @@ TEST_F(LoadQueueTest, RememberWithARefusedRowWritesNothing) {
     openProject("p1");
     host.importWindow = [](ImportWindowKind kind, ClassDataFile& r) {
         ScriptHost::acceptAsProposed(kind, r);
-        r.HeadersInclude = QList<bool>(r.HeadersInclude.size(), false);  // no column: rows are refused
         r.SaveRequested = true;
         return false;
     };
-    DataFilesFromDrop(session, {salesCsv()});
-    EXPECT_TRUE(host.messages.contains("Columns have probably been added recently. Delete ini for table and recreate."));
+    // A value longer than the database takes refuses its row.
+    ASSERT_TRUE(session.MyDataBase->connect());
+    sqlite3_limit(session.MyDataBase->handle(), SQLITE_LIMIT_LENGTH, 500);
+    DataFilesFromDrop(session, {writeFile("sales.csv", "id,name\n1,short\n2," + QByteArray(800, 'x') + "\n")});
+    EXPECT_TRUE(host.messages.contains("Columns have probably been added recently. Delete ini for table and recreate."))
+        << host.messages.join("|").toStdString();
     EXPECT_FALSE(QFileInfo::exists(dataSources() + "/sales.csv.conf"));
     EXPECT_FALSE(QFileInfo(dataSources() + "/sales.csv.lnk").isSymLink());
 }

@@ -5,6 +5,7 @@
 
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
+#include "engine/LoadRefused.h"
 #include "engine/LoadPipeline.h"
 #include "engine/QuotedRecords.h"
 #include "engine/SqlNames.h"
@@ -122,7 +123,6 @@ TEST_F(TableLoadTest, TheStreamedRoadLoadsWhatTheWholeFileRoadLoads) {
         {"blank-delimited, no join", "a b c\n1 2 3\nit's \"5 6\n7 8\n9 \"x y\"\n", delimited(" ", {true, true, true})},
         {"no header line: records are not joined", "1,\"a\nb\",2\n3,4,5\n", delimited(",", {true, true, true}, false)},
         {"excluded columns", "a,b,c\n1,2,3\n4,5,6\n", delimited(",", {true, false, true})},
-        {"no column included", "a,b\n1,2\n", delimited(",", {false, false})},
         {"repeated headers and ignored lines", "Date,Time,a\n1,2,3\nDATE,TIME,A\n#note,x,y\n4,5,6\n#short\n",
          [](ClassDataFile& r) {
              delimited(",", {true, true, true})(r);
@@ -237,7 +237,7 @@ TEST_F(TableLoadTest, AnErrorMidWayUndoesTheTableAndItsRows) {
     });
     fixed.FileLines = {"ab", "cd"};
     EXPECT_THROW(SqlTableLoad(road.session, fixed, RowSource{path, TextLines::Encoding::Utf8, true, head.stamp, {}}, true),
-                 std::out_of_range);
+                 LoadRefused);
     EXPECT_EQ(road.tables(), QStringList{"t"});
     EXPECT_TRUE(road.host.messages.isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
+#include "engine/LoadRefused.h"
 #include "engine/Session.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -42,11 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Session session;
     try {
         ModuleFileProcess::PrepareLines(session, record);
+    } catch (const LoadRefused&) {
+        // A fixed-width field without a length, whatever lines there are.
+        fuzz::require(record.IsFixedWidth && record.IsFixedDefineFieldsLengths.size() < record.IsFixedDefineFieldsStarts.size(),
+                      "only fixed-width settings with too few lengths are refused so");
+        return 0;
     } catch (const std::out_of_range&) {
-        // Refused settings: a header to remove from no lines, or a field without a length.
-        const bool refusable = (record.HasHeadersAtLineZero && lines.empty()) ||
-                               (record.IsFixedWidth && record.IsFixedDefineFieldsLengths.size() < record.IsFixedDefineFieldsStarts.size());
-        fuzz::require(refusable, "only impossible settings are refused");
+        // A header to remove from no lines.
+        fuzz::require(record.HasHeadersAtLineZero && lines.empty(), "only impossible settings are refused");
         return 0;
     }
 

@@ -50,11 +50,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ModuleFileProcess::ReadSQLReservedWords(session);
-        project = tmp.filePath("Ostrel Projects/Sales");
-        QDir().mkpath(project);
         session.project.ProjectFolderParent = tmp.filePath("Ostrel Projects");
-        session.project.ProjectFolderSelected = project;
-        session.project.ProjectOpen = true;
+        project = openProjectFolder(tmp.filePath("Ostrel Projects/Sales"));
         makeWorkingDatabase(session, tables);
     }
     QStringList filesInProject() const { return QDir(project).entryList(QDir::Files | QDir::Hidden); }
@@ -221,14 +218,56 @@ TEST_F(DatabaseFilesTest, NothingHappensWhileALoadRuns) {
 }
 
 TEST_F(DatabaseFilesTest, CommandsNeedAnOpenProject) {
-    session.project.ProjectOpen = false;
-    session.project.ProjectFolderSelected = session.project.ProjectFolderParent;
+    TestProjects::leaveNoneOpen(session, session.project.ProjectFolderParent);
     const std::shared_ptr<SQLiteDatabase> before = session.MyDataBase;
     EXPECT_EQ(DatabaseFiles::OpenDatabase(session), CommandOutcome::Refused);
     EXPECT_EQ(DatabaseFiles::SaveDatabase(session), CommandOutcome::Refused);
     EXPECT_EQ(host.calls, (QStringList{"messageBox: Select a Project Folder first",
                                        "messageBox: Select a Project Folder first"}));
     EXPECT_EQ(session.MyDataBase, before);
+}
+
+TEST_F(DatabaseFilesTest, ASaveRemovesTheScratchCopiesAnInterruptedSaveLeftAndNothingElse) {
+    const QString path = QDir(project).filePath("MyDatabase.sqlite");
+    // What a save killed half-way leaves beside its target, and files that only look alike.
+    const QStringList left{"MyDatabase.sqlite.saving-Ab12Cd", "MyDatabase.sqlite.saving-Ab12Cd-journal"};
+    const QStringList kept{"MyDatabase.sqlite.backup", "MyDatabase.sqlite.saving-notes.txt",
+                           "Other.sqlite.saving-Ab12Cd"};
+    for (const QString& name : left + kept) {
+        QFile file(QDir(project).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, path), CommandOutcome::Done);
+    QStringList expected = kept;
+    expected << "MyDatabase.sqlite";
+    expected.sort();
+    QStringList files = filesInProject();
+    files.sort();
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(rowsInFile(path, "customers").size(), 3u);
+}
+
+TEST_F(DatabaseFilesTest, AFailedReplaceInADatabaseFileKeepsTheOldTableInTheFile) {
+    const QString path = QDir(project).filePath("Work.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, path), CommandOutcome::Done);
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, path), CommandOutcome::Done);
+    host.calls.clear();
+    // A file for "customers" whose create the database refuses (it takes no table of two columns).
+    sqlite3_limit(session.MyDataBase->handle(), SQLITE_LIMIT_COLUMN, 1);
+    host.importWindow = [](ImportWindowKind kind, ClassDataFile& r) {
+        ScriptHost::acceptAsProposed(kind, r);
+        return false;
+    };
+    ModuleFileProcess::DataFilesFromDrop(session, {writeFile("in/customers.csv", "name,city\nDee,Oslo\n")});
+    EXPECT_EQ(rowsInFile(path, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}}));
+    EXPECT_EQ(tablesInFile(path), (QStringList{"orders", "customers", "my \"odd\" table"}));
+
+    // And a replace that works is in the file at once.
+    sqlite3_limit(session.MyDataBase->handle(), SQLITE_LIMIT_COLUMN, 2000);
+    ModuleFileProcess::DataFilesFromDrop(session, {writeFile("in/customers.csv", "name,city\nDee,Oslo\n")});
+    EXPECT_EQ(rowsInFile(path, "customers"), (std::vector<QStringList>{{"Dee", "Oslo"}}));
+    EXPECT_EQ(tablesInFile(path), (QStringList{"orders", "my \"odd\" table", "customers"}));  // made anew, so last
 }
 
 // The whole commands through the engine's file dialogs (scripted by the host).

@@ -4,10 +4,12 @@
 
 #include "engine/Session.h"
 #include "engine/SqlNames.h"
+#include "engine/TableStatements.h"
 #include "gui/ModalDriver.h"
 #include "import/WindowImportCustomHelp.h"
-#include "import/WindowImportDelimited.h"
+#include "import/ImportWidgets.h"
 #include "support/EngineTest.h"
+#include "support/QtPrinters.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -26,6 +28,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -205,6 +209,9 @@ TEST_F(ImportCustomTest, RememberIsShownOnlyWhenOffered) {
     for (bool offered : {true, false}) {
         ClassDataFile r = recordOf({"a,b", "1,2"});
         auto w = open(r, offered);
+        w->TextFieldDelimiter->setText(QStringLiteral(","));
+        w->TextFieldFieldCount->setText(QStringLiteral("2"));
+        QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
         EXPECT_EQ(w->CheckBoxSaveRequested->isVisible(), offered);
         w->CheckBoxSaveRequested->setChecked(true);
         QTest::mouseClick(w->PushButtonAccept, Qt::LeftButton);
@@ -447,12 +454,12 @@ TEST_F(ImportCustomTest, AcceptWritesTheColumnListAndTheCloseBoxLeavesCancelled)
     ImportColumnsModel& m = *w->ListboxColumnsModel;
     m.setData(m.index(0, ImportColumnsModel::ColName), QStringLiteral("day"));
     m.setData(m.index(14, ImportColumnsModel::ColInclude), Qt::Unchecked, Qt::CheckStateRole);
-    w->TextFieldTableName->setText(QStringLiteral("web log"));
+    w->TextFieldTableName->setText(QStringLiteral("[web log]"));
     QTest::mouseClick(w->PushButtonAccept, Qt::LeftButton);
 
     EXPECT_FALSE(w->Cancelled);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(r.TableNameChosen, QStringLiteral("web log"));
+    EXPECT_EQ(r.TableNameChosen, QStringLiteral("[web log]"));
     ASSERT_EQ(r.HeadersCured.size(), 15);
     EXPECT_EQ(r.HeadersCured[0], QStringLiteral("day"));
     EXPECT_EQ(r.HeadersCured[2], QStringLiteral("sip"));
@@ -464,10 +471,133 @@ TEST_F(ImportCustomTest, AcceptWritesTheColumnListAndTheCloseBoxLeavesCancelled)
     EXPECT_FALSE(r.SaveRequested);
 }
 
+TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEverythingEnteredStays) {
+    // Each case leaves the window as a user would before pressing Accept.
+    const struct {
+        const char* what;
+        std::function<void(WindowImportCustom&)> enter;
+        const char* mentions;  // a word the message must hold
+    } cases[] = {
+        {"the IIS 10.0 preset without Try Settings: an empty list",
+         [](WindowImportCustom& w) { w.ComboBoxPresetSelect->setCurrentIndex(kIis10); }, "column"},
+        {"field count 0",
+         [](WindowImportCustom& w) {
+             w.TextFieldDelimiter->setText(QStringLiteral(" "));
+             w.TextFieldFieldCount->setText(QStringLiteral("0"));
+             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+         },
+         "column"},
+        {"field count -3",
+         [](WindowImportCustom& w) {
+             w.TextFieldDelimiter->setText(QStringLiteral(" "));
+             w.TextFieldFieldCount->setText(QStringLiteral("-3"));
+             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+         },
+         "column"},
+        {"field count as text",
+         [](WindowImportCustom& w) {
+             w.TextFieldDelimiter->setText(QStringLiteral(" "));
+             w.TextFieldFieldCount->setText(QStringLiteral("fifteen"));
+             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+         },
+         "column"},
+        {"every column left out",
+         [](WindowImportCustom& w) {
+             w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
+             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+             QList<int> all;
+             for (int i = 0; i < w.ListboxColumnsModel->rowCount(); ++i) all << i;
+             w.ListboxColumnsModel->setIncluded(all, false);
+         },
+         "column"},
+        {"a column named select",
+         [](WindowImportCustom& w) {
+             w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
+             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+             w.ListboxColumnsModel->setData(w.ListboxColumnsModel->index(3, ImportColumnsModel::ColName),
+                                            QStringLiteral("select"));
+         },
+         "select"},
+        {"an empty table name",
+         [](WindowImportCustom& w) {
+             w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
+             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+             w.TextFieldTableName->clear();
+         },
+         "name"},
+        {"a table of another database",
+         [](WindowImportCustom& w) {
+             w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
+             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+             w.TextFieldTableName->setText(QStringLiteral("main.iis"));
+         },
+         "main.iis"},
+    };
+    for (const auto& c : cases) {
+        ClassDataFile r = webLog();
+        auto w = open(r);
+        c.enter(*w);
+        w->CheckBoxSaveRequested->setChecked(true);
+        // What the window shows and what the record holds just before Accept.
+        const QString table = w->TextFieldTableName->text();
+        const QStringList boxes{w->TextFieldDelimiter->text(), w->TextFieldDelimiterChr->text(),
+                                w->TextFieldFieldCount->text(), w->TextFieldHeaders->text(),
+                                w->ComboBoxPresetSelect->currentText()};
+        const std::vector<ImportColumnRow> rows = w->ListboxColumnsModel->rows();
+        const ClassDataFile before = r;
+        QStringList included;
+        for (const ImportColumnRow& row : rows)
+            if (row.include) included << row.name;
+        const QString problem = ModuleFileProcess::TableCreateProblem(table, included);
+        ASSERT_FALSE(problem.isEmpty()) << c.what;
+        {
+            ModalDriver driver;
+            QTest::mouseClick(w->PushButtonAccept, Qt::LeftButton);
+            // The window itself is seen again once the message is gone (it is modal).
+            QStringList messages = driver.seen;
+            messages.removeAll(w->windowTitle());
+            EXPECT_EQ(messages, QStringList{problem}) << c.what;
+        }
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.mentions))) << c.what << ": " << problem.toStdString();
+        EXPECT_TRUE(w->isVisible()) << c.what;
+        EXPECT_TRUE(w->Cancelled) << c.what;
+        EXPECT_EQ(w->result(), QDialog::Rejected) << c.what;
+        EXPECT_EQ(w->TextFieldTableName->text(), table) << c.what;
+        EXPECT_EQ((QStringList{w->TextFieldDelimiter->text(), w->TextFieldDelimiterChr->text(),
+                               w->TextFieldFieldCount->text(), w->TextFieldHeaders->text(),
+                               w->ComboBoxPresetSelect->currentText()}),
+                  boxes)
+            << c.what;
+        EXPECT_EQ(w->ListboxColumnsModel->rows(), rows) << c.what;
+        EXPECT_TRUE(w->CheckBoxSaveRequested->isChecked()) << c.what;
+        EXPECT_EQ(r.TableNameChosen, before.TableNameChosen) << c.what;
+        EXPECT_EQ(r.HeadersCured, before.HeadersCured) << c.what;
+        EXPECT_EQ(r.HeadersGuessed, before.HeadersGuessed) << c.what;
+        EXPECT_EQ(r.HeadersInclude, before.HeadersInclude) << c.what;
+        EXPECT_EQ(r.DelimiterGuessed, before.DelimiterGuessed) << c.what;
+        EXPECT_EQ(r.DelimiterGuessedFieldUbound, before.DelimiterGuessedFieldUbound) << c.what;
+        EXPECT_FALSE(r.SaveRequested) << c.what;
+    }
+}
+
 // ---- Help --------------------------------------------------------------------------------------
 
+// The text the help window shows, word for word.
+const QString kCustomHelp = QStringLiteral(
+    "Import Custom file.\n\n"
+    "Choose the Delimiter.  For visible characters, type the character in the left box. For non visible "
+    "characters, type the ASCII Character Code in the right box.\n\n"
+    "Fully highlight (double-click) a data row from the sample data.  Right click the highlighted row and "
+    "choose the option to use as field count.\n\n"
+    "If your data has headers, fully highlight the header row.  Right click the highlighted data and choose "
+    "the option to use as headers.  The headers are then copied to the Headers box.  The Headers box "
+    "background color will be green if the header count matches the field count.  You can remove any text "
+    "preceding the headers in that box if needed.\n\n"
+    "Press the Try Settings button.\n\n"
+    "If your data did not have headers, editable headers are created.\n\n"
+    "Press Accept when satisfied. ");
+
 TEST_F(ImportCustomTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
-    EXPECT_EQ(WindowImportCustomHelp::HelpText.size(), 809);
     ASSERT_EQ(helpWindow(), nullptr);
     QPointer<WindowImportCustomHelp> help;
     {
@@ -480,8 +610,7 @@ TEST_F(ImportCustomTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
         EXPECT_EQ(help->windowTitle(), QStringLiteral("Help"));
         EXPECT_EQ(help->size(), QSize(968, 700));
         EXPECT_EQ(help->TextAreaHelp->geometry(), QRect(20, 20, 928, 660));
-        EXPECT_EQ(help->TextAreaHelp->toPlainText(),
-                  QString(WindowImportCustomHelp::HelpText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_EQ(help->TextAreaHelp->toPlainText(), kCustomHelp);
         EXPECT_TRUE(w->isVisible());  // the import window stays open and in use
 
         help->TextAreaHelp->append(QStringLiteral("my note"));
@@ -489,7 +618,7 @@ TEST_F(ImportCustomTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
         EXPECT_EQ(helpWindow(), help.data());
         EXPECT_TRUE(help->TextAreaHelp->toPlainText().endsWith(QStringLiteral("my note")));
 
-        QTest::mouseClick(w->PushButtonAccept, Qt::LeftButton);
+        w->close();
     }
     // The import window is gone; the help window is still open.
     ASSERT_TRUE(help);
@@ -505,5 +634,5 @@ TEST_F(ImportCustomTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
     EXPECT_TRUE(help.isNull());
     QTest::mouseClick(w->PushButtonHelp, Qt::LeftButton);
     ASSERT_NE(helpWindow(), nullptr);
-    EXPECT_FALSE(helpWindow()->TextAreaHelp->toPlainText().contains(QStringLiteral("my note")));
+    EXPECT_EQ(helpWindow()->TextAreaHelp->toPlainText(), kCustomHelp);
 }

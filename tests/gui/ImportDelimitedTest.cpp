@@ -4,7 +4,10 @@
 
 #include "engine/Session.h"
 #include "engine/SqlNames.h"
+#include "engine/TableStatements.h"
+#include "gui/ModalDriver.h"
 #include "support/EngineTest.h"
+#include "support/QtPrinters.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -383,13 +386,13 @@ TEST_F(ImportDelimitedTest, CheckSelectedOnRowsWithEqualNamesIsUndone) {
 // Accept, the close box and "Remember"
 
 TEST_F(ImportDelimitedTest, AcceptWritesEveryRowAndTheTableNameAsTyped) {
-    session.project.ProjectOpen = true;
+    openProjectFolder(tmp.filePath(QStringLiteral("Ostrel Projects/p1")));
     ClassDataFile r = peopleRecord();
     WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.RadioButtonStrict->setChecked(true);
-    w.TextFieldTableName->setText(QStringLiteral(" My Table; "));
+    w.TextFieldTableName->setText(QStringLiteral(" [My Table] "));
     ImportColumnsModel& m = *w.ListboxColumnsModel;
-    m.setData(m.index(0, ImportColumnsModel::ColName), QStringLiteral("person id"));
+    m.setData(m.index(0, ImportColumnsModel::ColName), QStringLiteral("'person id'"));
     m.setData(m.index(1, ImportColumnsModel::ColInclude), Qt::Unchecked, Qt::CheckStateRole);
     w.CheckBoxSaveRequested->setChecked(true);
 
@@ -397,8 +400,8 @@ TEST_F(ImportDelimitedTest, AcceptWritesEveryRowAndTheTableNameAsTyped) {
 
     EXPECT_FALSE(w.Cancelled);
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(r.TableNameChosen, QStringLiteral(" My Table; "));
-    EXPECT_EQ(r.HeadersCured, QStringList({"person id", "'first name'", "'total_2'"}));
+    EXPECT_EQ(r.TableNameChosen, QStringLiteral(" [My Table] "));
+    EXPECT_EQ(r.HeadersCured, QStringList({"'person id'", "'first name'", "'total_2'"}));
     EXPECT_EQ(r.HeadersGuessed, QStringList({"id", "first name", "total"}));
     EXPECT_EQ(r.HeadersInclude, QList<bool>({true, false, false}));
     EXPECT_TRUE(r.SaveRequested);
@@ -409,17 +412,82 @@ TEST_F(ImportDelimitedTest, AcceptWritesEveryRowAndTheTableNameAsTyped) {
     EXPECT_EQ(r.FileLines.size(), 5u);
 }
 
-TEST_F(ImportDelimitedTest, AcceptPassesAnEmptyTableNameAndAnUntickedRememberOnUnchanged) {
-    session.project.ProjectOpen = true;
+TEST_F(ImportDelimitedTest, AcceptPassesAnUntickedRememberOnUnchanged) {
+    openProjectFolder(tmp.filePath(QStringLiteral("Ostrel Projects/p1")));
     for (bool savedBefore : {false, true}) {
         ClassDataFile r = makeRecord(QStringLiteral(".csv"), {"a,b", "1,2"}, {"a", "b"}, {false, false}, {"a", "b"});
         r.SaveRequested = savedBefore;
         WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
-        EXPECT_EQ(w.TextFieldTableName->text(), QString());
+        EXPECT_EQ(w.TextFieldTableName->text(), QString());  // nothing before the first "."
+        w.TextFieldTableName->setText(QStringLiteral("t"));
         w.PushButtonAccept_Action();
-        EXPECT_EQ(r.TableNameChosen, QString());
+        EXPECT_EQ(r.TableNameChosen, QStringLiteral("t"));
         EXPECT_EQ(r.SaveRequested, savedBefore);
         EXPECT_EQ(r.HeadersInclude, QList<bool>({true, true}));
+    }
+}
+
+TEST_F(ImportDelimitedTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEverythingEnteredStays) {
+    openProjectFolder(tmp.filePath(QStringLiteral("Ostrel Projects/p1")));
+    const struct {
+        const char* table;
+        const char* renamed;  // the first column's new name (none: kept)
+        const char* mentions;  // a word the message must hold
+    } cases[] = {
+        {"", nullptr, "name"},          {"  ", nullptr, "name"},          {"main.sales", nullptr, "main.sales"},
+        {"temp.x", nullptr, "temp.x"},  {"\"x\".y", nullptr, "."},       {"sales", "select", "select"},
+    };
+    for (const auto& c : cases) {
+        ClassDataFile r = peopleRecord();
+        r.TableNameChosen = QStringLiteral("before");
+        const ClassDataFile before = r;
+        WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const QString table = QString::fromUtf8(c.table);
+        w.TextFieldTableName->setText(table);
+        w.RadioButtonStrict->setChecked(true);
+        w.UpDownArrows1_Down();
+        ImportColumnsModel& m = *w.ListboxColumnsModel;
+        if (c.renamed) m.setData(m.index(0, ImportColumnsModel::ColName), QString::fromUtf8(c.renamed));
+        m.setData(m.index(1, ImportColumnsModel::ColInclude), Qt::Unchecked, Qt::CheckStateRole);
+        w.CheckBoxSaveRequested->setChecked(true);
+        const std::vector<ImportColumnRow> rows = m.rows();
+        QStringList included;
+        for (const ImportColumnRow& row : rows)
+            if (row.include) included << row.name;
+        const QString problem = ModuleFileProcess::TableCreateProblem(table, included);
+        ASSERT_FALSE(problem.isEmpty()) << c.table;
+        {
+            ModalDriver driver;
+            QTest::mouseClick(w.PushButtonAccept, Qt::LeftButton);
+            // The window itself is seen again once the message is gone (it is modal).
+            QStringList messages = driver.seen;
+            messages.removeAll(w.windowTitle());
+            EXPECT_EQ(messages, QStringList{problem}) << c.table;
+        }
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.mentions))) << c.table << ": " << problem.toStdString();
+        EXPECT_TRUE(w.isVisible()) << c.table;
+        EXPECT_TRUE(w.Cancelled) << c.table;
+        EXPECT_EQ(w.TextFieldTableName->text(), table) << c.table;
+        EXPECT_TRUE(w.RadioButtonStrict->isChecked()) << c.table;
+        EXPECT_EQ(w.FileLinesSampleRow, 1) << c.table;
+        EXPECT_EQ(m.rows(), rows) << c.table;
+        EXPECT_TRUE(w.CheckBoxSaveRequested->isChecked()) << c.table;
+        EXPECT_EQ(r.TableNameChosen, before.TableNameChosen) << c.table;
+        EXPECT_EQ(r.HeadersCured, before.HeadersCured) << c.table;
+        EXPECT_EQ(r.HeadersGuessed, before.HeadersGuessed) << c.table;
+        EXPECT_EQ(r.HeadersInclude, before.HeadersInclude) << c.table;
+        EXPECT_EQ(r.SaveRequested, before.SaveRequested) << c.table;
+
+        // Put right, the same window accepts.
+        m.setData(m.index(0, ImportColumnsModel::ColName), QStringLiteral("id"));
+        w.TextFieldTableName->setText(QStringLiteral("sales"));
+        QTest::mouseClick(w.PushButtonAccept, Qt::LeftButton);
+        EXPECT_FALSE(w.Cancelled) << c.table;
+        EXPECT_EQ(r.TableNameChosen, QStringLiteral("sales")) << c.table;
+        EXPECT_EQ(r.HeadersInclude, QList<bool>({true, false, false})) << c.table;
+        EXPECT_TRUE(r.SaveRequested) << c.table;
     }
 }
 
@@ -430,7 +498,8 @@ TEST_F(ImportDelimitedTest, RememberIsOfferedOnlyWithAProjectOpenAndBatchModeOff
         bool offered;
     } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}, {false, true, false}};
     for (const auto& c : cases) {
-        session.project.ProjectOpen = c.projectOpen;
+        if (c.projectOpen) openProjectFolder(tmp.filePath(QStringLiteral("Ostrel Projects/p1")));
+        else TestProjects::leaveNoneOpen(session, tmp.filePath(QStringLiteral("Ostrel Projects")));
         session.batch.BatchMode = c.batch;
         ClassDataFile r = peopleRecord();
         WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
@@ -445,7 +514,7 @@ TEST_F(ImportDelimitedTest, RememberIsOfferedOnlyWithAProjectOpenAndBatchModeOff
 }
 
 TEST_F(ImportDelimitedTest, ClosingWithoutAcceptLeavesTheRecordAsItWas) {
-    session.project.ProjectOpen = true;
+    openProjectFolder(tmp.filePath(QStringLiteral("Ostrel Projects/p1")));
     ClassDataFile r = peopleRecord();
     r.TableNameChosen = QStringLiteral("before");
     const ClassDataFile before = r;

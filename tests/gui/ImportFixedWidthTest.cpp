@@ -2,8 +2,9 @@
 // menu and arrows, Accept, the layout-template buttons and the help window.
 #include "import/WindowImportFixedWidth.h"
 
+#include "engine/TableStatements.h"
 #include "gui/ShellFixture.h"
-#include "import/WindowImportDelimited.h"
+#include "import/ImportWidgets.h"
 #include "import/WindowImportFixedWidthHelp.h"
 
 #include <QApplication>
@@ -223,7 +224,6 @@ TEST_F(ImportFixedWidthTest, AKeyTurnsTheSelectionIntoAFieldRow) {
     EXPECT_TRUE(m.rows()[0].include);
     EXPECT_EQ(m.rows()[0].start, QStringLiteral("1"));
     EXPECT_EQ(m.rows()[0].length, QStringLiteral("4"));
-    EXPECT_EQ(m.rows()[0].marked, QStringLiteral("AB.."));
     EXPECT_EQ(m.rows()[0].id, QStringLiteral("000001"));
     EXPECT_EQ(m.data(m.index(0, Model::ColData)).toString(), QStringLiteral("AB"));
     // The key was consumed: the selection is still there, the text unchanged.
@@ -298,9 +298,9 @@ TEST_F(ImportFixedWidthTest, RefreshColoursTheSpanOfEveryRowByItsPlaceInTheList)
     ClassDataFile r = fixedRecord(QStringLiteral("c.txt"), {std::string(30, 'x')});
     WindowImportFixedWidth w(r, false, folder());
     Model& m = *w.ListboxFieldsModel;
-    m.addMarkedField(0, 5, {});
-    m.addMarkedField(10, 5, {});
-    m.addMarkedField(20, 5, {});
+    m.addMarkedField(0, 5);
+    m.addMarkedField(10, 5);
+    m.addMarkedField(20, 5);
     // Marked rows are not coloured until Refresh.
     EXPECT_FALSE(lookAt(w, 0).underlined);
     w.PushButtonRefresh->click();
@@ -325,7 +325,7 @@ TEST_F(ImportFixedWidthTest, RefreshColoursTheSpanOfEveryRowByItsPlaceInTheList)
     m.deleteRow(2);
     m.deleteRow(1);
     m.addEmptyRow(-1);
-    m.addMarkedField(2, 6, {});  // positions 3..8 over the 1..5 of FieldAt1
+    m.addMarkedField(2, 6);  // positions 3..8 over the 1..5 of FieldAt1
     m.addTemplateFields({{QStringLiteral("far"), QStringLiteral("100"), QStringLiteral("3")}});
     w.PushButtonRefresh->click();
     ASSERT_EQ(column(m, Model::ColField), QStringList({"Empty", "FieldAt1", "FieldAt3", "far"}));
@@ -341,13 +341,65 @@ TEST_F(ImportFixedWidthTest, RefreshColoursTheSpanOfEveryRowByItsPlaceInTheList)
     EXPECT_EQ(w.TextAreaTabEditor->toPlainText(), QString(30, QLatin1Char('x')));
 }
 
+TEST_F(ImportFixedWidthTest, CharactersBeyondTheBasicPlaneCountAsOneWhenMarkingAndColouring) {
+    // "A", U+1D11E (musical G clef), U+1F600 (an emoji), "B", a blank, "hello", two blanks, "9":
+    // each of the two takes two UTF-16 units in the marking line but is one character of the line,
+    // as the fixed-width cut counts them.
+    const std::string line = "A\xF0\x9D\x84\x9E\xF0\x9F\x98\x80" "B hello  9";
+    ClassDataFile r = fixedRecord(QStringLiteral("clef.txt"), {line, line});
+    WindowImportFixedWidth w(r, false, folder());
+    showWindow(w);
+    w.TextAreaTabEditor->setFocus();
+    // UTF-16 units: A 0, clef 1-2, emoji 3-4, B 5, "." 6, hello 7-11, ".." 12-13, 9 14.
+    ASSERT_EQ(w.TextAreaTabEditor->toPlainText(), QString::fromUtf8("A\xF0\x9D\x84\x9E\xF0\x9F\x98\x80" "B.hello..9"));
+
+    select(w, 7, 5);  // "hello": characters 6 to 10 of the line
+    EXPECT_EQ(w.LabelCursorPosition->text(), QStringLiteral("Selection Start at 6 and Length is 5"));
+    QTest::keyClick(w.TextAreaTabEditor, Qt::Key_M);
+    select(w, 3, 2);  // the emoji alone: character 3
+    EXPECT_EQ(w.LabelCursorPosition->text(), QStringLiteral("Selection Start at 3 and Length is 1"));
+    QTest::keyClick(w.TextAreaTabEditor, Qt::Key_M);
+
+    const Model& m = *w.ListboxFieldsModel;
+    EXPECT_EQ(column(m, Model::ColField), QStringList({"FieldAt3", "FieldAt6"}));
+    EXPECT_EQ(column(m, Model::ColStart), QStringList({"3", "6"}));
+    EXPECT_EQ(column(m, Model::ColLength), QStringList({"1", "5"}));
+    EXPECT_EQ(column(m, Model::ColData), QStringList({QString::fromUtf8("\xF0\x9F\x98\x80"), "hello"}));
+
+    // Refresh colours exactly the marked characters: the emoji's two units (row 0, green) and
+    // "hello" (row 1, purple); nothing either side, not the clef before them.
+    w.PushButtonRefresh->click();
+    const QColor green(0x00, 0x99, 0x00), purple(0x99, 0x00, 0x99);
+    const struct {
+        int unit;  // the UTF-16 unit whose look is checked (a pair is checked at its second unit)
+        QColor colour;
+        bool underlined;
+    } expected[] = {
+        {0, QColor(), false}, {2, QColor(), false}, {4, green, true},    {5, QColor(), false},
+        {6, QColor(), false}, {7, purple, true},    {11, purple, true},  {12, QColor(), false},
+        {14, QColor(), false},
+    };
+    for (const auto& e : expected) {
+        const Look l = lookAt(w, e.unit);
+        EXPECT_EQ(l.colour, e.colour) << "at unit " << e.unit;
+        EXPECT_EQ(l.underlined, e.underlined) << "at unit " << e.unit;
+    }
+
+    // Accept stores the same starts and lengths, in characters.
+    w.TextFieldTableName->setText(QStringLiteral("clef"));
+    QTest::mouseClick(w.PushButtonAccept, Qt::LeftButton);
+    EXPECT_FALSE(w.Cancelled);
+    EXPECT_EQ(r.IsFixedDefineFieldsStarts, QList<qint64>({3, 6}));
+    EXPECT_EQ(r.IsFixedDefineFieldsLengths, QList<qint64>({1, 5}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Field list: arrows and menu
 
 TEST_F(ImportFixedWidthTest, ArrowsStepTheSampleRowWithinTheFirst51Lines) {
     ClassDataFile r = fixedRecord(QStringLiteral("n.txt"), numberedLines(60));
     WindowImportFixedWidth w(r, false, folder());
-    w.ListboxFieldsModel->addMarkedField(0, 3, {});
+    w.ListboxFieldsModel->addMarkedField(0, 3);
     const auto data = [&] { return w.ListboxFieldsModel->data(w.ListboxFieldsModel->index(0, Model::ColData)).toString(); };
     EXPECT_EQ(data(), QStringLiteral("L00"));
     w.UpDownArrowsSelectDataRow->ButtonUp->click();
@@ -374,9 +426,9 @@ TEST_F(ImportFixedWidthTest, ListMenuAddsAndDeletesRowsAndDoesNothingHarmfulBelo
     WindowImportFixedWidth w(r, false, folder());
     showWindow(w);
     Model& m = *w.ListboxFieldsModel;
-    m.addMarkedField(0, 2, {});
-    m.addMarkedField(10, 2, {});
-    m.addMarkedField(20, 2, {});
+    m.addMarkedField(0, 2);
+    m.addMarkedField(10, 2);
+    m.addMarkedField(20, 2);
     // The list shows its headings and hides the sort key.
     EXPECT_TRUE(w.ListboxFields->isColumnHidden(Model::ColId));
     EXPECT_FALSE(w.ListboxFields->isColumnHidden(Model::ColData));
@@ -416,7 +468,7 @@ TEST_F(ImportFixedWidthTest, NamesStartsAndLengthsAreEditedInPlace) {
     WindowImportFixedWidth w(r, false, folder());
     showWindow(w);
     w.activateWindow();
-    w.ListboxFieldsModel->addMarkedField(0, 4, {});
+    w.ListboxFieldsModel->addMarkedField(0, 4);
     const Model& m = *w.ListboxFieldsModel;
     for (int col : {Model::ColField, Model::ColStart, Model::ColLength})
         EXPECT_TRUE(m.flags(m.index(0, col)) & Qt::ItemIsEditable) << col;
@@ -447,8 +499,8 @@ TEST_F(ImportFixedWidthTest, AcceptWithABadStartIsRefusedWithAMessageAndTheWindo
     WindowImportFixedWidth w(r, true, folder());
     showWindow(w);
     Model& m = *w.ListboxFieldsModel;
-    m.addMarkedField(0, 4, {});
-    m.addMarkedField(5, 6, {});
+    m.addMarkedField(0, 4);
+    m.addMarkedField(5, 6);
     m.setData(m.index(1, Model::ColLength), QStringLiteral("zero"));
     w.CheckBoxSaveRequested->setChecked(true);
     {
@@ -476,11 +528,133 @@ TEST_F(ImportFixedWidthTest, AcceptWithABadStartIsRefusedWithAMessageAndTheWindo
     EXPECT_TRUE(r.SaveRequested);
 }
 
+TEST_F(ImportFixedWidthTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEverythingEnteredStays) {
+    const struct {
+        const char* what;
+        const char* table;
+        const char* renamed;  // the first field's new name (none: kept)
+        bool tickFirst;
+        const char* mentions;  // a word the message must hold
+    } cases[] = {
+        {"no ticked field", "edge", nullptr, false, "column"},
+        {"a field named select", "edge", "select", true, "select"},
+        {"an empty table name", "", nullptr, true, "name"},
+        {"a blank table name", "   ", nullptr, true, "name"},
+        {"a table of another database", "main.edge", nullptr, true, "main.edge"},
+        {"a TEMP table", "temp.edge", nullptr, true, "temp.edge"},
+    };
+    for (const auto& c : cases) {
+        ClassDataFile r = fixedRecord(QStringLiteral("a.txt"), {"0001 Ann   Oslo", "0002 Bob   Rome"});
+        WindowImportFixedWidth w(r, true, folder());
+        showWindow(w);
+        Model& m = *w.ListboxFieldsModel;
+        m.addMarkedField(0, 4);
+        m.addMarkedField(5, 6);
+        m.setData(m.index(1, Model::ColInclude), Qt::Unchecked, Qt::CheckStateRole);
+        if (c.renamed) m.setData(m.index(0, Model::ColField), QString::fromUtf8(c.renamed));
+        if (!c.tickFirst) m.setData(m.index(0, Model::ColInclude), Qt::Unchecked, Qt::CheckStateRole);
+        const QString table = QString::fromUtf8(c.table);
+        w.TextFieldTableName->setText(table);
+        w.CheckBoxSaveRequested->setChecked(true);
+        w.UpDownArrowsSelectDataRow_Down();
+        const std::vector<Model::Row> rowsBefore = m.rows();
+        QStringList included;
+        for (const Model::Row& row : rowsBefore)
+            if (row.include) included << row.name;
+        const QString problem = ModuleFileProcess::TableCreateProblem(table, included);
+        ASSERT_FALSE(problem.isEmpty()) << c.what;
+        {
+            ModalDriver driver;
+            QTest::mouseClick(w.PushButtonAccept, Qt::LeftButton);
+            // The window itself is seen again once the message is gone (it is modal).
+            QStringList messages = driver.seen;
+            messages.removeAll(w.windowTitle());
+            EXPECT_EQ(messages, QStringList{problem}) << c.what;
+        }
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.mentions))) << c.what << ": " << problem.toStdString();
+        // The window is open with what was entered; the record is as it was.
+        EXPECT_TRUE(w.isVisible()) << c.what;
+        EXPECT_TRUE(w.Cancelled) << c.what;
+        EXPECT_EQ(w.result(), QDialog::Rejected) << c.what;
+        EXPECT_EQ(w.TextFieldTableName->text(), table) << c.what;
+        EXPECT_TRUE(w.CheckBoxSaveRequested->isChecked()) << c.what;
+        EXPECT_EQ(w.FileLinesSampleRow, 1) << c.what;
+        ASSERT_EQ(m.rows().size(), rowsBefore.size()) << c.what;
+        for (size_t i = 0; i < rowsBefore.size(); ++i) {
+            EXPECT_EQ(m.rows()[i].name, rowsBefore[i].name) << c.what;
+            EXPECT_EQ(m.rows()[i].include, rowsBefore[i].include) << c.what;
+            EXPECT_EQ(m.rows()[i].start, rowsBefore[i].start) << c.what;
+            EXPECT_EQ(m.rows()[i].length, rowsBefore[i].length) << c.what;
+        }
+        EXPECT_TRUE(r.HeadersCured.isEmpty()) << c.what;
+        EXPECT_TRUE(r.HeadersInclude.isEmpty()) << c.what;
+        EXPECT_TRUE(r.IsFixedDefineFieldsStarts.isEmpty()) << c.what;
+        EXPECT_TRUE(r.IsFixedDefineFieldsLengths.isEmpty()) << c.what;
+        EXPECT_TRUE(r.TableNameChosen.isEmpty()) << c.what;
+        EXPECT_FALSE(r.SaveRequested) << c.what;
+
+        // Put right, the same window accepts.
+        m.setData(m.index(0, Model::ColField), QStringLiteral("id"));
+        m.setData(m.index(0, Model::ColInclude), Qt::Checked, Qt::CheckStateRole);
+        w.TextFieldTableName->setText(QStringLiteral("edge"));
+        QTest::mouseClick(w.PushButtonAccept, Qt::LeftButton);
+        EXPECT_FALSE(w.Cancelled) << c.what;
+        EXPECT_EQ(r.HeadersCured, QStringList{QStringLiteral("id")}) << c.what;
+        EXPECT_EQ(r.TableNameChosen, QStringLiteral("edge")) << c.what;
+        EXPECT_TRUE(r.SaveRequested) << c.what;
+    }
+}
+
+TEST_F(ImportFixedWidthTest, ReturnWithNothingMarkedOrOutsideAButtonStartsNoLoad) {
+    ClassDataFile r = fixedRecord(QStringLiteral("edge.txt"), {"0001 Ann   Oslo", "0002 Bob   Rome"});
+    WindowImportFixedWidth w(r, false, folder());
+    showWindow(w);
+    w.activateWindow();
+    // A field that Accept would take as it is.
+    w.ListboxFieldsModel->addMarkedField(0, 4);
+    const QString marking = w.TextAreaTabEditor->toPlainText();
+
+    // A click on the marking line leaves a caret and no selection; Return and Enter do nothing.
+    QTextEdit* line = w.TextAreaTabEditor;
+    line->setFocus();
+    QTextCursor caret = line->textCursor();
+    caret.setPosition(6);
+    line->setTextCursor(caret);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(line, key);
+        QTest::keyClick(line, key, Qt::KeypadModifier);
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Cancelled);
+    EXPECT_EQ(w.ListboxFieldsModel->rowCount(), 1);
+    EXPECT_EQ(line->textCursor().position(), 6);
+    EXPECT_EQ(line->toPlainText(), marking);
+
+    // Nor in the table name or the field list.
+    for (QWidget* place : {static_cast<QWidget*>(w.TextFieldTableName), static_cast<QWidget*>(w.ListboxFields)}) {
+        place->setFocus();
+        QTest::keyClick(place, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible()) << place->metaObject()->className();
+        EXPECT_TRUE(w.Cancelled) << place->metaObject()->className();
+    }
+    EXPECT_TRUE(r.HeadersCured.isEmpty());
+    EXPECT_TRUE(r.TableNameChosen.isEmpty());
+
+    // Return on a focused button presses that button.
+    w.PushButtonAccept->setFocus();
+    ASSERT_EQ(w.focusWidget(), w.PushButtonAccept);
+    QTest::keyClick(w.PushButtonAccept, Qt::Key_Return);
+    EXPECT_FALSE(w.Cancelled);
+    EXPECT_EQ(r.HeadersCured, QStringList{QStringLiteral("FieldAt1")});
+    EXPECT_EQ(r.TableNameChosen, QStringLiteral("edge"));
+}
+
 TEST_F(ImportFixedWidthTest, RememberIsShownOnlyWhenOffered) {
     for (bool offered : {true, false}) {
         ClassDataFile r = fixedRecord(QStringLiteral("r.txt"), {"abc"});
         WindowImportFixedWidth w(r, offered, folder());
         showWindow(w);
+        w.ListboxFieldsModel->addMarkedField(0, 3);
         EXPECT_EQ(w.CheckBoxSaveRequested->isVisible(), offered);
         EXPECT_FALSE(w.CheckBoxSaveRequested->isChecked());
         EXPECT_EQ(w.CheckBoxSaveRequested->text(), QStringLiteral("Remember"));
@@ -496,7 +670,7 @@ TEST_F(ImportFixedWidthTest, ClosingWithoutAcceptLeavesTheRecordAsItWas) {
     const ClassDataFile before = r;
     WindowImportFixedWidth w(r, true, folder());
     showWindow(w);
-    w.ListboxFieldsModel->addMarkedField(0, 4, {});
+    w.ListboxFieldsModel->addMarkedField(0, 4);
     w.TextFieldTableName->setText(QStringLiteral("changed"));
     w.CheckBoxSaveRequested->setChecked(true);
     w.UpDownArrowsSelectDataRow_Down();
@@ -520,7 +694,8 @@ TEST_F(ImportFixedWidthTest, WindowHasItsTitleSizeAndControls) {
     EXPECT_EQ(w.size(), QSize(1208, 730));
     EXPECT_TRUE(w.TextAreaRawFile->isReadOnly());
     EXPECT_TRUE(w.TextAreaTabEditor->isReadOnly());
-    EXPECT_TRUE(w.PushButtonAccept->isDefault());
+    // No default button: Return typed in the window never presses Accept on its own.
+    for (QPushButton* b : w.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
     EXPECT_EQ(w.GroupBoxImportFields->title(), QStringLiteral("Import Fields"));
     EXPECT_EQ(w.PushButtonTemplateCreate->text(), QStringLiteral("Template"));
     EXPECT_EQ(w.PushButtonTemplateImport->text(), QStringLiteral("Import"));
@@ -582,6 +757,13 @@ TEST_F(ImportFixedWidthTest, ModalRunOverItsParentReturnsAcceptedChoicesOrCancel
 // ---------------------------------------------------------------------------------------------
 // Layout templates
 
+// The sample layout template, byte for byte.
+const QByteArray kSampleTemplate =
+    "FieldName,FieldStart,FieldLength\r\n"
+    "LastName,1,50\r\n"
+    "FirstName,51,30\r\n"
+    "MiddleName,81,30\r\n";
+
 TEST_F(ImportFixedWidthTest, TemplateWritesTheSampleAndOpensIt) {
     ClassDataFile r = fixedRecord(QStringLiteral("t.txt"), {"abc"});
     WindowImportFixedWidth w(r, false, documents());
@@ -614,7 +796,7 @@ TEST_F(ImportFixedWidthTest, TemplateWritesTheSampleAndOpensIt) {
         w.PushButtonTemplateCreate->click();
     }
     EXPECT_EQ(proposed, QDir(documents()).absolutePath() + QStringLiteral("|FixedWidthSampleFormat|CSV (*.csv)"));
-    EXPECT_EQ(readBytes(target), FixedWidthLayout::sampleTemplate());
+    EXPECT_EQ(readBytes(target), kSampleTemplate);
     EXPECT_EQ(urls.opened, QList<QUrl>{QUrl::fromLocalFile(target)});
 
     // Over an existing file (after the dialog's question): exactly the sample again.
@@ -629,7 +811,7 @@ TEST_F(ImportFixedWidthTest, TemplateWritesTheSampleAndOpensIt) {
         driver.then(ModalDriver::clickButton(QStringLiteral("&Yes")));
         w.PushButtonTemplateCreate->click();
     }
-    EXPECT_EQ(readBytes(target), FixedWidthLayout::sampleTemplate());
+    EXPECT_EQ(readBytes(target), kSampleTemplate);
     EXPECT_EQ(urls.opened.size(), 2);
     // The template buttons leave the field list and the record alone.
     EXPECT_EQ(w.ListboxFieldsModel->rowCount(), 0);
@@ -657,7 +839,7 @@ TEST_F(ImportFixedWidthTest, ImportAddsTheTemplatesFieldsOrReportsWhyNot) {
     ClassDataFile r = fixedRecord(QStringLiteral("i.txt"), {"Smith     John      Q         "});
     WindowImportFixedWidth w(r, false, documents());
     showWindow(w);
-    w.ListboxFieldsModel->addMarkedField(25, 5, {});  // FieldAt26 was there before
+    w.ListboxFieldsModel->addMarkedField(25, 5);  // FieldAt26 was there before
     const QString good = writeFile(QStringLiteral("good.csv"),
                                    "fieldname,fieldstart,fieldlength\r\nLastName,1,10\r\n\r\nFirstName,11,10,x\r\n");
     const QString shortLine = writeFile(QStringLiteral("short.csv"), "FieldName,FieldStart,FieldLength\nMiddle,21\n");
@@ -700,8 +882,20 @@ TEST_F(ImportFixedWidthTest, ImportAddsTheTemplatesFieldsOrReportsWhyNot) {
 // ---------------------------------------------------------------------------------------------
 // Help
 
+// The text the help window shows, word for word.
+const QString kFixedWidthHelp = QStringLiteral(
+    "Import Fixed Width file.\n"
+    "\n"
+    "Highlight a data field in the middle sample area.  Be sure to include trailing spaces (shown as dots).  "
+    "Press any key and the are added to the list box.\n"
+    "\n"
+    "You can edit the name.\n"
+    "\n"
+    "You can edit the Starts At and Length parameters, if needed.\n"
+    "\n"
+    "Press Accept when satisfied.");
+
 TEST_F(ImportFixedWidthTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
-    EXPECT_EQ(WindowImportFixedWidthHelp::HelpText.size(), 302);
     QPointer<WindowImportFixedWidthHelp> help;
     {
         ClassDataFile r = fixedRecord(QStringLiteral("h.txt"), {"abc"});
@@ -714,8 +908,7 @@ TEST_F(ImportFixedWidthTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
         ASSERT_TRUE(help);
         EXPECT_EQ(help->windowTitle(), QStringLiteral("Help"));
         EXPECT_EQ(help->size(), QSize(968, 700));
-        EXPECT_EQ(help->TextAreaHelp->toPlainText(),
-                  QString(WindowImportFixedWidthHelp::HelpText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_EQ(help->TextAreaHelp->toPlainText(), kFixedWidthHelp);
         EXPECT_EQ(help->parentWidget(), nullptr);
     }
     // The import window is gone; the help window is still open.
@@ -735,5 +928,5 @@ TEST_F(ImportFixedWidthTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(help.isNull());
     WindowImportFixedWidthHelp* again = WindowImportFixedWidthHelp::showShared();
-    EXPECT_TRUE(again->TextAreaHelp->toPlainText().startsWith(QStringLiteral("Import Fixed Width file.")));
+    EXPECT_EQ(again->TextAreaHelp->toPlainText(), kFixedWidthHelp);
 }

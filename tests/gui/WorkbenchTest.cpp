@@ -163,7 +163,7 @@ TEST_F(WorkbenchTest, DroppedCsvAcceptedInTheDelimitedWindowIsCountedByRunQuery)
     dropAndWait({csv});
     EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Import Delimited File")});
     EXPECT_EQ(proposed, QStringLiteral("sales"));
-    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("sales")});
+    EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("sales")});
 
     // The load refreshed the overview and the names list of the colouring.
     QStringList overviewTables;
@@ -184,6 +184,30 @@ TEST_F(WorkbenchTest, DroppedCsvAcceptedInTheDelimitedWindowIsCountedByRunQuery)
     EXPECT_TRUE(window->ProgressWheelQueryThread()->isHidden());
     ASSERT_EQ(window->ListboxPerf()->topLevelItemCount(), 1);
     EXPECT_EQ(window->ListboxPerf()->topLevelItem(0)->data(0, Qt::UserRole).toString(), query);
+}
+
+TEST_F(WorkbenchTest, ACloseAskedForDuringALoadClosesTheWindowOnceTheLoadHasEnded) {
+    QByteArray bytes("id,name\n");
+    for (int i = 0; i < 300000; ++i) bytes += QByteArray::number(i) + ",name" + QByteArray::number(i) + "\n";
+    const QString csv = writeFile(QStringLiteral("in/big.csv"), bytes);
+    ModalDriver driver;
+    driver.then(acceptDelimited(window.get(), QString(), nullptr));
+    // The title bar's close, while the rows go in (timers run during the load's yields).
+    int closes = 0;
+    bool visibleAfterClose = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (closes > 0 || !window->session().batch.FileDropInProgress || QApplication::activeModalWidget()) return;
+        ++closes;
+        window->close();
+        visibleAfterClose = window->isVisible();
+    });
+    closer.start(5);
+    dropAndWait({csv});
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(visibleAfterClose);  // nothing closes under the load
+    EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("big")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));  // kept, and honoured after it
 }
 
 TEST_F(WorkbenchTest, DroppedWebServerLogLoadsThroughTheCustomWindowWithTheIis10Preset) {
@@ -236,7 +260,7 @@ TEST_F(WorkbenchTest, DroppedWebServerLogLoadsThroughTheCustomWindowWithTheIis10
     EXPECT_EQ(greyLines, directives);
 
     // One row per request line, and no directive line among the rows.
-    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("iis")});
+    EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("iis")});
     runQuery(QStringLiteral("SELECT count(*), count(DISTINCT time), sum(date LIKE '#%'), min(date) FROM iis"));
     EXPECT_EQ(window->LabelRecordCount()->text(), QStringLiteral("Rows: 1"));
     EXPECT_EQ(cell(0, 0), QStringLiteral("20"));
@@ -281,7 +305,7 @@ TEST_F(WorkbenchTest, BatchOfThreeFilesWithOnAndContinueLoadsOneTable) {
 
     // One question and one import window for the whole batch; the other files follow the first.
     EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("Multi File Precheck"), QStringLiteral("Import Delimited File")}));
-    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("parts")});
+    EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("parts")});
     EXPECT_FALSE(window->session().batch.BatchMode);
 
     runQuery(QStringLiteral("SELECT count(*), min(id), max(id) FROM parts"));
@@ -303,7 +327,7 @@ TEST_F(WorkbenchTest, AFileNoWindowCanShowIsReportedNotProcessedAndTheNextOneLoa
     EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("Multi File Precheck"),
                                         QDir::toNativeSeparators(values) + QStringLiteral(" was not processed"),
                                         QStringLiteral("Import Delimited File")}));
-    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("people")});
+    EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("people")});
 }
 
 TEST_F(WorkbenchTest, ACsvWithLineBreaksInQuotedCellsShowsTheSameRowsAsTheLoadBenchmark) {
@@ -469,10 +493,7 @@ TEST_F(WorkbenchTest, PageControlsReachTheirComponents) {
 }
 
 TEST_F(WorkbenchTest, SaveQueryAndLoadQueryGoThroughTheProjectsQueriesFolder) {
-    const QString project = QDir(root).filePath(QStringLiteral("p1"));
-    ASSERT_TRUE(QDir().mkpath(QDir(project).filePath(QStringLiteral("Queries"))));
-    window->session().project.ProjectFolderSelected = project;
-    window->session().project.ProjectOpen = true;
+    const QString project = TestProjects::open(window->session(), QDir(root).filePath(QStringLiteral("p1")));
     const QString file = QDir(project).filePath(QStringLiteral("Queries/monthly.txt"));
 
     const QString query = QStringLiteral("/* monthly */\nSELECT 1");
@@ -503,11 +524,8 @@ TEST_F(WorkbenchTest, SaveQueryAndLoadQueryGoThroughTheProjectsQueriesFolder) {
 
 TEST_F(WorkbenchTest, FixedWidthStatementMarkedIntoFourFieldsLoadsAndIsRememberedForTheNextLoad) {
     // A project is open, so "Remember" is offered.
-    const QString project = QDir(root).filePath(QStringLiteral("accounts"));
+    const QString project = TestProjects::open(window->session(), QDir(root).filePath(QStringLiteral("accounts")));
     const QString sources = QDir(project).filePath(QStringLiteral("Data Sources"));
-    ASSERT_TRUE(QDir().mkpath(sources));
-    window->session().project.ProjectFolderSelected = project;
-    window->session().project.ProjectOpen = true;
 
     // A header-less bank statement: date, description, amount and balance in fixed columns,
     // CR LF line ends, one description with a non-ASCII letter, one with single and one with
@@ -532,7 +550,7 @@ TEST_F(WorkbenchTest, FixedWidthStatementMarkedIntoFourFieldsLoadsAndIsRemembere
         EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Import Fixed Width File")});
     }
     EXPECT_EQ(proposed, QStringLiteral("bankstatement"));
-    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("bankstatement")});
+    EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("bankstatement")});
 
     // Every field of every line, cut at its columns with the blanks around it removed.
     const auto checkTable = [&] {
@@ -564,7 +582,7 @@ TEST_F(WorkbenchTest, FixedWidthStatementMarkedIntoFourFieldsLoadsAndIsRemembere
         // Only the notice that the table is made anew: no import window.
         EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Replacing existing Table: bankstatement")});
     }
-    EXPECT_EQ(tableNames(window->session()), QStringList{QStringLiteral("bankstatement")});
+    EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("bankstatement")});
     checkTable();
 }
 
@@ -582,11 +600,8 @@ QStringList captionsOf(const QMenu& menu) {
 
 TEST_F(WorkbenchTest, FilesDroppedOrChosenDuringAQueryWaitForItsEnd) {
     const QString sales = writeFile(QStringLiteral("in/sales.csv"), "id,name\n1,Ann\n2,Bob\n");
-    const QString project = makeFolder(QStringLiteral("Ostrel Projects/p"));
+    TestProjects::open(window->session(), tmp.filePath(QStringLiteral("Ostrel Projects/p")));
     const QString more = writeFile(QStringLiteral("Ostrel Projects/p/Data Sources/more.csv"), "key,value\n1,xyz\n");
-    ProjectState& state = window->session().project;
-    state.ProjectFolderSelected = project;
-    state.ProjectOpen = true;
     ASSERT_TRUE(window->session().MyDataBase->connect());
 
     window->TextAreaQuery()->setPlainText(kEndlessQuery);
@@ -619,7 +634,7 @@ TEST_F(WorkbenchTest, FilesDroppedOrChosenDuringAQueryWaitForItsEnd) {
     driver.then(acceptDelimited(window.get(), QStringLiteral("more")));
     window->queryRunner()->stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return filesRead() == 2 && !window->session().batch.FileDropInProgress; }, 30000));
-    EXPECT_EQ(tableNames(window->session()), (QStringList{QStringLiteral("sales"), QStringLiteral("more")}));
+    EXPECT_EQ(window->session().MyDataBase->tableNames(), (QStringList{QStringLiteral("sales"), QStringLiteral("more")}));
     EXPECT_TRUE(window->WaitingLoads().isEmpty());
     EXPECT_TRUE(window->PushButtonRefreshInfo()->isEnabled());
     EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("Select file(s)"), QStringLiteral("Import Delimited File"),

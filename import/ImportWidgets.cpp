@@ -1,0 +1,98 @@
+#include "import/ImportWidgets.h"
+
+#include <QButtonGroup>
+#include <QHeaderView>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------------------------------------
+// ImportColumnList
+
+namespace ImportColumnList {
+
+void SetUp(QTableView* view, ImportColumnsModel* model) {
+    view->setModel(model);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed);
+    view->setDragEnabled(false);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->show();
+    view->horizontalHeader()->setSectionsMovable(false);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->horizontalHeader()->setSectionResizeMode(ImportColumnsModel::ColInclude, QHeaderView::Fixed);
+    view->horizontalHeader()->resizeSection(ImportColumnsModel::ColInclude, 70);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+bool ContextMenu(QTableView* view, ImportColumnsModel* model, const QPoint& pos) {
+    if (!view->indexAt(pos).isValid()) return false;  // below the last row: nothing to offer
+
+    QMenu menu(view);
+    QAction* uncheck = menu.addAction(QStringLiteral("Uncheck Selected"));
+    QAction* check = menu.addAction(QStringLiteral("Check Selected"));
+    QAction* chosen = menu.exec(view->viewport()->mapToGlobal(pos));
+    if (chosen != uncheck && chosen != check) return false;
+
+    QList<int> selected;
+    for (const QModelIndex& i : view->selectionModel()->selectedRows()) selected << i.row();
+    model->setIncluded(selected, chosen == check);
+    return true;
+}
+
+NamingRule MakeNamingRule(QWidget* parent) {
+    NamingRule rule;
+    rule.buttons = new QWidget(parent);
+    rule.simplified = new QRadioButton(QStringLiteral("Simplified"), rule.buttons);
+    rule.strict = new QRadioButton(QStringLiteral("Strict"), rule.buttons);
+    rule.simplified->setChecked(true);
+    rule.group = new QButtonGroup(parent);
+    rule.group->addButton(rule.simplified, 0);
+    rule.group->addButton(rule.strict, 1);
+    const QString tip =
+        QStringLiteral("Simplified Field Names will use a SQL friendly version of the original column name.\n"
+                       "Strict Field Names will use the original column name and be single quote if needed. ");
+    for (QWidget* w : {rule.buttons, static_cast<QWidget*>(rule.simplified), static_cast<QWidget*>(rule.strict)})
+        w->setToolTip(tip);
+    auto* layout = new QVBoxLayout(rule.buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rule.simplified);
+    layout->addWidget(rule.strict);
+    return rule;
+}
+
+QFont SampleFont() {
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(14);
+    return font;
+}
+
+}  // namespace ImportColumnList
+
+// ---------------------------------------------------------------------------------------------
+// UpDownArrows
+
+UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ButtonUp = new QToolButton(this);
+    ButtonUp->setArrowType(Qt::UpArrow);
+    ButtonDown = new QToolButton(this);
+    ButtonDown->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {ButtonUp, ButtonDown}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedSize(22, 14);
+        layout->addWidget(b);
+    }
+    setFocusPolicy(Qt::NoFocus);
+    connect(ButtonUp, &QToolButton::clicked, this, &UpDownArrows::up);
+    connect(ButtonDown, &QToolButton::clicked, this, &UpDownArrows::down);
+}
