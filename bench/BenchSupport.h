@@ -10,6 +10,8 @@
 #include "support/ScriptHost.h"
 
 #include <QString>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -20,22 +22,46 @@
 
 namespace Bench {
 
-// A CSV of `rows` rows x 8 columns with a header line: ids, names, cities, decimals, small
-// integers, codes, flags and short notes.
+// The usual file's eight cells of row `i` (ids, names, cities, decimals, small integers, codes,
+// flags and short notes), taking one draw of `rng` per row.
+inline std::array<std::string, 8> usualCells(std::mt19937& rng, long i) {
+    static const char* names[] = {"Anna", "Bjorn", "Chen", "Dmitri", "Elif", "Farah", "Goran", "Hana"};
+    static const char* cities[] = {"Oslo", "Lima", "Porto", "Quito", "Hanoi", "Dakar", "Perth", "Turin"};
+    static const char* notes[] = {"ok", "late delivery", "paid in cash", "returned", "gift", "n/a"};
+    const unsigned r = rng();
+    char name[16], amount[16], code[16];
+    std::snprintf(name, sizeof name, "%s %c.", names[r % 8], 'A' + static_cast<char>(r % 26));
+    std::snprintf(amount, sizeof amount, "%u.%02u", (r >> 5) % 10000, (r >> 7) % 100);
+    std::snprintf(code, sizeof code, "C%05u", (r >> 13) % 100000);
+    return {std::to_string(i), name, cities[(r >> 3) % 8], amount, std::to_string((r >> 11) % 50), code,
+            (r >> 17) & 1 ? "Y" : "N", notes[(r >> 19) % 6]};
+}
+
+// The widest each of the usual cells can be (the id's width depends on the row count).
+inline std::array<int, 8> usualCellWidths(long rows) {
+    return {static_cast<int>(std::to_string(std::max(rows, 1L)).size()), 9, 5, 7, 2, 6, 1, 13};
+}
+
+// The seed of the usual file's cells.
+constexpr unsigned kUsualSeed = 42;
+
+// A CSV of `rows` rows x 8 columns with a header line: the usual cells.
 inline QString generateCsv(const QString& folder, long rows) {
     const QString path = folder + "/bench_1m.csv";
     std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb");
     if (!f) return {};
-    static const char* names[] = {"Anna", "Bjorn", "Chen", "Dmitri", "Elif", "Farah", "Goran", "Hana"};
-    static const char* cities[] = {"Oslo", "Lima", "Porto", "Quito", "Hanoi", "Dakar", "Perth", "Turin"};
-    static const char* notes[] = {"ok", "late delivery", "paid in cash", "returned", "gift", "n/a"};
-    std::mt19937 rng(42);
+    std::mt19937 rng(kUsualSeed);
     std::fputs("id,name,city,amount,qty,code,flag,note\n", f);
+    std::string line;
     for (long i = 1; i <= rows; ++i) {
-        const unsigned r = rng();
-        std::fprintf(f, "%ld,%s %c.,%s,%u.%02u,%u,C%05u,%s,%s\n", i, names[r % 8], 'A' + static_cast<char>(r % 26),
-                     cities[(r >> 3) % 8], (r >> 5) % 10000, (r >> 7) % 100, (r >> 11) % 50, (r >> 13) % 100000,
-                     (r >> 17) & 1 ? "Y" : "N", notes[(r >> 19) % 6]);
+        const auto cells = usualCells(rng, i);
+        line.clear();
+        for (size_t c = 0; c < cells.size(); ++c) {
+            if (c) line += ',';
+            line += cells[c];
+        }
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), f);
     }
     std::fclose(f);
     return path;

@@ -392,9 +392,9 @@ Encoding Reader::settleEncoding(UiYield* yield, const std::function<bool()>& goO
     return encoding_;
 }
 
-LineList readDataFile(const QString& path, UiYield* yield) {
+LineList readDataFile(const QString& path, UiYield* yield, qint64 chunkSize) {
     const FileStamp before = FileStamp::of(path);
-    Reader reader(path);
+    Reader reader(path, std::nullopt, chunkSize);
     LineList lines;
     std::vector<std::string_view> views;
     for (;;) {

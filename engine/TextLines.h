@@ -133,8 +133,9 @@ private:
 //   lines.
 // Throws std::runtime_error when the file cannot be opened or read, and FileChangedError when its
 // size or modification time after the read differ from those before it. Yields through `yield`
-// (when given) between chunks.
-LineList readDataFile(const QString& path, UiYield* yield = nullptr);
+// (when given) between chunks. `chunkSize` changes only how much is read at a time, never the
+// lines (a fuzz target reads in chunks of a few bytes to put every kind of byte at a chunk's edge).
+LineList readDataFile(const QString& path, UiYield* yield = nullptr, qint64 chunkSize = Reader::kChunkSize);
 
 // The first lines of a data file, read until `enough` says they are enough (or the file ends),
 // and what a later reading of the whole file needs to read it the same way.

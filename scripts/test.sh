@@ -2,7 +2,8 @@
 # Installs what the build needs, then runs every check headless; fails if any of them finds a
 # fault:
 #   1. every test, built with AddressSanitizer and UndefinedBehaviorSanitizer, leaks detected
-#      (LeakSanitizer), each fuzz target replaying its seed corpus among them;
+#      (LeakSanitizer), each fuzz target replaying its seed corpus among them; run as root, the
+#      tests of refused file permissions again as an unprivileged user (root may do what they refuse);
 #   2. the engine tests and the GUI tests that run queries and loads, built with ThreadSanitizer
 #      (a build directory of its own);
 #   3. each fuzz target for a few seconds on its seed corpus under clang's libFuzzer.
@@ -24,6 +25,41 @@ cmake --build build-test --parallel "$jobs"
 ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1" \
   ctest --test-dir build-test --output-on-failure --parallel "$jobs" --timeout 120 || failed+=("address/leak sanitizer tests")
+
+# 1b. The tests of refused file permissions (a read-only query file, a folder the user may not
+# write, a data file the user may not read) skip for root, who may do all of that. Run as root,
+# they run again here as an unprivileged user, from a copy of the test programs in a folder of that
+# user's own (the checkout may lie where that user cannot go), with its own home, runtime and
+# temporary folders; a skip counts as a failure.
+permission_tests() {
+  local build="$1" user=nobody group dir status=0 out name
+  group="$(id -gn "$user")"
+  dir="$(mktemp -d)"
+  cp "$build/engine_tests" "$build/gui_tests" "$supp/lsan.supp" "$dir/"
+  mkdir -p "$dir/home" "$dir/run" "$dir/tmp"
+  chmod 700 "$dir/run"
+  chown -R "$user:$group" "$dir"
+  local -A filters=(
+    [engine_tests]="BadFilesTest.UnreadableFileIsNotProcessedAndTheQueueGoesOn"
+    [gui_tests]="QueryFilesTest.ReadOnlyFileIsNotReplaced:ShellTest.FolderCanBeMadeOnlyUnderAWriteableFolder"
+  )
+  for program in engine_tests gui_tests; do
+    out="$(cd "$dir" && setpriv --reuid="$user" --regid="$group" --clear-groups \
+      env HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" QT_QPA_PLATFORM=offscreen \
+      ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$dir/lsan.supp:print_suppressions=0" \
+      UBSAN_OPTIONS="print_stacktrace=1" "$dir/$program" --gtest_filter="${filters[$program]}" 2>&1)" || status=1
+    printf '%s\n' "$out"
+    IFS=: read -ra names <<<"${filters[$program]}"
+    for name in "${names[@]}"; do
+      grep -qF "[       OK ] $name " <<<"$out" || { echo "not run and passed as $user: $name" >&2; status=1; }
+    done
+  done
+  rm -rf "$dir"
+  return "$status"
+}
+if [ "$(id -u)" -eq 0 ]; then
+  permission_tests build-test || failed+=("permission tests as an unprivileged user")
+fi
 
 # 2. ThreadSanitizer: the engine tests, and the GUI tests that run queries and load files (the
 # query runner, the workbench's drops and runs, database files, the busy state, closing during a

@@ -3,9 +3,12 @@
 #include "engine/SqlInfo.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace InfoPage {
 
@@ -50,7 +53,26 @@ void keepNewestRowInView(QTreeWidget* list) {
         new NewestRowInView(list);
 }
 
+// Rows tall enough for accented capitals ("Île", "Élodie", "Ñ"), whose marks reach above the
+// font's ascent. The style centres the font's line in the row and clips the text to the row, so a
+// row of the font's height cuts their tops off: it gets, above and below the line, what the
+// tallest and deepest letters reach beyond it, and a pixel of air on either side.
+class RowsForAccentedCapitals : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics metrics(option.font);
+        const QRect ink = metrics.boundingRect(QStringLiteral("ÂÊÎÔÛÁÉÍÓÚÀÈÌÒÙÄËÏÖÜÅÑÇŸgjpqy"));
+        const int beyond = std::max({0, -ink.top() - metrics.ascent(), ink.bottom() + 1 - metrics.descent()});
+        size.setHeight(std::max(size.height(), metrics.height() + 2 * beyond + 2));
+        return size;
+    }
+};
+
 void setUpList(QTreeWidget* list, const QStringList& headers) {
+    list->setItemDelegate(new RowsForAccentedCapitals(list));
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setHeaderHidden(false);

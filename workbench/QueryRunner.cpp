@@ -47,6 +47,10 @@ QueryRunner::QueryRunner(const QueryRunnerControls& controls, Session& session, 
         model_ = new ResultListModel(this);
     }
 
+    // A large result let go of is freed beside the window, which keeps painting meanwhile; the
+    // run is still in flight then, so no second run can replace the list's content.
+    model_->releaseBeside(&session_.yield);
+
     if (c_.ProgressWheelQueryThread) {
         c_.ProgressWheelQueryThread->setRange(0, 0);  // busy: a turning indicator, no percentage
         c_.ProgressWheelQueryThread->hide();

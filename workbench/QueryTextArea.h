@@ -36,11 +36,9 @@ public:
 
     // The label that shows "Saved" or "Unsaved".
     void setSaveStatusLabel(QLabel* label);
-    QLabel* saveStatusLabel() const { return statusLabel_; }
 
     // The editor text as it stood after the last load or save of a query ("" until then).
     const QString& queryForSavedStateAwareness() const { return savedText_; }
-    void setQueryForSavedStateAwareness(const QString& text) { savedText_ = text; }
     // After a load or save: the current text becomes the reference text and the label "Saved".
     void markSaved();
 

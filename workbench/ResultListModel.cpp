@@ -1,6 +1,9 @@
 #include "workbench/ResultListModel.h"
 
+#include "engine/BackgroundWork.h"
+
 #include <limits>
+#include <utility>
 
 namespace {
 // A view counts rows in int; a larger result shows its first INT_MAX rows.
@@ -12,10 +15,14 @@ int rowsOf(const std::shared_ptr<const RecordSet>& records) {
 
 void ResultListModel::setRecords(std::shared_ptr<const RecordSet> records, qint64 firstRows) {
     beginResetModel();
-    records_ = std::move(records);
+    std::shared_ptr<const RecordSet> replaced = std::exchange(records_, std::move(records));
     const int all = rowsOf(records_);
     shown_ = firstRows < 0 || firstRows >= all ? all : static_cast<int>(firstRows);
     endResetModel();
+    // The list no longer reaches the old record set; it is dropped on the worker, which frees it
+    // when the list held the last reference (the set never changes, so a holder elsewhere reads
+    // it safely meanwhile).
+    if (replaced && releaseYield_) RunBesideUi(*releaseYield_, [&replaced] { replaced.reset(); });
 }
 
 bool ResultListModel::hasMoreRows() const { return shown_ < rowsOf(records_); }

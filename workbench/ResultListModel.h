@@ -4,11 +4,17 @@
 // keeps a little for every row (its row header's section), which for ten million rows takes
 // longer than the window may stand still: a large result can therefore be handed to the view in
 // parts (setRecords with a first part, then showMoreRows until hasMoreRows is false).
+//
+// A record set the list lets go of can be large too (ten million rows free hundreds of
+// megabytes): given a yield (releaseBeside), the list frees it on a worker thread while the
+// window keeps painting.
 
 #include "engine/RecordSet.h"
 
 #include <QAbstractTableModel>
 #include <memory>
+
+class UiYield;
 
 class ResultListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -16,8 +22,13 @@ public:
     explicit ResultListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     // Replaces the whole content (an empty list when records is null), showing at first at most
-    // `firstRows` of its rows (all when negative).
+    // `firstRows` of its rows (all when negative). The record set shown before is let go once the
+    // list shows the new one: beside the user interface when a yield was given, else at once.
     void setRecords(std::shared_ptr<const RecordSet> records, qint64 firstRows = -1);
+    // From now on a record set the list lets go of is freed on a worker thread while the calling
+    // thread yields through `yield` (null: freed on the calling thread). The yield must outlive the
+    // list; while it runs, nothing may call setRecords again (the caller's busy state sees to it).
+    void releaseBeside(UiYield* yield) { releaseYield_ = yield; }
     // True while rows of the record set are not in the list yet.
     bool hasMoreRows() const;
     // Adds up to `count` further rows of the record set to the list.
@@ -38,4 +49,5 @@ public:
 private:
     std::shared_ptr<const RecordSet> records_;
     int shown_ = 0;  // rows the list holds
+    UiYield* releaseYield_ = nullptr;
 };

@@ -48,9 +48,51 @@ TEST(FixedWidthCutTest, FieldsInsideAndOutsideTheLine) {
         {"ÄÖÜ€x ñ  z", 0, 2, "Ä"},
         {"a\u00a0b\u00a0\u2003", 1, 9, "a\u00a0b"},  // no-break and em spaces at the end go
         {"𝄞𝄞ab", 2, 2, "𝄞a"},                 // a character outside the basic plane counts once
+        {"é1234567", 2, 3, "123"},            // a non-ASCII character before the field
+        {"ab€cd  ", 2, 3, "b€c"},             // inside it
+        {"abcdef€", 2, 3, "bcd"},             // after it
+        {"0123456789abcdefghij€", 18, 3, "hij"},  // ASCII except at its end
+        {"0123456789abcdefghij€", 20, 5, "j€"},
+        {"0123456789abcdefghij€", 21, 1, "€"},
+        {"0123456789abcdefghij€", 22, 1, ""},  // just past the last character, not its last byte
+        {"abc", 5, 2, ""},                    // a line shorter than the start
+        {"äb", 3, 2, ""},
+        {"äb", 4, 1, ""},                     // inside the line's bytes, past its characters
+        {"ÄÖ", 2, kMax, "Ö"},
+        {"ÄÖ", -3, 5, "Ä"},
+        {"ÄÖ", kMax, kMax, ""},
+        {"ÄÖ", kMin, kMax, ""},
+        {"a𝄞b", 2, 1, "𝄞"},
+        {"  Ä  ", 1, 5, "Ä"},
     };
-    for (const auto& c : cases)
+    // The single cut and the cut of a line looked at once give the same field; one LineCut takes
+    // every line in turn, so nothing learnt of a line may linger into the next.
+    FixedWidth::LineCut lineCut;
+    for (const auto& c : cases) {
         EXPECT_EQ(cut(c.line, c.start, c.length), c.field) << c.line << " start " << c.start << " length " << c.length;
+        lineCut.reset(c.line);
+        EXPECT_EQ(std::string(lineCut.field(c.start, c.length)), c.field)
+            << "LineCut: " << c.line << " start " << c.start << " length " << c.length;
+    }
+}
+
+TEST(FixedWidthCutTest, ALineCutGivesEveryFieldTheSingleCutGives) {
+    // Every start and length around the lines' sizes, lines taken in turn by one LineCut: longer
+    // and shorter, ASCII and not, the non-ASCII characters at the start, in the middle and at the
+    // end, white space of every kind at the field ends.
+    const std::string lines[] = {
+        "ÄÖÜ€x ñ  z", "plain ascii line", "x", "", "ab\t€ \u00a0cd",
+        "𝄞𝄞ab 𝄞", "0123456789abc€", "é  12 3 ", "  ascii  ",
+    };
+    FixedWidth::LineCut lineCut;
+    for (const std::string& line : lines) {
+        lineCut.reset(line);
+        const auto size = static_cast<qint64>(line.size());
+        for (qint64 start = -2; start <= size + 2; ++start)
+            for (qint64 length = -1; length <= size + 2; ++length)
+                ASSERT_EQ(lineCut.field(start, length), FixedWidth::cutField(line, start, length))
+                    << line << " start " << start << " length " << length;
+    }
 }
 
 TEST(FixedWidthCutTest, ClipSpanGivesOffsetAndCountWithinTheLine) {
@@ -82,6 +124,8 @@ TEST_F(FixedWidthPreparationTest, PreparedLinesHoldExactlyTheCutOfEveryField) {
         "",
         "ÄÖÜ€ \\\\n tab\there  \"\"  ",
         "                                  ",
+        "2024-01-02 O'BRIEN  PUB       -45.20  𝄞 ü",  // ASCII but for its end
+        "𝄞024-01-02 Ü'BRIEN  PUB       -4€.20",
     };
     const QList<qint64> starts = {1, 12, 26, 0, -3, 40, 5, 3};
     const QList<qint64> lengths = {10, 14, 9, 4, 5, 3, 0, kMax};

@@ -7,11 +7,9 @@ namespace {
 
 using LoadBenchTest = EngineTest;
 
+// The tables of the working database (none while it is not connected).
 QStringList tableNames(Session& session) {
-    QStringList names;
-    if (!session.MyDataBase->isConnected()) return names;
-    for (RecordCursor rs(session.MyDataBase->tableList()); !rs.eof(); rs.moveNext()) names << rs.field("tableName");
-    return names;
+    return session.MyDataBase->isConnected() ? session.MyDataBase->tableNames() : QStringList();
 }
 
 TEST_F(LoadBenchTest, AFileWithoutAWindowEndsAsNotProcessedWithNoTable) {

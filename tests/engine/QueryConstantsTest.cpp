@@ -116,6 +116,27 @@ TEST(ConstantsLimit, TextOfExactlyTheLimitIsAllowedOneMoreCharacterIsNot) {
     EXPECT_TRUE(over.text.isEmpty());
 }
 
+TEST(ConstantsLimit, ASelfOverlappingNameCountsAsTheReplacementFindsIt) {
+    // QQ in a run of 2,028 Q: the replacement finds 1,014 occurrences side by side, plus the one
+    // of the declaration line, and the text grows by 1,015 x 1,024 characters to exactly the
+    // limit. Counted with overlaps, the run would hold 2,027 and the query be refused.
+    const QString value(1026, 'v');
+    const QString head = "/* Declare QQ=" + value + " */\nSELECT " + QString(2028, 'Q') + " -- ";
+    const qsizetype limit = qsizetype(1) << 20;
+    const qsizetype pad = limit - 1015 * 1024 - head.size();
+    ASSERT_GT(pad, 0);
+    ASSERT_EQ(ConstantsTextLimit(head.size() + pad), limit);
+
+    const ModuleQueryProcess::ConstantsOutcome fits = PreprocessConstants(head + QString(pad, 'x'));
+    ASSERT_FALSE(fits.refused()) << fits.refusal.toStdString();
+    EXPECT_EQ(fits.text.size(), limit);
+    EXPECT_EQ(fits.text.count(QLatin1Char('v')), 1016 * 1026);  // the declared value itself, and 1,015 copies
+    EXPECT_FALSE(fits.text.contains(QLatin1Char('Q')));
+
+    // One more character and the same query no longer fits.
+    EXPECT_TRUE(PreprocessConstants(head + QString(pad + 1, 'x')).refused());
+}
+
 TEST(ConstantsLimit, ShrinkingAndEqualLengthValuesNeverCountAgainstTheLimit) {
     // A query longer than the largest limit still runs when its constants do not make it grow.
     const QString body = QString(17 << 20, ' ');

@@ -134,10 +134,7 @@ TEST_F(RealExportsTest, ASymbolicLinkKeepsItsOwnNameForTheTableTheSettingsAndThe
     const QString latest = exports + "/latest.csv";
     ASSERT_TRUE(QFile::link(exports + "/sales_2024-05-01.csv", latest));
 
-    const QString project = root + "/p1";
-    QDir().mkpath(project + "/Data Sources");
-    session.project.ProjectFolderSelected = project;
-    session.project.ProjectOpen = true;
+    const QString project = openProjectFolder(root + "/p1");
     const QString dataSources = project + "/Data Sources";
 
     QStringList windowsFor;

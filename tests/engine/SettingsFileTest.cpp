@@ -73,8 +73,7 @@ TEST_F(SettingsFileTest, SettingsFileIsNamedAfterTheDataFileInTheCurrentProject)
     EXPECT_EQ(SettingsFilePath(session.project, "/a/b/sales.csv"), confPath());
     EXPECT_EQ(SettingsFilePath(session.project, "/c/sales.csv"), confPath());
     // With no project open, the projects root's own "Data Sources" is used.
-    session.project.ProjectFolderSelected = session.project.ProjectFolderParent;
-    session.project.ProjectOpen = false;
+    TestProjects::leaveNoneOpen(session, session.project.ProjectFolderParent);
     EXPECT_EQ(SettingsFilePath(session.project, "/c/x.txt"), tmp.filePath("Ostrel Projects/Data Sources/x.txt.conf"));
 }
 

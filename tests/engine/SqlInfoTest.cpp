@@ -143,6 +143,44 @@ TEST_F(SqlInfoRowsTest, EveryKindOfTableGivesAValueFromOneOfItsRows) {
     EXPECT_GE(spread.size(), 2);  // not always the same end of the table
 }
 
+// Exports often carry a column named like the rowid in a letter case of their own. SQLite reads
+// names case-blind, so such a column hides that name of the rowid: the sample must go through a
+// name the table leaves free, and still reach every row, the one with the highest rowid included.
+// Four rows and 200 refreshes: a row that can be drawn is missed with a chance of (3/4)^200.
+TEST_F(SqlInfoRowsTest, ColumnsNamedLikeTheRowidInAnyCaseLeaveEveryRowSampled) {
+    const QStringList tables[] = {
+        {"RowID", "v"},
+        {"ROWID", "_RowId_", "v"},
+        {"Oid", "_ROWID_", "v"},
+        {"v", "OID", "rowId"},
+    };
+    for (const QStringList& columns : tables) {
+        SCOPED_TRACE(columns.join(',').toStdString());
+        exec("DROP TABLE IF EXISTS t");
+        QStringList declared;
+        for (const QString& c : columns) declared << SQLiteDatabase::quoteName(c) + " varchar";
+        exec(("CREATE TABLE t (" + declared.join(", ") + ")").toUtf8().constData());
+        // Every cell of row n holds the column's name and n, so a sample is one whole row.
+        for (int n = 1; n <= 4; ++n) {
+            QStringList values;
+            for (const QString& c : columns) values << "'" + c + QString::number(n) + "'";
+            exec(("INSERT INTO t VALUES (" + values.join(", ") + ")").toUtf8().constData());
+        }
+        QSet<int> sampled;
+        for (int refresh = 0; refresh < 200; ++refresh) {
+            const std::vector<SqlInfoRow> rows = ModuleCommon::SqlInfoRows(db.get());
+            ASSERT_EQ(rows.size(), static_cast<size_t>(columns.size()));
+            const int n = rows[0].value.mid(columns[0].size()).toInt();
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                EXPECT_EQ(rows[c].field, columns[c]);
+                EXPECT_EQ(rows[c].value, columns[c] + QString::number(n));
+            }
+            sampled.insert(n);
+        }
+        EXPECT_EQ(sampled, (QSet<int>{1, 2, 3, 4}));
+    }
+}
+
 TEST_F(SqlInfoRowsTest, KnownTablesListTablesAndColumnsAsRead) {
     exec("CREATE TABLE sales (id varchar, amount varchar)");
     exec("CREATE TABLE \"a b\" (\"x\"\"y\" varchar)");

@@ -1,7 +1,11 @@
-// The data-file reader on any bytes, with the interesting part often placed across the reader's
-// 1 MiB chunk boundary. It must agree with a simple reference: UTF-8 files come back line by line
-// exactly; other files keep their line structure with one character per byte; every line is
-// UTF-8 and holds no line end.
+// The data-file reader on any bytes, read in chunks of 1 to 64 bytes, so that in an input of a
+// few KiB line ends, CR LF pairs, UTF-8 sequences, UTF-16 code units and the byte-order mark fall
+// across chunk edges again and again. It must agree with itself read in the program's own 1 MiB
+// chunks and with a simple reference: UTF-8 files come back line by line exactly; other files
+// keep their line structure with one character per byte; every line is UTF-8 and holds no line
+// end.
+//
+// The first byte sets the chunk size (1 + byte % 64); the rest is the file.
 
 #include "engine/TextLines.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -9,17 +13,22 @@
 #include <QFile>
 #include <stdexcept>
 
+namespace {
+
+LineList readLines(const QString& path, qint64 chunkSize) {
+    try {
+        return TextLines::readDataFile(path, nullptr, chunkSize);
+    } catch (const std::exception& e) {
+        fuzz::fail("a readable file is read", e.what());
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input(data, size);
-    const uint8_t mode = input.byte();
-    std::string bytes;
-    if ((mode & 15) == 1) {
-        // Put what follows within a few bytes of the chunk boundary (one input in sixteen: a
-        // megabyte per input slows the fuzzer down).
-        constexpr size_t kChunk = size_t(1) << 20;
-        bytes.assign(kChunk - 1 - ((mode >> 4) & 7), 'a');
-    }
-    bytes += input.rest();
+    const qint64 chunkSize = 1 + input.byte() % 64;
+    const std::string bytes = input.rest();
 
     const QString path = fuzz::scratch().filePath(QStringLiteral("input.txt"));
     {
@@ -28,12 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
             fuzz::fail("the input file can be written");
     }
-    LineList lines;
-    try {
-        lines = TextLines::readDataFile(path);
-    } catch (const std::exception& e) {
-        fuzz::fail("a readable file is read", e.what());
-    }
+    const LineList lines = readLines(path, chunkSize);
+    fuzz::require(lines == readLines(path, TextLines::Reader::kChunkSize), "the chunk size changes no line",
+                  [&] { return "chunk " + std::to_string(chunkSize) + ": " + fuzz::show(bytes); });
 
     for (const std::string& line : lines) {
         if (!fuzz::validUtf8(line)) fuzz::fail("every line is UTF-8", fuzz::show(line));

@@ -107,8 +107,7 @@ TEST_F(ExportWindowTest, SaveDialogStartsInDocumentsOrTheProjectsDataOutput) {
     EXPECT_EQ(host.calls.last(), "chooseSaveFile: Select location for file | " + documents + " | Export.txt | Text (*.txt)");
 
     session.project.ProjectFolderParent = tmp.path();
-    session.project.ProjectFolderSelected = tmp.filePath("proj");
-    session.project.ProjectOpen = true;
+    openProjectFolder(tmp.filePath("proj"));
     WindowExport second(session);
     second.PushButtonSave_Action();
     EXPECT_EQ(host.calls.last(), "chooseSaveFile: Select location for file | " +

@@ -4,10 +4,12 @@
 #include "support/EngineTest.h"
 #include "workbench/InfoPage.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +38,32 @@ TEST(InfoPageLists, OpeningSetUpGivesHeadersAndNoRows) {
     QLabel label("Untitled");
     InfoPage::LabelRecordCount_Open(&label);
     EXPECT_EQ(label.text(), "");
+}
+
+// The marks of accented capitals reach above the font's ascent. A row shows the font's line
+// centred and clips its text to the row, so the row must hold the line and, above and below it,
+// what such letters reach beyond it.
+TEST(InfoPageLists, RowsHoldAccentedCapitalsWhole) {
+    const QString texts[] = {QStringLiteral("Île"), QStringLiteral("Élodie"), QStringLiteral("Ñandú"),
+                             QStringLiteral("Ångström"), QStringLiteral("ÎÉÑÅ")};
+    for (void (*open)(QTreeWidget*) : {InfoPage::ListboxFileUse_Open, InfoPage::ListboxSQLinfo_Open, InfoPage::ListboxPerf_Open}) {
+        QTreeWidget list;
+        open(&list);
+        list.resize(700, 200);
+        for (const QString& text : texts) list.addTopLevelItem(new QTreeWidgetItem(QStringList{text, text, text, text}));
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        const QFontMetrics metrics(list.font());
+        for (int r = 0; r < list.topLevelItemCount(); ++r) {
+            const QString text = list.topLevelItem(r)->text(0);
+            const QRect ink = metrics.boundingRect(text);  // relative to the baseline
+            const int above = std::max(0, -ink.top() - metrics.ascent());
+            const int height = list.visualItemRect(list.topLevelItem(r)).height();
+            EXPECT_GE(height, metrics.height()) << text.toStdString();
+            EXPECT_GE(height, metrics.height() + 2 * above) << text.toStdString() << ": the marks reach " << above
+                                                            << " px above the line";
+        }
+    }
 }
 
 class FileActivityListTest : public EngineTest {};

@@ -18,11 +18,8 @@ protected:
         editor.setSaveStatusLabel(&label);
     }
     void openProject() {
-        const QString project = tmp.filePath("Ostrel Projects/Sales");
-        QDir().mkpath(project + "/Queries");
         session.project.ProjectFolderParent = tmp.filePath("Ostrel Projects");
-        session.project.ProjectFolderSelected = project;
-        session.project.ProjectOpen = true;
+        openProjectFolder(tmp.filePath("Ostrel Projects/Sales"));
     }
 
     QueryTextArea editor;

@@ -5,6 +5,7 @@
 #include "dialogs/WindowQueryReview.h"
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
+#include "support/RecordSets.h"
 #include "workbench/InfoPage.h"
 #include "engine/QueryProcess.h"
 #include "workbench/QueryRunner.h"
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -204,6 +206,33 @@ TEST_P(QueryRunPathTest, TwoRunsInARowEachShowTheirOwnOutcomeOnce) {
     ASSERT_EQ(perf->topLevelItemCount(), 2);
     EXPECT_EQ(perf->topLevelItem(0)->data(0, Qt::UserRole).toString(), "SELECT a FROM t WHERE a <> '2' ORDER BY a");
     EXPECT_EQ(perf->topLevelItem(1)->data(0, Qt::UserRole).toString(), "SELECT nope FROM t");
+}
+
+TEST_P(QueryRunPathTest, AResultReplacedByTheNextIsFreedOffTheUserInterfaceThread) {
+    // A real result, then a one-row query: the old result is gone and the count is shown.
+    run(GetParam(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                    "SELECT i, 'row ' || i FROM n");
+    ASSERT_EQ(list->model()->rowCount(), 5000);
+    std::weak_ptr<const RecordSet> first = list->resultModel()->records();
+    ASSERT_FALSE(first.expired());
+    run(GetParam(), "SELECT count(*) FROM t");
+    EXPECT_TRUE(first.expired());
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(headings(), QStringList{"count(*)"});
+    EXPECT_EQ(cell(0, 0), "3");
+    EXPECT_EQ(rowCount->text(), "Rows: 1");
+
+    // The record set the list held last is freed on another thread, and the new result shown.
+    TrackedRecords shown = trackedRecords({"old"}, {{"1"}, {"2"}});
+    list->resultModel()->setRecords(shown.set);
+    shown.set.reset();
+    run(GetParam(), "SELECT a, b FROM t ORDER BY a");
+    ASSERT_TRUE(shown.freedOn->has_value());
+    EXPECT_NE(**shown.freedOn, std::this_thread::get_id());
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(headings(), (QStringList{"a", "b"}));
+    EXPECT_EQ(cell(2, 1), "z");
+    EXPECT_EQ(rowCount->text(), "Rows: 3");
 }
 
 TEST_P(QueryRunPathTest, PerformanceRowHoldsTimesElapsedAndTheQueryAsWritten) {

@@ -3,6 +3,7 @@
 
 #include "support/RecordSets.h"
 #include "engine/SqlNames.h"
+#include "engine/UiYield.h"
 #include "support/EngineTest.h"
 #include "workbench/ResultListView.h"
 
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -79,6 +81,43 @@ TEST(ResultListModel, ARecordSetHandedOverInPartsEndsUpWhole) {
     model.setRecords(nullptr, 2);
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(model.hasMoreRows());
+}
+
+TEST(ResultListModel, ARecordSetLetGoIsFreedBesideTheCallerOnlyWhenGivenAYield) {
+    int yields = 0;
+    UiYield yield([&] { ++yields; });
+    ResultListModel model;
+    // Without a yield the list frees what it lets go of on the calling thread, as before.
+    TrackedRecords plain = trackedRecords({"old"}, {{"1"}});
+    model.setRecords(plain.set);
+    plain.set.reset();
+    model.setRecords(records({"new"}, {{"a"}, {"b"}}));
+    ASSERT_TRUE(plain.freedOn->has_value());
+    EXPECT_EQ(**plain.freedOn, std::this_thread::get_id());
+
+    // With one, the record set replaced (by another, or by nothing) is freed on another thread,
+    // and the list shows the new content.
+    model.releaseBeside(&yield);
+    for (bool byNothing : {false, true}) {
+        TrackedRecords old = trackedRecords({"old"}, {{"1"}, {"2"}, {"3"}});
+        model.setRecords(old.set, 2);
+        old.set.reset();  // the list holds the last reference
+        EXPECT_FALSE(old.freedOn->has_value());
+        model.setRecords(byNothing ? nullptr : records({"n1", "n2"}, {{"x", "y"}}));
+        ASSERT_TRUE(old.freedOn->has_value()) << byNothing;
+        EXPECT_NE(**old.freedOn, std::this_thread::get_id()) << byNothing;
+        EXPECT_EQ(model.rowCount(), byNothing ? 0 : 1);
+        EXPECT_EQ(model.columnCount(), byNothing ? 0 : 2);
+        EXPECT_FALSE(model.hasMoreRows());
+        if (!byNothing) {
+            EXPECT_EQ(model.cellText(0, 1), "y");
+        }
+    }
+    // A record set someone else still holds is not freed by the list's letting go.
+    const auto kept = records({"k"}, {{"1"}});
+    model.setRecords(kept);
+    model.setRecords(nullptr);
+    EXPECT_EQ(kept->value(0, 0), "1");
 }
 
 class ResultListTest : public EngineTest {

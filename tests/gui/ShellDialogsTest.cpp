@@ -160,10 +160,7 @@ TEST_F(ShellTest, PreferencesWithANewRootLeaveNoProjectOpen) {
     const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
     QDir().mkpath(prefsFolder);
     session.project.PreferencesFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
-    const QString project = makeFolder(QStringLiteral("Ostrel Projects/p1"));
-    session.project.ProjectFolderSelected = project;
-    session.project.ProjectOpen = true;
-    window.LabelInfo()->setText(native(project));
+    const QString project = TestProjects::open(session, tmp.filePath(QStringLiteral("Ostrel Projects/p1")));
 
     // Preferences closed without a change: the project stays open.
     {

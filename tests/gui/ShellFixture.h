@@ -11,6 +11,7 @@
 #include "engine/ImportFilePresets.h"
 #include "gui/ModalDriver.h"
 #include "support/QtPrinters.h"
+#include "support/TestProjects.h"
 #include "workbench/FileTypes1.h"
 
 #include <QDesktopServices>
@@ -40,14 +41,6 @@ inline QStringList rowTexts(QTreeWidget* list, int row) {
     QTreeWidgetItem* item = list->topLevelItem(row);
     for (int c = 0; item && c < list->columnCount(); ++c) texts << item->text(c);
     return texts;
-}
-
-// The tables of the working database, in the order of its table list.
-inline QStringList tableNames(const Session& session) {
-    QStringList names;
-    const auto list = session.MyDataBase->tableList();
-    for (qint64 r = 0; r < list->recordCount(); ++r) names << list->value(r, 0);
-    return names;
 }
 
 // A drag's data carrying the files (local paths) and web addresses ("http...").
@@ -81,9 +74,7 @@ protected:
     // running the opening itself.
     void startedWithRoot(Session& session) {
         using namespace ModuleFileProcess;
-        session.project.ProjectFolderParent = root;
-        session.project.ProjectFolderSelected = root;
-        session.project.ProjectOpen = false;
+        TestProjects::leaveNoneOpen(session, root);
         ReadSQLReservedWords(session);
         ModuleLoadData::CreateDbObject(session);
     }

@@ -355,10 +355,10 @@ TEST_F(ShellTest, ProjectFileCommandsRefuseWhileNoProjectIsOpen) {
     }
     EXPECT_EQ(window.ListboxFileUse()->topLevelItemCount(), 0);
     EXPECT_EQ(window.TextAreaQuery()->toPlainText(), QStringLiteral("SELECT 1"));
-    EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("kept")});
 
     // With a project open the guard lets the commands through to their file dialogs (cancelled).
-    session.project.ProjectOpen = true;
+    TestProjects::open(session, QDir(root).filePath(QStringLiteral("p1")));
     const std::pair<const char*, const char*> dialogs[] = {
         {"LoadQuery", "Select a file"}, {"SaveQuery", "Save as"}, {"OpenDB", "Select a file"}, {"SaveDB", "Save as"}};
     for (const auto& [item, title] : dialogs) {
@@ -366,7 +366,7 @@ TEST_F(ShellTest, ProjectFileCommandsRefuseWhileNoProjectIsOpen) {
         window.menuItem(QString::fromLatin1(item))->trigger();
         EXPECT_EQ(driver.seen, QStringList{QString::fromLatin1(title)}) << item;
     }
-    EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("kept")});
 }
 
 // ---- Close Project -----------------------------------------------------------------------------
@@ -398,20 +398,17 @@ TEST_F(ShellTest, CloseProjectDropsEveryTableAfterConfirmation) {
             db->execute(QStringLiteral("CREATE TABLE ") + SQLiteDatabase::quoteName(t) + QStringLiteral(" (a varchar)"));
             ASSERT_FALSE(db->error()) << db->errorMessage().toStdString();
         }
-        const QString p1 = QDir(root).filePath(QStringLiteral("p1"));
-        session.project.ProjectFolderSelected = p1;
-        session.project.ProjectOpen = true;
-        window.LabelInfo()->setText(QStringLiteral("/projects/p1"));
+        const QString p1 = TestProjects::open(session, QDir(root).filePath(QStringLiteral("p1")));
         ModalDriver driver;
         driver.then(ModalDriver::clickButton(QString::fromLatin1(c.answer)));
         EXPECT_EQ(window._CloseProjectItem_Action(), c.result);
         EXPECT_EQ(driver.seen, QStringList{confirmation});
-        EXPECT_EQ(tableNames(session), c.left);
+        EXPECT_EQ(session.MyDataBase->tableNames(), c.left);
         EXPECT_FALSE(db->inTransaction());
         // The project stays as it was: still open, still shown.
         EXPECT_TRUE(session.project.ProjectOpen);
         EXPECT_EQ(session.project.ProjectFolderSelected, p1);
-        EXPECT_EQ(window.LabelInfo()->text(), QStringLiteral("/projects/p1"));
+        EXPECT_EQ(window.LabelInfo()->text(), QDir::toNativeSeparators(p1));
     }
 }
 
@@ -431,7 +428,7 @@ TEST_F(ShellTest, CloseProjectReportsARefusedDropAndGoesOn) {
     EXPECT_TRUE(window._CloseProjectItem_Action());
     ASSERT_EQ(driver.seen.size(), 2);
     EXPECT_EQ(driver.seen[1], QStringLiteral("FOREIGN KEY constraint failed"));
-    EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("parent")});
+    EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("parent")});
     EXPECT_FALSE(db->inTransaction());
 }
 
@@ -458,12 +455,12 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
     Window1 window;
     Session& session = window.session();
     startedWithRoot(session);
-    session.project.ProjectOpen = true;
+    TestProjects::open(session, QDir(root).filePath(QStringLiteral("p1")));
     auto db = session.MyDataBase;
     ASSERT_TRUE(db->connect());
     db->execute(QStringLiteral("CREATE TABLE kept (a varchar)"));
     // Read before any run starts: while the endless query runs, the connection is the worker's.
-    ASSERT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
+    ASSERT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("kept")});
 
     auto itemsEnabled = [&] {
         return std::vector<bool>{window.OpenDB()->isEnabled(), window.SaveDB()->isEnabled(),
@@ -502,7 +499,7 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
         // Read only once no query holds the connection: a select here would wait for the
         // endless query's step to end.
         ASSERT_FALSE(window.queryRunner()->isRunning());
-        EXPECT_EQ(tableNames(session), QStringList{QStringLiteral("kept")});
+        EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("kept")});
     }
     session.batch.FileDropInProgress = false;
     EXPECT_FALSE(window.isBusy());
@@ -529,8 +526,7 @@ TEST_F(ShellTest, ExploreOpensOnlyAnExistingOpenProject) {
         EXPECT_FALSE(window._ProjectFolderExploreItem_Action());  // no project open
         EXPECT_TRUE(driver.seen.isEmpty());
     }
-    session.project.ProjectFolderSelected = project;
-    session.project.ProjectOpen = true;
+    TestProjects::open(session, project);
     EXPECT_TRUE(window._ProjectFolderExploreItem_Action());
     ASSERT_EQ(urls.opened.size(), 1);
     EXPECT_EQ(urls.opened[0], QUrl::fromLocalFile(project));
@@ -587,10 +583,14 @@ TEST_F(ShellTest, SelectedFolderBecomesTheOpenProjectEvenWhenItIsTheRoot) {
         EXPECT_TRUE(session.project.ProjectOpen);
         EXPECT_EQ(QDir(session.project.ProjectFolderSelected).absolutePath(), QDir(chosen).absolutePath());
         EXPECT_EQ(window.LabelInfo()->text(), QDir::toNativeSeparators(QDir(chosen).absolutePath()));
-        // The guard now lets the project-file commands through: Load Query asks for its file.
-        ModalDriver after;
-        window._LoadQuery_Action();
-        EXPECT_EQ(after.seen, QStringList{QStringLiteral("Select a file")});
+        // The guard now lets the project-file commands through: each asks for its file and, its
+        // dialog cancelled, has dealt with the command.
+        for (const auto& [handler, title] : {std::pair{&Window1::_LoadQuery_Action, "Select a file"},
+                                             std::pair{&Window1::_SaveQuery_Action, "Save as"}}) {
+            ModalDriver after;
+            EXPECT_TRUE((window.*handler)());
+            EXPECT_EQ(after.seen, QStringList{QString::fromLatin1(title)});
+        }
     }
 }
 

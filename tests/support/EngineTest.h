@@ -5,6 +5,7 @@
 #include "support/TestFiles.h"
 #include "engine/Session.h"
 #include "support/ScriptHost.h"
+#include "support/TestProjects.h"
 #include "engine/SqlNames.h"
 
 #include <QDir>
@@ -35,10 +36,17 @@ protected:
         ModuleLoadData::CreateDbObject(session);
         const QString root = tmp.filePath(QStringLiteral("Ostrel Projects"));
         QDir().mkpath(root + QStringLiteral("/Data Sources"));
-        session.project.ProjectFolderParent = root;
-        session.project.ProjectFolderSelected = root;
-        session.project.ProjectOpen = false;
+        TestProjects::leaveNoneOpen(session, root);
         return root;
+    }
+
+    // Makes and opens a project folder as TestProjects::open does. The footer update that comes
+    // with it is taken off the host's record, so a test sees only what its own steps report.
+    QString openProjectFolder(const QString& folder) {
+        const qsizetype before = host.calls.size();
+        const QString opened = TestProjects::open(session, folder);
+        host.calls.remove(before, host.calls.size() - before);
+        return opened;
     }
 
     // Writes bytes to a file under the temporary folder (folders made as needed); returns its path.
