@@ -14,7 +14,8 @@
 //   --menu-during-query    while a long query runs, opens the editor's snippet menu, then drops a
 //                          small file, which loads once the query has ended
 //   --replace              after the load, the same file is dropped again and replaces its own
-//                          table (the import window answered the same way)
+//                          table (the import window answered the same way); prints its seconds,
+//                          peak, longest gap and what the process keeps after it
 //   --fixed-width-fields N at the end, a fixed-width file holding the usual file's cells, N to a
 //                          line (N a multiple of 8), each padded to its column's width, is loaded
 //                          through its ".conf" (no window), and a CSV of the same cells the usual way
@@ -437,7 +438,7 @@ int main(int argc, char** argv) {
     }
 
     // ---- The same file dropped again, replacing its own table ----
-    double replaceSeconds = -1, replacePeakRatio = -1, replaceGap = -1;
+    double replaceSeconds = -1, replacePeakRatio = -1, replaceGap = -1, replaceAfterRatio = -1;
     if (replace) {
         const double oldTable = tableBytes(session, QStringLiteral("bench"));
         resetPeak();
@@ -451,11 +452,14 @@ int main(int argc, char** argv) {
         // two tables a replace may hold at once.
         if (oldTable + newTable > 0) replacePeakRatio = (replacePeakKb - rssBefore) * 1024.0 / (oldTable + newTable);
         Bench::returnFreedMemory();
+        const long afterKb = Bench::procStatusKb("VmRSS");
+        // What the process keeps once the replace is over, over the one table it now holds.
+        if (newTable > 0) replaceAfterRatio = (afterKb - rssBefore) * 1024.0 / newTable;
         std::fprintf(stderr,
                      "  replaced in %.2f s; old table %.0f MB, new table %.0f MB; over the start: peak %.0f MB, "
                      "after it %.0f MB\n",
                      replaceSeconds, oldTable / 1e6, newTable / 1e6, (replacePeakKb - rssBefore) / 1024.0,
-                     (Bench::procStatusKb("VmRSS") - rssBefore) / 1024.0);
+                     (afterKb - rssBefore) / 1024.0);
     }
     for (const QString& m : answers.messages) std::fprintf(stderr, "  message: %s\n", qPrintable(m.left(200)));
     answers.messages.clear();
@@ -614,6 +618,7 @@ int main(int argc, char** argv) {
         std::printf("replace seconds: %.3f\n", replaceSeconds);
         std::printf("replace peak memory / tables size: %.2f\n", replacePeakRatio);
         std::printf("replace longest user-interface gap ms: %.1f\n", replaceGap);
+        std::printf("memory after replace / table size: %.2f\n", replaceAfterRatio);
     }
     if (fixedFields > 0) {
         std::printf("fixed-width seconds: %.3f\n", fixedSeconds);

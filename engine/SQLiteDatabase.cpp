@@ -57,6 +57,9 @@ bool SQLiteDatabase::open(int flags, bool probe) {
     // overhead than with the default 4 KiB (about 5 % less memory) and fill faster. Set before
     // anything is stored, when the page size can still change; a saved copy keeps it.
     if (file_.isEmpty()) sqlite3_exec(db, "PRAGMA page_size=16384", nullptr, nullptr, nullptr);
+    // The pages a dropped or replaced table leaves can be given back (releaseFreePages): the
+    // database in memory otherwise keeps them as long as it lives. Set before anything is stored.
+    if (file_.isEmpty()) sqlite3_exec(db, "PRAGMA auto_vacuum=INCREMENTAL", nullptr, nullptr, nullptr);
     // A dropped table's pages are only put on the free list, not overwritten with zeros first
     // (this SQLite overwrites them by default): overwriting writes, and so journals, every page of
     // the table, which for a replaced table in memory would hold a second copy of it until the
@@ -296,6 +299,31 @@ DbStatus SQLiteDatabase::commit() {
 void SQLiteDatabase::rollback() {
     if (!db_ || sqlite3_get_autocommit(db_)) return;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SQLiteDatabase::releaseFreePages() {
+    if (!db_ || inTransaction()) return;
+    const auto pragmaNumber = [this](const char* sql) -> qint64 {
+        DbLock lock(db_);
+        sqlite3_stmt* st = nullptr;
+        qint64 value = -1;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return value;
+    };
+    if (pragmaNumber("PRAGMA auto_vacuum") != 2) return;  // only a database that keeps the map of its pages
+    // A step at a time, each its own short transaction: the pages moved in one step are all that
+    // its journal holds, and other users of the connection wait for one step at most.
+    for (qint64 free = pragmaNumber("PRAGMA freelist_count"); free > 0;) {
+        {
+            DbLock lock(db_);
+            if (sqlite3_exec(db_, "PRAGMA incremental_vacuum(1024)", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+        }
+        const qint64 left = pragmaNumber("PRAGMA freelist_count");
+        if (left < 0 || left >= free) return;  // no progress: leave the rest
+        free = left;
+    }
 }
 
 bool SQLiteDatabase::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

@@ -75,6 +75,10 @@ public:
     // Undoes the open transaction, if any. Leaves the error state alone.
     void rollback();
     bool inTransaction() const;
+    // Gives back the pages that dropped tables left free (for a database that keeps the map of its
+    // pages, as the one in memory does): the tables' pages are moved down and the end cut off, a
+    // short transaction at a time. Nothing to do inside an open transaction.
+    void releaseFreePages();
 
     bool error() const;
     int errorCode() const;

@@ -156,9 +156,9 @@ void QueryRunner::showOutcome(const SelectOutcome& outcome) {
     } else {
         if (c_.LabelRecordCount)
             c_.LabelRecordCount->setText(QStringLiteral("Rows: ") + QString::number(outcome.records->recordCount()));
-        // The list takes the rows a million at a time, letting the window paint in between: the
-        // view's bookkeeping for ten million rows at once would hold the window still too long.
-        constexpr qint64 kRowsPerPart = 1'000'000;
+        // The list takes the rows a quarter of a million at a time, letting the window paint in
+        // between: the view's bookkeeping for millions of rows at once would hold it still too long.
+        constexpr qint64 kRowsPerPart = 250'000;
         model_->setRecords(outcome.records, kRowsPerPart);
         while (model_->hasMoreRows()) {
             session_.host().yieldToUi();

@@ -78,6 +78,25 @@ TEST_F(ReplaceTableTest, AReplacingLoadSwapsInTheNewTableUnderTheOldName) {
     EXPECT_FALSE(session.MyDataBase->inTransaction());
 }
 
+TEST_F(ReplaceTableTest, TheMemoryOfAReplacedOrDroppedTableIsGivenBack) {
+    const auto pages = [&] { return rows("PRAGMA page_count").value(0).toLongLong(); };
+    const qint64 empty = pages();
+    DataFilesFromDrop(session, {bigSales(50000)});
+    const qint64 full = pages();
+    ASSERT_GT(full, empty + 50);
+    // Replaced by a small table: the big one's pages do not stay with the database.
+    DataFilesFromDrop(session, {writeFile("small/sales.csv", "id,name\n1,Ann\n")});
+    EXPECT_EQ(rows("SELECT count(*) FROM sales"), QStringList{"1"});
+    EXPECT_EQ(rows("PRAGMA freelist_count"), QStringList{"0"});
+    EXPECT_LE(pages(), empty + 3);
+    // A second big load, then Close Project's drop of every table.
+    DataFilesFromDrop(session, {bigSales(50000)});
+    ASSERT_GT(pages(), empty + 50);
+    SqlTableDropAll(session);
+    EXPECT_EQ(rows("PRAGMA freelist_count"), QStringList{"0"});
+    EXPECT_LE(pages(), empty + 1);
+}
+
 TEST_F(ReplaceTableTest, AReloadWhoseFileChangesWhileItIsReadKeepsTheOldTable) {
     loadOldSales();
     const QString growing = bigSales(200000);

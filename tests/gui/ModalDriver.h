@@ -20,7 +20,7 @@ public:
     using Step = std::function<void(QWidget*)>;
 
     // The newest driver acts; an older one waits until the newer one is gone.
-    ModalDriver() : previous_(active_) {
+    ModalDriver() : previous_(active_), already_(QApplication::activeModalWidget()) {
         active_ = this;
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -90,7 +90,9 @@ private:
     void tick() {
         if (active_ != this) return;
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == last_) return;
+        // The modal window that was up before this driver came is the one under test, not one to
+        // answer: it comes back to the top whenever a window it opened is closed.
+        if (!w || w == last_ || w == already_) return;
         last_ = w;
         if (auto* box = qobject_cast<QMessageBox*>(w))
             seen << box->text();
@@ -116,6 +118,7 @@ private:
 
     static inline ModalDriver* active_ = nullptr;
     ModalDriver* previous_;
+    QPointer<QWidget> already_;
     QTimer timer_;
     QPointer<QWidget> last_;
     std::deque<Step> steps_;
