@@ -3,7 +3,6 @@
 #include "engine/FixedWidthCut.h"
 #include "engine/LineSplitter.h"
 #include "engine/LoadRefused.h"
-#include "engine/Session.h"
 #include "engine/SkippedLines.h"
 #include "engine/SqlLog.h"
 
@@ -209,26 +208,3 @@ std::string_view StoredValue(std::string_view field, std::string& buffer) {
     }
     return buffer;
 }
-
-namespace ModuleFileProcess {
-
-void PrepareLines(Session& session, ClassDataFile& record) {
-    LineList& lines = record.FileLines;
-    LinePreparer preparer(record, lines.size(), session.sqlLog);
-    // The header line is left out of the walk and of the result. Every removed data row is
-    // traceable in the SQL log, in file order: the reason, then the line.
-    const size_t first = record.HasHeadersAtLineZero ? 1 : 0;
-    size_t out = 0;
-    for (size_t i = first; i < lines.size(); ++i) {
-        session.yield.sometimes();
-        if (!preparer.prepare(lines[i])) continue;
-        const std::string_view prepared = preparer.prepared();
-        if (prepared.data() != lines[i].data() || prepared.size() != lines[i].size()) lines[out] = std::string(prepared);
-        else if (out != i) lines[out] = std::move(lines[i]);
-        ++out;
-    }
-    preparer.finish();
-    lines.resize(out);
-}
-
-}  // namespace ModuleFileProcess

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-class Session;
 class SqlLog;
 
 // Prepares the data lines of one file one at a time, as they are read: a fixed-width line is cut
@@ -69,9 +68,3 @@ private:
 // single quotes stands for one; a lone single quote (a field that never had its quotes doubled)
 // is kept as it is. Uses `buffer` when the field holds a quote.
 std::string_view StoredValue(std::string_view field, std::string& buffer);
-
-namespace ModuleFileProcess {
-// Prepares the record's lines in place; lines dropped for their field count go to the session's
-// SQL log.
-void PrepareLines(Session& session, ClassDataFile& record);
-}  // namespace ModuleFileProcess

@@ -139,8 +139,7 @@ private:
 
 // A transaction for as long as it lives: begins one (SQLite keeps one per connection, so inside
 // an open transaction it joins that one), commits on commit(), and rolls back in its destructor
-// what it began and did not commit, so an error that escapes leaves nothing half done. A caller
-// that must hand the open transaction on (rows kept for the next commit) says leaveOpen().
+// what it began and did not commit, so an error that escapes leaves nothing half done.
 class Transaction {
 public:
     explicit Transaction(SQLiteDatabase& db);
@@ -150,8 +149,6 @@ public:
 
     // Commits the open transaction (also one this object joined).
     void commit();
-    // Keeps the transaction open when this object goes.
-    void leaveOpen() { done_ = true; }
 
 private:
     SQLiteDatabase& db_;

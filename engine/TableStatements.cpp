@@ -2,11 +2,9 @@
 
 #include "engine/BackgroundWork.h"
 #include "engine/LinePreparation.h"
-#include "engine/LineSplitter.h"
 #include "engine/LoadPipeline.h"
 #include "engine/LoadRefused.h"
 #include "engine/Session.h"
-#include "engine/SkippedLines.h"
 
 #include <sqlite3.h>
 
@@ -24,11 +22,6 @@ namespace {
 const QString kReplacing = QStringLiteral("Replacing existing Table: ");
 const QString kColumnsAdded =
     QStringLiteral("Columns have probably been added recently. Delete ini for table and recreate.");
-
-SQLiteDatabase& workingDatabase(Session& session) {
-    if (!session.MyDataBase) throw std::runtime_error("no working database");
-    return *session.MyDataBase;
-}
 
 // Whether column i goes into the table; every column needs its entry.
 bool included(const ClassDataFile& record, qsizetype i) {
@@ -278,39 +271,6 @@ QString TableCreateProblem(const QString& tableName, const QStringList& columns)
         .arg(refused.value_or(QString()));
 }
 
-void SqlTableDrop(Session& session, const ClassDataFile& record) {
-    SQLiteDatabase* db = session.MyDataBase.get();
-    if (!db || !db->connect()) return;
-    // The list is read whole before anything is dropped.
-    for (RecordCursor tables(db->tableList()); !tables.eof(); tables.moveNext()) {
-        const QString name = tables.field(QStringLiteral("tableName"));
-        if (name.compare(record.TableNameChosen, Qt::CaseInsensitive) == 0) {
-            session.host().messageBox(kReplacing + name);
-            if (db->connect()) {
-                // Dropping a large table takes a while: the user interface keeps painting.
-                const QString drop = QStringLiteral("DROP TABLE ") + record.TableNameChosen;
-                const DbStatus dropped = RunBesideUi(session.yield, [&] {
-                    Transaction transaction(*db);
-                    DbStatus status = db->execute(drop);
-                    transaction.commit();
-                    return status;
-                });
-                if (!dropped.ok()) session.host().messageBox(dropped.errorMessage);
-            }
-        }
-    }
-}
-
-void SqlTableCreate(Session& session, const ClassDataFile& record) {
-    const QStringList names = includedNames(record);
-    SQLiteDatabase& db = workingDatabase(session);
-    if (!db.connect()) return;
-    Transaction transaction(db);
-    if (const QString refused = createTable(db, record.TableNameChosen, names); !refused.isEmpty())
-        session.host().messageBox(refused);
-    transaction.commit();
-}
-
 void SqlTableDropAll(Session& session) {
     const std::shared_ptr<SQLiteDatabase> db = session.MyDataBase;
     if (!db || !db->connect()) return;
@@ -319,65 +279,17 @@ void SqlTableDropAll(Session& session) {
     for (RecordCursor list(db->tableList()); !list.eof(); list.moveNext())
         tables << list.field(QStringLiteral("tableName"));
     for (const QString& table : tables) {
-        Transaction transaction(*db);
-        const DbStatus dropped = db->execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::quoteName(table));
-        if (!dropped.ok()) session.host().messageBox(dropped.errorMessage);
-        transaction.commit();
-    }
-}
-
-bool SqlTableInsertInto(Session& session, const ClassDataFile& record) {
-    const QString nameList = includedNames(record).join(QLatin1Char(','));
-    SQLiteDatabase& db = workingDatabase(session);
-    // One transaction for the whole file; an error that escapes undoes the rows of this file.
-    std::optional<Transaction> transaction;
-
-    const std::string delimiter = LineSplitter::delimiterOf(record.DelimiterGuessed);
-    const qint64 expectedUbound = record.DelimiterGuessedFieldUbound;
-    SkippedLines skipped(session.sqlLog);
-    // Field positions whose values are bound, in order; settled at the first fitting line.
-    std::vector<size_t> valuePositions;
-    RowInserter inserter(db, record.TableNameChosen, nameList);
-
-    LineSplitter splitter;
-    std::vector<std::string> buffers;  // one per bound value whose quotes are undone
-    for (const std::string& line : record.FileLines) {
-        const auto& fields = splitter.split(line, delimiter);
-        if (static_cast<qint64>(fields.size()) - 1 != expectedUbound) {
-            skipped.add(line);
-            session.yield.sometimes();
-            continue;
-        }
-
-        if (!transaction) {
-            for (size_t j = 0; j < fields.size(); ++j)
-                if (included(record, static_cast<qsizetype>(j))) valuePositions.push_back(j);
-            buffers.resize(valuePositions.size());
-            transaction.emplace(db);
-        }
-
-        const DbStatus written = inserter.write(valuePositions.size(), [&](size_t k) {
-            return StoredValue(fields[valuePositions[k]], buffers[k]);
+        // Dropping a large table takes a while: the user interface keeps painting.
+        const DbStatus dropped = RunBesideUi(session.yield, [&] {
+            Transaction transaction(*db);
+            DbStatus status = db->execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::quoteName(table));
+            transaction.commit();
+            return status;
         });
-        if (!written.ok()) {
-            QStringList values;
-            for (size_t j : valuePositions) values.append(TextLines::toQString(fields[j]));
-            reportRefusedRow(session, record.TableNameChosen, nameList, values, written);
-            skipped.finish();
-            // The rows already written stay pending in the open transaction; the next commit of
-            // the working database keeps them, as the file's load never commits after a refusal.
-            if (transaction) transaction->leaveOpen();
-            return false;
-        }
-        session.yield.sometimes();
+        if (!dropped.ok()) session.host().messageBox(dropped.errorMessage);
     }
-
-    skipped.finish();
-    if (transaction) transaction->commit();
-    else db.commit();
-    session.host().updateSQLinfo();
-    session.sqlLog.show();
-    return true;
+    // The dropped tables' memory goes back.
+    RunBesideUi(session.yield, [&] { db->releaseFreePages(); });
 }
 
 QString TableToReplace(Session& session, const ClassDataFile& record) {
@@ -454,14 +366,16 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
         if (building != record.TableNameChosen) RunBesideUi(session.yield, [&] { swapIn(db, replaced, building, record.TableNameChosen); });
         if (outcome.refused) {
             reportRefusedRow(session, record.TableNameChosen, nameList, outcome.values, outcome.written);
-            // The rows already written stay pending in the open transaction, as
-            // SqlTableInsertInto leaves them.
+            // The rows already written stay pending in the open transaction: the next commit of
+            // the working database keeps them.
             return false;
         }
         const DbStatus committed = RunBesideUi(session.yield, [&] { return db.commit(); });
         if (!committed.ok())
             throw LoadRefused(QStringLiteral("the working database could not keep the rows (") + committed.errorMessage +
                               QStringLiteral(")"));
+        // The replaced table's memory goes back: its pages are free once the swap is kept.
+        if (!replaced.isEmpty()) RunBesideUi(session.yield, [&] { db.releaseFreePages(); });
     } catch (...) {
         rows.reset();
         if (began) RunBesideUi(session.yield, [&] { db.rollback(); });

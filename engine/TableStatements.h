@@ -17,10 +17,6 @@ QString TableCreateProblem(const QString& tableName, const QStringList& columns)
 // The included columns' names of a record, in column order, as they go into SQL.
 QStringList IncludedColumnNames(const ClassDataFile& record);
 
-void SqlTableDrop(Session& session, const ClassDataFile& record);
-void SqlTableCreate(Session& session, const ClassDataFile& record);
-// True when every line was handled; false when a row was refused.
-bool SqlTableInsertInto(Session& session, const ClassDataFile& record);
 // The table a load of `record` replaces: the working database's table whose name is the chosen
 // one, letter case aside; empty when there is none.
 QString TableToReplace(Session& session, const ClassDataFile& record);
@@ -32,8 +28,8 @@ QString TableToReplace(Session& session, const ClassDataFile& record);
 // name of its own, and the old one is dropped and the new one renamed only once every row is in.
 // The rows are inserted while the file is read, on worker threads; the user-interface thread
 // meanwhile yields. Table, rows and swap form one transaction: committed when every row went in
-// (true); left open after a refused row, whose two messages are shown (false), as
-// SqlTableInsertInto does; rolled back when the table cannot be made, the file changed since its
+// (true); left open after a refused row, whose two messages are shown (false), so the rows before
+// it stay pending for the next commit; rolled back when the table cannot be made, the file changed since its
 // head was read (TextLines::FileChangedError), the commit fails or any other error escapes, so a
 // replaced table is then exactly as it was. `keptTable`, when given, receives the name of the table
 // the load replaces (empty when none) before anything can fail. A file whose head read as UTF-8

@@ -5,6 +5,7 @@
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
 #include "support/EngineTest.h"
+#include "support/ReferenceLoad.h"
 
 #include <limits>
 
@@ -134,7 +135,7 @@ TEST_F(FixedWidthPreparationTest, PreparedLinesHoldExactlyTheCutOfEveryField) {
     r.IsFixedDefineFieldsStarts = starts;
     r.IsFixedDefineFieldsLengths = lengths;
     r.FileLines = lines;
-    ModuleFileProcess::PrepareLines(session, r);
+    ReferenceLoad::PrepareLines(session, r);
 
     ASSERT_EQ(r.FileLines.size(), lines.size());  // no line lost for its field count
     EXPECT_TRUE(session.sqlLog.isEmpty());

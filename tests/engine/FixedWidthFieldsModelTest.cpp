@@ -5,6 +5,7 @@
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
 #include "support/EngineTest.h"
+#include "support/ReferenceLoad.h"
 
 
 namespace {
@@ -283,7 +284,7 @@ TEST_F(FixedWidthFieldsModelTest, DataColumnEqualsWhatTheLoadStores) {
     EXPECT_EQ(changed, static_cast<int>(lines.size()));  // every step redraws the Data column
 
     ASSERT_EQ(m.acceptInto(r, QStringLiteral("t"), false), QString());
-    ModuleFileProcess::PrepareLines(session, r);
+    ReferenceLoad::PrepareLines(session, r);
     ASSERT_EQ(r.FileLines.size(), lines.size());
     LineSplitter splitter;
     for (size_t line = 0; line < lines.size(); ++line) {

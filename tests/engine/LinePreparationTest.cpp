@@ -1,16 +1,19 @@
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
+#include "engine/LoadPipeline.h"
 #include "engine/LoadRefused.h"
 #include "engine/SkippedLines.h"
 #include "engine/SqlNames.h"
 #include "engine/TableStatements.h"
 #include "support/EngineTest.h"
+#include "support/ReferenceLoad.h"
 
 #include <stdexcept>
 
 namespace {
 
-using ModuleFileProcess::PrepareLines;
+// The record's lines prepared whole with the program's LinePreparer.
+using ReferenceLoad::PrepareLines;
 
 class LinePreparationTest : public EngineTest {
 protected:
@@ -88,12 +91,17 @@ TEST_F(LinePreparationTest, FixedWidthFieldsKeepTabsQuotesAndEscapesExactly) {
     };
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(fieldsOf(r.FileLines[i], "\t"), expected[i]) << i;
 
+    // The loading road stores each field exactly as it stood in the file.
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    const QString path = writeFile("fixed.txt", QByteArray::fromStdString(bytes));
+    ClassDataFile file = fixedWidth({1, 7, 13}, {6, 6, 6}, lines);
+    file.TableNameChosen = "fw";
+    file.HeadersCured = {"a", "b", "c"};
+    file.HeadersInclude = {true, true, true};
     ModuleLoadData::CreateDbObject(session);
-    r.TableNameChosen = "fw";
-    r.HeadersCured = {"a", "b", "c"};
-    r.HeadersInclude = {true, true, true};
-    ModuleFileProcess::SqlTableCreate(session, r);
-    ASSERT_TRUE(ModuleFileProcess::SqlTableInsertInto(session, r));
+    ASSERT_TRUE(ModuleFileProcess::SqlTableLoad(
+        session, file, RowSource{path, TextLines::Encoding::Utf8, true, TextLines::FileStamp::of(path), {}}, true));
     auto rs = session.MyDataBase->select("SELECT a, b, c FROM fw ORDER BY rowid");
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->recordCount(), 3);

@@ -74,12 +74,10 @@ TEST_F(SessionTest, TransactionRollsBackWhatItBeganWhenAnErrorEscapes) {
     EXPECT_EQ(count(), 1);
 }
 
-TEST_F(SessionTest, TransactionJoinsAnOpenOneAndLeaveOpenKeepsRowsForTheNextCommit) {
-    {
-        Transaction outer(*db);
-        ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('pending')").ok());
-        outer.leaveOpen();
-    }
+TEST_F(SessionTest, TransactionJoinsAnOpenOneAndKeepsItsRowsForTheNextCommit) {
+    // Rows left pending in an open transaction, as a refused row leaves a file's earlier rows.
+    ASSERT_TRUE(db->execute("BEGIN TRANSACTION").ok());
+    ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('pending')").ok());
     ASSERT_TRUE(db->inTransaction());
     {
         // Joined, not begun: going out of scope undoes nothing of the earlier rows.

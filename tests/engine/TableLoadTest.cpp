@@ -1,9 +1,8 @@
 // The loading road's table statements for a file read as it is inserted (SqlTableLoad): the same
-// table, log and messages as preparing the file's lines whole and inserting them (PrepareLines,
-// SqlTableDrop, SqlTableCreate, SqlTableInsertInto), and one transaction that a refused row leaves
-// open and an error undoes.
+// table, log and messages as preparing the file's lines whole and inserting them (the reference
+// road, support/ReferenceLoad), and one transaction that a refused row leaves open and an error
+// undoes.
 
-#include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
 #include "engine/LoadRefused.h"
 #include "engine/LoadPipeline.h"
@@ -11,6 +10,9 @@
 #include "engine/SqlNames.h"
 #include "engine/TableStatements.h"
 #include "support/EngineTest.h"
+#include "support/ReferenceLoad.h"
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <memory>
@@ -63,10 +65,10 @@ bool loadWhole(Road& road, const QString& path, const Settings& settings) {
     ClassDataFile r = settled(settings);
     r.FileLines = TextLines::readDataFile(path);
     if (r.ReadsQuotedRecords()) QuotedRecords::join(r.FileLines, LineSplitter::delimiterOf(r.DelimiterGuessed));
-    PrepareLines(road.session, r);
-    SqlTableDrop(road.session, r);
-    SqlTableCreate(road.session, r);
-    return SqlTableInsertInto(road.session, r);
+    ReferenceLoad::PrepareLines(road.session, r);
+    ReferenceLoad::SqlTableDrop(road.session, r);
+    ReferenceLoad::SqlTableCreate(road.session, r);
+    return ReferenceLoad::SqlTableInsertInto(road.session, r);
 }
 
 // The loading road: the head read, the rest of the file straight into the table.
@@ -107,6 +109,20 @@ TEST_F(TableLoadTest, TheStreamedRoadLoadsWhatTheWholeFileRoadLoads) {
     QByteArray lateCp1252("name,city\n");
     for (int i = 0; i < 150000; ++i) lateCp1252 += "row" + QByteArray::number(i) + ",x\n";  // past the first chunk
     lateCp1252 += "caf\xE9,K\xF6ln\nlast,\x80\n";
+    // A row the working database refuses (a value longer than it takes), with rows before it, a
+    // quote in it and lines left out after it.
+    QByteArray tooLong("name,note\n");
+    for (int i = 0; i < 5000; ++i) tooLong += "row" + QByteArray::number(i) + ",x\n";
+    tooLong += "O'Neil," + QByteArray(2000, 'v') + "\nwrong after it\nlast,y\n";
+    const auto lengthLimit = [](Road& road) {
+        ASSERT_TRUE(road.session.MyDataBase->connect());
+        sqlite3_limit(road.session.MyDataBase->handle(), SQLITE_LIMIT_LENGTH, 1000);
+    };
+    const auto oldTableAndLengthLimit = [&](Road& road) {
+        lengthLimit(road);
+        ASSERT_TRUE(road.session.MyDataBase->execute("CREATE TABLE t (old varchar)").ok());
+        ASSERT_TRUE(road.session.MyDataBase->execute("INSERT INTO t VALUES ('old row')").ok());
+    };
     QByteArray utf16("\xFF\xFE");
     for (QChar c : QStringLiteral("k\tv\r\nZo\u00eb\t\"a\r\nb\"\r\nx\ty"))
         utf16.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
@@ -115,6 +131,8 @@ TEST_F(TableLoadTest, TheStreamedRoadLoadsWhatTheWholeFileRoadLoads) {
         const char* what;
         QByteArray bytes;
         Settings settings;
+        std::function<void(Road&)> before = [](Road&) {};  // the working database before the load
+        bool loads = true;
     } cases[] = {
         {"quotes, escapes and a wrong line", "name,note\nO'Brien,\"a, b\"\nx,tab\t\\\\nnext\nbad line\n\"q\"\"q\",'' \n",
          delimited(",", {true, true})},
@@ -143,13 +161,21 @@ TEST_F(TableLoadTest, TheStreamedRoadLoadsWhatTheWholeFileRoadLoads) {
         {"Windows-1252 found past the head", lateCp1252, delimited(",", {true, true})},
         {"UTF-16", utf16, delimited("\t", {true, true})},
         {"header only", "a,b\n", delimited(",", {true, true})},
+        {"a refused row in a new table", tooLong, delimited(",", {true, true}), lengthLimit, false},
+        {"a refused row in a table that replaces another", tooLong, delimited(",", {true, true}),
+         oldTableAndLengthLimit, false},
+        {"a refused first row", "a,b\n" + QByteArray(2000, 'v') + ",1\n2,3\n", delimited(",", {true, true}), lengthLimit,
+         false},
     };
     int n = 0;
     for (const auto& c : cases) {
         const QString path = writeFile(QStringLiteral("case%1.txt").arg(n++), c.bytes);
         Road whole, streamed;
+        c.before(whole);
+        c.before(streamed);
         const bool wholeIn = loadWhole(whole, path, c.settings);
         const bool streamedIn = loadStreamed(streamed, path, c.settings);
+        EXPECT_EQ(wholeIn, c.loads) << c.what;
         EXPECT_EQ(streamedIn, wholeIn) << c.what;
         EXPECT_EQ(streamed.tables(), whole.tables()) << c.what;
         if (whole.tables().contains("t")) {
@@ -159,6 +185,7 @@ TEST_F(TableLoadTest, TheStreamedRoadLoadsWhatTheWholeFileRoadLoads) {
         EXPECT_EQ(streamed.host.messages, whole.host.messages) << c.what;
         EXPECT_EQ(streamed.session.MyDataBase->inTransaction(), whole.session.MyDataBase->inTransaction()) << c.what;
         EXPECT_EQ(streamed.host.updateSQLinfoCount, whole.host.updateSQLinfoCount) << c.what;
+        EXPECT_EQ(streamed.host.calls.count("sqlLog"), whole.host.calls.count("sqlLog")) << c.what;
     }
 }
 
@@ -240,6 +267,146 @@ TEST_F(TableLoadTest, AnErrorMidWayUndoesTheTableAndItsRows) {
                  LoadRefused);
     EXPECT_EQ(road.tables(), QStringList{"t"});
     EXPECT_TRUE(road.host.messages.isEmpty());
+}
+
+// Settings the rows cannot be written with: an include entry missing for a column or a field, or
+// a header line to leave out of a file without lines. The load stops, and the table it was to
+// replace is as it was, with nothing beside it and no transaction left open.
+TEST_F(TableLoadTest, SettingsOutOfRangeOfTheFileLeaveTheReplacedTableAsItWas) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        Settings settings;
+        QStringList messages;
+    } cases[] = {
+        {"a column without an include entry", "a,b,c\n1,2,3\n",
+         [](ClassDataFile& r) {
+             delimited(",", {true, true, true})(r);
+             r.HeadersInclude.removeLast();
+         },
+         {}},
+        {"rows with more fields than include entries", "a,b,c\n1,2,3\n4,5,6\n",
+         [](ClassDataFile& r) {
+             delimited(",", {true, true})(r);
+             r.DelimiterGuessedFieldUbound = 2;
+         },
+         {"Replacing existing Table: t"}},
+        {"a fixed-width header line to leave out of an empty file", "",
+         [](ClassDataFile& r) {
+             r.IsFixedWidth = true;
+             r.HasHeadersAtLineZero = true;
+             r.IsFixedDefineFieldsStarts = {1, 3};
+             r.IsFixedDefineFieldsLengths = {2, 2};
+             r.HeadersInclude = {true, true};
+             r.HeadersCured = {"id", "name"};
+         },
+         {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Road road;
+        SQLiteDatabase& db = *road.session.MyDataBase;
+        ASSERT_TRUE(db.connect());
+        ASSERT_TRUE(db.execute("CREATE TABLE t (old varchar)").ok());
+        ASSERT_TRUE(db.execute("INSERT INTO t VALUES ('kept')").ok());
+        const QString path = writeFile(QStringLiteral("range%1.csv").arg(n++), c.bytes);
+        EXPECT_THROW(loadStreamed(road, path, c.settings), std::out_of_range) << c.what;
+        EXPECT_EQ(road.tables(), QStringList{"t"}) << c.what;
+        EXPECT_EQ(road.rows("SELECT * FROM t"), QList<QStringList>{{"kept"}}) << c.what;
+        EXPECT_FALSE(db.inTransaction()) << c.what;
+        EXPECT_EQ(road.host.messages, c.messages) << c.what;
+        EXPECT_EQ(road.session.sqlLog.lines(), QStringList{"earlier entry"}) << c.what;
+        EXPECT_EQ(road.host.updateSQLinfoCount, 0) << c.what;
+    }
+
+    // Without a working database there is nothing to load into.
+    Road none;
+    none.session.MyDataBase.reset();
+    EXPECT_THROW(loadStreamed(none, writeFile("none.csv", "a\n1\n"), delimited(",", {true})), std::runtime_error);
+    EXPECT_TRUE(none.host.messages.isEmpty());
+}
+
+// Names with which no insert can be written (a column its insert cannot name, no column at all, a
+// table name that would chain a statement) are refused before anything changes, the reason in
+// plain words; the same names written as the column-name test writes them load.
+TEST_F(TableLoadTest, NamesNoInsertCanBeWrittenWithAreRefusedBeforeAnythingChanges) {
+    const struct {
+        const char* what;
+        QString table;
+        QStringList names;
+        QList<bool> include;
+        QString reason;
+    } refused[] = {
+        // SQLite would take the empty name's "varchar" for the column's name.
+        {"an empty column name", "t", {"Ao", "Ciudad", ""}, {true, true, true},
+         "The column name \"\" cannot be used (near \")\": syntax error): please rename the column or leave it out."},
+        // Read as a column "first" of the type "name varchar".
+        {"a column name with a Tab, unquoted", "t", {"id", "first\tname"}, {true, true},
+         "The column name \"first\tname\" cannot be used (near \"name\": syntax error): please rename the column or "
+         "leave it out."},
+        {"a column name with a blank, unquoted", "t", {"id", "first name"}, {true, true},
+         "The column name \"first name\" cannot be used (near \"name\": syntax error): please rename the column or "
+         "leave it out."},
+        {"no column included", "t", {"a", "b"}, {false, false},
+         "No column is included: please include at least one column."},
+        {"a table name chaining a statement", "t (a varchar); DROP TABLE x; --", {"a"}, {true},
+         "The table name \"t (a varchar); DROP TABLE x; --\" cannot be used (only one SQL statement may be run at a "
+         "time): please choose another name."},
+    };
+    for (const auto& c : refused) {
+        Road road;
+        SQLiteDatabase& db = *road.session.MyDataBase;
+        ASSERT_TRUE(db.connect());
+        ASSERT_TRUE(db.execute("CREATE TABLE t (old varchar)").ok());
+        ASSERT_TRUE(db.execute("INSERT INTO t VALUES ('kept')").ok());
+        ASSERT_TRUE(db.execute("CREATE TABLE x (a varchar)").ok());
+        const QString path = writeFile("names.csv", (QStringList(c.names.size(), "h").join(",") + "\n" +
+                                                     QStringList(c.names.size(), "v").join(",") + "\n").toUtf8());
+        QString reason;
+        try {
+            loadStreamed(road, path, [&](ClassDataFile& r) {
+                delimited(",", c.include)(r);
+                r.HeadersCured = c.names;
+                r.TableNameChosen = c.table;
+            });
+        } catch (const LoadRefused& e) {
+            reason = e.reason();
+        }
+        EXPECT_EQ(reason, c.reason) << c.what;
+        EXPECT_EQ(road.tables(), (QStringList{"t", "x"})) << c.what;
+        EXPECT_EQ(road.rows("SELECT * FROM t"), QList<QStringList>{{"kept"}}) << c.what;
+        EXPECT_FALSE(db.inTransaction()) << c.what;
+        EXPECT_TRUE(road.host.messages.isEmpty()) << c.what << ": " << road.host.messages.join("|").toStdString();
+    }
+
+    const struct {
+        const char* what;
+        QStringList names;
+        QStringList stored;  // the column names as the table has them
+    } loaded[] = {
+        {"quoted names with a Tab", {"id", "'first\tname'", "field_name2"}, {"id", "first\tname", "field_name2"}},
+        {"a quoted name holding statements", {"'x VARCHAR; DROP TABLE x; SELECT 1 AS y'", "b"},
+         {"x VARCHAR; DROP TABLE x; SELECT 1 AS y", "b"}},
+    };
+    for (const auto& c : loaded) {
+        Road road;
+        ASSERT_TRUE(road.session.MyDataBase->connect());
+        ASSERT_TRUE(road.session.MyDataBase->execute("CREATE TABLE x (a varchar)").ok());
+        QStringList values;
+        for (qsizetype i = 0; i < c.names.size(); ++i) values << QStringLiteral("v%1").arg(i);
+        const QString path = writeFile("loaded.csv", (QStringList(c.names.size(), "h").join(",") + "\n" +
+                                                      values.join(",") + "\n").toUtf8());
+        EXPECT_TRUE(loadStreamed(road, path, [&](ClassDataFile& r) {
+            delimited(",", QList<bool>(c.names.size(), true))(r);
+            r.HeadersCured = c.names;
+        })) << c.what;
+        EXPECT_TRUE(road.host.messages.isEmpty()) << c.what;
+        EXPECT_EQ(road.tables(), (QStringList{"x", "t"})) << c.what;
+        QList<QStringList> columns;
+        for (const QString& name : c.stored) columns << QStringList{name};
+        EXPECT_EQ(road.rows("SELECT name FROM pragma_table_info('t')"), columns) << c.what;
+        EXPECT_EQ(road.rows("SELECT * FROM t"), QList<QStringList>{values}) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
-#include "engine/LinePreparation.h"
+// The whole-file road the loading road is compared with (support/ReferenceLoad): the table,
+// rows, log, messages and transaction it leaves are what TableLoadTest expects of the program's
+// streamed road, so they are pinned here. The program's own road for these cases is tested in
+// TableLoadTest, ReplaceTableTest and LoadQueueTest.
+
 #include "engine/SqlNames.h"
-#include "engine/TableStatements.h"
 #include "support/EngineTest.h"
+#include "support/ReferenceLoad.h"
 
 #include <stdexcept>
 
 namespace {
 
-using namespace ModuleFileProcess;
+using namespace ReferenceLoad;
 
 const QString kColumnsAdded = "Columns have probably been added recently. Delete ini for table and recreate.";
 

@@ -5,7 +5,7 @@
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
 #include "engine/LoadRefused.h"
-#include "engine/Session.h"
+#include "engine/SqlLog.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <stdexcept>
@@ -37,12 +37,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (filterPrefix) record.IgnoreLinesBeginningWith = QString::fromStdString(fuzz::asUtf8(input.piece(4)));
     std::vector<std::string> lines = fuzz::splitLines(fuzz::asUtf8(input.rest()));
     if (lines.size() > 900) lines.resize(900);  // well below the point where skipped lines are only counted
-    record.FileLines.assign(lines.begin(), lines.end());
     const size_t header = record.HasHeadersAtLineZero ? 1 : 0;
 
-    Session session;
+    SqlLog log;
+    std::vector<std::string> kept;
     try {
-        ModuleFileProcess::PrepareLines(session, record);
+        LinePreparer preparer(record, lines.size(), log);
+        // The header line is not given to the preparer.
+        for (size_t i = header; i < lines.size(); ++i) {
+            const std::vector<std::string_view>* fields = preparer.prepare(lines[i]);
+            if (!fields) continue;
+            fuzz::require(static_cast<qint64>(fields->size()) - 1 == record.DelimiterGuessedFieldUbound,
+                          "the fields handed on are as many as expected", [&] { return fuzz::show(lines[i]); });
+            kept.emplace_back(preparer.prepared());
+        }
+        preparer.finish();
     } catch (const LoadRefused&) {
         // A fixed-width field without a length, whatever lines there are.
         fuzz::require(record.IsFixedWidth && record.IsFixedDefineFieldsLengths.size() < record.IsFixedDefineFieldsStarts.size(),
@@ -61,15 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       "a fixed-width cut gives Tab-delimited fields, one per defined field");
     }
     LineSplitter splitter;
-    for (const std::string& line : record.FileLines)
+    for (const std::string& line : kept)
         fuzz::require(splitter.upperBound(line, delimiter) == ubound, "every kept line has the expected field count",
                       [&] { return fuzz::show(line); });
-    fuzz::require(record.FileLines.size() + header <= lines.size() || lines.empty(), "no line is added");
+    fuzz::require(kept.size() + header <= lines.size() || lines.empty(), "no line is added");
 
     if (!filterHeader && !filterPrefix) {
         qsizetype skipped = 0;
-        for (const QString& entry : session.sqlLog.lines()) skipped += entry == QLatin1String("Skipped - Columns <>");
-        fuzz::require(record.FileLines.size() + static_cast<size_t>(skipped) + header == lines.size(),
+        for (const QString& entry : log.lines()) skipped += entry == QLatin1String("Skipped - Columns <>");
+        fuzz::require(kept.size() + static_cast<size_t>(skipped) + header == lines.size(),
                       "every line is kept or logged as skipped");
         if (record.IsFixedWidth && !record.IsFixedDefineFieldsStarts.isEmpty())
             fuzz::require(skipped == 0, "a fixed-width cut never gives a wrong field count");
