@@ -95,10 +95,9 @@ void returnFreedMemory(Session& session) {
 #endif
 }
 
-// The sentence that ends the message of a failed load which was to replace a table.
-QString keptSentence(const QString& keptTable) {
-    if (keptTable.isEmpty()) return QString();
-    return QStringLiteral(" The file was not loaded; the table ") + keptTable + QStringLiteral(" was kept as it was.");
+// What a failed load that was to replace a table says of it.
+QString keptTableWords(const QString& keptTable) {
+    return QStringLiteral("the table ") + keptTable + QStringLiteral(" was kept as it was.");
 }
 
 // A file that was not loaded: its name, the reason where the program knows it, and the table it
@@ -108,7 +107,8 @@ void notProcessed(Session& session, const QString& path, const QString& reason =
     QString message = QDir::toNativeSeparators(path) + QStringLiteral(" was not processed");
     if (!reason.isEmpty()) message += QStringLiteral(": ") + reason;
     if (!message.endsWith(QLatin1Char('.')) && !keptTable.isEmpty()) message += QLatin1Char('.');
-    session.host().messageBox(message + keptSentence(keptTable));
+    if (!keptTable.isEmpty()) message += QStringLiteral(" The file was not loaded; ") + keptTableWords(keptTable);
+    session.host().messageBox(message);
 }
 
 }  // namespace
@@ -182,9 +182,7 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         // What was read may be a part of the file; loading it would look like a whole load.
         session.host().messageBox(QDir::toNativeSeparators(path) +
                                   QStringLiteral(" changed while it was being read and was not loaded") +
-                                  (keptTable.isEmpty() ? QString() : QStringLiteral(";")) +
-                                  (keptTable.isEmpty() ? QString() : QStringLiteral(" the table ") + keptTable +
-                                                                          QStringLiteral(" was kept as it was.")));
+                                  (keptTable.isEmpty() ? QString() : QStringLiteral("; ") + keptTableWords(keptTable)));
     } catch (const LoadRefused& refused) {
         notProcessed(session, path, refused.reason(), keptTable);
     } catch (...) {

@@ -29,13 +29,6 @@ bool included(const ClassDataFile& record, qsizetype i) {
     return record.HeadersInclude[i];
 }
 
-// The names of the included columns, in column order.
-QStringList includedNames(const ClassDataFile& record) {
-    QStringList names;
-    for (qsizetype i = 0; i < record.HeadersCured.size(); ++i)
-        if (included(record, i)) names.append(record.HeadersCured[i]);
-    return names;
-}
 
 // The statement that inserts one row: the included columns by name, one bound value each.
 QString insertStatement(const QString& table, const QString& nameList, size_t valueCount) {
@@ -241,7 +234,12 @@ constexpr qsizetype kMaxColumns = 2000;
 
 namespace ModuleFileProcess {
 
-QStringList IncludedColumnNames(const ClassDataFile& record) { return includedNames(record); }
+QStringList IncludedColumnNames(const ClassDataFile& record) {
+    QStringList names;
+    for (qsizetype i = 0; i < record.HeadersCured.size(); ++i)
+        if (included(record, i)) names.append(record.HeadersCured[i]);
+    return names;
+}
 
 QString TableCreateProblem(const QString& tableName, const QStringList& columns) {
     if (tableName.trimmed().isEmpty()) return QStringLiteral("The table has no name: please give it one.");
@@ -304,7 +302,7 @@ QString TableToReplace(Session& session, const ClassDataFile& record) {
 
 bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& source, bool replaceTable,
                   QString* keptTable) {
-    const QStringList names = includedNames(record);
+    const QStringList names = IncludedColumnNames(record);
     const QString nameList = names.join(QLatin1Char(','));
     const std::shared_ptr<SQLiteDatabase> database = session.MyDataBase;
     if (!database) throw std::runtime_error("no working database");
