@@ -141,6 +141,7 @@ LinePreparer::LinePreparer(ClassDataFile& record, size_t lineCount, SqlLog& log)
     ignorePrefix_ = std::make_unique<NoCaseText>(record.IgnoreLinesBeginningWith);
     delimiter_ = LineSplitter::delimiterOf(record.DelimiterGuessed);
     expectedUbound_ = record.DelimiterGuessedFieldUbound;
+    account_.expectedFields = expectedUbound_ + 1;
     // The escape step takes away a Tab in front of backslash, backslash, n. It never takes away
     // a Tab that separates fields: not in a Tab-delimited file (a Windows share path such as
     // \\nas01\share would lose its field and its row), and not in cut fixed-width lines, whose
@@ -162,9 +163,11 @@ std::string_view LinePreparer::cutFixedWidth(std::string_view line) {
 }
 
 const std::vector<std::string_view>* LinePreparer::prepare(std::string_view line) {
+    ++account_.lines;
     if (fixedWidth_) line = cutFixedWidth(line);
     if (!headerLine_->empty() && headerLine_->containedIn(line)) {
         repeatedHeaders_.add(line);
+        ++account_.repeatedHeaders;
         return nullptr;
     }
     // The escape step and the quote doubling change only lines holding a backslash or a quote;
@@ -184,12 +187,17 @@ const std::vector<std::string_view>* LinePreparer::prepare(std::string_view line
         doubleSingleQuotes(work_, buffer_);
         line = work_;
     }
-    if (!ignorePrefix_->empty() && ignorePrefix_->beginsLine(line)) return nullptr;
+    if (!ignorePrefix_->empty() && ignorePrefix_->beginsLine(line)) {
+        ++account_.ignored;
+        return nullptr;
+    }
     const std::vector<std::string_view>& fields = splitter_.split(line, delimiter_);
     if (static_cast<qint64>(fields.size()) - 1 != expectedUbound_) {
         skipped_.add(line);
+        ++account_.wrongFields[static_cast<qint64>(fields.size())];
         return nullptr;
     }
+    ++account_.kept;
     prepared_ = line;
     return &fields;
 }

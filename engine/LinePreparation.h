@@ -7,6 +7,7 @@
 #include "engine/SkippedLines.h"
 
 #include <QList>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,17 @@ public:
     // given.
     void finish();
 
+    // What became of the lines given so far: how many were kept, and why the others were left out.
+    struct Account {
+        qint64 lines = 0;                       // data lines given
+        qint64 kept = 0;
+        qint64 expectedFields = 0;              // the number of fields a line must have
+        std::map<qint64, qint64> wrongFields;   // lines left out, by their number of fields
+        qint64 repeatedHeaders = 0;             // lines holding the header line
+        qint64 ignored = 0;                     // lines beginning with the prefix to ignore
+    };
+    const Account& account() const { return account_; }
+
 private:
     class NoCaseText;
 
@@ -62,6 +74,7 @@ private:
     std::string work_;
     std::string buffer_;
     std::string_view prepared_;
+    Account account_;
 };
 
 // The value a prepared field stores, as the single-quoted SQL literal of it would: each pair of

@@ -35,6 +35,7 @@ public:
     }
 
     SqlLog log_;  // the lines left out, before anything else is made
+    const LinePreparer::Account& lineAccount() const { return preparer_.account(); }
 
 private:
     void lookForWindows1252() {
@@ -186,6 +187,11 @@ void RowPipeline::recycle(std::unique_ptr<RowBatch> batch) {
     batch->clear();
     std::lock_guard<std::mutex> lock(mutex_);
     if (empty_.size() <= kBatchesWaiting) empty_.push_back(std::move(batch));
+}
+
+LinePreparer::Account RowPipeline::lineAccount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return done_ ? worker_->lineAccount() : LinePreparer::Account();
 }
 
 QStringList RowPipeline::skippedLog() const {

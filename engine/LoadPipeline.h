@@ -6,6 +6,7 @@
 // time, so the file's text is never held whole: memory stays that of the table.
 
 #include "engine/ClassDataFile.h"
+#include "engine/LinePreparation.h"
 #include "engine/TextLines.h"
 
 #include <QStringList>
@@ -88,6 +89,9 @@ public:
     // The SQL log entries of the lines left out, in file order: complete once next() returned
     // null.
     QStringList skippedLog() const;
+    // What became of the file's data lines (LinePreparer::Account): complete once next() returned
+    // null; empty before.
+    LinePreparer::Account lineAccount() const;
 
     // A batch is handed on once its text reaches this size; this many wait at most.
     static constexpr size_t kBatchBytes = 256 << 10;

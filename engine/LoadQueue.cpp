@@ -26,18 +26,6 @@ namespace {
 
 const QString kDataFilter = QStringLiteral("Data (*.txt *.csv *.dat *.lnk *.log)");
 
-// Marks a load as running for as long as it lives, so a failed load never blocks later drops.
-class LoadGuard {
-public:
-    explicit LoadGuard(LoadBatch& batch) : batch_(batch) { batch_.FileDropInProgress = true; }
-    ~LoadGuard() { batch_.FileDropInProgress = false; }
-    LoadGuard(const LoadGuard&) = delete;
-    LoadGuard& operator=(const LoadGuard&) = delete;
-
-private:
-    LoadBatch& batch_;
-};
-
 // A shortcut (a name ending in ".lnk", a symbolic link here) stands for its target. Any other
 // link keeps the name it was given: the table, the settings file and the shortcut are named after
 // it, and the file system follows it when the file is read.
@@ -214,7 +202,7 @@ void DataFilesProcess(Session& session) {
 
 void DataFilesFromDrop(Session& session, const QStringList& paths) {
     if (session.batch.FileDropInProgress) return;
-    LoadGuard guard(session.batch);
+    BusyWhileAlive busy(session.batch);
     for (const QString& p : paths)
         if (!p.isEmpty()) session.batch.DataFilesToProcess.append(p);
     askBatchQuestionWhenSeveral(session);
@@ -237,7 +225,7 @@ QStringList ChooseDataFiles(Session& session) {
 
 void DataFilesFromOpenDialog(Session& session) {
     if (session.batch.FileDropInProgress) return;
-    LoadGuard guard(session.batch);
+    BusyWhileAlive busy(session.batch);
     const QStringList files = ChooseDataFiles(session);
     if (files.isEmpty()) return;
     session.batch.DataFilesToProcess.append(files);

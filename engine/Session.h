@@ -35,8 +35,24 @@ struct LoadBatch {
     qsizetype BatchModeIndex = 0;
     // The batch's first file: its settings and table serve the later files.
     DataFilePtr DataFileForBatch;
-    // True while a load runs; drops and Load Data are refused then.
+    // True while a load or Close Project runs; drops and Load Data are refused then.
     bool FileDropInProgress = false;
+};
+
+// Marks the session busy (FileDropInProgress) for as long as it lives, and then puts back what
+// it found, so a failed load never blocks later drops and a nested use never ends the outer one.
+class BusyWhileAlive {
+public:
+    explicit BusyWhileAlive(LoadBatch& batch) : batch_(batch), before_(batch.FileDropInProgress) {
+        batch_.FileDropInProgress = true;
+    }
+    ~BusyWhileAlive() { batch_.FileDropInProgress = before_; }
+    BusyWhileAlive(const BusyWhileAlive&) = delete;
+    BusyWhileAlive& operator=(const BusyWhileAlive&) = delete;
+
+private:
+    LoadBatch& batch_;
+    bool before_;
 };
 
 class Session {
@@ -71,7 +87,7 @@ public:
     // Long loops on the user-interface thread yield through this.
     UiYield yield;
 
-    // True while a load runs.
+    // True while a load or Close Project runs.
     bool busyLoading() const { return batch.FileDropInProgress; }
 
 private:

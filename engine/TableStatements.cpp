@@ -23,6 +23,32 @@ const QString kReplacing = QStringLiteral("Replacing existing Table: ");
 const QString kColumnsAdded =
     QStringLiteral("Columns have probably been added recently. Delete ini for table and recreate.");
 
+// A table of the main database, named as `name` names it. Every statement of a load names its
+// table so: a TEMP table of the same name is never read, filled, dropped or renamed by a load.
+QString inMain(const QString& name) { return QStringLiteral("main.") + name; }
+
+// Whether a failed statement's result code says that the database as a whole failed (full, out
+// of memory, an I/O error, interrupted, busy or locked, read-only, corrupt...) rather than that
+// SQLite refused this one statement or row (a constraint, a value too big, a wrong number of
+// values, a name it does not know).
+bool databaseFailure(int code) {
+    switch (code & 0xff) {
+        case SQLITE_ERROR:
+        case SQLITE_CONSTRAINT:
+        case SQLITE_TOOBIG:
+        case SQLITE_MISMATCH:
+        case SQLITE_RANGE:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// Why the load ends when the database failed under it: SQLite's own words.
+LoadRefused databaseFailed(const QString& step, const QString& reason) {
+    return LoadRefused(QStringLiteral("SQLite could not ") + step + QStringLiteral(" (") + reason + QStringLiteral(")"));
+}
+
 // Whether column i goes into the table; every column needs its entry.
 bool included(const ClassDataFile& record, qsizetype i) {
     if (i >= record.HeadersInclude.size()) throw std::out_of_range("column without an include entry");
@@ -91,23 +117,25 @@ QString createStatement(const QString& table, const QStringList& names) {
 // when made. A table whose insert cannot name one of its columns is dropped again and refused.
 // Commits nothing.
 QString createTable(SQLiteDatabase& db, const QString& table, const QStringList& names) {
-    const DbStatus created = db.execute(createStatement(table, names));
+    const DbStatus created = db.execute(createStatement(inMain(table), names));
     if (!created.ok()) return created.errorMessage;
     if (names.isEmpty()) return QString();
     // A column its own insert cannot name (an empty name, which SQLite would take for a column
     // called "varchar", or a name with a blank or a Tab that SQLite reads as a name and a type)
     // would refuse every row: such a table is not made.
-    const QString insert = insertStatement(table, names.join(QLatin1Char(',')), static_cast<size_t>(names.size()));
+    const QString insert = insertStatement(inMain(table), names.join(QLatin1Char(',')), static_cast<size_t>(names.size()));
     if (db.prepare(insert)) return QString();
     const QString refusal = table + QStringLiteral(" - ") + db.errorMessage() + QStringLiteral(" - SQL was: ") + insert;
-    db.execute(QStringLiteral("DROP TABLE ") + table);
+    db.execute(QStringLiteral("DROP TABLE ") + inMain(table));
     return refusal;
 }
 
-// A name for a table being built beside the one it replaces, used by nothing in the database.
+// A name for a table being built beside the one it replaces, used by nothing in the main
+// database nor among the TEMP tables.
 QString buildingName(SQLiteDatabase& db) {
     QStringList taken;
-    if (const auto names = db.select(QStringLiteral("SELECT name FROM sqlite_master")))
+    if (const auto names = db.select(QStringLiteral("SELECT name FROM main.sqlite_master UNION ALL "
+                                                    "SELECT name FROM temp.sqlite_master")))
         for (qint64 r = 0; r < names->recordCount(); ++r) taken << names->value(r, 0);
     for (int n = 1;; ++n) {
         const QString name = QStringLiteral("ostrel_loading_%1").arg(n);
@@ -115,16 +143,40 @@ QString buildingName(SQLiteDatabase& db) {
     }
 }
 
-// Drops the replaced table and gives the new one its name, inside the load's open transaction.
-// The rename leaves views and triggers that name the table as they are (they name the new table
-// once it has the name), so a view on the old table does not stop the swap.
+// Throws when the load's transaction is no longer open: SQLite ends a transaction on its own
+// after some failures, and what follows would then be kept at once, outside of it.
+void requireOpenTransaction(SQLiteDatabase& db) {
+    if (!db.inTransaction())
+        throw LoadRefused(QStringLiteral("the working database ended the load's transaction before the table was "
+                                         "replaced"));
+}
+
+// Turns on SQLite's former rename rule for as long as it lives: the rename then leaves views and
+// triggers that name the table as they are (they name the new table once it has the name), so a
+// view on the old table does not stop the swap. A rename the user types later follows the usual
+// rule again.
+class LegacyRename {
+public:
+    explicit LegacyRename(SQLiteDatabase& db) : db_(db) { db_.execute(QStringLiteral("PRAGMA legacy_alter_table=ON")); }
+    ~LegacyRename() { db_.execute(QStringLiteral("PRAGMA legacy_alter_table=OFF")); }
+    LegacyRename(const LegacyRename&) = delete;
+    LegacyRename& operator=(const LegacyRename&) = delete;
+
+private:
+    SQLiteDatabase& db_;
+};
+
+// Drops the replaced table and gives the new one its name, inside the load's open transaction;
+// nothing is dropped or renamed once that transaction has ended.
 void swapIn(SQLiteDatabase& db, const QString& replaced, const QString& building, const QString& name) {
-    const DbStatus dropped = db.execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::quoteName(replaced));
+    requireOpenTransaction(db);
+    const DbStatus dropped = db.execute(QStringLiteral("DROP TABLE ") + inMain(SQLiteDatabase::quoteName(replaced)));
     if (!dropped.ok())
         throw LoadRefused(QStringLiteral("the old table could not be dropped (") + dropped.errorMessage + QStringLiteral(")"));
-    db.execute(QStringLiteral("PRAGMA legacy_alter_table=ON"));
-    const DbStatus renamed = db.execute(QStringLiteral("ALTER TABLE ") + building + QStringLiteral(" RENAME TO ") + name);
-    db.execute(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+    requireOpenTransaction(db);
+    const LegacyRename legacy(db);
+    const DbStatus renamed =
+        db.execute(QStringLiteral("ALTER TABLE ") + inMain(building) + QStringLiteral(" RENAME TO ") + name);
     if (!renamed.ok())
         throw LoadRefused(QStringLiteral("the new table could not take the name (") + renamed.errorMessage + QStringLiteral(")"));
 }
@@ -138,6 +190,7 @@ QString asPrepared(std::string_view value) {
 
 // How the rows of a file went in: all of them, or up to a refused one.
 struct RowsOutcome {
+    qint64 rowsIn = 0;
     bool refused = false;
     DbStatus written;     // the refusal
     QStringList values;   // the refused row's values, as the prepared line held them
@@ -166,7 +219,8 @@ constexpr size_t kRowsPerHold = 256;
 
 // Inserts the rows the pipeline hands on. After a refused row the rest of the file is still
 // prepared (every line left out is logged, as when a file was prepared whole before its first
-// row was written) but not inserted.
+// row was written) but not inserted. A failure of the database itself is no refused row: it
+// throws, and the load is undone.
 RowsOutcome insertRows(SQLiteDatabase& db, const QString& table, const QString& nameList, RowPipeline& rows) {
     RowInserter inserter(db, table, nameList);
     RowsOutcome outcome;
@@ -175,7 +229,11 @@ RowsOutcome insertRows(SQLiteDatabase& db, const QString& table, const QString& 
             const ConnectionHold hold(db);
             for (size_t r = run; r < std::min(batch->rows, run + kRowsPerHold) && !outcome.refused; ++r) {
                 const DbStatus written = inserter.write(batch->width, [&](size_t k) { return batch->value(r, k); });
-                if (!written.ok()) {
+                if (written.ok()) {
+                    ++outcome.rowsIn;
+                } else if (databaseFailure(written.errorCode) || !db.inTransaction()) {
+                    throw databaseFailed(QStringLiteral("write the rows"), written.errorMessage);
+                } else {
                     outcome.refused = true;
                     outcome.written = written;
                     for (size_t k = 0; k < batch->width; ++k) outcome.values.append(asPrepared(batch->value(r, k)));
@@ -230,6 +288,76 @@ std::optional<QString> scratchCreateRefusal(SQLiteDatabase& scratch, const QStri
 // Most columns SQLite takes in one table.
 constexpr qsizetype kMaxColumns = 2000;
 
+// The name SQLite stores for a table made with `chosen` as its name ("my sales" for "my sales"
+// in double quotes, sales for "sales " with its blank), found by making it on a private scratch
+// database; `chosen` itself when SQLite does not take it as one table's name.
+QString storedTableName(const QString& chosen) {
+    if (namesASchema(chosen)) return chosen;
+    SQLiteDatabase scratch;
+    if (!scratch.connect() || !scratch.execute(createStatement(chosen, {QStringLiteral("c")})).ok()) return chosen;
+    const QStringList made = scratch.tableNames();
+    return made.size() == 1 ? made.first() : chosen;
+}
+
+// Whether two stored names name the same table: SQLite ignores the letter case of ASCII letters
+// only.
+bool sameTableName(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    const auto fold = [](QChar c) {
+        return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c;
+    };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+// "1 field" / "3 fields", for any counted noun.
+QString counted(qint64 n, const QString& one, const QString& many) {
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+}
+
+// "1 line has" / "3 lines have".
+QString linesHave(qint64 n, const QString& what) {
+    return QString::number(n) + (n == 1 ? QStringLiteral(" line has ") : QStringLiteral(" lines have ")) + what;
+}
+
+// Why no row of a file can go into its table, from the account of its lines.
+QString noRowsReason(const LinePreparer::Account& account, const ClassDataFile& record) {
+    if (account.lines == 0)
+        return record.HasHeadersAtLineZero ? QStringLiteral("the file holds only its header line, no row to replace "
+                                                            "the table with")
+                                           : QStringLiteral("the file holds no line to replace the table with");
+    // The most common numbers of fields first; three of them say enough.
+    std::vector<std::pair<qint64, qint64>> groups;  // lines, fields
+    for (const auto& [fields, lines] : account.wrongFields) groups.emplace_back(lines, fields);
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList parts;
+    qint64 others = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (i < 3) parts << linesHave(groups[i].first, counted(groups[i].second, QStringLiteral("field"), QStringLiteral("fields")));
+        else others += groups[i].first;
+    }
+    if (others > 0) parts << linesHave(others, QStringLiteral("other numbers of fields"));
+    if (account.repeatedHeaders > 0)
+        parts << QString::number(account.repeatedHeaders) +
+                     (account.repeatedHeaders == 1 ? QStringLiteral(" line repeats") : QStringLiteral(" lines repeat")) +
+                     QStringLiteral(" the header line");
+    if (account.ignored > 0)
+        parts << QString::number(account.ignored) +
+                     (account.ignored == 1 ? QStringLiteral(" line begins") : QStringLiteral(" lines begin")) +
+                     QStringLiteral(" with \"%1\", which is ignored").arg(record.IgnoreLinesBeginningWith);
+    QString said = parts.value(0);
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        said += (i + 1 == parts.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + parts[i];
+    QString reason = (account.lines == 1 ? QStringLiteral("its one line cannot go into the table: ")
+                                         : QStringLiteral("none of its %1 lines can go into the table: ").arg(account.lines));
+    if (!account.wrongFields.empty())
+        reason += QStringLiteral("the settings expect ") +
+                  counted(account.expectedFields, QStringLiteral("field"), QStringLiteral("fields")) +
+                  QStringLiteral(", but ");
+    return reason + said;
+}
+
 }  // namespace
 
 namespace ModuleFileProcess {
@@ -241,12 +369,42 @@ QStringList IncludedColumnNames(const ClassDataFile& record) {
     return names;
 }
 
-QString TableCreateProblem(const QString& tableName, const QStringList& columns) {
+QString SettingsListsProblem(const ClassDataFile& record) {
+    const qsizetype names = record.HeadersCured.size();
+    const qsizetype flags = record.HeadersInclude.size();
+    const QString said = QStringLiteral("its settings do not agree with each other: ") +
+                         counted(names, QStringLiteral("column name"), QStringLiteral("column names")) + QStringLiteral(", ") +
+                         counted(flags, QStringLiteral("include entry"), QStringLiteral("include entries"));
+    if (record.IsFixedWidth) {
+        const qsizetype starts = record.IsFixedDefineFieldsStarts.size();
+        const qsizetype lengths = record.IsFixedDefineFieldsLengths.size();
+        if (lengths < starts)
+            return QStringLiteral("its fixed-width settings give %1 field starts but only %2 lengths").arg(starts).arg(lengths);
+        if (names == starts && flags == starts && lengths == starts) return QString();
+        return said + QStringLiteral(", ") + counted(starts, QStringLiteral("field start"), QStringLiteral("field starts")) +
+               QStringLiteral(" and ") + counted(lengths, QStringLiteral("length"), QStringLiteral("lengths"));
+    }
+    // Every field of a line needs its include entry, every name its own, and no column is
+    // included that a line has no field for.
+    const qint64 fields = record.DelimiterGuessedFieldUbound + 1;
+    bool agree = flags == names && flags >= fields;
+    for (qsizetype i = std::max<qint64>(fields, 0); agree && i < flags; ++i) agree = !record.HeadersInclude[i];
+    if (agree) return QString();
+    return said + QStringLiteral(" and ") + counted(fields, QStringLiteral("field"), QStringLiteral("fields")) +
+           QStringLiteral(" to a line");
+}
+
+QString TableNameProblem(const QString& tableName) {
     if (tableName.trimmed().isEmpty()) return QStringLiteral("The table has no name: please give it one.");
     if (namesASchema(tableName))
         return QStringLiteral("The table name \"%1\" holds a \".\" outside quotes, which SQLite reads as the name of "
                               "another database: please choose a name without it.")
             .arg(tableName);
+    return QString();
+}
+
+QString TableCreateProblem(const QString& tableName, const QStringList& columns) {
+    if (const QString problem = TableNameProblem(tableName); !problem.isEmpty()) return problem;
     if (columns.isEmpty()) return QStringLiteral("No column is included: please include at least one column.");
     if (columns.size() > kMaxColumns)
         return QStringLiteral("The table would have %1 columns; SQLite takes at most 2,000 in one table: please "
@@ -272,6 +430,9 @@ QString TableCreateProblem(const QString& tableName, const QStringList& columns)
 void SqlTableDropAll(Session& session) {
     const std::shared_ptr<SQLiteDatabase> db = session.MyDataBase;
     if (!db || !db->connect()) return;
+    // Busy for the whole run, the release of the pages included: a file dropped meanwhile is
+    // refused as during a load, so no load runs beside the drops on the same connection.
+    const BusyWhileAlive busy(session.batch);
     // The whole list is read before anything is dropped.
     QStringList tables;
     for (RecordCursor list(db->tableList()); !list.eof(); list.moveNext())
@@ -293,36 +454,51 @@ void SqlTableDropAll(Session& session) {
 QString TableToReplace(Session& session, const ClassDataFile& record) {
     SQLiteDatabase* db = session.MyDataBase.get();
     if (!db || !db->connect()) return QString();
+    const QString stored = storedTableName(record.TableNameChosen);
     for (RecordCursor tables(db->tableList()); !tables.eof(); tables.moveNext()) {
         const QString name = tables.field(QStringLiteral("tableName"));
-        if (name.compare(record.TableNameChosen, Qt::CaseInsensitive) == 0) return name;
+        if (sameTableName(name, stored)) return name;
     }
     return QString();
 }
 
 bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& source, bool replaceTable,
                   QString* keptTable) {
-    const QStringList names = IncludedColumnNames(record);
-    const QString nameList = names.join(QLatin1Char(','));
     const std::shared_ptr<SQLiteDatabase> database = session.MyDataBase;
     if (!database) throw std::runtime_error("no working database");
     SQLiteDatabase& db = *database;
 
-    // The table this load replaces, if any: it stays as it is until the new one is whole.
+    // The table this load replaces, if any: it stays as it is until the new one is whole. The
+    // caller is told its name for as long as it is kept.
     const QString replaced = replaceTable ? TableToReplace(session, record) : QString();
     if (keptTable) *keptTable = replaced;
+    const auto noLongerKept = [&] {
+        if (keptTable) keptTable->clear();
+    };
 
     // Settings that cannot be carried out are refused here, before anything changes; from here
     // on the file is read and prepared on a worker thread while the table is made.
+    if (const QString problem = TableNameProblem(record.TableNameChosen); !problem.isEmpty()) throw LoadRefused(problem);
+    if (const QString problem = SettingsListsProblem(record); !problem.isEmpty()) throw LoadRefused(problem);
+    const QStringList names = IncludedColumnNames(record);
+    const QString nameList = names.join(QLatin1Char(','));
     if (const QString problem = TableCreateProblem(record.TableNameChosen, names); !problem.isEmpty())
         throw LoadRefused(problem);
     auto rows = std::make_unique<RowPipeline>(record, record.FileLines.size(), source);
 
-    // Rows an earlier load left pending after a refused row are kept, as its next commit keeps
-    // them; so this file's rows can be undone on their own.
-    if (db.isConnected() && db.inTransaction()) RunBesideUi(session.yield, [&] { db.commit(); });
-    if (!replaced.isEmpty()) session.host().messageBox(kReplacing + replaced);
     if (!db.connect()) throw std::runtime_error("the working database cannot be opened");
+    // Rows an earlier load left pending after a refused row (or changes made in the query
+    // editor) are kept, as the next commit keeps them; so this file's rows can be undone on their
+    // own. When they cannot be kept, the load cannot have a transaction of its own: it is
+    // refused before it makes anything.
+    if (db.inTransaction()) {
+        const DbStatus pending = RunBesideUi(session.yield, [&] { return db.commit(); });
+        if (!pending.ok())
+            throw LoadRefused(QStringLiteral("the working database has an open transaction that cannot be committed (") +
+                              pending.errorMessage +
+                              QStringLiteral("); end it with COMMIT or ROLLBACK in the query editor first"));
+    }
+    if (!replaced.isEmpty()) session.host().messageBox(kReplacing + replaced);
 
     // A replacing load makes its table under a name of its own beside the old one; the old table
     // is dropped and the new one takes its name only once every row is in. Table, rows and swap
@@ -338,20 +514,26 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
     };
 
     bool began = false;
-    const auto begin = [&] { began = db.execute(QStringLiteral("BEGIN TRANSACTION")).ok(); };
+    const auto begin = [&] {
+        const DbStatus begun = db.execute(QStringLiteral("BEGIN TRANSACTION"));
+        if (!begun.ok()) throw databaseFailed(QStringLiteral("begin the load"), begun.errorMessage);
+        began = true;
+    };
     try {
         begin();
         makeTable();
         RowsOutcome outcome;
         for (;;) {
             try {
-                outcome = RunBesideUi(session.yield, [&] { return insertRows(db, building, nameList, *rows); });
+                outcome = RunBesideUi(session.yield, [&] { return insertRows(db, inMain(building), nameList, *rows); });
                 break;
             } catch (const RowPipeline::NotUtf8&) {
                 // Its head was plain ASCII, but the file is Windows-1252: its rows are read again
-                // (the head, and so the import window's choices, read the same either way).
+                // (the head, and so the import window's choices, read the same either way), in a
+                // transaction of their own.
                 rows.reset();
-                if (began) RunBesideUi(session.yield, [&] { db.rollback(); });
+                RunBesideUi(session.yield, [&] { db.rollback(); });
+                began = false;
                 begin();
                 makeTable();
                 rows = std::make_unique<RowPipeline>(record, record.FileLines.size(), source, TextLines::Encoding::Windows1252);
@@ -360,18 +542,22 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
 
         // Every line left out of the file, in file order, as the preparation logs them.
         for (const QString& line : rows->skippedLog()) session.sqlLog.append(line);
+        const LinePreparer::Account lines = rows->lineAccount();
         rows.reset();
-        if (building != record.TableNameChosen) RunBesideUi(session.yield, [&] { swapIn(db, replaced, building, record.TableNameChosen); });
+        // A table is not replaced by one without rows: the file holds none that fit its settings.
+        if (!replaced.isEmpty() && !outcome.refused && outcome.rowsIn == 0)
+            throw LoadRefused(noRowsReason(lines, record));
+        if (!replaced.isEmpty()) RunBesideUi(session.yield, [&] { swapIn(db, replaced, building, record.TableNameChosen); });
         if (outcome.refused) {
+            // The rows already written, and the swap, stay pending in the open transaction: the
+            // next commit of the working database keeps them.
+            noLongerKept();
             reportRefusedRow(session, record.TableNameChosen, nameList, outcome.values, outcome.written);
-            // The rows already written stay pending in the open transaction: the next commit of
-            // the working database keeps them.
             return false;
         }
         const DbStatus committed = RunBesideUi(session.yield, [&] { return db.commit(); });
-        if (!committed.ok())
-            throw LoadRefused(QStringLiteral("the working database could not keep the rows (") + committed.errorMessage +
-                              QStringLiteral(")"));
+        if (!committed.ok()) throw databaseFailed(QStringLiteral("keep the rows"), committed.errorMessage);
+        noLongerKept();
         // The replaced table's memory goes back: its pages are free once the swap is kept.
         if (!replaced.isEmpty()) RunBesideUi(session.yield, [&] { db.releaseFreePages(); });
     } catch (...) {

@@ -158,7 +158,9 @@ void WindowImportCustom::buildControls() {
     LabelDelimiterChr = new QLabel(QStringLiteral("CHR"), this);
     LabelDelimiterChr->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    // Enter tries the settings typed into the boxes; Accept needs its own press.
+    // Enter tries the settings typed into the boxes; Accept needs its own press. The buttons are
+    // auto-default, as a dialog's buttons are: Return or the keypad's Enter on a focused button
+    // presses that button instead.
     PushButtonUpdate = new QPushButton(QStringLiteral("Try Settings"), this);
     PushButtonUpdate->setDefault(true);
     connect(PushButtonUpdate, &QPushButton::clicked, this, &WindowImportCustom::PushButtonUpdate_Action);

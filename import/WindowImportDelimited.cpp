@@ -65,6 +65,8 @@ void WindowImportDelimited::buildControls() {
     TextAreaSample->setFont(ImportColumnList::SampleFont());
     TextAreaSample->setFixedHeight(260);
 
+    // Accept is the default: Return or the keypad's Enter accepts unless the focused control takes
+    // the key itself (a name cell being edited, the sample text).
     PushButtonAccept = new QPushButton(QStringLiteral("Accept"), this);
     PushButtonAccept->setDefault(true);
     PushButtonAccept->setAutoDefault(true);

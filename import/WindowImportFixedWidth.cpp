@@ -206,7 +206,8 @@ void WindowImportFixedWidth::buildControls() {
     connect(PushButtonRefresh, &QPushButton::clicked, this, &WindowImportFixedWidth::PushButtonRefresh_Action);
 
     // No button is the window's default: Return typed in the marking line, the table name or the
-    // field list never starts a load. Return on a focused button presses it (keyPressEvent).
+    // field list never starts a load. Return or the keypad's Enter on a focused button presses it
+    // (keyPressEvent).
     for (QPushButton* b : {PushButtonAccept, ButtonHelp, PushButtonTemplateCreate, PushButtonTemplateImport,
                            PushButtonRefresh}) {
         b->setMinimumWidth(80);
@@ -281,8 +282,8 @@ void WindowImportFixedWidth::showMessage(const QString& text) {
 void WindowImportFixedWidth::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        // Return reaches the window only from a control that did not use it: a focused button is
-        // pressed, as Space presses it; anywhere else nothing happens.
+        // Return or the keypad's Enter reaches the window only from a control that did not use it:
+        // a focused button is pressed, as Space presses it; anywhere else nothing happens.
         if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
             button->click();
         return;

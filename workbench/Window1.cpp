@@ -586,6 +586,8 @@ bool Window1::_CloseProjectItem_Action() {
     if (!host_->confirmCloseProject()) return false;
     ModuleFileProcess::SqlTableDropAll(*session_);
     ModuleCommon::RefreshKnownTables(*session_);
+    // The drops keep the session busy like a load: a close asked for meanwhile is honoured now.
+    AfterLoad();
     return true;
 }
 

@@ -15,6 +15,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <stdexcept>
+
 namespace {
 
 using namespace ModuleFileProcess;
@@ -63,6 +66,34 @@ protected:
 
     static QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+    // What the message of a file that was not loaded says, when it was to replace "sales".
+    static QString notLoaded(const QString& path, const QString& reason) {
+        return native(path) + " was not processed: " + reason +
+               ". The file was not loaded; the table sales was kept as it was.";
+    }
+
+    // Settings of a delimited file with the columns id and name, as a settings file keeps them.
+    static ClassDataFile salesSettings(const QString& table = QStringLiteral("sales")) {
+        ClassDataFile settings;
+        settings.DelimiterGuessed = ",";
+        settings.DelimiterGuessedFieldUbound = 1;
+        settings.HasHeadersAtLineZero = true;
+        settings.HeadersCured = QStringList{"id", "name"};
+        settings.HeadersGuessed = QStringList{"id", "name"};
+        settings.HeadersInclude = {true, true};
+        settings.TableNameChosen = table;
+        return settings;
+    }
+
+    // A data file with its settings file beside it in the projects root's "Data Sources".
+    QString remembered(const QString& relative, const QByteArray& bytes, const ClassDataFile& settings) {
+        const QString data = writeFile(relative, bytes);
+        SavedSettingsWriteDataConfFile(session.project, data, settings);
+        return data;
+    }
+
+    qint64 number(const QString& sql) { return rows(sql).value(0).toLongLong(); }
+
     QString root;
 };
 
@@ -70,12 +101,271 @@ TEST_F(ReplaceTableTest, AReplacingLoadSwapsInTheNewTableUnderTheOldName) {
     loadOldSales();
     // A view on the table keeps working once the new table has its name.
     ASSERT_TRUE(session.MyDataBase->execute("CREATE VIEW named AS SELECT name FROM sales").ok());
-    DataFilesFromDrop(session, {writeFile("new/sales.csv", "id,name,city\n7,Dee,Oslo\n8,Eve,Rome\n")});
+    // The file's name differs from the table's in letter case only: it is the same table.
+    DataFilesFromDrop(session, {writeFile("new/SALES.csv", "id,name,city\n7,Dee,Oslo\n8,Eve,Rome\n")});
     EXPECT_EQ(host.messages, QStringList{"Replacing existing Table: sales"});
     EXPECT_EQ(rows("SELECT * FROM sales ORDER BY rowid"), (QStringList{"7|Dee|Oslo", "8|Eve|Rome"}));
     EXPECT_EQ(rows("SELECT * FROM named"), (QStringList{"Dee", "Eve"}));
-    EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{"sales"});
+    EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{"SALES"});
     EXPECT_FALSE(session.MyDataBase->inTransaction());
+    // A rename the user types afterwards follows SQLite's usual rule again: the view goes along.
+    ASSERT_TRUE(session.MyDataBase->execute("ALTER TABLE sales RENAME TO sales2024").ok());
+    EXPECT_EQ(rows("SELECT * FROM named"), (QStringList{"Dee", "Eve"}));
+}
+
+TEST_F(ReplaceTableTest, ATableWhoseNameIsQuotedOrEndsInABlankIsReplacedByItsOwnSettings) {
+    const struct {
+        const char* chosen;  // as typed in the import window and kept in the settings file
+        const char* stored;  // the table's name in the database
+    } cases[] = {{"\"q1.2024\"", "q1.2024"}, {"\"my sales\"", "my sales"}, {"sales ", "sales"}, {"[Sales]", "Sales"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString folder = QStringLiteral("quoted%1/").arg(n++);
+        const QString data = remembered(folder + "sales.csv", "id,name\n1,Ann\n2,Bob\n", salesSettings(c.chosen));
+        DataFilesFromDrop(session, {data});
+        ASSERT_EQ(session.MyDataBase->tableNames(), QStringList{c.stored}) << host.messages.join("|").toStdString();
+        host.messages.clear();
+        // The same file, grown, loaded again through its settings file.
+        writeFile(folder + "sales.csv", "id,name\n1,Ann\n2,Bob\n3,Cy\n");
+        DataFilesFromDrop(session, {data});
+        EXPECT_EQ(host.messages, QStringList{QStringLiteral("Replacing existing Table: ") + c.stored}) << c.chosen;
+        EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{c.stored}) << c.chosen;
+        EXPECT_EQ(number("SELECT count(*) FROM " + SQLiteDatabase::quoteName(c.stored)), 3) << c.chosen;
+        SqlTableDropAll(session);
+        host.messages.clear();
+    }
+}
+
+// A failure of the database itself while the rows go in (here: it may not grow any further, as
+// when the disk or the memory is full) is no refused row: the whole load is undone, in the working
+// database in memory and in a database file alike.
+TEST_F(ReplaceTableTest, ADatabaseThatFillsUpWhileTheRowsGoInKeepsTheOldTable) {
+    for (const bool inFile : {false, true}) {
+        SCOPED_TRACE(inFile ? "database file" : "in memory");
+        if (inFile) {
+            auto file = std::make_shared<SQLiteDatabase>();
+            file->setDatabaseFile(tmp.filePath("work.sqlite"));
+            ASSERT_TRUE(file->createDatabaseFile());
+            session.MyDataBase = file;
+        }
+        loadOldSales();
+        const qint64 pages = number("PRAGMA page_count");
+        ASSERT_TRUE(session.MyDataBase->execute(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 4)).ok());
+        const QString big = bigSales(50000);
+        DataFilesFromDrop(session, {big});
+        EXPECT_EQ(host.messages, (QStringList{"Replacing existing Table: sales",
+                                              notLoaded(big, "SQLite could not write the rows (database or disk is full)")}));
+        expectOldSalesKept();
+        EXPECT_EQ(rows("PRAGMA integrity_check"), QStringList{"ok"});
+        ASSERT_TRUE(session.MyDataBase->execute("PRAGMA max_page_count=1073741823").ok());
+        SqlTableDropAll(session);
+        host.messages.clear();
+    }
+}
+
+// A file that turns out to be Windows-1252 only after its head is read again so, in a
+// transaction of its own: a failure after that undoes all of it too.
+TEST_F(ReplaceTableTest, AFailureAfterALateWindows1252RestartKeepsTheOldTable) {
+    loadOldSales();
+    QByteArray bytes("id,name\n");
+    // The byte that is not UTF-8 lies well past the head the import window reads.
+    for (int i = 0; i < 200000; ++i) bytes += QByteArray::number(i) + (i == 20000 ? ",caf\xE9\n" : ",name\n");
+    const QString late = writeFile("late/sales.csv", bytes);
+    // Room for some 60,000 rows: the restart comes first, then the database is full.
+    ASSERT_TRUE(session.MyDataBase->execute(QStringLiteral("PRAGMA max_page_count=%1").arg(number("PRAGMA page_count") + 80)).ok());
+    DataFilesFromDrop(session, {late});
+    EXPECT_EQ(host.messages, (QStringList{"Replacing existing Table: sales",
+                                          notLoaded(late, "SQLite could not write the rows (database or disk is full)")}));
+    expectOldSalesKept();
+}
+
+// A transaction the user began in the query editor and that cannot be committed (a deferred
+// foreign key not yet met): the load cannot have a transaction of its own and makes nothing.
+TEST_F(ReplaceTableTest, ALoadThatCannotBeginItsOwnTransactionIsRefusedBeforeItMakesAnything) {
+    loadOldSales();
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("PRAGMA foreign_keys=ON").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE child (pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)").ok());
+    ASSERT_TRUE(db.execute("BEGIN").ok());
+    ASSERT_TRUE(db.execute("INSERT INTO child VALUES (5)").ok());
+    const QString data = bigSales(20000);
+    DataFilesFromDrop(session, {data});
+    EXPECT_EQ(host.messages,
+              QStringList{notLoaded(data, "the working database has an open transaction that cannot be committed "
+                                          "(FOREIGN KEY constraint failed); end it with COMMIT or ROLLBACK in the query "
+                                          "editor first")});
+    // The user's transaction is left to the user, with nothing of the load in it.
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_EQ(rows("SELECT id, name FROM sales ORDER BY rowid"), (QStringList{"1|Ann", "2|Bob", "3|Cy"}));
+    EXPECT_EQ(db.tableNames(), (QStringList{"sales", "parent", "child"}));
+    EXPECT_EQ(rows("SELECT pid FROM child"), QStringList{"5"});
+    ASSERT_TRUE(db.execute("ROLLBACK").ok());
+    EXPECT_EQ(rows("SELECT count(*) FROM child"), QStringList{"0"});
+}
+
+// The load's own COMMIT fails (the dropped table's rows are still referred to by a deferred
+// foreign key): everything is rolled back and said so.
+TEST_F(ReplaceTableTest, ALoadWhoseCommitFailsKeepsTheOldTable) {
+    loadOldSales();
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("CREATE UNIQUE INDEX sales_id ON sales(id)").ok());
+    ASSERT_TRUE(db.execute("PRAGMA foreign_keys=ON").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE child (sid REFERENCES sales(id) DEFERRABLE INITIALLY DEFERRED)").ok());
+    ASSERT_TRUE(db.execute("INSERT INTO child VALUES ('1')").ok());
+    const QString data = writeFile("new/sales.csv", "id,name\n7,Dee\n");
+    DataFilesFromDrop(session, {data});
+    EXPECT_EQ(host.messages, (QStringList{"Replacing existing Table: sales",
+                                          notLoaded(data, "SQLite could not keep the rows (FOREIGN KEY constraint failed)")}));
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(rows("SELECT id, name FROM sales ORDER BY rowid"), (QStringList{"1|Ann", "2|Bob", "3|Cy"}));
+    EXPECT_EQ(db.tableNames(), (QStringList{"sales", "child"}));
+}
+
+// A remembered file that no longer fits its settings (a column more or less, only its header line
+// left) would replace the table with an empty one: it is refused, and the message says why.
+TEST_F(ReplaceTableTest, AReplaceWithNoRowThatFitsIsRefusedAndSaysWhy) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"a column more", "id,name,city\n7,Dee,Oslo\n8,Eve,Rome\n9,Fay,Lima,x\n",
+         "none of its 3 lines can go into the table: the settings expect 2 fields, but 2 lines have 3 fields and 1 line "
+         "has 4 fields"},
+        {"a column less", "id\n7\n", "its one line cannot go into the table: the settings expect 2 fields, but 1 line has 1 field"},
+        {"only the header line", "id,name\n", "the file holds only its header line, no row to replace the table with"},
+    };
+    loadOldSales();
+    for (const auto& c : cases) {
+        host.messages.clear();
+        const QString data = remembered("changed/sales.csv", c.bytes, salesSettings());
+        DataFilesFromDrop(session, {data});
+        EXPECT_TRUE(host.importWindowsShown.empty()) << c.what;
+        EXPECT_EQ(host.messages, (QStringList{"Replacing existing Table: sales", notLoaded(data, c.reason)})) << c.what;
+        expectOldSalesKept();
+    }
+    // Into a new table, a file of only its header line still makes the table, without rows.
+    host.messages.clear();
+    DataFilesFromDrop(session, {remembered("fresh/fresh.csv", "id,name\n", salesSettings("fresh"))});
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_EQ(rows("SELECT count(*) FROM fresh"), QStringList{"0"});
+}
+
+// Settings whose lists do not agree (as a settings file edited by hand or by an older version may
+// hold) are refused before anything changes, with the reason.
+TEST_F(ReplaceTableTest, SettingsWhoseListsDisagreeAreRefusedBeforeAnythingChanges) {
+    const struct {
+        const char* what;
+        std::function<void(ClassDataFile&)> edit;
+        QString reason;
+    } cases[] = {
+        {"fewer names than include entries", [](ClassDataFile& s) { s.HeadersCured = QStringList{"id"}; },
+         "its settings do not agree with each other: 1 column name, 2 include entries and 2 fields to a line"},
+        {"fewer include entries than names", [](ClassDataFile& s) { s.HeadersInclude = {true}; },
+         "its settings do not agree with each other: 2 column names, 1 include entry and 2 fields to a line"},
+        {"an included column that no line has",
+         [](ClassDataFile& s) {
+             s.HeadersCured << "city";
+             s.HeadersInclude << true;
+         },
+         "its settings do not agree with each other: 3 column names, 3 include entries and 2 fields to a line"},
+        {"fixed width: three names for two starts",
+         [](ClassDataFile& s) {
+             s.IsFixedWidth = true;
+             s.IsFixedDefineFieldsStarts = {1, 4};
+             s.IsFixedDefineFieldsLengths = {3, 4};
+             s.HeadersCured = QStringList{"id", "name", "city"};
+             s.HeadersInclude = {true, true, true};
+         },
+         "its settings do not agree with each other: 3 column names, 3 include entries, 2 field starts and 2 lengths"},
+    };
+    loadOldSales();
+    for (const auto& c : cases) {
+        host.messages.clear();
+        ClassDataFile settings = salesSettings();
+        c.edit(settings);
+        const QString data = remembered("disagree/sales.csv", "id,name\n7,Dee\n8,Eve\n", settings);
+        DataFilesFromDrop(session, {data});
+        EXPECT_EQ(host.messages, QStringList{notLoaded(data, c.reason)}) << c.what;
+        expectOldSalesKept();
+    }
+}
+
+// Every statement of a load names a table of the main database: TEMP tables of the table's name or
+// of the name it is built under, and a user's table of that name, are left as they are.
+TEST_F(ReplaceTableTest, TablesOfTheSameNameInTempOrInTheWayAreLeftAlone) {
+    const struct {
+        const char* what;
+        const char* create;
+        const char* table;
+    } cases[] = {
+        {"a TEMP table named as the table being replaced", "CREATE TEMP TABLE sales (mine varchar)", "temp.sales"},
+        {"a TEMP table named as the table being built", "CREATE TEMP TABLE ostrel_loading_1 (mine varchar)",
+         "temp.ostrel_loading_1"},
+        {"a table of the user's named as the table being built", "CREATE TABLE ostrel_loading_1 (mine varchar)",
+         "main.ostrel_loading_1"},
+    };
+    loadOldSales();
+    for (const auto& c : cases) {
+        host.messages.clear();
+        SQLiteDatabase& db = *session.MyDataBase;
+        ASSERT_TRUE(db.execute(c.create).ok()) << c.what;
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO %1 VALUES ('my row')").arg(c.table)).ok()) << c.what;
+        DataFilesFromDrop(session, {writeFile("new/sales.csv", "id,name\n7,Dee\n8,Eve\n")});
+        EXPECT_EQ(host.messages, QStringList{"Replacing existing Table: sales"}) << c.what;
+        EXPECT_EQ(rows("SELECT id, name FROM main.sales ORDER BY rowid"), (QStringList{"7|Dee", "8|Eve"})) << c.what;
+        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM %1").arg(c.table)), QStringList{"my row"}) << c.what;
+        EXPECT_EQ(rows("SELECT count(*) FROM main.sqlite_master WHERE name LIKE 'ostrel_loading%'"),
+                  QStringList{QString(c.table) == "main.ostrel_loading_1" ? "1" : "0"})
+            << c.what;
+        ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE %1").arg(c.table)).ok());
+    }
+}
+
+// Once the new table is kept, a later step that fails does not say the old one was kept.
+TEST_F(ReplaceTableTest, AFailureAfterTheSwapIsKeptDoesNotSayTheOldTableWasKept) {
+    loadOldSales();
+    host.onUpdateSQLinfo = [] { throw std::runtime_error("the overview could not be read"); };
+    const QString data = writeFile("new/sales.csv", "id,name\n7,Dee\n");
+    DataFilesFromDrop(session, {data});
+    EXPECT_EQ(host.messages, (QStringList{"Replacing existing Table: sales", native(data) + " was not processed"}));
+    EXPECT_EQ(rows("SELECT id, name FROM sales"), QStringList{"7|Dee"});
+}
+
+// Close Project keeps the session busy while it drops the tables: a file dropped meanwhile is
+// refused as during a load, so nothing is loaded beside the drops or survives them.
+TEST_F(ReplaceTableTest, AFileDroppedWhileCloseProjectDropsTheTablesIsRefused) {
+    loadOldSales();
+    ASSERT_TRUE(session.MyDataBase->execute("CREATE TABLE other (a varchar)").ok());
+    // Each drop takes a while, so that the user interface is brought up to date during it.
+    sqlite3_progress_handler(
+        session.MyDataBase->handle(), 1, [](void*) { return QThread::msleep(1), 0; }, nullptr);
+    int drops = 0;
+    host.onYield = [&] {
+        if (drops++ == 0) DataFilesFromDrop(session, {writeFile("late/arrival.csv", "id,name\n1,Ann\n")});
+    };
+    SqlTableDropAll(session);
+    sqlite3_progress_handler(session.MyDataBase->handle(), 0, nullptr, nullptr);
+    ASSERT_GT(drops, 0) << "the drops never yielded";
+    EXPECT_TRUE(session.MyDataBase->tableNames().isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_FALSE(session.busyLoading());
+    EXPECT_FALSE(session.MyDataBase->inTransaction());
+}
+
+// A dropped table larger than one step of the page release (16 MiB) gives back all its pages.
+TEST_F(ReplaceTableTest, CloseProjectGivesBackTheMemoryOfATableLargerThanOneStep) {
+    SQLiteDatabase& db = *session.MyDataBase;
+    const qint64 empty = number("PRAGMA page_count");
+    ASSERT_TRUE(db.execute("CREATE TABLE big (v varchar)").ok());
+    ASSERT_TRUE(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000) "
+                           "INSERT INTO big SELECT hex(randomblob(500)) FROM n")
+                    .ok());
+    ASSERT_GT(number("PRAGMA page_count") * number("PRAGMA page_size"), 20ll << 20);
+    SqlTableDropAll(session);
+    EXPECT_EQ(number("PRAGMA freelist_count"), 0);
+    EXPECT_LE(number("PRAGMA page_count"), empty + 1);
 }
 
 TEST_F(ReplaceTableTest, TheMemoryOfAReplacedOrDroppedTableIsGivenBack) {
@@ -162,6 +452,7 @@ TEST_F(ReplaceTableTest, SettingsThatCannotMakeOneTableAreRefusedBeforeAnythingC
          "The table name \"\"x\".sales\" holds a \".\" outside quotes, which SQLite reads as the name of another "
          "database: please choose a name without it."},
         {"", {"id", "name"}, "The table has no name: please give it one."},
+        {"   ", {"id", "name"}, "The table has no name: please give it one."},
         {"sales", {"id", "select"},
          "The column name \"select\" cannot be used (near \"select\": syntax error): please rename the column or leave "
          "it out."},
@@ -251,6 +542,59 @@ TEST_F(ReplaceTableTest, ShadowTablesOfAFullTextTableAreNotListedAndCloseProject
     SqlTableDropAll(session);
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
     EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master"), QStringList{"0"});
+}
+
+}  // namespace
+
+namespace {
+
+// SQLite's own count of the memory it holds, turned on before SQLite starts (the program turns it
+// off, which SQLite refuses once it runs). Each test runs in a process of its own.
+class ReplaceMemoryTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_EQ(sqlite3_shutdown(), SQLITE_OK);
+        ASSERT_EQ(sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1), SQLITE_OK);
+        ASSERT_EQ(sqlite3_initialize(), SQLITE_OK);
+        startedWithProjectsRoot();
+        ASSERT_TRUE(session.MyDataBase->connect());
+    }
+
+    qint64 tableBytes(const QString& table) {
+        auto rs = session.MyDataBase->select(
+            QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name = '%1'").arg(table));
+        return rs && rs->recordCount() == 1 ? rs->value(0, 0).toLongLong() : -1;
+    }
+};
+
+// While a table is replaced, the working database holds the old and the new table and not a
+// third copy of the old one (as a journal of its overwritten pages would be).
+TEST_F(ReplaceMemoryTest, AReplaceHoldsTheOldAndTheNewTableAndNoMore) {
+    // Larger than one step of the release of free pages that follows the replace (16 MiB), whose
+    // own journal is bounded by that step.
+    QByteArray bytes("id,name,city,note\n");
+    for (int i = 0; i < 500000; ++i)
+        bytes += QByteArray::number(i) + ",name" + QByteArray::number(i) + ",a city of some length,a note of some "
+                                                                            "length too\n";
+    const QString data = writeFile("mem/sales.csv", bytes);
+    ModuleFileProcess::DataFilesFromDrop(session, {data});
+    const qint64 table = tableBytes("sales");
+    ASSERT_GT(table, 32 << 20);
+    sqlite3_int64 before = 0;
+    sqlite3_int64 peak = 0;
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &before, &peak, 1), SQLITE_OK);
+    ModuleFileProcess::DataFilesFromDrop(session, {data});
+    sqlite3_int64 now = 0;
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 0), SQLITE_OK);
+    ASSERT_EQ(host.messages, QStringList{"Replacing existing Table: sales"});
+    // The new table, as large as the old one, one step of the release (16 MiB of moved pages) and
+    // a little besides (statements, the schema, the map of the pages) is what the replace may add
+    // at its peak.
+    EXPECT_LT(peak - before, table + (16 << 20) + table / 10)
+        << "peak added " << (peak - before) << " for a table of " << table;
+    // The old table's memory is given back afterwards.
+    EXPECT_LT(now - before, table / 10) << "kept " << (now - before);
 }
 
 }  // namespace

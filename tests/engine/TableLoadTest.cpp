@@ -218,15 +218,16 @@ TEST_F(TableLoadTest, ARefusedRowLeavesTheRowsBeforeItPendingAndTheRestOfTheFile
     EXPECT_EQ(road.session.sqlLog.lines(), (QStringList{"earlier entry", "Skipped - Columns <>", "wrong after the refused row"}));
     EXPECT_EQ(road.host.updateSQLinfoCount, 0);
 
-    // The next load keeps those rows, even when it fails itself.
+    // The next load keeps those rows, even when it fails itself: here SQLite refuses its table.
+    sqlite3_limit(road.session.MyDataBase->handle(), SQLITE_LIMIT_COLUMN, 2);
     const QString wider = writeFile("wider.csv", "a,b,c\n1,2,3\n");
     EXPECT_THROW(loadStreamed(road, wider,
                               [](ClassDataFile& r) {
-                                  delimited(",", {true, true})(r);
+                                  delimited(",", {true, true, true})(r);
                                   r.TableNameChosen = "w";
-                                  r.DelimiterGuessedFieldUbound = 2;  // rows wider than the include entries
                               }),
-                 std::out_of_range);
+                 LoadRefused);
+    sqlite3_limit(road.session.MyDataBase->handle(), SQLITE_LIMIT_COLUMN, 2000);
     EXPECT_FALSE(road.session.MyDataBase->inTransaction());
     EXPECT_EQ(road.rows("SELECT count(*) FROM t"), (QList<QStringList>{{"20000"}}));
     EXPECT_EQ(road.tables(), QStringList{"t"});  // the failed table is undone
@@ -269,28 +270,29 @@ TEST_F(TableLoadTest, AnErrorMidWayUndoesTheTableAndItsRows) {
     EXPECT_TRUE(road.host.messages.isEmpty());
 }
 
-// Settings the rows cannot be written with: an include entry missing for a column or a field, or
-// a header line to leave out of a file without lines. The load stops, and the table it was to
-// replace is as it was, with nothing beside it and no transaction left open.
+// Settings the rows cannot be written with: an include entry missing for a column or a field
+// (refused before anything is done, with the reason), or a header line to leave out of a file
+// without lines. The load stops, and the table it was to replace is as it was, with nothing beside
+// it and no transaction left open.
 TEST_F(TableLoadTest, SettingsOutOfRangeOfTheFileLeaveTheReplacedTableAsItWas) {
     const struct {
         const char* what;
         QByteArray bytes;
         Settings settings;
-        QStringList messages;
+        QString refusal;  // empty: no reason the program can give
     } cases[] = {
         {"a column without an include entry", "a,b,c\n1,2,3\n",
          [](ClassDataFile& r) {
              delimited(",", {true, true, true})(r);
              r.HeadersInclude.removeLast();
          },
-         {}},
+         "its settings do not agree with each other: 3 column names, 2 include entries and 3 fields to a line"},
         {"rows with more fields than include entries", "a,b,c\n1,2,3\n4,5,6\n",
          [](ClassDataFile& r) {
              delimited(",", {true, true})(r);
              r.DelimiterGuessedFieldUbound = 2;
          },
-         {"Replacing existing Table: t"}},
+         "its settings do not agree with each other: 2 column names, 2 include entries and 3 fields to a line"},
         {"a fixed-width header line to leave out of an empty file", "",
          [](ClassDataFile& r) {
              r.IsFixedWidth = true;
@@ -310,11 +312,20 @@ TEST_F(TableLoadTest, SettingsOutOfRangeOfTheFileLeaveTheReplacedTableAsItWas) {
         ASSERT_TRUE(db.execute("CREATE TABLE t (old varchar)").ok());
         ASSERT_TRUE(db.execute("INSERT INTO t VALUES ('kept')").ok());
         const QString path = writeFile(QStringLiteral("range%1.csv").arg(n++), c.bytes);
-        EXPECT_THROW(loadStreamed(road, path, c.settings), std::out_of_range) << c.what;
+        if (c.refusal.isEmpty()) {
+            EXPECT_THROW(loadStreamed(road, path, c.settings), std::out_of_range) << c.what;
+        } else {
+            try {
+                loadStreamed(road, path, c.settings);
+                ADD_FAILURE() << c.what << ": loaded";
+            } catch (const LoadRefused& refused) {
+                EXPECT_EQ(refused.reason(), c.refusal) << c.what;
+            }
+        }
         EXPECT_EQ(road.tables(), QStringList{"t"}) << c.what;
         EXPECT_EQ(road.rows("SELECT * FROM t"), QList<QStringList>{{"kept"}}) << c.what;
         EXPECT_FALSE(db.inTransaction()) << c.what;
-        EXPECT_EQ(road.host.messages, c.messages) << c.what;
+        EXPECT_TRUE(road.host.messages.isEmpty()) << c.what;
         EXPECT_EQ(road.session.sqlLog.lines(), QStringList{"earlier entry"}) << c.what;
         EXPECT_EQ(road.host.updateSQLinfoCount, 0) << c.what;
     }

@@ -10,6 +10,7 @@
 #include "import/ImportWidgets.h"
 #include "support/EngineTest.h"
 #include "support/QtPrinters.h"
+#include "gui/EnterKeys.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -376,6 +377,38 @@ TEST_F(ImportCustomTest, EnterInABoxTriesTheSettingsAndDoesNotAccept) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(column(*w, ImportColumnsModel::ColName), QStringList({"lo", "hi"}));
     EXPECT_EQ(column(*w, ImportColumnsModel::ColData), QStringList({"1", "2"}));
+}
+
+TEST_F(ImportCustomTest, ReturnOrKeypadEnterOnAFocusedButtonPressesThatButtonNotTrySettings) {
+    for (const EnterKey& k : kEnterKeys) {
+        SCOPED_TRACE(k.name);
+        ClassDataFile r = recordOf({"a,b", "1,2"});
+        auto w = open(r);
+        w->TextFieldDelimiter->setText(QStringLiteral(","));
+        w->TextFieldFieldCount->setText(QStringLiteral("2"));
+        QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+        // A name typed into the list, which Try Settings would rebuild away.
+        w->ListboxColumnsModel->setData(w->ListboxColumnsModel->index(0, ImportColumnsModel::ColName),
+                                        QStringLiteral("typed"));
+        w->activateWindow();
+
+        w->PushButtonHelp->setFocus();
+        ASSERT_EQ(w->focusWidget(), w->PushButtonHelp);
+        QTest::keyClick(w->PushButtonHelp, k.key, k.modifiers);
+        ASSERT_NE(helpWindow(), nullptr);
+        EXPECT_TRUE(helpWindow()->isVisible());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->Cancelled);
+        delete helpWindow();
+
+        w->activateWindow();
+        w->PushButtonAccept->setFocus();
+        ASSERT_EQ(w->focusWidget(), w->PushButtonAccept);
+        QTest::keyClick(w->PushButtonAccept, k.key, k.modifiers);
+        EXPECT_FALSE(w->Cancelled);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(r.HeadersCured, QStringList({"typed", "field_name1"}));
+    }
 }
 
 // ---- The sample's menu -------------------------------------------------------------------------

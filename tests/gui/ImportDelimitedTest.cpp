@@ -8,6 +8,7 @@
 #include "gui/ModalDriver.h"
 #include "support/EngineTest.h"
 #include "support/QtPrinters.h"
+#include "gui/EnterKeys.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -633,6 +634,27 @@ TEST_F(ImportDelimitedTest, ModalRunReturnsAcceptedChoicesOrCancelled) {
         EXPECT_TRUE(w.Cancelled);
         EXPECT_TRUE(r.TableNameChosen.isEmpty());
         EXPECT_TRUE(r.HeadersInclude.isEmpty());
+    }
+}
+
+TEST_F(ImportDelimitedTest, ReturnOrKeypadEnterOnTheFocusedAcceptOrInTheTableNameAccepts) {
+    for (const EnterKey& k : kEnterKeys) {
+        for (bool onButton : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (onButton ? " on Accept" : " in the table name"));
+            ClassDataFile r = peopleRecord();
+            WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            w.activateWindow();
+            QWidget* place = onButton ? static_cast<QWidget*>(w.PushButtonAccept) : w.TextFieldTableName;
+            place->setFocus();
+            ASSERT_EQ(w.focusWidget(), place);
+            QTest::keyClick(place, k.key, k.modifiers);
+            EXPECT_FALSE(w.Cancelled);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(r.TableNameChosen, QStringLiteral("people"));
+            EXPECT_EQ(r.HeadersInclude, QList<bool>({true, true, false}));
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include "gui/ShellFixture.h"
 #include "import/ImportWidgets.h"
 #include "import/WindowImportFixedWidthHelp.h"
+#include "support/QtPrinters.h"
+#include "gui/EnterKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -605,48 +607,62 @@ TEST_F(ImportFixedWidthTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEve
     }
 }
 
-TEST_F(ImportFixedWidthTest, ReturnWithNothingMarkedOrOutsideAButtonStartsNoLoad) {
-    ClassDataFile r = fixedRecord(QStringLiteral("edge.txt"), {"0001 Ann   Oslo", "0002 Bob   Rome"});
-    WindowImportFixedWidth w(r, false, folder());
-    showWindow(w);
-    w.activateWindow();
-    // A field that Accept would take as it is.
-    w.ListboxFieldsModel->addMarkedField(0, 4);
-    const QString marking = w.TextAreaTabEditor->toPlainText();
+TEST_F(ImportFixedWidthTest, ReturnOrKeypadEnterPressesAFocusedButtonAndStartsNoLoadElsewhere) {
+    for (const EnterKey& k : kEnterKeys) {
+        SCOPED_TRACE(k.name);
+        ClassDataFile r = fixedRecord(QStringLiteral("edge.txt"), {"0001 Ann   Oslo", "0002 Bob   Rome"});
+        WindowImportFixedWidth w(r, false, folder());
+        showWindow(w);
+        w.activateWindow();
+        // A field that Accept would take as it is.
+        w.ListboxFieldsModel->addMarkedField(0, 4);
+        const QString marking = w.TextAreaTabEditor->toPlainText();
 
-    // A click on the marking line leaves a caret and no selection; Return and Enter do nothing.
-    QTextEdit* line = w.TextAreaTabEditor;
-    line->setFocus();
-    QTextCursor caret = line->textCursor();
-    caret.setPosition(6);
-    line->setTextCursor(caret);
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        QTest::keyClick(line, key);
-        QTest::keyClick(line, key, Qt::KeypadModifier);
+        // A click on the marking line leaves a caret and no selection; the key, with or without
+        // the keypad's flag, does nothing.
+        QTextEdit* line = w.TextAreaTabEditor;
+        line->setFocus();
+        QTextCursor caret = line->textCursor();
+        caret.setPosition(6);
+        line->setTextCursor(caret);
+        QTest::keyClick(line, k.key);
+        QTest::keyClick(line, k.key, Qt::KeypadModifier);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Cancelled);
+        EXPECT_EQ(w.ListboxFieldsModel->rowCount(), 1);
+        EXPECT_EQ(line->textCursor().position(), 6);
+        EXPECT_EQ(line->toPlainText(), marking);
+
+        // Nor in the table name or the field list.
+        for (QWidget* place : {static_cast<QWidget*>(w.TextFieldTableName), static_cast<QWidget*>(w.ListboxFields)}) {
+            place->setFocus();
+            QTest::keyClick(place, k.key, k.modifiers);
+            EXPECT_TRUE(w.isVisible()) << place->metaObject()->className();
+            EXPECT_TRUE(w.Cancelled) << place->metaObject()->className();
+        }
+        EXPECT_TRUE(r.HeadersCured.isEmpty());
+        EXPECT_TRUE(r.TableNameChosen.isEmpty());
+
+        // On a focused button it presses that button: the template import asks for its file,
+        // and nothing else happens.
+        {
+            ModalDriver driver;
+            driver.then(ModalDriver::cancel());
+            w.PushButtonTemplateImport->setFocus();
+            ASSERT_EQ(w.focusWidget(), w.PushButtonTemplateImport);
+            QTest::keyClick(w.PushButtonTemplateImport, k.key, k.modifiers);
+            EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Select file with Fixed Width layout")});
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.Cancelled);
+        }
+        w.activateWindow();
+        w.PushButtonAccept->setFocus();
+        ASSERT_EQ(w.focusWidget(), w.PushButtonAccept);
+        QTest::keyClick(w.PushButtonAccept, k.key, k.modifiers);
+        EXPECT_FALSE(w.Cancelled);
+        EXPECT_EQ(r.HeadersCured, QStringList{QStringLiteral("FieldAt1")});
+        EXPECT_EQ(r.TableNameChosen, QStringLiteral("edge"));
     }
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.Cancelled);
-    EXPECT_EQ(w.ListboxFieldsModel->rowCount(), 1);
-    EXPECT_EQ(line->textCursor().position(), 6);
-    EXPECT_EQ(line->toPlainText(), marking);
-
-    // Nor in the table name or the field list.
-    for (QWidget* place : {static_cast<QWidget*>(w.TextFieldTableName), static_cast<QWidget*>(w.ListboxFields)}) {
-        place->setFocus();
-        QTest::keyClick(place, Qt::Key_Return);
-        EXPECT_TRUE(w.isVisible()) << place->metaObject()->className();
-        EXPECT_TRUE(w.Cancelled) << place->metaObject()->className();
-    }
-    EXPECT_TRUE(r.HeadersCured.isEmpty());
-    EXPECT_TRUE(r.TableNameChosen.isEmpty());
-
-    // Return on a focused button presses that button.
-    w.PushButtonAccept->setFocus();
-    ASSERT_EQ(w.focusWidget(), w.PushButtonAccept);
-    QTest::keyClick(w.PushButtonAccept, Qt::Key_Return);
-    EXPECT_FALSE(w.Cancelled);
-    EXPECT_EQ(r.HeadersCured, QStringList{QStringLiteral("FieldAt1")});
-    EXPECT_EQ(r.TableNameChosen, QStringLiteral("edge"));
 }
 
 TEST_F(ImportFixedWidthTest, RememberIsShownOnlyWhenOffered) {

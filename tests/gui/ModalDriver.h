@@ -4,16 +4,24 @@
 // by its title) and handed to the next queued step; with no step left a message box gets its
 // escape button and any other window is closed. A step runs from the event loop, so it may
 // itself open a further modal window, which the driver then handles in turn.
+//
+// ModalGuard (one for the whole test run, made in main.cpp) fails the running test at once when a
+// modal window blocks it with nobody to answer: no driver alive, or a window the driver acted on
+// that stayed up.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 
 class ModalDriver : public QObject {
 public:
@@ -39,6 +47,11 @@ public:
 
     // Every modal window seen: a message box's text, else the window's title.
     QStringList seen;
+
+    // Whether the driver alive now looks after the modal window: one it has not acted on yet
+    // (it will) or the window under test that was up before it came (the test works that one).
+    // A window it acted on that is still up is no longer its business.
+    static bool looksAfter(const QWidget* w) { return active_ && w != active_->last_; }
 
     // ---- Common steps ----
     static Step clickButton(const QString& caption) {
@@ -122,4 +135,66 @@ private:
     QTimer timer_;
     QPointer<QWidget> last_;
     std::deque<Step> steps_;
+};
+
+// Fails the running test when a modal window holds it up with nobody to answer the window, and
+// closes that window so that the test goes on and ends instead of waiting in exec() forever.
+//
+// Only a window up while the test waits in a nested event loop (exec() of that window or of one
+// above it) counts: a modal window a test shows and works directly is the test's own. A window a
+// driver looks after (ModalDriver::looksAfter) is left to the driver. A window that stays up
+// kGraceMs with nobody to answer it is taken as forgotten: a test that works a modal window from a
+// timer of its own (QTimer::singleShot(0, ...)) closes it long before that.
+class ModalGuard : public QObject {
+public:
+    static constexpr int kGraceMs = 300;
+
+    ModalGuard() {
+        timer_.setInterval(25);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        timer_.start();
+    }
+    ModalGuard(const ModalGuard&) = delete;
+    ModalGuard& operator=(const ModalGuard&) = delete;
+
+private:
+    // A message box by its title and text, any other window by its class and title.
+    static QString describe(const QWidget* w) {
+        if (const auto* box = qobject_cast<const QMessageBox*>(w))
+            return QStringLiteral("message box \"%1\": %2").arg(box->windowTitle(), box->text());
+        return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    }
+
+    void tick() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || QThread::currentThread()->loopLevel() == 0 || ModalDriver::looksAfter(w)) {
+            watched_ = nullptr;
+            return;
+        }
+        if (w != watched_) {
+            watched_ = w;
+            upFor_.start();
+            return;
+        }
+        if (upFor_.elapsed() < kGraceMs) return;
+        watched_ = nullptr;
+        ADD_FAILURE() << "A modal window that nobody answers held the test up and was closed: "
+                      << describe(w).toStdString();
+        // Closed from the event loop, as a driver's step would be: closing may itself bring up a
+        // further window, which the guard then meets in turn.
+        QPointer<QWidget> target = w;
+        QTimer::singleShot(0, this, [target] {
+            if (!target) return;
+            target->close();  // what Escape or the close box does
+            if (!target || !target->isVisible()) return;
+            if (auto* dialog = qobject_cast<QDialog*>(target.data()))
+                dialog->reject();  // a message box without an escape button refuses close()
+            else
+                target->hide();
+        });
+    }
+
+    QTimer timer_;
+    QPointer<QWidget> watched_;
+    QElapsedTimer upFor_;
 };

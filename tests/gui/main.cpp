@@ -1,6 +1,8 @@
 // Entry point of the widget tests: one application object (offscreen platform) for every test.
 // Standard locations are redirected, and the home folder points at a temporary folder, so that
-// no test touches the real home folder (Documents included).
+// no test touches the real home folder (Documents included). A modal window left unanswered fails
+// the running test (ModalGuard, gui/ModalDriver.h).
+#include "gui/ModalDriver.h"
 #include "workbench/App.h"
 
 #include <QStandardPaths>
@@ -32,5 +34,8 @@ int main(int argc, char** argv) {
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    // A modal window that nobody answers fails its test at once instead of holding it up until
+    // the test runner's time limit.
+    ModalGuard modalGuard;
     return RUN_ALL_TESTS();
 }

@@ -23,6 +23,7 @@ void ScriptHost::showSqlLog(const SqlLog& log) {
 void ScriptHost::updateSQLinfo() {
     calls << QStringLiteral("updateSQLinfo");
     ++updateSQLinfoCount;
+    if (onUpdateSQLinfo) onUpdateSQLinfo();
 }
 
 void ScriptHost::sqlRecordNames() {

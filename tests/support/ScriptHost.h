@@ -71,6 +71,8 @@ public:
     }
     // Runs at each yield of a long loop (for example to change a file while it is read).
     std::function<void()> onYield;
+    // Runs when the engine asks for the overview to be brought up to date (after a load's commit).
+    std::function<void()> onUpdateSQLinfo;
 
     // What an import window's Accept writes when the user changes nothing: the proposed table
     // name, every column included, the analysis' column names under the "Simplified" rule.
