@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 WindowExport::WindowExport(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
@@ -67,14 +66,9 @@ void WindowExport::done(int result) {
     QDialog::done(result);
 }
 
-bool WindowExport::SaveReport(const QString& path, QChar separator) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!ExportData.writeTo(file, separator, &session_.yield)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+FileWrite::Outcome WindowExport::SaveReport(const QString& path, QChar separator) {
+    return FileWrite::writeWhole(
+        path, [this, separator](QIODevice& out) { return ExportData.writeTo(out, separator, &session_.yield); });
 }
 
 void WindowExport::PushButtonSave_Action() {
@@ -90,8 +84,9 @@ void WindowExport::PushButtonSave_Action() {
         reject();
         return;
     }
-    if (!SaveReport(path, separator())) {
-        session_.host().messageBox(QStringLiteral("Unable to save. File may already be open?"));
+    if (const FileWrite::Outcome written = SaveReport(path, separator()); !written) {
+        session_.host().messageBox(QStringLiteral("Unable to save. File may already be open? (") + written.reason +
+                                   QLatin1Char(')'));
         return;
     }
     FileActivity::add(session_.host(), path, QStringLiteral("Export Saved"));

@@ -5,6 +5,7 @@
 // user may try again with either separator.
 
 #include "engine/ExportReport.h"
+#include "engine/FileWrite.h"
 
 #include <QDialog>
 
@@ -44,8 +45,8 @@ public:
 
     void done(int result) override;
 
-    // Writes the report to the file atomically: the old file survives a failed write.
-    bool SaveReport(const QString& path, QChar separator);
+    // Writes the report to the file, whole or not at all: the old file survives a failed write.
+    FileWrite::Outcome SaveReport(const QString& path, QChar separator);
 
 protected:
     void showEvent(QShowEvent* event) override;

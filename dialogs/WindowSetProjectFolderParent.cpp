@@ -135,12 +135,15 @@ void WindowSetProjectFolderParent::Event_Close() {
         if (!QFileInfo::exists(root) && FolderCanBeMade(root)) QDir().mkpath(root);
     }
     const QString& PreferencesFile = project.PreferencesFile;
-    if (ModuleFileProcess::WritePreferencesFile(project, QDir::toNativeSeparators(root))) {
+    const FileWrite::Outcome written =
+        ModuleFileProcess::WritePreferencesFile(project, QDir::toNativeSeparators(root));
+    if (written) {
         FileActivity::add(session_.host(), PreferencesFile, QStringLiteral("Preferences Saved"));
     } else {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ostrel"),
                         QStringLiteral("The preferences file could not be written: ") +
-                            QDir::toNativeSeparators(PreferencesFile),
+                            QDir::toNativeSeparators(PreferencesFile) + QStringLiteral(" (") + written.reason +
+                            QLatin1Char(')'),
                         QMessageBox::Ok, this);
         box.exec();
     }

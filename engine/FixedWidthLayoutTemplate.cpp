@@ -1,10 +1,10 @@
 #include "engine/FixedWidthLayoutTemplate.h"
 
+#include "engine/FileWrite.h"
 #include "engine/LineSplitter.h"
 #include "engine/TextLines.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStringList>
 #include <exception>
 
@@ -71,13 +71,10 @@ QByteArray sampleTemplate() {
 }
 
 QString writeSampleTemplate(const QString& path) {
-    QSaveFile file(path);
-    const QByteArray bytes = sampleTemplate();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return {};
-    const QString reason = file.errorString();
-    file.cancelWriting();
+    const FileWrite::Outcome written = FileWrite::writeWhole(path, sampleTemplate());
+    if (written) return {};
     return QStringLiteral("The template could not be written: ") + QDir::toNativeSeparators(path) +
-           (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
+           QStringLiteral(" (") + written.reason + QLatin1Char(')');
 }
 
 }  // namespace FixedWidthLayout

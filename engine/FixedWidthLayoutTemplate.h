@@ -48,7 +48,8 @@ ReadResult readTemplateFile(const QString& path);
 QByteArray sampleTemplate();
 
 // Writes the sample template to `path`, replacing a file of that name; the write is atomic, so a
-// failed write leaves an old file as it was. Returns the empty text on success, else a message.
+// failed write leaves an old file as it was. Returns the empty text on success, else a message
+// naming the file and the reason.
 QString writeSampleTemplate(const QString& path);
 
 }  // namespace FixedWidthLayout

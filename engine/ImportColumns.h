@@ -24,8 +24,10 @@ struct ImportColumnRow {
 };
 
 namespace ImportColumns {
-// For each name, whether another name of the list equals it, letter case ignored (compared
-// case-folded, so "Straße" and "STRASSE" are equal too). Such columns are never both included.
+// For each name, whether another name of the list equals it, letter case ignored: the names are
+// compared case-folded letter for letter (QString::toCaseFolded), so "Name" and "NAME" are equal,
+// as are "Straße" and "STRAẞE" or "ΟΔΟΣ" and "οδος"; a letter is never taken for two, so
+// "Straße" and "STRASSE" are different names. Such columns are never both included.
 QList<bool> NamesUsedTwice(const QStringList& names);
 }  // namespace ImportColumns
 

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace ModuleFileProcess {
@@ -114,18 +113,12 @@ QString ProjectSubfolder(const ProjectState& project, const QString& name) {
     return childPath(project.ProjectFolderSelected, name);
 }
 
-bool WritePreferencesFile(const ProjectState& project, const QString& root) {
+FileWrite::Outcome WritePreferencesFile(const ProjectState& project, const QString& root) {
     const QString& PreferencesFile = project.PreferencesFile;
-    if (PreferencesFile.isEmpty()) return false;
+    if (PreferencesFile.isEmpty()) return {false, QStringLiteral("no preferences file is known")};
     QDir().mkpath(QFileInfo(PreferencesFile).absolutePath());
-    QSaveFile file(PreferencesFile);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray line = (preferencesKey + QLatin1Char('=') + nativePath(root)).toUtf8() + "\r\n";
-    if (file.write(line) != line.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FileWrite::writeWhole(PreferencesFile, line);
 }
 
 }  // namespace ModuleFileProcess

@@ -1,6 +1,7 @@
 #pragma once
 // Preferences file and project folders.
 
+#include "engine/FileWrite.h"
 #include "engine/Session.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ inline bool ProjectIsOpen(const ProjectState& project) { return project.ProjectO
 // The child "Data Sources" (etc.) of the current project folder (the root while none is open).
 QString ProjectSubfolder(const ProjectState& project, const QString& name);
 // Writes the preferences file: one line "ProjectFolderParent=" + root's native path + CR LF;
-// atomic, the folder made when missing. Returns false when it could not be written (the old file
-// then stays). Adds no file-activity row: the caller does that.
-bool WritePreferencesFile(const ProjectState& project, const QString& root);
+// atomic, the folder made when missing. Returns false, with the reason, when it could not be
+// written (the old file then stays). Adds no file-activity row: the caller does that.
+FileWrite::Outcome WritePreferencesFile(const ProjectState& project, const QString& root);
 }  // namespace ModuleFileProcess

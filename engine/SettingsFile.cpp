@@ -1,10 +1,10 @@
 #include "engine/SettingsFile.h"
 
+#include "engine/FileWrite.h"
 #include "engine/Projects.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <limits>
 #include <stdexcept>
 
@@ -159,11 +159,9 @@ void SavedSettingsWriteDataConfFile(const ProjectState& project, const QString& 
     QByteArray bytes;
     for (const auto& [key, value] : lines) bytes += (QLatin1String(key) + separator + value).toUtf8() + "\r\n";
 
-    // Written beside the old file and renamed over it, so a failure leaves the old file whole.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot write settings file " + target.toStdString() + ": " +
-                                 file.errorString().toStdString());
+    // A failure leaves the old file (or none) as it was.
+    if (const FileWrite::Outcome written = FileWrite::writeWhole(target, bytes); !written)
+        throw std::runtime_error(written.reason.toStdString());
 }
 
 DataFilePtr SavedSettingsReadDataConfFile(const ProjectState& project, const QString& dataFilePath) {

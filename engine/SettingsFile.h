@@ -9,7 +9,8 @@ namespace ModuleFileProcess {
 // Writes the fourteen "key==value" lines (CR LF) for the data file's name, atomically. Returns
 // silently when the target is not writeable (no current folder, "Data Sources" missing or not
 // writeable, or an existing settings file with every write bit off); throws std::runtime_error
-// when writing fails, and the old file then stays as it was.
+// when writing fails, its what() the reason in the system's words ("No space left on device"),
+// and the old file (or none) then stays as it was.
 void SavedSettingsWriteDataConfFile(const ProjectState& project, const QString& dataFilePath,
                                     const ClassDataFile& settings);
 // Reads the settings file for the data file's name into a new record; throws on a line holding a

@@ -5,9 +5,12 @@
 #include "engine/Session.h"
 #include "workbench/QueryFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -22,31 +25,75 @@ CommandOutcome showFailure(Session& session, const QString& reason) {
     return CommandOutcome::Failed;
 }
 
-// The scratch copy a save writes beside its target, and that copy's journal: "<name>.saving-"
-// followed by six characters.
-QString scratchPattern(const QString& fileName) { return fileName + QStringLiteral(".saving-XXXXXX"); }
+const QString scratchInfix = QStringLiteral(".saving-");
+constexpr qsizetype kRandomPart = 8;
+constexpr qsizetype kCheckPart = 8;
+const QString journalSuffix = QStringLiteral("-journal");
+
+// The check part of a scratch copy's name: the start of a digest of the target's name and the
+// random part. A file of the user's does not carry it by chance, whatever it is called.
+QString scratchCheck(const QString& targetFileName, QStringView random) {
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(QByteArrayView("Ostrel: scratch copy of a save\n"));
+    digest.addData(targetFileName.toUtf8());
+    digest.addData(QByteArrayView("\n"));
+    digest.addData(random.toUtf8());
+    return QString::fromLatin1(digest.result().toHex().left(kCheckPart));
+}
+
+// Whether the name is one a save gives its scratch copy of the target.
+bool isScratchCopyName(const QString& targetFileName, const QString& name) {
+    const QString prefix = targetFileName + scratchInfix;
+    if (name.size() != prefix.size() + kRandomPart + kCheckPart || !name.startsWith(prefix)) return false;
+    const QStringView rest = QStringView(name).mid(prefix.size());
+    return rest.mid(kRandomPart) == scratchCheck(targetFileName, rest.left(kRandomPart));
+}
+
+// Whether the file holds what a save puts into its scratch copy: nothing yet, or a SQLite
+// database from its first bytes on (the copy writes the database's first page first).
+bool holdsWhatASaveWrites(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    static const QByteArray sqliteHeader("SQLite format 3\0", 16);
+    return file.size() == 0 || file.read(sqliteHeader.size()) == sqliteHeader;
+}
+
+// Whether two paths name the same file (also through links); false when either is missing.
+bool sameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(std::filesystem::path(a.toStdU16String()),
+                                                  std::filesystem::path(b.toStdU16String()), ec);
+    return !ec && same;
+}
 
 // Removes the scratch copies (and their journals) that an interrupted save of `target` left
-// beside it: a save that was killed half-way never got to remove its own.
-void removeLeftScratchCopies(const QFileInfo& target) {
+// beside it: a save that was killed half-way never got to remove its own. Only files this program
+// made go: the name must carry the check a save gives it, a copy must hold nothing or a SQLite
+// database, and the working database (opened, say, from such a copy to get it back) and its
+// journal are never touched.
+void removeLeftScratchCopies(const QFileInfo& target, const QString& workingFile) {
     QDir folder(target.absolutePath());
-    const QString prefix = target.fileName() + QStringLiteral(".saving-");
-    constexpr int kRandomPart = 6;
+    const QString prefix = target.fileName() + scratchInfix;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!name.startsWith(prefix)) continue;
-        const qsizetype rest = name.size() - prefix.size();
-        if (rest == kRandomPart || (rest == kRandomPart + 8 && name.endsWith(QLatin1String("-journal"))))
-            folder.remove(name);
+        const bool journal = name.endsWith(journalSuffix);
+        const QString copyName = journal ? name.chopped(journalSuffix.size()) : name;
+        if (!isScratchCopyName(target.fileName(), copyName)) continue;
+        const QString copyPath = folder.filePath(copyName);
+        if (sameFile(copyPath, workingFile)) continue;
+        if (!journal && !holdsWhatASaveWrites(copyPath)) continue;
+        folder.remove(name);
     }
 }
 
-bool samePath(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) return false;
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 }  // namespace
+
+QString ScratchCopyName(const QString& targetFileName) {
+    const QString random =
+        QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), kRandomPart, 16, QLatin1Char('0'));
+    return targetFileName + scratchInfix + random + scratchCheck(targetFileName, random);
+}
 
 CommandOutcome SaveDatabase(Session& session) {
     if (!QueryFiles::ProjectGuard(session)) return CommandOutcome::Refused;
@@ -68,7 +115,7 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     if (!working || !working->connect()) return showFailure(session, QStringLiteral("no working database"));
     working->commit();
 
-    if (samePath(path, working->databaseFile())) {
+    if (sameFile(path, working->databaseFile())) {
         // The working database is this very file: after the commit it already holds everything.
         FileActivity::add(session.host(), path, QStringLiteral("DB Saved"));
         session.host().messageBox(QStringLiteral("Save completed"));
@@ -79,11 +126,18 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     if (target.exists() && !target.isFile())
         return showFailure(session, QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
     // The copy goes into a new file beside the target; the target is replaced only by a finished copy.
-    removeLeftScratchCopies(target);
-    QTemporaryFile scratch(target.absolutePath() + QLatin1Char('/') + scratchPattern(target.fileName()));
-    if (!scratch.open()) return showFailure(session, scratch.errorString());
-    const QString scratchPath = scratch.fileName();
-    scratch.close();
+    removeLeftScratchCopies(target, working->databaseFile());
+    QString scratchPath;
+    for (int attempt = 0; scratchPath.isEmpty(); ++attempt) {
+        QFile scratch(target.absoluteDir().filePath(ScratchCopyName(target.fileName())));
+        if (scratch.open(QIODevice::WriteOnly | QIODevice::NewOnly)) scratchPath = scratch.fileName();
+        else if (!scratch.exists() || attempt == 100) return showFailure(session, scratch.errorString());
+    }
+    // Until it has become the target, the scratch copy is removed whatever ends the save.
+    bool renamed = false;
+    const auto removeScratch = qScopeGuard([&] {
+        if (!renamed) QFile::remove(scratchPath);
+    });
     {
         SQLiteDatabase copy;
         copy.setDatabaseFile(scratchPath);
@@ -93,9 +147,10 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
         if (!working->backupInto(copy)) return showFailure(session, working->errorMessage());
     }  // the copy's connection is closed before the file moves
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(scratchPath.toStdU16String()), std::filesystem::path(path.toStdU16String()), ec);
+    std::filesystem::rename(std::filesystem::path(scratchPath.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), ec);
     if (ec) return showFailure(session, QString::fromStdString(ec.message()));
-    scratch.setAutoRemove(false);
+    renamed = true;
 
     FileActivity::add(session.host(), path, QStringLiteral("DB Saved"));
     session.host().messageBox(QStringLiteral("Save completed"));

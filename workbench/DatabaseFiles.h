@@ -3,9 +3,12 @@
 //
 // Load opens and probes the chosen file before anything is replaced: a file that is not a
 // readable SQLite database leaves the working database and its tables as they were.
-// Save copies the working database into a temporary file beside the target and renames it into
+// Save copies the working database into a scratch copy beside the target and renames it into
 // place only once the copy is complete, so a failed save never destroys an existing file;
-// "Save completed" and the "DB Saved" row appear only after a finished copy.
+// "Save completed" and the "DB Saved" row appear only after a finished copy. Before it starts, a
+// save removes the scratch copies an interrupted save of the same target left: only files whose
+// names carry the check a save gives its copies (ScratchCopyName) and that hold nothing or a
+// SQLite database, and never the working database's own file.
 //
 // Both commands are refused while a data load runs; the main window also keeps them from running
 // while a query runs.
@@ -22,6 +25,9 @@ namespace DatabaseFiles {
 CommandOutcome SaveDatabase(Session& session);
 // Copies the whole working database into the file.
 CommandOutcome SaveDatabaseTo(Session& session, const QString& path);
+// A new name for a save's scratch copy of the file named `targetFileName`, beside it:
+// "<name>.saving-", eight random characters, and eight more that are a check of the name and those.
+QString ScratchCopyName(const QString& targetFileName);
 
 // Menu command Load Database: guard, open dialog in the project folder, then OpenDatabaseFrom.
 CommandOutcome OpenDatabase(Session& session);

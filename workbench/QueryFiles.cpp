@@ -2,6 +2,7 @@
 
 #include "engine/FileActivity.h"
 #include "engine/FileDialogs.h"
+#include "engine/FileWrite.h"
 #include "engine/Projects.h"
 #include "engine/Session.h"
 #include "engine/TextLines.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <exception>
 
@@ -104,21 +104,21 @@ CommandOutcome SaveQuery(Session& session, QueryTextArea& editor) {
 }
 
 CommandOutcome SaveQueryTo(Session& session, QueryTextArea& editor, const QString& path) {
-    auto fail = [&session] {
-        session.host().messageBox(QStringLiteral("Couldn't write"));
+    auto fail = [&session](const QString& reason) {
+        session.host().messageBox(QStringLiteral("Couldn't write (") + reason + QLatin1Char(')'));
         return CommandOutcome::Failed;
     };
     // A read-only file is not replaced (the atomic rename would otherwise go around its protection).
     const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isWritable())) return fail();
+    if (info.exists() && !info.isFile()) return fail(QStringLiteral("not a file"));
+    if (info.exists() && !info.isWritable()) return fail(QStringLiteral("the file is read-only"));
 
     const QString text = editor.toPlainText();
     QString content = text;
     if (editor.fileLineEnd() != QLatin1String("\n")) content.replace(QLatin1Char('\n'), editor.fileLineEnd());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail();
-    const QByteArray bytes = content.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) return fail();
+    // Every byte or nothing: a failed write leaves the old file as it was.
+    if (const FileWrite::Outcome written = FileWrite::writeWhole(path, content.toUtf8()); !written)
+        return fail(written.reason);
 
     FileActivity::add(session.host(), path, QStringLiteral("Query Saved"));
     editor.markSaved();

@@ -4,8 +4,8 @@
 //
 // A saved file holds the editor text exactly, with nothing added; its line ends are those of
 // the query file last loaded into the editor ("\n" until then), so a query loaded and saved
-// again is the same file byte for byte. Files are written atomically: a failed save reports
-// "Couldn't write" and leaves an existing file as it was.
+// again is the same file byte for byte. Files are written whole or not at all: a failed save
+// reports "Couldn't write" with the reason and leaves an existing file as it was.
 
 #include "workbench/CommandOutcome.h"
 
@@ -33,7 +33,7 @@ CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QStr
 // ".txt" ("Query.txt" when the text has no usable comment) in "Queries", then SaveQueryTo.
 CommandOutcome SaveQuery(Session& session, QueryTextArea& editor);
 // Writes the editor text to the file and marks the editor "Saved"; a failure shows
-// "Couldn't write" (Failed).
+// "Couldn't write (<reason>)" (Failed).
 CommandOutcome SaveQueryTo(Session& session, QueryTextArea& editor, const QString& path);
 
 // The line end a text uses most ("\n", "\r\n" or "\r"); "\n" for a text without line ends.

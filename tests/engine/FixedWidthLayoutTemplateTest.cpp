@@ -2,6 +2,7 @@
 #include "engine/FixedWidthLayoutTemplate.h"
 
 #include "support/EngineTest.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFileInfo>
 
@@ -50,6 +51,14 @@ TEST_F(FixedWidthLayoutTemplateTest, AFailedWriteIsReportedAndLeavesWhatWasThere
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // A disk that takes the file's first bytes only: the old template stays whole.
+    const QString old = writeFile(QStringLiteral("old.csv"), "FieldName,FieldStart,FieldLength\r\nid,1,4\r\n");
+    const QString message = withFileSizeLimit(16, [&] { return FixedWidthLayout::writeSampleTemplate(old); });
+    EXPECT_EQ(message, QStringLiteral("The template could not be written: ") + QDir::toNativeSeparators(old) +
+                           QStringLiteral(" (File too large)"));
+    EXPECT_EQ(readBytes(old), QByteArray("FieldName,FieldStart,FieldLength\r\nid,1,4\r\n"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.csv")});
 }
 
 TEST_F(FixedWidthLayoutTemplateTest, ParseTable) {

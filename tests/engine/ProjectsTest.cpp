@@ -1,5 +1,6 @@
 #include "engine/Projects.h"
 #include "support/EngineTest.h"
+#include "support/FileSizeLimit.h"
 
 #include <optional>
 
@@ -109,6 +110,17 @@ TEST_F(ProjectsTest, PreferencesFileThatCannotBeWritten) {
 
     session.project.PreferencesFile.clear();
     EXPECT_FALSE(WritePreferencesFile(session.project, root));
+
+    // A disk that takes the file's first bytes only: the old file stays whole, and the reason is given.
+    session.project.PreferencesFile = tmp.filePath("Full/ProjectFolderParent.ini");
+    const QByteArray old = ("ProjectFolderParent=" + root + "\r\n").toUtf8();
+    writeFile("Full/ProjectFolderParent.ini", old);
+    const FileWrite::Outcome written =
+        withFileSizeLimit(16, [&] { return WritePreferencesFile(session.project, tmp.filePath("Other/Ostrel Projects")); });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.reason, "File too large");
+    EXPECT_EQ(readBytes(session.project.PreferencesFile), old);
+    EXPECT_EQ(entries(tmp.filePath("Full")), QStringList{"ProjectFolderParent.ini"});
 }
 
 TEST_F(ProjectsTest, RewritingPreferencesReplacesTheFile) {

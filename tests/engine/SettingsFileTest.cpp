@@ -1,6 +1,8 @@
+#include "engine/LoadQueue.h"
 #include "engine/Projects.h"
 #include "engine/SettingsFile.h"
 #include "support/EngineTest.h"
+#include "support/FileSizeLimit.h"
 
 #include <functional>
 #include <limits>
@@ -268,6 +270,47 @@ TEST_F(SettingsFileTest, FailedWriteThrows) {
     ASSERT_TRUE(QDir().mkpath(confPath()));
     EXPECT_THROW(SavedSettingsWriteDataConfFile(session.project, dataFile, customers()), std::runtime_error);
     EXPECT_TRUE(QFileInfo(confPath()).isDir());
+}
+
+TEST_F(SettingsFileTest, AWriteTheDiskCannotTakeThrowsItsReasonAndKeepsTheOldFile) {
+    const QByteArray old = "TableNameChosen==old\r\n";
+    writeConf(old);
+    try {
+        withFileSizeLimit(64, [&] { SavedSettingsWriteDataConfFile(session.project, dataFile, customers()); });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "File too large");
+    }
+    EXPECT_EQ(readBytes(confPath()), old);
+    EXPECT_EQ(QDir(project + "/Data Sources").entryList(QDir::Files | QDir::Hidden), QStringList{"sales.csv.conf"});
+}
+
+// Through the loading road: the rows are in, the settings file is not, and the message says so
+// and why; no empty settings file is left to refuse the next load of the file.
+TEST_F(SettingsFileTest, RememberOnAFullDiskIsReportedAfterTheLoadAndLeavesNoSettingsFile) {
+    ReadSQLReservedWords(session);
+    ModuleLoadData::CreateDbObject(session);
+    host.importWindow = [](ImportWindowKind kind, ClassDataFile& r) {
+        ScriptHost::acceptAsProposed(kind, r);
+        r.SaveRequested = true;
+        return false;
+    };
+    const QString data = writeFile("in/sales.csv", "id,name\r\n1,Ann\r\n2,Bob\r\n");
+    withFileSizeLimit(64, [&] { DataFilesFromDrop(session, {data}); });
+    EXPECT_EQ(host.messages, QStringList{QDir::toNativeSeparators(data) +
+                                         " was loaded into table sales, but its settings file could not be written: "
+                                         "File too large"});
+    EXPECT_EQ(QDir(project + "/Data Sources").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{});
+    auto rows = session.MyDataBase->select("SELECT count(*) FROM sales");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->value(0, 0), "2");
+
+    // The next load asks again, and with room on the disk the settings are remembered.
+    host.messages.clear();
+    DataFilesFromDrop(session, {data});
+    EXPECT_EQ(host.importWindowsShown.size(), 2u);
+    EXPECT_EQ(host.messages, QStringList{"Replacing existing Table: sales"});
+    EXPECT_TRUE(readBytes(confPath()).endsWith("TableNameChosen==sales\r\n"));
 }
 
 }  // namespace

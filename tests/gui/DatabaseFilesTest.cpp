@@ -4,6 +4,7 @@
 #include "engine/LoadQueue.h"
 
 #include "EditorTestSupport.h"
+#include "support/FileSizeLimit.h"
 
 #include <sqlite3.h>
 #include <stdexcept>
@@ -109,6 +110,18 @@ TEST_F(DatabaseFilesTest, FailedSaveKeepsTheExistingFile) {
     EXPECT_TRUE(host.messages[0].startsWith("Database was not saved")) << host.messages[0].toStdString();
     EXPECT_TRUE(host.activity.empty());
     EXPECT_EQ(filesInProject(), (QStringList{"Precious.sqlite", "Work.sqlite"}));
+}
+
+TEST_F(DatabaseFilesTest, ASaveTheDiskCannotTakeKeepsTheExistingFile) {
+    const QString target = writeFile("Ostrel Projects/Sales/MyDatabase.sqlite", "precious bytes");
+    // The disk takes the copy's first page only.
+    EXPECT_EQ(withFileSizeLimit(4096, [&] { return DatabaseFiles::SaveDatabaseTo(session, target); }),
+              CommandOutcome::Failed);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith("Database was not saved: ")) << host.messages[0].toStdString();
+    EXPECT_EQ(readBytes(target), QByteArray("precious bytes"));
+    EXPECT_EQ(filesInProject(), QStringList{"MyDatabase.sqlite"});
+    EXPECT_TRUE(host.activity.empty());
 }
 
 TEST_F(DatabaseFilesTest, SaveOntoTheOpenedFileKeepsItsData) {
@@ -229,23 +242,73 @@ TEST_F(DatabaseFilesTest, CommandsNeedAnOpenProject) {
 
 TEST_F(DatabaseFilesTest, ASaveRemovesTheScratchCopiesAnInterruptedSaveLeftAndNothingElse) {
     const QString path = QDir(project).filePath("MyDatabase.sqlite");
-    // What a save killed half-way leaves beside its target, and files that only look alike.
-    const QStringList left{"MyDatabase.sqlite.saving-Ab12Cd", "MyDatabase.sqlite.saving-Ab12Cd-journal"};
-    const QStringList kept{"MyDatabase.sqlite.backup", "MyDatabase.sqlite.saving-notes.txt",
-                           "Other.sqlite.saving-Ab12Cd"};
-    for (const QString& name : left + kept) {
-        QFile file(QDir(project).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-    }
+    const QString saved = QDir(project).filePath("Saved.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, saved), CommandOutcome::Done);
+    const QByteArray database = readBytes(saved);
+    QFile::remove(saved);
+    // What saves killed half-way leave beside their target: a copy not yet written, one cut off
+    // after its first page, and a journal.
+    const QString empty = DatabaseFiles::ScratchCopyName("MyDatabase.sqlite");
+    const QString cut = DatabaseFiles::ScratchCopyName("MyDatabase.sqlite");
+    const std::pair<QString, QByteArray> left[] = {
+        {empty, ""}, {cut, database.left(4096)}, {cut + "-journal", QByteArray(512, '\0')}};
+    // The user's files that only look alike, databases among them: a copy kept under a name of the
+    // same shape, names of other shapes, a name of the right shape whose check does not fit, a
+    // copy of another target, and a copy whose name fits but that holds what no save writes.
+    QString wrongCheck = DatabaseFiles::ScratchCopyName("MyDatabase.sqlite");
+    wrongCheck[wrongCheck.size() - 1] = wrongCheck.endsWith('0') ? '1' : '0';
+    const QString notesInside = DatabaseFiles::ScratchCopyName("MyDatabase.sqlite");
+    const std::pair<QString, QByteArray> kept[] = {
+        {"MyDatabase.sqlite.saving-backup", database},
+        {"MyDatabase.sqlite.saving-Ab12Cd", database},
+        {"MyDatabase.sqlite.saving-backup-journal", QByteArray(512, '\0')},
+        {"MyDatabase.sqlite.backup", database},
+        {"MyDatabase.sqlite.saving-notes.txt", "notes"},
+        {wrongCheck, database},
+        {DatabaseFiles::ScratchCopyName("Other.sqlite"), database},
+        {notesInside, "my notes, not a database"},
+    };
+    for (const auto& [name, bytes] : left) ASSERT_FALSE(writeFile("Ostrel Projects/Sales/" + name, bytes).isEmpty());
+    for (const auto& [name, bytes] : kept) ASSERT_FALSE(writeFile("Ostrel Projects/Sales/" + name, bytes).isEmpty());
+
     EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, path), CommandOutcome::Done);
-    QStringList expected = kept;
-    expected << "MyDatabase.sqlite";
+    QStringList expected{"MyDatabase.sqlite"};
+    for (const auto& [name, bytes] : kept) expected << name;
     expected.sort();
     QStringList files = filesInProject();
     files.sort();
     EXPECT_EQ(files, expected);
+    for (const auto& [name, bytes] : kept) EXPECT_EQ(readBytes(QDir(project).filePath(name)), bytes) << name.toStdString();
     EXPECT_EQ(rowsInFile(path, "customers").size(), 3u);
+}
+
+// A copy an interrupted save left, opened by the user to get it back, is the working database:
+// a later save of the same target leaves it and its journal alone, and it stays writeable.
+TEST_F(DatabaseFilesTest, TheWorkingDatabaseOpenedFromALeftCopyIsNeverRemoved) {
+    const QString target = QDir(project).filePath("MyDatabase.sqlite");
+    for (const QString& name : {QString("MyDatabase.sqlite.saving-Ab12Cd"), DatabaseFiles::ScratchCopyName("MyDatabase.sqlite")}) {
+        SCOPED_TRACE(name.toStdString());
+        makeWorkingDatabase(session, tables);
+        const QString copy = QDir(project).filePath(name);
+        ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, copy), CommandOutcome::Done);
+        ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, copy), CommandOutcome::Done);
+        SQLiteDatabase& db = *session.MyDataBase;
+        db.execute("PRAGMA journal_mode=PERSIST");  // the journal stays beside the database
+        db.execute("INSERT INTO customers VALUES ('Dee')");
+        ASSERT_TRUE(QFileInfo::exists(copy + "-journal"));
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+        EXPECT_EQ(host.messages, QStringList{"Save completed"});
+        EXPECT_TRUE(QFileInfo::exists(copy));
+        EXPECT_TRUE(QFileInfo::exists(copy + "-journal"));
+        db.execute("INSERT INTO customers VALUES ('Eve')");
+        EXPECT_FALSE(db.error()) << db.errorMessage().toStdString();
+        EXPECT_EQ(rowsInFile(copy, "customers").size(), 5u);
+        EXPECT_EQ(rowsInFile(target, "customers").size(), 4u);
+        session.MyDataBase.reset();
+        for (const QString& file : {copy, copy + "-journal", target}) QFile::remove(file);
+    }
 }
 
 TEST_F(DatabaseFilesTest, AFailedReplaceInADatabaseFileKeepsTheOldTableInTheFile) {

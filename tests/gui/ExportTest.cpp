@@ -6,6 +6,7 @@
 #include "dialogs/WindowExport.h"
 #include "engine/Projects.h"
 #include "support/EngineTest.h"
+#include "support/FileSizeLimit.h"
 #include "engine/ExportReport.h"
 #include "workbench/ResultExport.h"
 #include "workbench/ResultListView.h"
@@ -72,7 +73,7 @@ TEST_F(ExportWindowTest, SaveWritesTheFileLogsItAndCloses) {
 TEST_F(ExportWindowTest, FailedSaveKeepsTheWindowAndRetryWithCsvWorks) {
     host.saveFileAnswer = tmp.filePath("missing-folder/out.txt");
     window->PushButtonSave->click();
-    EXPECT_EQ(host.messages, QStringList({"Unable to save. File may already be open?"}));
+    EXPECT_EQ(host.messages, QStringList({"Unable to save. File may already be open? (No such file or directory)"}));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(host.activity.empty());
     EXPECT_EQ(window->ExportDataItems, 3);
@@ -89,6 +90,20 @@ TEST_F(ExportWindowTest, FailedSaveKeepsTheWindowAndRetryWithCsvWorks) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(host.activity.size(), 1u);
     expectReportEmptied();
+}
+
+TEST_F(ExportWindowTest, ASaveTheDiskCannotTakeKeepsTheOldFileAndTheWindow) {
+    const QByteArray old = "an earlier export\r\n";
+    const QString path = writeFile("out.txt", old);
+    host.saveFileAnswer = path;
+    // The disk takes the file's first bytes only.
+    withFileSizeLimit(8, [&] { window->PushButtonSave->click(); });
+    EXPECT_EQ(host.messages, QStringList({"Unable to save. File may already be open? (File too large)"}));
+    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(host.activity.empty());
+    EXPECT_EQ(window->ExportDataItems, 3);
 }
 
 TEST_F(ExportWindowTest, CancelledSaveDialogClosesWithoutWriting) {

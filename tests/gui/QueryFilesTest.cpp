@@ -4,6 +4,7 @@
 #include "engine/FileDialogs.h"
 #include "engine/Projects.h"
 #include "support/EngineTest.h"
+#include "support/FileSizeLimit.h"
 
 #include <QLabel>
 #include <QTest>
@@ -120,7 +121,7 @@ TEST_F(QueryFilesTest, SaveWritesTheTextAndMarksSaved) {
 TEST_F(QueryFilesTest, FailedSaveIsReportedAndChangesNothing) {
     editor.setPlainText("SELECT 1");
     EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, tmp.filePath("no such folder/q.txt")), CommandOutcome::Failed);
-    EXPECT_EQ(host.messages, QStringList{"Couldn't write"});
+    EXPECT_EQ(host.messages, QStringList{"Couldn't write (No such file or directory)"});
     EXPECT_EQ(label.text(), "Unsaved");
     EXPECT_EQ(editor.queryForSavedStateAwareness(), "");
     EXPECT_TRUE(host.activity.empty());
@@ -132,9 +133,27 @@ TEST_F(QueryFilesTest, ReadOnlyFileIsNotReplaced) {
     if (QFileInfo(path).isWritable()) GTEST_SKIP() << "this user may write read-only files";
     editor.setPlainText("new");
     EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, path), CommandOutcome::Failed);
-    EXPECT_EQ(host.messages, QStringList{"Couldn't write"});
+    EXPECT_EQ(host.messages, QStringList{"Couldn't write (the file is read-only)"});
     EXPECT_EQ(readBytes(path), QByteArray("old"));
     EXPECT_EQ(label.text(), "Unsaved");
+}
+
+TEST_F(QueryFilesTest, ASaveTheDiskCannotTakeKeepsTheSavedQuery) {
+    const QByteArray saved = "/* Totals */\nSELECT sum(amount) FROM sales\n";
+    const QString path = writeFile("Queries/Totals.txt", saved);
+    QueryFiles::LoadQueryFrom(session, editor, path);
+    editor.moveCursor(QTextCursor::End);
+    editor.insertPlainText("WHERE region = 'North'\n");
+    host.activity.clear();
+
+    // The disk takes the file's first bytes only.
+    EXPECT_EQ(withFileSizeLimit(16, [&] { return QueryFiles::SaveQueryTo(session, editor, path); }),
+              CommandOutcome::Failed);
+    EXPECT_EQ(host.messages, QStringList{"Couldn't write (File too large)"});
+    EXPECT_EQ(readBytes(path), saved);
+    EXPECT_EQ(QDir(tmp.filePath("Queries")).entryList(QDir::Files | QDir::Hidden), QStringList{"Totals.txt"});
+    EXPECT_EQ(label.text(), "Unsaved");
+    EXPECT_TRUE(host.activity.empty());
 }
 
 TEST_F(QueryFilesTest, CommandsNeedAnOpenProject) {

@@ -2,6 +2,7 @@
 // window.
 
 #include "gui/ShellFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include "dialogs/WindowAbout.h"
 #include "dialogs/WindowNewProject.h"
@@ -119,10 +120,7 @@ TEST_F(ShellTest, ClosingTheProjectsRootWindowWritesThePreferencesFile) {
         QDir().mkpath(documents());
         Window1 main;
         Session& session = main.session();
-        const QString prefsFolder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
-        QDir().mkpath(prefsFolder);
-        session.project.PreferencesFolder = prefsFolder;
-        session.project.PreferencesFile = QDir(prefsFolder).filePath(QStringLiteral("ProjectFolderParent.ini"));
+        usePreferencesFolder(session);
         QFile::remove(session.project.PreferencesFile);
         session.project.ProjectFolderParent = c.root;
         session.project.ProjectFolderSelected = QStringLiteral("/left/alone");
@@ -151,6 +149,35 @@ TEST_F(ShellTest, ClosingTheProjectsRootWindowWritesThePreferencesFile) {
         EXPECT_EQ(row->text(4), native(session.project.PreferencesFile));
         EXPECT_EQ(session.project.ProjectFolderSelected, QStringLiteral("/left/alone"));
     }
+}
+
+TEST_F(ShellTest, PreferencesTheDiskCannotTakeAreReportedAndTheOldFileStays) {
+    Window1 main;
+    Session& session = main.session();
+    const QString prefsFolder = usePreferencesFolder(session);
+    const QByteArray old = "ProjectFolderParent=" + native(makeFolder(QStringLiteral("Old/Ostrel Projects"))).toUtf8() + "\r\n";
+    {
+        QFile file(session.project.PreferencesFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    session.project.ProjectFolderParent = root;
+
+    ModalDriver driver;
+    driver.then([](QWidget* w) {
+        auto* window = qobject_cast<WindowSetProjectFolderParent*>(w);
+        ASSERT_NE(window, nullptr);
+        window->PushButtonSave->click();
+    });
+    // The disk takes the file's first bytes only.
+    withFileSizeLimit(16, [&] { main.host().showProjectsRootDialog(); });
+
+    EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("Projects Folder Selection"),
+                                        QStringLiteral("The preferences file could not be written: ") +
+                                            native(session.project.PreferencesFile) + QStringLiteral(" (File too large)")}));
+    EXPECT_EQ(readBytes(session.project.PreferencesFile), old);
+    EXPECT_EQ(QDir(prefsFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ProjectFolderParent.ini")});
+    EXPECT_EQ(main.ListboxFileUse()->topLevelItemCount(), 0);  // no "Preferences Saved" row
 }
 
 TEST_F(ShellTest, PreferencesWithANewRootLeaveNoProjectOpen) {

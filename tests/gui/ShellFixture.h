@@ -79,6 +79,16 @@ protected:
         ModuleLoadData::CreateDbObject(session);
     }
 
+    // Points the session at the preferences file in the application-data folder's "Ostrel", as the
+    // opening does (the folder made); returns that folder.
+    static QString usePreferencesFolder(Session& session) {
+        const QString folder = QDir(appData()).filePath(QStringLiteral("Ostrel"));
+        QDir().mkpath(folder);
+        session.project.PreferencesFolder = folder;
+        session.project.PreferencesFile = QDir(folder).filePath(QStringLiteral("ProjectFolderParent.ini"));
+        return folder;
+    }
+
     static QString appData() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
     static QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
     static QByteArray readBytes(const QString& path) {

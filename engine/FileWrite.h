@@ -1,0 +1,35 @@
+#pragma once
+// Writing a file whole or not at all. Every file the program writes (settings files, saved
+// queries, layout templates, the preferences file, exports) goes through here.
+//
+// The new content goes into a new file beside the old one, which it replaces only once every
+// byte is on the device: the write buffer is flushed and the device's error checked before the
+// rename. (QSaveFile::commit() alone can report success after a buffered write failed, for
+// example on a full disk, and put an empty file in the old one's place.) On failure the old file,
+// or no file, stays as it was.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QIODevice;
+
+namespace FileWrite {
+
+struct Outcome {
+    bool written = false;
+    // Why the file was not written, in the system's words ("No space left on device"); empty
+    // when it was written.
+    QString reason;
+
+    explicit operator bool() const { return written; }
+};
+
+// Makes `bytes` the file's whole content.
+Outcome writeWhole(const QString& path, const QByteArray& bytes);
+
+// Makes what `produce` writes into the device the file's whole content. `produce` returns false
+// to give up (after a failed write, say); the old file then stays.
+Outcome writeWhole(const QString& path, const std::function<bool(QIODevice&)>& produce);
+
+}  // namespace FileWrite
