@@ -190,7 +190,6 @@ QString asPrepared(std::string_view value) {
 
 // How the rows of a file went in: all of them, or up to a refused one.
 struct RowsOutcome {
-    qint64 rowsIn = 0;
     bool refused = false;
     DbStatus written;     // the refusal
     QStringList values;   // the refused row's values, as the prepared line held them
@@ -229,16 +228,13 @@ RowsOutcome insertRows(SQLiteDatabase& db, const QString& table, const QString& 
             const ConnectionHold hold(db);
             for (size_t r = run; r < std::min(batch->rows, run + kRowsPerHold) && !outcome.refused; ++r) {
                 const DbStatus written = inserter.write(batch->width, [&](size_t k) { return batch->value(r, k); });
-                if (written.ok()) {
-                    ++outcome.rowsIn;
-                } else if (databaseFailure(written.errorCode) || !db.inTransaction()) {
+                if (written.ok()) continue;
+                if (databaseFailure(written.errorCode) || !db.inTransaction())
                     throw databaseFailed(QStringLiteral("write the rows"), written.errorMessage);
-                } else {
-                    outcome.refused = true;
-                    outcome.written = written;
-                    for (size_t k = 0; k < batch->width; ++k) outcome.values.append(asPrepared(batch->value(r, k)));
-                    rows.dropRows();
-                }
+                outcome.refused = true;
+                outcome.written = written;
+                for (size_t k = 0; k < batch->width; ++k) outcome.values.append(asPrepared(batch->value(r, k)));
+                rows.dropRows();
             }
         }
         rows.recycle(std::move(batch));
@@ -316,9 +312,10 @@ QString counted(qint64 n, const QString& one, const QString& many) {
     return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
 }
 
-// "1 line has" / "3 lines have".
-QString linesHave(qint64 n, const QString& what) {
-    return QString::number(n) + (n == 1 ? QStringLiteral(" line has ") : QStringLiteral(" lines have ")) + what;
+// "1 line has …" / "3 lines have …", with the verb that fits the count.
+QString linesThat(qint64 n, const char* verbForOne, const char* verbForMany, const QString& rest) {
+    return counted(n, QStringLiteral("line"), QStringLiteral("lines")) + QLatin1Char(' ') +
+           QLatin1String(n == 1 ? verbForOne : verbForMany) + QLatin1Char(' ') + rest;
 }
 
 // Why no row of a file can go into its table, from the account of its lines.
@@ -334,18 +331,17 @@ QString noRowsReason(const LinePreparer::Account& account, const ClassDataFile& 
     QStringList parts;
     qint64 others = 0;
     for (size_t i = 0; i < groups.size(); ++i) {
-        if (i < 3) parts << linesHave(groups[i].first, counted(groups[i].second, QStringLiteral("field"), QStringLiteral("fields")));
+        if (i < 3)
+            parts << linesThat(groups[i].first, "has", "have",
+                               counted(groups[i].second, QStringLiteral("field"), QStringLiteral("fields")));
         else others += groups[i].first;
     }
-    if (others > 0) parts << linesHave(others, QStringLiteral("other numbers of fields"));
+    if (others > 0) parts << linesThat(others, "has", "have", QStringLiteral("other numbers of fields"));
     if (account.repeatedHeaders > 0)
-        parts << QString::number(account.repeatedHeaders) +
-                     (account.repeatedHeaders == 1 ? QStringLiteral(" line repeats") : QStringLiteral(" lines repeat")) +
-                     QStringLiteral(" the header line");
+        parts << linesThat(account.repeatedHeaders, "repeats", "repeat", QStringLiteral("the header line"));
     if (account.ignored > 0)
-        parts << QString::number(account.ignored) +
-                     (account.ignored == 1 ? QStringLiteral(" line begins") : QStringLiteral(" lines begin")) +
-                     QStringLiteral(" with \"%1\", which is ignored").arg(record.IgnoreLinesBeginningWith);
+        parts << linesThat(account.ignored, "begins", "begin",
+                           QStringLiteral("with \"%1\", which is ignored").arg(record.IgnoreLinesBeginningWith));
     QString said = parts.value(0);
     for (qsizetype i = 1; i < parts.size(); ++i)
         said += (i + 1 == parts.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + parts[i];
@@ -544,8 +540,9 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
         for (const QString& line : rows->skippedLog()) session.sqlLog.append(line);
         const LinePreparer::Account lines = rows->lineAccount();
         rows.reset();
-        // A table is not replaced by one without rows: the file holds none that fit its settings.
-        if (!replaced.isEmpty() && !outcome.refused && outcome.rowsIn == 0)
+        // A table is not replaced by one without rows: the file holds none that fit its settings
+        // (without a refused row, every line kept went in).
+        if (!replaced.isEmpty() && !outcome.refused && lines.kept == 0)
             throw LoadRefused(noRowsReason(lines, record));
         if (!replaced.isEmpty()) RunBesideUi(session.yield, [&] { swapIn(db, replaced, building, record.TableNameChosen); });
         if (outcome.refused) {
