@@ -10,12 +10,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
+
+// Whether a field holds nothing but blanks and Tabs (or nothing at all).
+bool isBlank(std::string_view field) {
+    return field.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 // Logged before each line removed because it holds the known header line (a repeated header).
 const QString kSkippedHeaderLine = QStringLiteral("Skipped - Header line");
@@ -141,7 +147,9 @@ LinePreparer::LinePreparer(ClassDataFile& record, size_t lineCount, SqlLog& log)
     ignorePrefix_ = std::make_unique<NoCaseText>(record.IgnoreLinesBeginningWith);
     delimiter_ = LineSplitter::delimiterOf(record.DelimiterGuessed);
     expectedUbound_ = record.DelimiterGuessedFieldUbound;
-    account_.expectedFields = expectedUbound_ + 1;
+    // A number read from a settings file may be any number: the count saturates, never overflows
+    // (such settings are refused before a load prepares a line).
+    account_.expectedFields = expectedUbound_ < std::numeric_limits<qint64>::max() ? expectedUbound_ + 1 : expectedUbound_;
     // The escape step takes away a Tab in front of backslash, backslash, n. It never takes away
     // a Tab that separates fields: not in a Tab-delimited file (a Windows share path such as
     // \\nas01\share would lose its field and its row), and not in cut fixed-width lines, whose
@@ -198,6 +206,7 @@ const std::vector<std::string_view>* LinePreparer::prepare(std::string_view line
         return nullptr;
     }
     ++account_.kept;
+    if (std::all_of(fields.begin(), fields.end(), isBlank)) ++account_.blankKept;
     prepared_ = line;
     return &fields;
 }

@@ -47,6 +47,7 @@ public:
     struct Account {
         qint64 lines = 0;                       // data lines given
         qint64 kept = 0;
+        qint64 blankKept = 0;                   // kept lines whose every field is empty or blanks
         qint64 expectedFields = 0;              // the number of fields a line must have
         std::map<qint64, qint64> wrongFields;   // lines left out, by their number of fields
         qint64 repeatedHeaders = 0;             // lines holding the header line

@@ -247,7 +247,7 @@ std::shared_ptr<const RecordSet> SQLiteDatabase::fieldList(const QString& tableN
     if (!db_) return empty;
     int rc = SQLITE_OK;
     QString message;
-    sqlite3_stmt* st = prepareOne(QStringLiteral("SELECT name AS ColumnName FROM pragma_table_info(?1)"), &rc, &message);
+    sqlite3_stmt* st = prepareOne(QStringLiteral("SELECT name AS ColumnName FROM pragma_table_info(?1, 'main')"), &rc, &message);
     if (!st) return empty;
     const QByteArray name = tableName.toUtf8();
     sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
@@ -402,6 +402,8 @@ QString SQLiteDatabase::quoteName(const QString& name) {
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
+
+QString SQLiteDatabase::mainTable(const QString& storedName) { return QStringLiteral("main.") + quoteName(storedName); }
 
 Transaction::Transaction(SQLiteDatabase& db) : db_(db) {
     if (!db_.inTransaction()) began_ = db_.execute(QStringLiteral("BEGIN TRANSACTION")).ok();

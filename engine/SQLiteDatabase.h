@@ -119,6 +119,9 @@ public:
 
     // Quotes a name read back from a database for use in SQL: "name" with inner quotes doubled.
     static QString quoteName(const QString& name);
+    // Names a table of the main database read back from it, for use in SQL: main."name". A TEMP
+    // table of the same name is then never the one a statement reads, fills or drops.
+    static QString mainTable(const QString& storedName);
 
 private:
     bool open(int flags, bool probe);

@@ -115,7 +115,47 @@ void applySetting(ClassDataFile& record, const QString& key, const QString& valu
     }
 }
 
+// Whether a value would end its line early: the reader ends a line at LF, CR LF or a lone CR.
+bool holdsLineBreak(const QString& value) {
+    return value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
+}
+
+// Why `value`, written after `key==`, would read back as something else; empty when it would not.
+// `what` names the value for the user ("the column name \"a,b\""); `inList` when the value is one
+// item of a comma-separated list.
+QString valueProblem(const QString& what, const QString& value, bool inList) {
+    if (inList && value.contains(QLatin1Char(',')))
+        return what + QStringLiteral(" holds a comma, which separates the names in the settings file");
+    if (value.contains(separator))
+        return what + QStringLiteral(" holds \"==\", which separates a setting from its value in the settings file");
+    if (holdsLineBreak(value)) return what + QStringLiteral(" holds a line break, which ends a setting in the settings file");
+    return QString();
+}
+
 }  // namespace
+
+QString SettingsFileProblem(const ClassDataFile& s) {
+    const auto quoted = [](const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
+    const auto listProblem = [&](const QString& noun, const QStringList& items, bool namesOnly) {
+        for (const QString& item : items)
+            if (QString problem = valueProblem(noun + QLatin1Char(' ') + quoted(item), item, namesOnly); !problem.isEmpty())
+                return problem;
+        return QString();
+    };
+    // The names of the columns are read back by splitting at commas: none of them may hold one.
+    // The header texts are only shown again, never matched to columns by the load: a comma in
+    // them (the header of a Tab file may hold one) is written as it is.
+    const QString problems[] = {
+        listProblem(QStringLiteral("the column name"), s.HeadersCured, true),
+        listProblem(QStringLiteral("the column name"), s.IsFixedDefineFieldsNames, true),
+        listProblem(QStringLiteral("the header"), s.HeadersGuessed, false),
+        valueProblem(QStringLiteral("the table name ") + quoted(s.TableNameChosen), s.TableNameChosen, false),
+        valueProblem(QStringLiteral("the header line"), s.HeaderLineKnown, false),
+    };
+    for (const QString& problem : problems)
+        if (!problem.isEmpty()) return problem;
+    return QString();
+}
 
 QString SettingsFilePath(const ProjectState& project, const QString& dataFilePath) {
     const QString folder = ProjectSubfolder(project, QStringLiteral("Data Sources"));
@@ -128,6 +168,8 @@ void SavedSettingsWriteDataConfFile(const ProjectState& project, const QString& 
                                     const ClassDataFile& s) {
     const QString target = SettingsFilePath(project, dataFilePath);
     if (target.isEmpty() || !targetIsWriteable(target)) return;
+    // What the reader would read back otherwise is not written at all.
+    if (const QString problem = SettingsFileProblem(s); !problem.isEmpty()) throw std::runtime_error(problem.toStdString());
 
     QStringList numbers;
     const auto joinNumbers = [&numbers](const QList<qint64>& list) {

@@ -9,10 +9,15 @@ namespace ModuleFileProcess {
 // Writes the fourteen "key==value" lines (CR LF) for the data file's name, atomically. Returns
 // silently when the target is not writeable (no current folder, "Data Sources" missing or not
 // writeable, or an existing settings file with every write bit off); throws std::runtime_error
-// when writing fails, its what() the reason in the system's words ("No space left on device"),
-// and the old file (or none) then stays as it was.
+// when the settings cannot be written as they are (SettingsFileProblem) or writing fails, its
+// what() the reason in plain words or the system's ("No space left on device"), and the old file
+// (or none) then stays as it was.
 void SavedSettingsWriteDataConfFile(const ProjectState& project, const QString& dataFilePath,
                                     const ClassDataFile& settings);
+// Why the settings file cannot hold the record's settings so that reading it back gives them
+// again, in plain words (a column name holding the comma that separates the names of a list, a
+// value holding "==" or a line break); empty when it can.
+QString SettingsFileProblem(const ClassDataFile& settings);
 // Reads the settings file for the data file's name into a new record; throws on a line holding a
 // known key without "==" and when the file cannot be read.
 DataFilePtr SavedSettingsReadDataConfFile(const ProjectState& project, const QString& dataFilePath);

@@ -44,7 +44,7 @@ quint64 drawUpTo(quint64 highest) {
 // excluded. A table without a rowid (WITHOUT ROWID, or every name of it taken by a column) gives
 // its first row.
 SelectOutcome sampleRow(SQLiteDatabase& db, const QString& table) {
-    const QString from = QStringLiteral(" FROM ") + SQLiteDatabase::quoteName(table);
+    const QString from = QStringLiteral(" FROM ") + SQLiteDatabase::mainTable(table);
     const QString rowid = rowidName(db, table);
     if (!rowid.isEmpty()) {
         const std::shared_ptr<const RecordSet> bounds =

@@ -5,6 +5,7 @@
 #include "engine/LoadPipeline.h"
 #include "engine/LoadRefused.h"
 #include "engine/Session.h"
+#include "engine/SettingsFile.h"
 
 #include <sqlite3.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 #include <memory>
 #include <optional>
+#include <limits>
 
 namespace {
 
@@ -23,8 +25,10 @@ const QString kReplacing = QStringLiteral("Replacing existing Table: ");
 const QString kColumnsAdded =
     QStringLiteral("Columns have probably been added recently. Delete ini for table and recreate.");
 
-// A table of the main database, named as `name` names it. Every statement of a load names its
-// table so: a TEMP table of the same name is never read, filled, dropped or renamed by a load.
+// A table of the main database, named as the user's text `name` names it (a chosen name, which may
+// be a quoted form, or the building name). Every statement of a load names its table so, or as
+// SQLiteDatabase::mainTable names a stored one: a TEMP table of the same name is never read,
+// filled, dropped or renamed by a load.
 QString inMain(const QString& name) { return QStringLiteral("main.") + name; }
 
 // Whether a failed statement's result code says that the database as a whole failed (full, out
@@ -170,7 +174,7 @@ private:
 // nothing is dropped or renamed once that transaction has ended.
 void swapIn(SQLiteDatabase& db, const QString& replaced, const QString& building, const QString& name) {
     requireOpenTransaction(db);
-    const DbStatus dropped = db.execute(QStringLiteral("DROP TABLE ") + inMain(SQLiteDatabase::quoteName(replaced)));
+    const DbStatus dropped = db.execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::mainTable(replaced));
     if (!dropped.ok())
         throw LoadRefused(QStringLiteral("the old table could not be dropped (") + dropped.errorMessage + QStringLiteral(")"));
     requireOpenTransaction(db);
@@ -283,6 +287,9 @@ std::optional<QString> scratchCreateRefusal(SQLiteDatabase& scratch, const QStri
 
 // Most columns SQLite takes in one table.
 constexpr qsizetype kMaxColumns = 2000;
+// The largest number of fields to a line, field start or field length that settings may give;
+// sums of them stay far inside the integer range.
+constexpr qint64 kMaxFieldsToALine = std::numeric_limits<qint32>::max();
 
 // The name SQLite stores for a table made with `chosen` as its name ("my sales" for "my sales"
 // in double quotes, sales for "sales " with its blank), found by making it on a private scratch
@@ -339,6 +346,7 @@ QString noRowsReason(const LinePreparer::Account& account, const ClassDataFile& 
     if (others > 0) parts << linesThat(others, "has", "have", QStringLiteral("other numbers of fields"));
     if (account.repeatedHeaders > 0)
         parts << linesThat(account.repeatedHeaders, "repeats", "repeat", QStringLiteral("the header line"));
+    if (account.blankKept > 0) parts << linesThat(account.blankKept, "is", "are", QStringLiteral("blank"));
     if (account.ignored > 0)
         parts << linesThat(account.ignored, "begins", "begin",
                            QStringLiteral("with \"%1\", which is ignored").arg(record.IgnoreLinesBeginningWith));
@@ -376,13 +384,28 @@ QString SettingsListsProblem(const ClassDataFile& record) {
         const qsizetype lengths = record.IsFixedDefineFieldsLengths.size();
         if (lengths < starts)
             return QStringLiteral("its fixed-width settings give %1 field starts but only %2 lengths").arg(starts).arg(lengths);
+        const auto outOfRange = [](qint64 n) { return n < 1 || n > kMaxFieldsToALine; };
+        for (qsizetype j = 0; j < starts; ++j)
+            if (outOfRange(record.IsFixedDefineFieldsStarts[j]) || outOfRange(record.IsFixedDefineFieldsLengths[j]))
+                return QStringLiteral("its fixed-width settings do not fit: field %1 starts at %2 and is %3 long, where "
+                                      "starts and lengths lie between 1 and %4")
+                    .arg(j + 1)
+                    .arg(record.IsFixedDefineFieldsStarts[j])
+                    .arg(record.IsFixedDefineFieldsLengths[j])
+                    .arg(kMaxFieldsToALine);
         if (names == starts && flags == starts && lengths == starts) return QString();
         return said + QStringLiteral(", ") + counted(starts, QStringLiteral("field start"), QStringLiteral("field starts")) +
                QStringLiteral(" and ") + counted(lengths, QStringLiteral("length"), QStringLiteral("lengths"));
     }
+    // A settings file may give any number: it is checked before it is counted with.
+    const qint64 ubound = record.DelimiterGuessedFieldUbound;
+    if (ubound < 0 || ubound >= kMaxFieldsToALine)
+        return QStringLiteral("its settings do not fit: they give %1 fields to a line, where a line holds 1 to %2")
+            .arg(ubound < 0 ? QString::number(ubound + 1) : QString::number(static_cast<quint64>(ubound) + 1))
+            .arg(kMaxFieldsToALine);
     // Every field of a line needs its include entry, every name its own, and no column is
     // included that a line has no field for.
-    const qint64 fields = record.DelimiterGuessedFieldUbound + 1;
+    const qint64 fields = ubound + 1;
     bool agree = flags == names && flags >= fields;
     for (qsizetype i = std::max<qint64>(fields, 0); agree && i < flags; ++i) agree = !record.HeadersInclude[i];
     if (agree) return QString();
@@ -423,6 +446,21 @@ QString TableCreateProblem(const QString& tableName, const QStringList& columns)
         .arg(refused.value_or(QString()));
 }
 
+QString SettingsLoadProblem(const ClassDataFile& record) {
+    if (QString problem = TableNameProblem(record.TableNameChosen); !problem.isEmpty()) return problem;
+    if (QString problem = SettingsListsProblem(record); !problem.isEmpty()) return problem;
+    return TableCreateProblem(record.TableNameChosen, IncludedColumnNames(record));
+}
+
+QString AcceptProblem(const ClassDataFile& record) {
+    if (QString problem = SettingsLoadProblem(record); !problem.isEmpty()) return problem;
+    if (!record.SaveRequested) return QString();
+    const QString problem = SettingsFileProblem(record);
+    if (problem.isEmpty()) return QString();
+    return QStringLiteral("These settings cannot be remembered: ") + problem +
+           QStringLiteral(". Please change it, or untick \"Remember\".");
+}
+
 void SqlTableDropAll(Session& session) {
     const std::shared_ptr<SQLiteDatabase> db = session.MyDataBase;
     if (!db || !db->connect()) return;
@@ -437,7 +475,7 @@ void SqlTableDropAll(Session& session) {
         // Dropping a large table takes a while: the user interface keeps painting.
         const DbStatus dropped = RunBesideUi(session.yield, [&] {
             Transaction transaction(*db);
-            DbStatus status = db->execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::quoteName(table));
+            DbStatus status = db->execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::mainTable(table));
             transaction.commit();
             return status;
         });
@@ -474,12 +512,9 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
 
     // Settings that cannot be carried out are refused here, before anything changes; from here
     // on the file is read and prepared on a worker thread while the table is made.
-    if (const QString problem = TableNameProblem(record.TableNameChosen); !problem.isEmpty()) throw LoadRefused(problem);
-    if (const QString problem = SettingsListsProblem(record); !problem.isEmpty()) throw LoadRefused(problem);
+    if (const QString problem = SettingsLoadProblem(record); !problem.isEmpty()) throw LoadRefused(problem);
     const QStringList names = IncludedColumnNames(record);
     const QString nameList = names.join(QLatin1Char(','));
-    if (const QString problem = TableCreateProblem(record.TableNameChosen, names); !problem.isEmpty())
-        throw LoadRefused(problem);
     auto rows = std::make_unique<RowPipeline>(record, record.FileLines.size(), source);
 
     if (!db.connect()) throw std::runtime_error("the working database cannot be opened");
@@ -540,9 +575,9 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
         for (const QString& line : rows->skippedLog()) session.sqlLog.append(line);
         const LinePreparer::Account lines = rows->lineAccount();
         rows.reset();
-        // A table is not replaced by one without rows: the file holds none that fit its settings
-        // (without a refused row, every line kept went in).
-        if (!replaced.isEmpty() && !outcome.refused && lines.kept == 0)
+        // A table is not replaced by one without rows: the file holds none that fit its settings,
+        // or only blank ones (without a refused row, every line kept went in).
+        if (!replaced.isEmpty() && !outcome.refused && lines.kept == lines.blankKept)
             throw LoadRefused(noRowsReason(lines, record));
         if (!replaced.isEmpty()) RunBesideUi(session.yield, [&] { swapIn(db, replaced, building, record.TableNameChosen); });
         if (outcome.refused) {

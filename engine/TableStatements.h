@@ -23,6 +23,14 @@ QString TableCreateProblem(const QString& tableName, const QStringList& columns)
 QString SettingsListsProblem(const ClassDataFile& record);
 // The included columns' names of a record, in column order, as they go into SQL.
 QStringList IncludedColumnNames(const ClassDataFile& record);
+// Why the record's settings cannot load a file, in plain words: everything a load refuses before
+// it changes anything (the table name, lists that disagree, a table or column SQLite cannot take);
+// empty when they can.
+QString SettingsLoadProblem(const ClassDataFile& record);
+// Why an import window cannot accept the settings it filled into `record`: what the load would
+// refuse (SettingsLoadProblem) and, when the settings are to be remembered (SaveRequested), what
+// the settings file cannot hold (SettingsFileProblem); empty when they can be accepted.
+QString AcceptProblem(const ClassDataFile& record);
 
 // The table a load of `record` replaces: the main database's table whose name is the one SQLite
 // stores for the chosen text (its quotes and trailing blanks aside), ASCII letter case aside as in

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -225,21 +226,47 @@ TEST_F(ReplaceTableTest, ALoadWhoseCommitFailsKeepsTheOldTable) {
 // A remembered file that no longer fits its settings (a column more or less, only its header line
 // left) would replace the table with an empty one: it is refused, and the message says why.
 TEST_F(ReplaceTableTest, AReplaceWithNoRowThatFitsIsRefusedAndSaysWhy) {
+    const auto unchanged = [](ClassDataFile&) {};
     const struct {
         const char* what;
         QByteArray bytes;
         QString reason;
+        std::function<void(ClassDataFile&)> edit;
     } cases[] = {
         {"a column more", "id,name,city\n7,Dee,Oslo\n8,Eve,Rome\n9,Fay,Lima,x\n",
          "none of its 3 lines can go into the table: the settings expect 2 fields, but 2 lines have 3 fields and 1 line "
-         "has 4 fields"},
-        {"a column less", "id\n7\n", "its one line cannot go into the table: the settings expect 2 fields, but 1 line has 1 field"},
-        {"only the header line", "id,name\n", "the file holds only its header line, no row to replace the table with"},
+         "has 4 fields",
+         unchanged},
+        {"a column less", "id\n7\n", "its one line cannot go into the table: the settings expect 2 fields, but 1 line has 1 field",
+         unchanged},
+        {"only the header line", "id,name\n", "the file holds only its header line, no row to replace the table with",
+         unchanged},
+        // A line of empty fields fits the settings yet holds no row.
+        {"only blank lines", "id,name\n,\n \t, \n", "none of its 2 lines can go into the table: 2 lines are blank", unchanged},
+        {"a blank line and a column less", "id,name\n,\n7\n",
+         "none of its 2 lines can go into the table: the settings expect 2 fields, but 1 line has 1 field and 1 line is blank",
+         unchanged},
+        {"one column, one empty line", "id\n\n", "its one line cannot go into the table: 1 line is blank",
+         [](ClassDataFile& s) {
+             s.DelimiterGuessedFieldUbound = 0;
+             s.HeadersCured = s.HeadersGuessed = QStringList{"id"};
+             s.HeadersInclude = {true};
+         }},
+        // More than three numbers of fields: the three most common are named, the others summed.
+        {"five numbers of fields", "id,name\n1\n1,2,3\n1,2,3\n1,2,3,4\n1,2,3,4\n1,2,3,4\n1,2,3,4,5\n1,2,3,4,5,6\n",
+         "none of its 8 lines can go into the table: the settings expect 2 fields, but 3 lines have 4 fields, 2 lines have "
+         "3 fields, 1 line has 1 field and 2 lines have other numbers of fields",
+         unchanged},
+        {"repeated header lines", "id,name\nid,name\nID,Name\n",
+         "none of its 2 lines can go into the table: 2 lines repeat the header line",
+         [](ClassDataFile& s) { s.HeaderLineKnown = "id,name"; }},
     };
     loadOldSales();
     for (const auto& c : cases) {
         host.messages.clear();
-        const QString data = remembered("changed/sales.csv", c.bytes, salesSettings());
+        ClassDataFile settings = salesSettings();
+        c.edit(settings);
+        const QString data = remembered("changed/sales.csv", c.bytes, settings);
         DataFilesFromDrop(session, {data});
         EXPECT_TRUE(host.importWindowsShown.empty()) << c.what;
         EXPECT_EQ(host.messages, (QStringList{"Replacing existing Table: sales", notLoaded(data, c.reason)})) << c.what;
@@ -279,6 +306,43 @@ TEST_F(ReplaceTableTest, SettingsWhoseListsDisagreeAreRefusedBeforeAnythingChang
              s.HeadersInclude = {true, true, true};
          },
          "its settings do not agree with each other: 3 column names, 3 include entries, 2 field starts and 2 lengths"},
+        {"fixed width: more lengths than starts",
+         [](ClassDataFile& s) {
+             s.IsFixedWidth = true;
+             s.IsFixedDefineFieldsStarts = {1, 4};
+             s.IsFixedDefineFieldsLengths = {3, 4, 5};
+         },
+         "its settings do not agree with each other: 2 column names, 2 include entries, 2 field starts and 3 lengths"},
+        {"fixed width: fewer include entries than starts",
+         [](ClassDataFile& s) {
+             s.IsFixedWidth = true;
+             s.IsFixedDefineFieldsStarts = {1, 4};
+             s.IsFixedDefineFieldsLengths = {3, 4};
+             s.HeadersInclude = {true};
+         },
+         "its settings do not agree with each other: 2 column names, 1 include entry, 2 field starts and 2 lengths"},
+        // Numbers a settings file gives are checked before anything counts with them.
+        {"the largest field count a number can hold",
+         [](ClassDataFile& s) { s.DelimiterGuessedFieldUbound = std::numeric_limits<qint64>::max(); },
+         "its settings do not fit: they give 9223372036854775808 fields to a line, where a line holds 1 to 2147483647"},
+        {"a negative field count", [](ClassDataFile& s) { s.DelimiterGuessedFieldUbound = -5; },
+         "its settings do not fit: they give -4 fields to a line, where a line holds 1 to 2147483647"},
+        {"fixed width: a start of 0",
+         [](ClassDataFile& s) {
+             s.IsFixedWidth = true;
+             s.IsFixedDefineFieldsStarts = {1, 0};
+             s.IsFixedDefineFieldsLengths = {3, 4};
+         },
+         "its fixed-width settings do not fit: field 2 starts at 0 and is 4 long, where starts and lengths lie between 1 "
+         "and 2147483647"},
+        {"fixed width: the largest length a number can hold",
+         [](ClassDataFile& s) {
+             s.IsFixedWidth = true;
+             s.IsFixedDefineFieldsStarts = {1, 4};
+             s.IsFixedDefineFieldsLengths = {3, std::numeric_limits<qint64>::max()};
+         },
+         "its fixed-width settings do not fit: field 2 starts at 4 and is 9223372036854775807 long, where starts and "
+         "lengths lie between 1 and 2147483647"},
     };
     loadOldSales();
     for (const auto& c : cases) {
@@ -305,6 +369,8 @@ TEST_F(ReplaceTableTest, TablesOfTheSameNameInTempOrInTheWayAreLeftAlone) {
          "temp.ostrel_loading_1"},
         {"a table of the user's named as the table being built", "CREATE TABLE ostrel_loading_1 (mine varchar)",
          "main.ostrel_loading_1"},
+        {"a table of the user's named as the table being built, in capitals",
+         "CREATE TABLE OSTREL_LOADING_1 (mine varchar)", "main.OSTREL_LOADING_1"},
     };
     loadOldSales();
     for (const auto& c : cases) {
@@ -317,10 +383,29 @@ TEST_F(ReplaceTableTest, TablesOfTheSameNameInTempOrInTheWayAreLeftAlone) {
         EXPECT_EQ(rows("SELECT id, name FROM main.sales ORDER BY rowid"), (QStringList{"7|Dee", "8|Eve"})) << c.what;
         EXPECT_EQ(rows(QStringLiteral("SELECT * FROM %1").arg(c.table)), QStringList{"my row"}) << c.what;
         EXPECT_EQ(rows("SELECT count(*) FROM main.sqlite_master WHERE name LIKE 'ostrel_loading%'"),
-                  QStringList{QString(c.table) == "main.ostrel_loading_1" ? "1" : "0"})
+                  QStringList{QString(c.table).startsWith("main.") ? "1" : "0"})
             << c.what;
         ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE %1").arg(c.table)).ok());
     }
+}
+
+// A new table is made, filled and listed in the main database though a TEMP table has its name;
+// Close Project drops the main database's tables and leaves the TEMP one of the same name.
+TEST_F(ReplaceTableTest, ANewTableBesideATempTableOfItsNameGoesIntoTheMainDatabase) {
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("CREATE TEMP TABLE fresh (mine varchar)").ok());
+    ASSERT_TRUE(db.execute("INSERT INTO temp.fresh VALUES ('my row')").ok());
+    DataFilesFromDrop(session, {writeFile("new/fresh.csv", "id,name\n7,Dee\n8,Eve\n")});
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_EQ(rows("SELECT id, name FROM main.fresh ORDER BY rowid"), (QStringList{"7|Dee", "8|Eve"}));
+    EXPECT_EQ(rows("SELECT * FROM temp.fresh"), QStringList{"my row"});
+    EXPECT_EQ(db.columnNames("fresh"), (QStringList{"id", "name"}));
+
+    host.messages.clear();
+    SqlTableDropAll(session);
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_EQ(rows("SELECT count(*) FROM main.sqlite_master"), QStringList{"0"});
+    EXPECT_EQ(rows("SELECT * FROM temp.fresh"), QStringList{"my row"});
 }
 
 // Once the new table is kept, a later step that fails does not say the old one was kept.
