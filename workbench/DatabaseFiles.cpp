@@ -87,6 +87,24 @@ void removeLeftScratchCopies(const QFileInfo& target, const QString& workingFile
     }
 }
 
+// Commits what is pending in the working database (a transaction begun in the query editor, the
+// rows a load left pending after a refused row): a save holds committed rows only, so it goes on
+// only when that commit holds. A commit that fails is shown with SQLite's reason and with what
+// became of the changes: still pending while the transaction is open, else undone by SQLite.
+bool commitPendingChanges(Session& session, SQLiteDatabase& working) {
+    const DbStatus committed = working.commit();
+    if (committed.ok()) return true;
+    QString reason = QStringLiteral("the pending changes could not be committed (%1). ").arg(committed.errorMessage);
+    if (working.inTransaction())
+        reason += QStringLiteral("They are still pending: end the transaction with COMMIT or ROLLBACK in the query "
+                                 "editor, then save again.");
+    else
+        reason += QStringLiteral("SQLite rolled them back: they are lost, and the database holds what was committed "
+                                 "before them.");
+    showFailure(session, reason);
+    return false;
+}
+
 }  // namespace
 
 QString ScratchCopyName(const QString& targetFileName) {
@@ -99,7 +117,9 @@ CommandOutcome SaveDatabase(Session& session) {
     if (!QueryFiles::ProjectGuard(session)) return CommandOutcome::Refused;
     if (session.busyLoading()) return CommandOutcome::Refused;
     try {
-        if (session.MyDataBase) session.MyDataBase->commit();
+        // Checked before the file is asked for: a database whose changes cannot be committed
+        // cannot be saved anywhere.
+        if (session.MyDataBase && !commitPendingChanges(session, *session.MyDataBase)) return CommandOutcome::Failed;
         const QString path = ModuleFileProcess::SaveFile(session.host(), QStringLiteral("MyDatabase.sqlite"),
                                                          session.project.ProjectFolderSelected, QueryFiles::DBFilter());
         if (path.isEmpty()) return CommandOutcome::Done;
@@ -113,10 +133,10 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     if (session.busyLoading()) return CommandOutcome::Refused;
     std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
     if (!working || !working->connect()) return showFailure(session, QStringLiteral("no working database"));
-    working->commit();
+    if (!commitPendingChanges(session, *working)) return CommandOutcome::Failed;
 
     if (sameFile(path, working->databaseFile())) {
-        // The working database is this very file: after the commit it already holds everything.
+        // The working database is this very file: after the commit it holds everything.
         FileActivity::add(session.host(), path, QStringLiteral("DB Saved"));
         session.host().messageBox(QStringLiteral("Save completed"));
         return CommandOutcome::Done;

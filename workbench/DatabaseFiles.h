@@ -3,12 +3,15 @@
 //
 // Load opens and probes the chosen file before anything is replaced: a file that is not a
 // readable SQLite database leaves the working database and its tables as they were.
-// Save copies the working database into a scratch copy beside the target and renames it into
-// place only once the copy is complete, so a failed save never destroys an existing file;
-// "Save completed" and the "DB Saved" row appear only after a finished copy. Before it starts, a
-// save removes the scratch copies an interrupted save of the same target left: only files whose
-// names carry the check a save gives its copies (ScratchCopyName) and that hold nothing or a
-// SQLite database, and never the working database's own file.
+// Save first commits what is pending in the working database; when that commit fails nothing is
+// saved, and the message gives SQLite's reason and says whether the changes are still pending or
+// were rolled back. It then copies the working database into a scratch copy beside the target
+// and renames it into place only once the copy is complete, so a failed save never destroys an
+// existing file; "Save completed" and the "DB Saved" row appear only after a finished copy (or,
+// onto the working database's own file, after the commit). Before it starts, a save removes the
+// scratch copies an interrupted save of the same target left: only files whose names carry the
+// check a save gives its copies (ScratchCopyName) and that hold nothing or a SQLite database, and
+// never the working database's own file.
 //
 // Both commands are refused while a data load runs; the main window also keeps them from running
 // while a query runs.
@@ -20,10 +23,11 @@
 class Session;
 
 namespace DatabaseFiles {
-// Menu command Save Database: guard, commit, save dialog proposing "MyDatabase.sqlite" in the
-// project folder, then SaveDatabaseTo.
+// Menu command Save Database: guard, commit (a failed commit ends it before any file is asked
+// for), save dialog proposing "MyDatabase.sqlite" in the project folder, then SaveDatabaseTo.
 CommandOutcome SaveDatabase(Session& session);
-// Copies the whole working database into the file.
+// Commits what is pending and copies the whole working database into the file; Failed, with
+// nothing written, when the commit fails.
 CommandOutcome SaveDatabaseTo(Session& session, const QString& path);
 // A new name for a save's scratch copy of the file named `targetFileName`, beside it:
 // "<name>.saving-", eight random characters, and eight more that are a check of the name and those.

@@ -7,7 +7,12 @@
 #include "support/FileSizeLimit.h"
 
 #include <sqlite3.h>
+#include <array>
+#include <cerrno>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace editortest;
 
@@ -45,6 +50,57 @@ QStringList tablesInFile(const QString& path) {
         if (row.value(0) == "table") names << row.value(1);
     return names;
 }
+
+// A full disk under SQLite: while one lives, a write through SQLite's own file layer that would
+// make a file longer fails with ENOSPC, as it does on a disk with no free block left, while writes
+// inside a file's present length go through. SQLite takes it as it takes a real full disk
+// ("database or disk is full"). The file layer's write calls are swapped through its documented
+// system-call hooks and put back when it goes.
+class FullDiskForSQLite {
+public:
+    FullDiskForSQLite() {
+        vfs_ = sqlite3_vfs_find(nullptr);
+        for (Hook& hook : hooks()) {
+            hook.real = vfs_->xGetSystemCall(vfs_, hook.name);
+            if (hook.real) replaced_ += vfs_->xSetSystemCall(vfs_, hook.name, hook.full) == SQLITE_OK;
+        }
+    }
+    ~FullDiskForSQLite() {
+        for (Hook& hook : hooks())
+            if (hook.real) vfs_->xSetSystemCall(vfs_, hook.name, hook.real);
+    }
+    FullDiskForSQLite(const FullDiskForSQLite&) = delete;
+    FullDiskForSQLite& operator=(const FullDiskForSQLite&) = delete;
+    // Whether SQLite's writes go through the hooks at all (else the disk is not full).
+    bool active() const { return replaced_ > 0; }
+
+private:
+    using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
+    struct Hook {
+        const char* name;
+        sqlite3_syscall_ptr full;
+        sqlite3_syscall_ptr real = nullptr;
+    };
+    static bool grows(int fd, off_t offset, size_t bytes) {
+        struct stat st {};
+        return fstat(fd, &st) == 0 && offset + static_cast<off_t>(bytes) > st.st_size;
+    }
+    template <int I>
+    static ssize_t fullPwrite(int fd, const void* buf, size_t bytes, off_t offset) {
+        if (grows(fd, offset, bytes)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return reinterpret_cast<Pwrite>(hooks()[I].real)(fd, buf, bytes, offset);
+    }
+    static std::array<Hook, 2>& hooks() {
+        static std::array<Hook, 2> all{Hook{"pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&fullPwrite<0>)},
+                                       Hook{"pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&fullPwrite<1>)}};
+        return all;
+    }
+    sqlite3_vfs* vfs_ = nullptr;
+    int replaced_ = 0;
+};
 
 class DatabaseFilesTest : public EngineTest {
 protected:
@@ -137,6 +193,134 @@ TEST_F(DatabaseFilesTest, SaveOntoTheOpenedFileKeepsItsData) {
     session.MyDataBase->execute("INSERT INTO customers VALUES ('Eve')");
     EXPECT_FALSE(session.MyDataBase->error());
     EXPECT_EQ(rowsInFile(path, "customers").size(), 5u);
+}
+
+// What is pending in the working database when a save starts and cannot be committed.
+enum class Pending {
+    // A transaction the user began whose row breaks a deferred foreign key: SQLite refuses the
+    // commit and keeps the transaction open.
+    ForeignKeyBroken,
+    // A transaction of many new rows, the disk full by the time of the save: SQLite cannot write
+    // them and rolls the transaction back.
+    DiskFull,
+};
+
+struct FailedCommitCase {
+    const char* what;
+    Pending pending;
+    bool loadDatabaseFirst;  // the working database is a file, opened by Load Database
+    QString target;          // file name in the project; "Work.sqlite" is the loaded file itself
+    QByteArray oldTarget;    // what a file already at the target holds (none when empty)
+    QStringList says;        // in the message, beside "Database was not saved: "
+    bool stillPending;       // the transaction is open after the save
+};
+
+void PrintTo(const FailedCommitCase& c, std::ostream* os) { *os << c.what; }
+
+class FailedCommitSaveTest : public DatabaseFilesTest, public ::testing::WithParamInterface<FailedCommitCase> {};
+
+TEST_P(FailedCommitSaveTest, SavesNothingAndSaysWhyAndWhatBecameOfThePendingChanges) {
+    const FailedCommitCase& c = GetParam();
+    const QString work = QDir(project).filePath("Work.sqlite");
+    if (c.loadDatabaseFirst) {
+        ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+        ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    }
+    const QString target = QDir(project).filePath(c.target);
+    if (!c.oldTarget.isEmpty()) ASSERT_FALSE(writeFile("Ostrel Projects/Sales/" + c.target, c.oldTarget).isEmpty());
+    SQLiteDatabase& db = *session.MyDataBase;
+    const auto run = [&](const char* sql) { ASSERT_TRUE(db.execute(sql).ok()) << sql << ": " << db.errorMessage().toStdString(); };
+    if (c.pending == Pending::ForeignKeyBroken) {
+        run("PRAGMA foreign_keys=ON");
+        run("CREATE TABLE p(id PRIMARY KEY)");
+        run("CREATE TABLE c(x REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)");
+        run("BEGIN");
+        run("INSERT INTO c VALUES(1)");
+    } else {
+        run("BEGIN");
+        run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO customers SELECT printf('pending %05d', i) FROM n");
+    }
+    ASSERT_TRUE(db.inTransaction());
+    host.calls.clear();
+    host.messages.clear();
+    host.activity.clear();
+
+    CommandOutcome outcome;
+    if (c.pending == Pending::DiskFull) {
+        FullDiskForSQLite fullDisk;
+        ASSERT_TRUE(fullDisk.active());
+        outcome = DatabaseFiles::SaveDatabaseTo(session, target);
+    } else {
+        outcome = DatabaseFiles::SaveDatabaseTo(session, target);
+    }
+
+    EXPECT_EQ(outcome, CommandOutcome::Failed);
+    ASSERT_EQ(host.messages.size(), 1) << host.messages.join(" | ").toStdString();
+    const QString message = host.messages[0];
+    EXPECT_TRUE(message.startsWith("Database was not saved: ")) << message.toStdString();
+    for (const QString& words : c.says) EXPECT_TRUE(message.contains(words)) << message.toStdString();
+    EXPECT_TRUE(host.activity.empty());
+    EXPECT_EQ(db.inTransaction(), c.stillPending);
+    if (c.target != "Work.sqlite") {
+        if (c.oldTarget.isEmpty()) EXPECT_FALSE(QFileInfo::exists(target));
+        else EXPECT_EQ(readBytes(target), c.oldTarget);
+    }
+    for (const QString& name : filesInProject()) EXPECT_FALSE(name.contains(".saving-")) << name.toStdString();
+    // The committed rows are all there, in the working database and in its file; the pending
+    // rows are not in the file, and are seen by the working database only while still pending.
+    const auto count = [&](const char* table) {
+        auto rs = db.select(QString("SELECT count(*) FROM ") + table);
+        return rs ? rs->value(0, 0) : QString("no answer");
+    };
+    EXPECT_EQ(count("customers"), "3");
+    if (c.pending == Pending::ForeignKeyBroken) EXPECT_EQ(count("c"), c.stillPending ? "1" : "0");
+    if (c.loadDatabaseFirst) {
+        EXPECT_EQ(rowsInFile(work, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}}));
+        if (c.pending == Pending::ForeignKeyBroken) EXPECT_TRUE(rowsInFile(work, "c").empty());
+    }
+    auto check = db.select("PRAGMA integrity_check");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->value(0, 0), "ok");
+
+    // Once the user has ended what was pending (and the disk has room again), the save goes through.
+    db.rollback();
+    host.messages.clear();
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(rowsInFile(target, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}}));
+}
+
+const QStringList kStillPending{"FOREIGN KEY constraint failed", "still pending", "COMMIT or ROLLBACK", "query editor"};
+const QStringList kRolledBack{"database or disk is full", "rolled them back", "lost"};
+
+INSTANTIATE_TEST_SUITE_P(
+    DatabaseFiles, FailedCommitSaveTest,
+    ::testing::Values(
+        FailedCommitCase{"ForeignKeyToAnotherFile", Pending::ForeignKeyBroken, false, "Precious.sqlite",
+                         "precious bytes", kStillPending, true},
+        FailedCommitCase{"ForeignKeyOntoTheLoadedFile", Pending::ForeignKeyBroken, true, "Work.sqlite", {},
+                         kStillPending, true},
+        FailedCommitCase{"DiskFullOntoTheLoadedFile", Pending::DiskFull, true, "Work.sqlite", {}, kRolledBack, false},
+        FailedCommitCase{"DiskFullToAnotherFile", Pending::DiskFull, true, "Copy.sqlite", {}, kRolledBack, false}),
+    [](const ::testing::TestParamInfo<FailedCommitCase>& info) { return std::string(info.param.what); });
+
+// The menu command checks the commit before it asks for a file: a database that cannot be saved
+// asks for none.
+TEST_F(DatabaseFilesTest, SaveDatabaseAsksForNoFileWhenThePendingChangesCannotBeCommitted) {
+    SQLiteDatabase& db = *session.MyDataBase;
+    for (const char* sql : {"PRAGMA foreign_keys=ON", "CREATE TABLE p(id PRIMARY KEY)",
+                            "CREATE TABLE c(x REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)", "BEGIN",
+                            "INSERT INTO c VALUES(1)"})
+        ASSERT_TRUE(db.execute(sql).ok()) << sql;
+    host.saveFileAnswer = QDir(project).filePath("Chosen.sqlite");
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabase(session), CommandOutcome::Failed);
+    ASSERT_EQ(host.calls.size(), 1) << host.calls.join(" | ").toStdString();
+    EXPECT_TRUE(host.calls[0].startsWith("messageBox: Database was not saved: ")) << host.calls[0].toStdString();
+    EXPECT_TRUE(host.calls[0].contains("FOREIGN KEY constraint failed")) << host.calls[0].toStdString();
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_FALSE(QFileInfo::exists(host.saveFileAnswer));
 }
 
 TEST_F(DatabaseFilesTest, SaveToAFolderFails) {
