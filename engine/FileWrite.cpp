@@ -2,12 +2,22 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace FileWrite {
 
 namespace {
 
-Outcome failed(QSaveFile& file) {
-    QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+Outcome failed(QSaveFile& file, QString reason = QString()) {
+    if (reason.isEmpty() && file.error() != QFileDevice::NoError) reason = file.errorString();
     if (reason.isEmpty()) reason = QStringLiteral("the file could not be written");
     // Nothing is committed: the new file beside the old one is removed and the old one stays.
     file.cancelWriting();
@@ -23,7 +33,34 @@ void learnTheDevicesReason(QSaveFile& file) {
     file.flush();
 }
 
+// Asks the system to put the new file's bytes on the disk and says why it could not; empty when
+// they are there. A network file system or a disk quota may report a full disk or an I/O error
+// only here, after every write seemed to succeed; commit() syncs too, but renames the new file
+// into place whatever the sync said.
+QString syncToDisk(QSaveFile& file) {
+    const int handle = file.handle();
+    if (handle < 0) return QString();  // no handle to sync through: commit()'s own sync is all there is
+#ifdef Q_OS_WIN
+    if (_commit(handle) == 0) return QString();
+#else
+    int result;
+    do {
+        result = ::fsync(handle);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return QString();
+    // A special file (a pipe, a FIFO, a socket) cannot be synced: there is no disk to put it on.
+    if (errno == EINVAL || errno == EROFS) return QString();
+#endif
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 }  // namespace
+
+void prepareProcess() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 Outcome writeWhole(const QString& path, const QByteArray& bytes) {
     return writeWhole(path, [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
@@ -40,6 +77,7 @@ Outcome writeWhole(const QString& path, const std::function<bool(QIODevice&)>& p
         learnTheDevicesReason(file);
         return failed(file);
     }
+    if (const QString reason = syncToDisk(file); !reason.isEmpty()) return failed(file, reason);
     if (!file.commit()) return failed(file);
     return {true, {}};
 }

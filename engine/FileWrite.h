@@ -3,10 +3,12 @@
 // queries, layout templates, the preferences file, exports) goes through here.
 //
 // The new content goes into a new file beside the old one, which it replaces only once every
-// byte is on the device: the write buffer is flushed and the device's error checked before the
-// rename. (QSaveFile::commit() alone can report success after a buffered write failed, for
-// example on a full disk, and put an empty file in the old one's place.) On failure the old file,
-// or no file, stays as it was.
+// byte is on the disk: the write buffer is flushed, the device's error checked and the new file
+// synced before the rename. (QSaveFile::commit() alone can report success after a buffered write
+// failed, for example on a full disk, and put an empty file in the old one's place; it also
+// renames the new file into place when its sync failed, which is where a network file system or
+// a disk quota may first report a full disk.) On failure the old file, or no file, stays as it
+// was.
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +26,11 @@ struct Outcome {
 
     explicit operator bool() const { return written; }
 };
+
+// Sets the process up for writing files; the program calls it first thing. A write past the
+// process's file-size limit (ulimit -f) then fails with "File too large" like any failed write,
+// and the program goes on, instead of being ended by the system's signal (SIGXFSZ).
+void prepareProcess();
 
 // Makes `bytes` the file's whole content.
 Outcome writeWhole(const QString& path, const QByteArray& bytes);

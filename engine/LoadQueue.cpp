@@ -11,6 +11,7 @@
 #include "engine/SettingsFile.h"
 #include "engine/Shortcut.h"
 #include "engine/TableStatements.h"
+#include "engine/TextLines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,7 +118,10 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         record->DataFileName = QFileInfo(path).fileName();
         RowSource source{path, head.encoding, head.encodingSettled, head.stamp, {}};
 
+        const bool replaceTable = !batch.BatchMode || batch.BatchModeIndex == 0;
         const QFileInfo settings(SettingsFilePath(session.project, path));
+        // The settings come from the file's settings file, the batch's first file, or else the
+        // analysis and the import window.
         bool analysed = false;
         if (settings.exists() && settings.isFile() && settings.isReadable()) {
             copySettings(*record, *SavedSettingsReadDataConfFile(session.project, path));
@@ -125,9 +129,15 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
             if (!batch.DataFileForBatch) throw LoadRefused(QStringLiteral("the batch's first file was not loaded"));
             copySettings(*record, *batch.DataFileForBatch);
         } else {
-            record->AnalyseFile(&session.sqlLog, &session.yield);
             analysed = true;
         }
+        // An empty file has no line to analyse and no row to load. With settings the table it
+        // would replace is known: it stays as it is, and the message says so.
+        if (head.wholeFile && record->FileLines.empty()) {
+            if (!analysed && replaceTable) keptTable = TableToReplace(session, *record);
+            throw LoadRefused(QStringLiteral("the file is empty"));
+        }
+        if (analysed) record->AnalyseFile(&session.sqlLog, &session.yield);
 
         // A delimited file's quoted fields may hold line breaks: from here on (the import
         // window's sample, the line preparation, the insertion) each record is one entry.
@@ -145,8 +155,7 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         }
 
         const bool firstOfBatch = batch.BatchMode && batch.BatchModeIndex == 0;
-        const bool allRowsIn = SqlTableLoad(session, *record, source, !batch.BatchMode || batch.BatchModeIndex == 0,
-                                            &keptTable);
+        const bool allRowsIn = SqlTableLoad(session, *record, source, replaceTable, &keptTable);
         // The batch's later files go into the table its first file made: only once it is made.
         if (firstOfBatch) batch.DataFileForBatch = record;
         // The lines are no longer needed; the batch keeps only the settings of its first file.
@@ -173,6 +182,14 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
                                   (keptTable.isEmpty() ? QString() : QStringLiteral("; ") + keptTableWords(keptTable)));
     } catch (const LoadRefused& refused) {
         notProcessed(session, path, refused.reason(), keptTable);
+    } catch (const TextLines::CannotOpenError& cannotOpen) {
+        // A file deleted or moved since it was dropped or chosen (the first of a batch, say, while
+        // the batch question was open).
+        notProcessed(session, path,
+                     QFileInfo::exists(path)
+                         ? QString()
+                         : QStringLiteral("the file is no longer there (") + cannotOpen.reason() + QLatin1Char(')'),
+                     keptTable);
     } catch (...) {
         notProcessed(session, path, QString(), keptTable);
     }

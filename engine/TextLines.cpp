@@ -199,7 +199,7 @@ void checkUnchanged(const QString& path, const FileStamp& before) {
 
 Reader::Reader(const QString& path, std::optional<Encoding> encoding, qint64 chunkSize)
     : path_(path), file_(std::make_unique<QFile>(path)), chunkSize_(chunkSize) {
-    if (!file_->open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + path.toStdString());
+    if (!file_->open(QIODevice::ReadOnly)) throw CannotOpenError(path, file_->errorString());
     if (encoding) {
         encoding_ = *encoding;
         settled_ = true;

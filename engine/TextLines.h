@@ -44,6 +44,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file could not be opened (it is gone, or may not be read); reason() is why, in the
+// system's words ("No such file or directory").
+class CannotOpenError : public std::runtime_error {
+public:
+    CannotOpenError(const QString& path, const QString& reason)
+        : std::runtime_error("cannot open " + path.toStdString() + ": " + reason.toStdString()), reason_(reason) {}
+    const QString& reason() const noexcept { return reason_; }
+
+private:
+    QString reason_;
+};
+
 // What tells one version of a file from another: its size and modification time.
 struct FileStamp {
     qint64 size = -1;
@@ -72,7 +84,7 @@ public:
         End,      // the last lines: the file is read to its end
     };
 
-    // Opens the file; throws std::runtime_error when it cannot be opened. Without `encoding` the
+    // Opens the file; throws CannotOpenError when it cannot be opened. Without `encoding` the
     // file's byte-order mark and bytes decide how it is decoded; with it (a file whose encoding
     // an earlier reading settled) the file is decoded so.
     explicit Reader(const QString& path, std::optional<Encoding> encoding = std::nullopt,
@@ -131,10 +143,11 @@ private:
 //   8D, 8F, 90, 9D) become the characters of the same code, so no byte is lost.
 // - LF, CR LF and lone CR end a line; a final line end adds no empty line; an empty file gives no
 //   lines.
-// Throws std::runtime_error when the file cannot be opened or read, and FileChangedError when its
-// size or modification time after the read differ from those before it. Yields through `yield`
-// (when given) between chunks. `chunkSize` changes only how much is read at a time, never the
-// lines (a fuzz target reads in chunks of a few bytes to put every kind of byte at a chunk's edge).
+// Throws CannotOpenError when the file cannot be opened, std::runtime_error when it cannot be read,
+// and FileChangedError when its size or modification time after the read differ from those before
+// it. Yields through `yield` (when given) between chunks. `chunkSize` changes only how much is read
+// at a time, never the lines (a fuzz target reads in chunks of a few bytes to put every kind of
+// byte at a chunk's edge).
 LineList readDataFile(const QString& path, UiYield* yield = nullptr, qint64 chunkSize = Reader::kChunkSize);
 
 // The first lines of a data file, read until `enough` says they are enough (or the file ends),

@@ -187,9 +187,51 @@ TEST_F(LoadQueueTest, UnreadableOrEmptyFilesAreNotProcessedAndTheQueueGoesOn) {
     const QString good = salesCsv();
     host.batchQuestion = [] { return std::optional<bool>(); };
     DataFilesFromDrop(session, {empty, missing, good});
-    EXPECT_EQ(host.messages, (QStringList{QDir::toNativeSeparators(empty) + " was not processed",
-                                          QDir::toNativeSeparators(missing) + " was not processed"}));
+    EXPECT_EQ(host.messages,
+              (QStringList{QDir::toNativeSeparators(empty) + " was not processed: the file is empty",
+                           QDir::toNativeSeparators(missing) +
+                               " was not processed: the file is no longer there (No such file or directory)"}));
     EXPECT_EQ(count("sales"), 3);
+}
+
+TEST_F(LoadQueueTest, ARememberedFileThatHasBecomeEmptyIsNotProcessedAndSaysSo) {
+    writeFile("Ostrel Projects/Data Sources/sales.csv.conf",
+              "DelimiterGuessed==LA==\r\nDelimiterGuessedFieldUbound==2\r\nHasHeadersAtLineZero==True\r\n"
+              "HeadersCured==id,name,city\r\nHeadersInclude==True,True,True\r\nTableNameChosen==customers\r\n");
+    const QString data = writeFile("in/sales.csv", "");
+    const QString notProcessed = QDir::toNativeSeparators(data) + " was not processed: the file is empty";
+    // No table of its name yet.
+    DataFilesFromDrop(session, {data});
+    EXPECT_EQ(host.messages, QStringList{notProcessed});
+    EXPECT_TRUE(tables().isEmpty());
+    // Loaded once, then emptied: the table stays as the earlier load left it.
+    salesCsv();
+    host.messages.clear();
+    DataFilesFromDrop(session, {data});
+    ASSERT_EQ(count("customers"), 3);
+    writeFile("in/sales.csv", "");
+    DataFilesFromDrop(session, {data});
+    EXPECT_EQ(host.messages,
+              QStringList{notProcessed + ". The file was not loaded; the table customers was kept as it was."});
+    EXPECT_EQ(count("customers"), 3);
+    EXPECT_TRUE(host.importWindowsShown.empty());
+}
+
+TEST_F(LoadQueueTest, ABatchWhoseFirstFileIsGoneBeforeItsTurnSaysSo) {
+    const QString a = salesCsv("a");
+    const QString b = writeFile("b/sales2.csv", "id,name,city\n4,Dee,Kiev\n");
+    // The first file is deleted while the batch question is open.
+    host.batchQuestion = [&] {
+        QFile::remove(a);
+        return std::optional<bool>(true);
+    };
+    DataFilesFromDrop(session, {a, b});
+    EXPECT_EQ(host.messages,
+              (QStringList{QDir::toNativeSeparators(a) +
+                               " was not processed: the file is no longer there (No such file or directory)",
+                           QDir::toNativeSeparators(b) + " was not processed: the batch's first file was not loaded"}));
+    EXPECT_TRUE(host.importWindowsShown.empty());
+    EXPECT_TRUE(tables().isEmpty());
 }
 
 TEST_F(LoadQueueTest, AFileThatChangesWhileItIsReadIsReportedAndNotLoaded) {

@@ -7,6 +7,7 @@
 #include "engine/Projects.h"
 #include "support/EngineTest.h"
 #include "support/FileSizeLimit.h"
+#include "support/QtPrinters.h"
 #include "engine/ExportReport.h"
 #include "workbench/ResultExport.h"
 #include "workbench/ResultListView.h"
@@ -93,17 +94,44 @@ TEST_F(ExportWindowTest, FailedSaveKeepsTheWindowAndRetryWithCsvWorks) {
 }
 
 TEST_F(ExportWindowTest, ASaveTheDiskCannotTakeKeepsTheOldFileAndTheWindow) {
+    // Under 1 MiB of text: the export writes it in one write, of which the disk takes a part.
+    RecordSetBuilder many(QStringList{"n", "name"});
+    for (int i = 0; i < 40000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray name = "customer " + n;
+        many.appendCell(n.constData(), n.size(), false);
+        many.appendCell(name.constData(), name.size(), false);
+        many.finishRow();
+    }
+    const ExportReport large({"n", "name"}, many.finish());
+    const qsizetype largeText = large.text(QChar(u'\t')).size();
+    ASSERT_GT(largeText, 64 * 1024);
+    ASSERT_LT(largeText, 1 << 20);
+    const struct {
+        const char* what;
+        ExportReport report;
+        int items;
+        rlim_t limit;
+    } cases[] = {
+        {"three rows, of which the disk takes the first bytes only", window->ExportData, 3, 8},
+        {"40,000 rows, of which the disk takes the first 64 KiB", large, 40000, 64 * 1024},
+    };
     const QByteArray old = "an earlier export\r\n";
-    const QString path = writeFile("out.txt", old);
-    host.saveFileAnswer = path;
-    // The disk takes the file's first bytes only.
-    withFileSizeLimit(8, [&] { window->PushButtonSave->click(); });
-    EXPECT_EQ(host.messages, QStringList({"Unable to save. File may already be open? (File too large)"}));
-    EXPECT_EQ(readBytes(path), old);
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(host.activity.empty());
-    EXPECT_EQ(window->ExportDataItems, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        const QString path = writeFile("out.txt", old);
+        window->ExportData = c.report;
+        window->ExportDataItems = c.items;
+        host.saveFileAnswer = path;
+        withFileSizeLimit(c.limit, [&] { window->PushButtonSave->click(); });
+        EXPECT_EQ(host.messages, QStringList({"Unable to save. File may already be open? (File too large)"}));
+        EXPECT_EQ(readBytes(path), old);
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(host.activity.empty());
+        EXPECT_EQ(window->ExportDataItems, c.items);
+    }
 }
 
 TEST_F(ExportWindowTest, CancelledSaveDialogClosesWithoutWriting) {

@@ -325,7 +325,8 @@ TEST_F(WorkbenchTest, AFileNoWindowCanShowIsReportedNotProcessedAndTheNextOneLoa
     driver.then(acceptDelimited(window.get()));
     dropAndWait({values, people});
     EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("Multi File Precheck"),
-                                        QDir::toNativeSeparators(values) + QStringLiteral(" was not processed"),
+                                        QDir::toNativeSeparators(values) +
+                                            QStringLiteral(" was not processed: the file is empty"),
                                         QStringLiteral("Import Delimited File")}));
     EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("people")});
 }

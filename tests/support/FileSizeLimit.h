@@ -2,7 +2,8 @@
 // A full disk for tests: while a FileSizeLimit lives, the process may not make any file longer
 // than the given number of bytes. A write past the limit fails ("File too large") the way a write
 // on a full disk fails, buffered writes included, and the process goes on, as SIGXFSZ is ignored
-// meanwhile. The old limit and the old handling of the signal come back when it goes.
+// meanwhile (as the program ignores it from its start, FileWrite::prepareProcess). The old limit
+// and the old handling of the signal come back when it goes.
 
 #include <csignal>
 #include <sys/resource.h>
