@@ -1,8 +1,8 @@
 #include "engine/CustomImportForm.h"
 
 #include "engine/LineSplitter.h"
+#include "engine/LoadChecks.h"
 #include "engine/SqlNames.h"
-#include "engine/TableStatements.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -292,7 +292,9 @@ CustomImportForm::Columns CustomImportForm::columnsRefresh(bool strictNames) {
 // ---- Accept ------------------------------------------------------------------------------------
 
 QString CustomImportForm::accept(const std::vector<ImportColumnRow>& rows, bool rememberTicked) {
-    // Filled on a copy: the record changes only when the table can be made.
+    // Filled on a copy: the record changes only when the load can take the settings. The copy
+    // holds the field count of the count box (DelimiterGuessedFieldUbound) already, which the
+    // load matches against the rows.
     ClassDataFile filled = record_;
     filled.TableNameChosen = tableNameText_;
     filled.HeadersCured.clear();
@@ -304,9 +306,7 @@ QString CustomImportForm::accept(const std::vector<ImportColumnRow>& rows, bool 
         filled.HeadersInclude.append(row.include);
     }
     if (rememberTicked) filled.SaveRequested = true;
-    const QString problem =
-        ModuleFileProcess::TableCreateProblem(filled.TableNameChosen, ModuleFileProcess::IncludedColumnNames(filled));
-    if (!problem.isEmpty()) return problem;
+    if (const QString problem = ModuleFileProcess::AcceptProblem(filled); !problem.isEmpty()) return problem;
     record_ = std::move(filled);
     return {};
 }

@@ -139,9 +139,11 @@ public:
 
     // Accept: the table name as typed and the rows of the list (every row, included or not) go
     // into the record; a ticked "Remember" sets SaveRequested (it is never cleared here). Returns
-    // the empty text. When no table can be made from them (no included column, an empty table
-    // name or one naming another database, a name SQLite cannot take) the record is left as it
-    // was and the reason is returned, in plain words (ModuleFileProcess::TableCreateProblem).
+    // the empty text. When the load would refuse the settings (no included column, an empty
+    // table name or one naming another database, a name SQLite cannot take, fewer rows than the
+    // field count or an included row past it) or, with "Remember" ticked, the settings file cannot hold them (a column name
+    // holding a comma), the record is left as it was and the reason is returned, in plain words
+    // (ModuleFileProcess::AcceptProblem).
     QString accept(const std::vector<ImportColumnRow>& rows, bool rememberTicked);
 
     // ---- Conversions --------------------------------------------------------------------------

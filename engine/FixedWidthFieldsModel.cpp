@@ -2,7 +2,7 @@
 
 #include "engine/FixedWidthCut.h"
 #include "engine/ImportColumns.h"
-#include "engine/TableStatements.h"
+#include "engine/LoadChecks.h"
 #include "engine/TextLines.h"
 
 #include <algorithm>
@@ -193,7 +193,7 @@ QString FixedWidthFieldsModel::acceptInto(ClassDataFile& record, const QString& 
         starts << start;
         lengths << length;
     }
-    // Filled on a copy: the caller's record changes only when the table can be made.
+    // Filled on a copy: the caller's record changes only when the load can take the settings.
     ClassDataFile filled = record;
     filled.HeadersCured = names;
     filled.HeadersInclude = QList<bool>(names.size(), true);
@@ -201,9 +201,7 @@ QString FixedWidthFieldsModel::acceptInto(ClassDataFile& record, const QString& 
     filled.IsFixedDefineFieldsLengths = lengths;
     filled.TableNameChosen = tableName;
     if (remember) filled.SaveRequested = true;
-    const QString problem =
-        ModuleFileProcess::TableCreateProblem(filled.TableNameChosen, ModuleFileProcess::IncludedColumnNames(filled));
-    if (!problem.isEmpty()) return problem;
+    if (const QString problem = ModuleFileProcess::AcceptProblem(filled); !problem.isEmpty()) return problem;
     record = std::move(filled);
     return {};
 }

@@ -63,9 +63,10 @@ public:
     // HeadersInclude, starts and lengths to IsFixedDefineFieldsStarts and -Lengths; the table name
     // as given to TableNameChosen; SaveRequested set when `remember`. Returns the empty text.
     // Refused, with the record untouched and the reason returned: a ticked row whose start or
-    // length is not a whole number of 1 or more (the message names the first such row), and a
-    // table that could not be made from these settings (no ticked row, an empty table name or one
-    // naming another database, a name SQLite cannot take: ModuleFileProcess::TableCreateProblem).
+    // length is not a whole number of 1 or more (the message names the first such row), settings
+    // the load would refuse (no ticked row, an empty table name or one naming another database, a
+    // name SQLite cannot take) and, with `remember`, settings the settings file cannot hold (a
+    // field name holding a comma): ModuleFileProcess::AcceptProblem.
     QString acceptInto(ClassDataFile& record, const QString& tableName, bool remember) const;
 
     // ---- Helpers shared with the window

@@ -143,8 +143,9 @@ QString SettingsFileProblem(const ClassDataFile& s) {
         return QString();
     };
     // The names of the columns are read back by splitting at commas: none of them may hold one.
-    // The header texts are only shown again, never matched to columns by the load: a comma in
-    // them (the header of a Tab file may hold one) is written as it is.
+    // The header texts are kept for the import window only, which a load with remembered settings
+    // never shows: a comma in them (the header of a Tab file may hold one) is written as it is. No
+    // value may hold "==" or a line break, which would cut its line or start another setting.
     const QString problems[] = {
         listProblem(QStringLiteral("the column name"), s.HeadersCured, true),
         listProblem(QStringLiteral("the column name"), s.IsFixedDefineFieldsNames, true),

@@ -2,10 +2,11 @@
 
 #include "engine/BackgroundWork.h"
 #include "engine/LinePreparation.h"
+#include "engine/LoadChecks.h"
 #include "engine/LoadPipeline.h"
 #include "engine/LoadRefused.h"
 #include "engine/Session.h"
-#include "engine/SettingsFile.h"
+#include "engine/TableSql.h"
 
 #include <sqlite3.h>
 
@@ -21,15 +22,19 @@
 
 namespace {
 
+using TableSql::createStatement;
+using TableSql::inMain;
+using TableSql::insertStatement;
+
+// Whether two names read back from a database name the same table, as SQLite compares names
+// (ASCII letters in either case alike, every other character as it is).
+bool sameStoredName(const QString& a, const QString& b) {
+    return sqlite3_stricmp(a.toUtf8().constData(), b.toUtf8().constData()) == 0;
+}
+
 const QString kReplacing = QStringLiteral("Replacing existing Table: ");
 const QString kColumnsAdded =
     QStringLiteral("Columns have probably been added recently. Delete ini for table and recreate.");
-
-// A table of the main database, named as the user's text `name` names it (a chosen name, which may
-// be a quoted form, or the building name). Every statement of a load names its table so, or as
-// SQLiteDatabase::mainTable names a stored one: a TEMP table of the same name is never read,
-// filled, dropped or renamed by a load.
-QString inMain(const QString& name) { return QStringLiteral("main.") + name; }
 
 // Whether a failed statement's result code says that the database as a whole failed (full, out
 // of memory, an I/O error, interrupted, busy or locked, read-only, corrupt...) rather than that
@@ -51,21 +56,6 @@ bool databaseFailure(int code) {
 // Why the load ends when the database failed under it: SQLite's own words.
 LoadRefused databaseFailed(const QString& step, const QString& reason) {
     return LoadRefused(QStringLiteral("SQLite could not ") + step + QStringLiteral(" (") + reason + QStringLiteral(")"));
-}
-
-// Whether column i goes into the table; every column needs its entry.
-bool included(const ClassDataFile& record, qsizetype i) {
-    if (i >= record.HeadersInclude.size()) throw std::out_of_range("column without an include entry");
-    return record.HeadersInclude[i];
-}
-
-
-// The statement that inserts one row: the included columns by name, one bound value each.
-QString insertStatement(const QString& table, const QString& nameList, size_t valueCount) {
-    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + nameList + QStringLiteral(") VALUES (");
-    for (size_t k = 0; k < valueCount; ++k) sql += k ? QStringLiteral(",?") : QStringLiteral("?");
-    sql += QLatin1Char(')');
-    return sql;
 }
 
 // Writes the rows of one file with one INSERT, prepared at the first row: the included columns
@@ -109,14 +99,6 @@ void reportRefusedRow(Session& session, const QString& table, const QString& nam
     session.host().messageBox(kColumnsAdded);
 }
 
-// The statement that creates `table` with the named columns, all of them text.
-QString createStatement(const QString& table, const QStringList& names) {
-    QStringList columns;
-    for (const QString& name : names) columns.append(name + QStringLiteral(" varchar"));
-    return QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(" ,")) +
-           QStringLiteral(")");
-}
-
 // Creates `table` with the included columns; the refusal's text when SQLite refuses it, empty
 // when made. A table whose insert cannot name one of its columns is dropped again and refused.
 // Commits nothing.
@@ -143,7 +125,8 @@ QString buildingName(SQLiteDatabase& db) {
         for (qint64 r = 0; r < names->recordCount(); ++r) taken << names->value(r, 0);
     for (int n = 1;; ++n) {
         const QString name = QStringLiteral("ostrel_loading_%1").arg(n);
-        if (!taken.contains(name, Qt::CaseInsensitive)) return name;
+        if (std::none_of(taken.begin(), taken.end(), [&](const QString& t) { return sameStoredName(t, name); }))
+            return name;
     }
 }
 
@@ -233,8 +216,13 @@ RowsOutcome insertRows(SQLiteDatabase& db, const QString& table, const QString& 
             for (size_t r = run; r < std::min(batch->rows, run + kRowsPerHold) && !outcome.refused; ++r) {
                 const DbStatus written = inserter.write(batch->width, [&](size_t k) { return batch->value(r, k); });
                 if (written.ok()) continue;
-                if (databaseFailure(written.errorCode) || !db.inTransaction())
+                if (databaseFailure(written.errorCode))
                     throw databaseFailed(QStringLiteral("write the rows"), written.errorMessage);
+                // A row whose refusal ended the transaction (ON CONFLICT ROLLBACK, RAISE(ROLLBACK))
+                // took the rows before it along: nothing of the file stays.
+                if (!db.inTransaction())
+                    throw LoadRefused(QStringLiteral("SQLite refused a row and undid the whole load (") +
+                                      written.errorMessage + QStringLiteral(")"));
                 outcome.refused = true;
                 outcome.written = written;
                 for (size_t k = 0; k < batch->width; ++k) outcome.values.append(asPrepared(batch->value(r, k)));
@@ -246,220 +234,20 @@ RowsOutcome insertRows(SQLiteDatabase& db, const QString& table, const QString& 
     return outcome;
 }
 
-// Whether a name holds a "." outside its quoted parts ("x", 'x', `x`, [x]): SQLite reads the part
-// before it as the name of a database (main, temp or an attached one).
-bool namesASchema(const QString& name) {
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name[i];
-        if (c == QLatin1Char('.')) return true;
-        QChar close;
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) close = c;
-        else if (c == QLatin1Char('[')) close = QLatin1Char(']');
-        else continue;
-        // Skip to the closing quote; a doubled quote inside stands for one.
-        for (++i; i < name.size(); ++i) {
-            if (name[i] != close) continue;
-            if (close != QLatin1Char(']') && i + 1 < name.size() && name[i + 1] == close) {
-                ++i;
-                continue;
-            }
-            break;
-        }
-    }
-    return false;
-}
-
-// Whether `table` with `names` makes exactly one table of exactly those columns on the empty
-// scratch database, whose insert can name them all; the refusal's text otherwise. The scratch
-// database is emptied again afterwards.
-std::optional<QString> scratchCreateRefusal(SQLiteDatabase& scratch, const QString& table, const QStringList& names) {
-    const DbStatus created = scratch.execute(createStatement(table, names));
-    if (!created.ok()) return created.errorMessage;
-    std::optional<QString> refusal;
-    const QStringList tables = scratch.tableNames();
-    if (tables.size() != 1 || scratch.columnNames(tables.first()).size() != names.size())
-        refusal = QStringLiteral("it does not read as one name");
-    else if (!scratch.prepare(insertStatement(table, names.join(QLatin1Char(',')), static_cast<size_t>(names.size()))))
-        refusal = scratch.errorMessage();
-    for (const QString& made : tables) scratch.execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::quoteName(made));
-    return refusal;
-}
-
-// Most columns SQLite takes in one table.
-constexpr qsizetype kMaxColumns = 2000;
-// The largest number of fields to a line, field start or field length that settings may give;
-// sums of them stay far inside the integer range.
-constexpr qint64 kMaxFieldsToALine = std::numeric_limits<qint32>::max();
-
 // The name SQLite stores for a table made with `chosen` as its name ("my sales" for "my sales"
 // in double quotes, sales for "sales " with its blank), found by making it on a private scratch
 // database; `chosen` itself when SQLite does not take it as one table's name.
 QString storedTableName(const QString& chosen) {
-    if (namesASchema(chosen)) return chosen;
+    if (!ModuleFileProcess::TableNameProblem(chosen).isEmpty()) return chosen;
     SQLiteDatabase scratch;
     if (!scratch.connect() || !scratch.execute(createStatement(chosen, {QStringLiteral("c")})).ok()) return chosen;
     const QStringList made = scratch.tableNames();
     return made.size() == 1 ? made.first() : chosen;
 }
 
-// Whether two stored names name the same table: SQLite ignores the letter case of ASCII letters
-// only.
-bool sameTableName(const QString& a, const QString& b) {
-    if (a.size() != b.size()) return false;
-    const auto fold = [](QChar c) {
-        return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c;
-    };
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
-
-// "1 field" / "3 fields", for any counted noun.
-QString counted(qint64 n, const QString& one, const QString& many) {
-    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
-}
-
-// "1 line has …" / "3 lines have …", with the verb that fits the count.
-QString linesThat(qint64 n, const char* verbForOne, const char* verbForMany, const QString& rest) {
-    return counted(n, QStringLiteral("line"), QStringLiteral("lines")) + QLatin1Char(' ') +
-           QLatin1String(n == 1 ? verbForOne : verbForMany) + QLatin1Char(' ') + rest;
-}
-
-// Why no row of a file can go into its table, from the account of its lines.
-QString noRowsReason(const LinePreparer::Account& account, const ClassDataFile& record) {
-    if (account.lines == 0)
-        return record.HasHeadersAtLineZero ? QStringLiteral("the file holds only its header line, no row to replace "
-                                                            "the table with")
-                                           : QStringLiteral("the file holds no line to replace the table with");
-    // The most common numbers of fields first; three of them say enough.
-    std::vector<std::pair<qint64, qint64>> groups;  // lines, fields
-    for (const auto& [fields, lines] : account.wrongFields) groups.emplace_back(lines, fields);
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QStringList parts;
-    qint64 others = 0;
-    for (size_t i = 0; i < groups.size(); ++i) {
-        if (i < 3)
-            parts << linesThat(groups[i].first, "has", "have",
-                               counted(groups[i].second, QStringLiteral("field"), QStringLiteral("fields")));
-        else others += groups[i].first;
-    }
-    if (others > 0) parts << linesThat(others, "has", "have", QStringLiteral("other numbers of fields"));
-    if (account.repeatedHeaders > 0)
-        parts << linesThat(account.repeatedHeaders, "repeats", "repeat", QStringLiteral("the header line"));
-    if (account.blankKept > 0) parts << linesThat(account.blankKept, "is", "are", QStringLiteral("blank"));
-    if (account.ignored > 0)
-        parts << linesThat(account.ignored, "begins", "begin",
-                           QStringLiteral("with \"%1\", which is ignored").arg(record.IgnoreLinesBeginningWith));
-    QString said = parts.value(0);
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        said += (i + 1 == parts.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + parts[i];
-    QString reason = (account.lines == 1 ? QStringLiteral("its one line cannot go into the table: ")
-                                         : QStringLiteral("none of its %1 lines can go into the table: ").arg(account.lines));
-    if (!account.wrongFields.empty())
-        reason += QStringLiteral("the settings expect ") +
-                  counted(account.expectedFields, QStringLiteral("field"), QStringLiteral("fields")) +
-                  QStringLiteral(", but ");
-    return reason + said;
-}
-
 }  // namespace
 
 namespace ModuleFileProcess {
-
-QStringList IncludedColumnNames(const ClassDataFile& record) {
-    QStringList names;
-    for (qsizetype i = 0; i < record.HeadersCured.size(); ++i)
-        if (included(record, i)) names.append(record.HeadersCured[i]);
-    return names;
-}
-
-QString SettingsListsProblem(const ClassDataFile& record) {
-    const qsizetype names = record.HeadersCured.size();
-    const qsizetype flags = record.HeadersInclude.size();
-    const QString said = QStringLiteral("its settings do not agree with each other: ") +
-                         counted(names, QStringLiteral("column name"), QStringLiteral("column names")) + QStringLiteral(", ") +
-                         counted(flags, QStringLiteral("include entry"), QStringLiteral("include entries"));
-    if (record.IsFixedWidth) {
-        const qsizetype starts = record.IsFixedDefineFieldsStarts.size();
-        const qsizetype lengths = record.IsFixedDefineFieldsLengths.size();
-        if (lengths < starts)
-            return QStringLiteral("its fixed-width settings give %1 field starts but only %2 lengths").arg(starts).arg(lengths);
-        const auto outOfRange = [](qint64 n) { return n < 1 || n > kMaxFieldsToALine; };
-        for (qsizetype j = 0; j < starts; ++j)
-            if (outOfRange(record.IsFixedDefineFieldsStarts[j]) || outOfRange(record.IsFixedDefineFieldsLengths[j]))
-                return QStringLiteral("its fixed-width settings do not fit: field %1 starts at %2 and is %3 long, where "
-                                      "starts and lengths lie between 1 and %4")
-                    .arg(j + 1)
-                    .arg(record.IsFixedDefineFieldsStarts[j])
-                    .arg(record.IsFixedDefineFieldsLengths[j])
-                    .arg(kMaxFieldsToALine);
-        if (names == starts && flags == starts && lengths == starts) return QString();
-        return said + QStringLiteral(", ") + counted(starts, QStringLiteral("field start"), QStringLiteral("field starts")) +
-               QStringLiteral(" and ") + counted(lengths, QStringLiteral("length"), QStringLiteral("lengths"));
-    }
-    // A settings file may give any number: it is checked before it is counted with.
-    const qint64 ubound = record.DelimiterGuessedFieldUbound;
-    if (ubound < 0 || ubound >= kMaxFieldsToALine)
-        return QStringLiteral("its settings do not fit: they give %1 fields to a line, where a line holds 1 to %2")
-            .arg(ubound < 0 ? QString::number(ubound + 1) : QString::number(static_cast<quint64>(ubound) + 1))
-            .arg(kMaxFieldsToALine);
-    // Every field of a line needs its include entry, every name its own, and no column is
-    // included that a line has no field for.
-    const qint64 fields = ubound + 1;
-    bool agree = flags == names && flags >= fields;
-    for (qsizetype i = std::max<qint64>(fields, 0); agree && i < flags; ++i) agree = !record.HeadersInclude[i];
-    if (agree) return QString();
-    return said + QStringLiteral(" and ") + counted(fields, QStringLiteral("field"), QStringLiteral("fields")) +
-           QStringLiteral(" to a line");
-}
-
-QString TableNameProblem(const QString& tableName) {
-    if (tableName.trimmed().isEmpty()) return QStringLiteral("The table has no name: please give it one.");
-    if (namesASchema(tableName))
-        return QStringLiteral("The table name \"%1\" holds a \".\" outside quotes, which SQLite reads as the name of "
-                              "another database: please choose a name without it.")
-            .arg(tableName);
-    return QString();
-}
-
-QString TableCreateProblem(const QString& tableName, const QStringList& columns) {
-    if (const QString problem = TableNameProblem(tableName); !problem.isEmpty()) return problem;
-    if (columns.isEmpty()) return QStringLiteral("No column is included: please include at least one column.");
-    if (columns.size() > kMaxColumns)
-        return QStringLiteral("The table would have %1 columns; SQLite takes at most 2,000 in one table: please "
-                              "leave some out.")
-            .arg(columns.size());
-
-    SQLiteDatabase scratch;
-    if (!scratch.connect()) return QString();  // nothing to try it on: the load itself will tell
-    if (!scratchCreateRefusal(scratch, tableName, columns)) return QString();
-    if (const auto refused = scratchCreateRefusal(scratch, tableName, {QStringLiteral("c")}))
-        return QStringLiteral("The table name \"%1\" cannot be used (%2): please choose another name.")
-            .arg(tableName, *refused);
-    for (const QString& column : columns)
-        if (const auto refused = scratchCreateRefusal(scratch, QStringLiteral("t"), {column}))
-            return QStringLiteral("The column name \"%1\" cannot be used (%2): please rename the column or leave it out.")
-                .arg(column, *refused);
-    const auto refused = scratchCreateRefusal(scratch, tableName, columns);
-    return QStringLiteral("The table cannot be made with these columns (%1): please rename or leave out the columns "
-                          "it names.")
-        .arg(refused.value_or(QString()));
-}
-
-QString SettingsLoadProblem(const ClassDataFile& record) {
-    if (QString problem = TableNameProblem(record.TableNameChosen); !problem.isEmpty()) return problem;
-    if (QString problem = SettingsListsProblem(record); !problem.isEmpty()) return problem;
-    return TableCreateProblem(record.TableNameChosen, IncludedColumnNames(record));
-}
-
-QString AcceptProblem(const ClassDataFile& record) {
-    if (QString problem = SettingsLoadProblem(record); !problem.isEmpty()) return problem;
-    if (!record.SaveRequested) return QString();
-    const QString problem = SettingsFileProblem(record);
-    if (problem.isEmpty()) return QString();
-    return QStringLiteral("These settings cannot be remembered: ") + problem +
-           QStringLiteral(". Please change it, or untick \"Remember\".");
-}
 
 void SqlTableDropAll(Session& session) {
     const std::shared_ptr<SQLiteDatabase> db = session.MyDataBase;
@@ -491,7 +279,7 @@ QString TableToReplace(Session& session, const ClassDataFile& record) {
     const QString stored = storedTableName(record.TableNameChosen);
     for (RecordCursor tables(db->tableList()); !tables.eof(); tables.moveNext()) {
         const QString name = tables.field(QStringLiteral("tableName"));
-        if (sameTableName(name, stored)) return name;
+        if (sameStoredName(name, stored)) return name;
     }
     return QString();
 }
@@ -578,7 +366,7 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
         // A table is not replaced by one without rows: the file holds none that fit its settings,
         // or only blank ones (without a refused row, every line kept went in).
         if (!replaced.isEmpty() && !outcome.refused && lines.kept == lines.blankKept)
-            throw LoadRefused(noRowsReason(lines, record));
+            throw LoadRefused(ModuleFileProcess::NoRowsReason(lines, record));
         if (!replaced.isEmpty()) RunBesideUi(session.yield, [&] { swapIn(db, replaced, building, record.TableNameChosen); });
         if (outcome.refused) {
             // The rows already written, and the swap, stay pending in the open transaction: the

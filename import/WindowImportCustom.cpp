@@ -387,8 +387,8 @@ void WindowImportCustom::PushButtonTestHeaders_Action() {
 void WindowImportCustom::PushButtonHelp_Action() { WindowImportCustomHelp::ShowShared(); }
 
 void WindowImportCustom::PushButtonAccept_Action() {
-    // Settings that cannot make a table are refused here, before anything changes: the window
-    // stays open with everything the user entered.
+    // Settings the load would refuse, or "Remember" could not keep, are refused here, before
+    // anything changes: the window stays open with everything the user entered.
     const QString refused =
         form_.accept(ListboxColumnsModel->rows(), rememberOffered_ && CheckBoxSaveRequested->isChecked());
     if (!refused.isEmpty()) {

@@ -1,7 +1,7 @@
 #include "import/WindowImportDelimited.h"
 
 #include "engine/ImportSample.h"
-#include "engine/TableStatements.h"
+#include "engine/LoadChecks.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -187,8 +187,10 @@ void WindowImportDelimited::UpDownArrows1_Down() {
 void WindowImportDelimited::RadioGroupFieldNameRules_SelectionChanged(int) { ListBoxColumnsRefresh(); }
 
 void WindowImportDelimited::PushButtonAccept_Action() {
-    // Filled on a copy: the record changes only when a table can be made from the settings;
-    // otherwise the reason is shown and the window stays open with everything entered.
+    // Filled on a copy: the record changes only when the load can take the settings (and, with
+    // "Remember" ticked, the settings file can hold them); otherwise the reason is shown and the
+    // window stays open with everything entered. The copy keeps the analysis' field count
+    // (DelimiterGuessedFieldUbound), which the load matches against the rows.
     ClassDataFile filled = DataFile;
     filled.TableNameChosen = TextFieldTableName->text();
     QStringList cured;
@@ -203,9 +205,7 @@ void WindowImportDelimited::PushButtonAccept_Action() {
     filled.HeadersGuessed = guessed;
     filled.HeadersInclude = include;
     if (CheckBoxSaveRequested->isChecked() && !CheckBoxSaveRequested->isHidden()) filled.SaveRequested = true;
-    const QString refused =
-        ModuleFileProcess::TableCreateProblem(filled.TableNameChosen, ModuleFileProcess::IncludedColumnNames(filled));
-    if (!refused.isEmpty()) {
+    if (const QString refused = ModuleFileProcess::AcceptProblem(filled); !refused.isEmpty()) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ostrel"), refused, QMessageBox::Ok, this);
         box.exec();
         return;

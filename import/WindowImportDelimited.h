@@ -2,7 +2,8 @@
 // The import window for a delimited data file whose first line holds the column names: the user
 // settles the table name, each column's SQL name, which columns go into the table and whether
 // the settings are remembered. The window edits the caller's record only when Accept is pressed
-// and a table can be made from the settings; otherwise it says why and stays open.
+// and the load can take the settings (and, when they are to be remembered, the settings file can
+// hold them); otherwise it says why and stays open.
 //
 // The column list's data and rules live in ImportColumnsModel (engine/ImportColumns.h), so that
 // they can be used and tested without a visible window; the shared controls in ImportWidgets.

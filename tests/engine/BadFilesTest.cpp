@@ -105,7 +105,7 @@ TEST_F(BadFilesTest, SettingsFileWhoseEveryKeyIsWrongLoadsNothingAndIsKept) {
     DataFilesFromDrop(session, {data, goodFile()});
     EXPECT_TRUE(host.importWindowsShown.size() == 1u) << "only the good file asks for a window";
     ASSERT_FALSE(host.messages.isEmpty());
-    EXPECT_TRUE(host.messages.contains(notProcessed(data) + ": The table has no name: please give it one."))
+    EXPECT_TRUE(host.messages.contains(notProcessed(data) + ": the table has no name: please give it one"))
         << host.messages.join("|").toStdString();
     EXPECT_EQ(tables(), QStringList{"good"});
     EXPECT_EQ(values("SELECT v FROM good ORDER BY k"), (QStringList{"one", "two"}));

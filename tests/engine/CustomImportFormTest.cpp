@@ -1,7 +1,7 @@
 // The settings of the custom import window, driven without any widget: the cascade from the
 // boxes into the record, the presets, the header step, the sample and the column list.
 #include "engine/CustomImportForm.h"
-#include "engine/TableStatements.h"
+#include "engine/LoadChecks.h"
 
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
@@ -588,19 +588,30 @@ TEST_F(CustomImportFormTest, AcceptWritesTheTableNameAndEveryRow) {
     EXPECT_EQ(kept.HeadersCured, QStringList{QStringLiteral("a")});
 }
 
-// Settings that cannot make a table are refused with the reason, and nothing of the record changes.
+// Settings the load would refuse, or "Remember" could not keep, are refused with the reason, and
+// nothing of the record changes.
 TEST_F(CustomImportFormTest, AcceptRefusesSettingsThatCannotMakeATableAndChangesNothing) {
     const ImportColumnRow good{QStringLiteral("a"), true, QString(), QStringLiteral("a")};
     const struct {
         const char* what;
         const char* table;
         std::vector<ImportColumnRow> rows;
+        const char* count;    // the count box
+        const char* message;  // the whole refusal (none: the reason the table cannot be made)
     } cases[] = {
-        {"no row", "t", {}},
-        {"no included row", "t", {{QStringLiteral("a"), false, QString(), QStringLiteral("a")}}},
-        {"an included column SQLite cannot take", "t", {good, {QStringLiteral("select"), true, QString(), QString()}}},
-        {"an empty table name", "", {good}},
-        {"a table of another database", "main.t", {good}},
+        {"no row", "t", {}, "0", "Its settings do not fit: they give 0 fields to a line, where a line holds 1 to 2147483647."},
+        {"no included row", "t", {{QStringLiteral("a"), false, QString(), QStringLiteral("a")}}, "1", nullptr},
+        {"an included column SQLite cannot take", "t", {good, {QStringLiteral("select"), true, QString(), QString()}},
+         "2", nullptr},
+        {"an empty table name", "", {good}, "1", nullptr},
+        {"a table of another database", "main.t", {good}, "1", nullptr},
+        {"fewer rows than the field count", "t", {good}, "3",
+         "Its settings do not agree with each other: 1 column name, 1 include entry and 3 fields to a line."},
+        {"an included row past the field count", "t", {good, {QStringLiteral("b"), true, QString(), QString()}}, "1",
+         "Its settings do not agree with each other: 2 column names, 2 include entries and 1 field to a line."},
+        {"a remembered column name holding a comma", "t", {{QStringLiteral("'a,b'"), true, QString(), QString()}}, "1",
+         "These settings cannot be remembered: the column name \"'a,b'\" holds a comma, which separates the names in "
+         "the settings file. Untick \"Remember\" to load the file without remembering them."},
     };
     for (const auto& c : cases) {
         ClassDataFile r = recordOf({"a"});
@@ -609,11 +620,14 @@ TEST_F(CustomImportFormTest, AcceptRefusesSettingsThatCannotMakeATableAndChanges
         r.HeadersGuessed = {QStringLiteral("old")};
         r.HeadersInclude = {true};
         auto form = formFor(r);
+        form->setFieldCountText(QString::fromUtf8(c.count));
         form->setTableNameText(QString::fromUtf8(c.table));
         QStringList included;
         for (const ImportColumnRow& row : c.rows)
             if (row.include) included << row.name;
-        const QString problem = ModuleFileProcess::TableCreateProblem(QString::fromUtf8(c.table), included);
+        const QString problem = c.message ? QString::fromUtf8(c.message)
+                                          : ModuleFileProcess::AsSentence(
+                                                ModuleFileProcess::TableCreateProblem(QString::fromUtf8(c.table), included));
         ASSERT_FALSE(problem.isEmpty()) << c.what;
         EXPECT_EQ(form->accept(c.rows, true), problem) << c.what;
         EXPECT_EQ(r.TableNameChosen, QStringLiteral("before")) << c.what;

@@ -1,6 +1,6 @@
 // The field list of the fixed-width import window, driven without the window.
 #include "engine/FixedWidthFieldsModel.h"
-#include "engine/TableStatements.h"
+#include "engine/LoadChecks.h"
 
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
@@ -197,7 +197,8 @@ TEST_F(FixedWidthFieldsModelTest, AcceptWritesTheTickedRowsInListOrderAsFourPara
     for (int row = 0; row < m.rowCount(); ++row) tick(m, row, false);
     ClassDataFile none = record(r.FileLines);
     none.TableNameChosen = QStringLiteral("before");
-    EXPECT_EQ(m.acceptInto(none, QStringLiteral("t"), true), ModuleFileProcess::TableCreateProblem(QStringLiteral("t"), {}));
+    EXPECT_EQ(m.acceptInto(none, QStringLiteral("t"), true),
+              ModuleFileProcess::AsSentence(ModuleFileProcess::TableCreateProblem(QStringLiteral("t"), {})));
     EXPECT_FALSE(ModuleFileProcess::TableCreateProblem(QStringLiteral("t"), {}).isEmpty());
     EXPECT_TRUE(none.HeadersCured.isEmpty());
     EXPECT_TRUE(none.IsFixedDefineFieldsStarts.isEmpty());
@@ -220,6 +221,13 @@ TEST_F(FixedWidthFieldsModelTest, AcceptRefusesATickedRowWithoutAWholeStartOrLen
         {"5", "", "Row 2 (b): Length must be a whole number of 1 or more."},
         {"5", "0", "Row 2 (b): Length must be a whole number of 1 or more."},
         {"5", "2x", "Row 2 (b): Length must be a whole number of 1 or more."},
+        // Whole numbers, but beyond what a load takes.
+        {"3000000000", "4",
+         "Its fixed-width settings do not fit: field 2 starts at 3000000000 and is 4 long, where starts and lengths "
+         "lie between 1 and 2147483647."},
+        {"5", "2147483648",
+         "Its fixed-width settings do not fit: field 2 starts at 5 and is 2147483648 long, where starts and lengths "
+         "lie between 1 and 2147483647."},
     };
     for (const auto& c : cases) {
         ClassDataFile r = record({"abcdefghij"});

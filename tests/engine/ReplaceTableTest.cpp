@@ -5,6 +5,7 @@
 
 #include "engine/LoadQueue.h"
 #include "engine/SettingsFile.h"
+#include "engine/LoadChecks.h"
 #include "engine/TableStatements.h"
 #include "support/EngineTest.h"
 #include "support/TestProjects.h"
@@ -18,6 +19,8 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -408,6 +411,82 @@ TEST_F(ReplaceTableTest, ANewTableBesideATempTableOfItsNameGoesIntoTheMainDataba
     EXPECT_EQ(rows("SELECT * FROM temp.fresh"), QStringList{"my row"});
 }
 
+// The working connection refuses the load's insert for the database as a whole (an authorizer
+// denies it) while the transaction stays open: no refused row, the load is undone.
+TEST_F(ReplaceTableTest, AnInsertRefusedForTheWholeDatabaseUndoesTheLoad) {
+    loadOldSales();
+    // The create's own check of its insert is let through; the insert that writes the rows is not.
+    int inserts = 0;
+    sqlite3_set_authorizer(
+        session.MyDataBase->handle(),
+        [](void* counter, int action, const char* table, const char*, const char*, const char*) {
+            const bool building = table && std::string_view(table).starts_with("ostrel_loading");
+            return action == SQLITE_INSERT && building && ++*static_cast<int*>(counter) > 1 ? SQLITE_DENY : SQLITE_OK;
+        },
+        &inserts);
+    const QString data = writeFile("new/sales.csv", "id,name\n7,Dee\n8,Eve\n");
+    DataFilesFromDrop(session, {data});
+    sqlite3_set_authorizer(session.MyDataBase->handle(), nullptr, nullptr);
+    ASSERT_GT(inserts, 1);
+    EXPECT_EQ(host.messages, (QStringList{"Replacing existing Table: sales",
+                                          notLoaded(data, "SQLite could not write the rows (not authorized)")}));
+    expectOldSalesKept();
+}
+
+// A row whose refusal makes SQLite end the transaction itself (a trigger's RAISE(ROLLBACK)) takes
+// the rows before it along: the message says the load was undone, not that rows stay pending.
+TEST_F(ReplaceTableTest, ARefusedRowThatEndsTheTransactionUndoesTheLoadAndSaysSo) {
+    const QString first = writeFile("batch/sales.csv", "id,name\n7,Dee\n");
+    const QString second = writeFile("batch/sales-2.csv", "id,name\n8,Eve\n9,Fay\n10,Gus\n");
+    host.batchQuestion = [] { return std::optional<bool>(true); };
+    // Once the batch's first file has made the table, a trigger refuses the id 9 by a rollback.
+    bool armed = false;
+    host.onUpdateSQLinfo = [&] {
+        if (armed) return;
+        armed = true;
+        ASSERT_TRUE(session.MyDataBase
+                        ->execute("CREATE TRIGGER no_nine BEFORE INSERT ON sales WHEN NEW.id = '9' "
+                                  "BEGIN SELECT RAISE(ROLLBACK, 'id 9 is taken'); END")
+                        .ok());
+    };
+    DataFilesFromDrop(session, {first, second});
+    EXPECT_EQ(host.messages, QStringList{native(second) + " was not processed: SQLite refused a row and undid the whole "
+                                                          "load (id 9 is taken)"});
+    EXPECT_EQ(rows("SELECT id, name FROM sales ORDER BY rowid"), QStringList{"7|Dee"});
+    EXPECT_FALSE(session.MyDataBase->inTransaction());
+}
+
+// The table a file replaces is found as SQLite compares names: ASCII letters in either case alike,
+// every other letter as it is, and the whole name.
+TEST_F(ReplaceTableTest, TheTableToReplaceIsFoundAsSQLiteComparesNames) {
+    const struct {
+        const char* existing;
+        const char* chosen;
+        bool replaced;
+    } cases[] = {
+        {"zones", "ZONES", true},   {"AbYz", "aByZ", true}, {"Été", "été", false},
+        {"sal", "sales", false},    {"sales", "sal", false}, {"ßtraße", "ßTRAßE", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.existing) + " / " + c.chosen);
+        SQLiteDatabase& db = *session.MyDataBase;
+        const QString existing = QString::fromUtf8(c.existing);
+        const QString chosen = QString::fromUtf8(c.chosen);
+        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE %1 (id varchar)").arg(SQLiteDatabase::quoteName(existing))).ok());
+        host.messages.clear();
+        ClassDataFile settings = salesSettings(SQLiteDatabase::quoteName(chosen));
+        DataFilesFromDrop(session, {remembered("case/data.csv", "id,name\n7,Dee\n", settings)});
+        if (c.replaced) {
+            EXPECT_EQ(host.messages, QStringList{"Replacing existing Table: " + existing});
+            EXPECT_EQ(db.tableNames(), QStringList{chosen});
+        } else {
+            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+            EXPECT_EQ(db.tableNames(), (QStringList{existing, chosen}));
+        }
+        for (const QString& table : db.tableNames()) ASSERT_TRUE(db.execute("DROP TABLE " + SQLiteDatabase::quoteName(table)).ok());
+    }
+}
+
 // Once the new table is kept, a later step that fails does not say the old one was kept.
 TEST_F(ReplaceTableTest, AFailureAfterTheSwapIsKeptDoesNotSayTheOldTableWasKept) {
     loadOldSales();
@@ -528,22 +607,22 @@ TEST_F(ReplaceTableTest, SettingsThatCannotMakeOneTableAreRefusedBeforeAnythingC
         QString reason;
     } cases[] = {
         {"main.victim", {"id", "name"},
-         "The table name \"main.victim\" holds a \".\" outside quotes, which SQLite reads as the name of another "
-         "database: please choose a name without it."},
+         "the table name \"main.victim\" holds a \".\" outside quotes, which SQLite reads as the name of another "
+         "database: please choose a name without it"},
         {"temp.loaded", {"id", "name"},
-         "The table name \"temp.loaded\" holds a \".\" outside quotes, which SQLite reads as the name of another "
-         "database: please choose a name without it."},
+         "the table name \"temp.loaded\" holds a \".\" outside quotes, which SQLite reads as the name of another "
+         "database: please choose a name without it"},
         {"\"x\".sales", {"id", "name"},
-         "The table name \"\"x\".sales\" holds a \".\" outside quotes, which SQLite reads as the name of another "
-         "database: please choose a name without it."},
-        {"", {"id", "name"}, "The table has no name: please give it one."},
-        {"   ", {"id", "name"}, "The table has no name: please give it one."},
+         "the table name \"\"x\".sales\" holds a \".\" outside quotes, which SQLite reads as the name of another "
+         "database: please choose a name without it"},
+        {"", {"id", "name"}, "the table has no name: please give it one"},
+        {"   ", {"id", "name"}, "the table has no name: please give it one"},
         {"sales", {"id", "select"},
-         "The column name \"select\" cannot be used (near \"select\": syntax error): please rename the column or leave "
-         "it out."},
+         "the column name \"select\" cannot be used (near \"select\": syntax error): please rename the column or leave "
+         "it out"},
         {"sales", {"id", "ID"},
-         "The table cannot be made with these columns (duplicate column name: ID): please rename or leave out the "
-         "columns it names."},
+         "the table cannot be made with these columns (duplicate column name: ID): please rename or leave out the "
+         "columns it names"},
     };
     for (const auto& c : cases) {
         host.messages.clear();
@@ -560,7 +639,7 @@ TEST_F(ReplaceTableTest, SettingsThatCannotMakeOneTableAreRefusedBeforeAnythingC
         DataFilesFromDrop(session, {data});
         EXPECT_TRUE(host.importWindowsShown.empty()) << c.table;
         // A load that was to replace "sales" says that table was kept.
-        const QString kept = QString(c.table) == "sales" ? " The file was not loaded; the table sales was kept as it was." : "";
+        const QString kept = QString(c.table) == "sales" ? ". The file was not loaded; the table sales was kept as it was." : "";
         EXPECT_EQ(host.messages, QStringList{native(data) + " was not processed: " + c.reason + kept}) << c.table;
         EXPECT_EQ(rows("SELECT count(*) FROM victim"), QStringList{"0"}) << c.table;
         EXPECT_EQ(rows("SELECT count(*) FROM temp.sqlite_master"), QStringList{"0"}) << c.table;
@@ -572,11 +651,11 @@ TEST_F(ReplaceTableTest, SettingsThatCannotMakeOneTableAreRefusedBeforeAnythingC
 TEST_F(ReplaceTableTest, TableNamesWithADotInsideQuotesAreOneName) {
     for (const QString name : {"\"q1.2024\"", "[q1.2024]", "'q1.2024'", "`q1.2024`", "\"a\"\".b\""})
         EXPECT_EQ(TableCreateProblem(name, {"id"}), QString()) << name.toStdString();
-    EXPECT_EQ(TableCreateProblem("a", {}), "No column is included: please include at least one column.");
+    EXPECT_EQ(TableCreateProblem("a", {}), "no column is included: please include at least one column");
     QStringList wide;
     for (int i = 0; i < 2001; ++i) wide << QStringLiteral("c%1").arg(i);
     EXPECT_EQ(TableCreateProblem("a", wide),
-              "The table would have 2001 columns; SQLite takes at most 2,000 in one table: please leave some out.");
+              "the table would have 2001 columns; SQLite takes at most 2,000 in one table: please leave some out");
     wide.removeLast();
     EXPECT_EQ(TableCreateProblem("a", wide), QString());
 }

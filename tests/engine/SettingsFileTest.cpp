@@ -143,15 +143,81 @@ TEST_F(SettingsFileTest, DelimitersSurviveTheRoundTrip) {
     }
 }
 
-TEST_F(SettingsFileTest, TextsHoldingTheSeparatorsComeBackCut) {
+// The header texts are only shown again: one holding a comma is written as it is and comes back
+// cut there.
+TEST_F(SettingsFileTest, HeaderTextsHoldingACommaComeBackCut) {
     ClassDataFile r = customers();
-    r.TableNameChosen = "left==right";
     r.HeadersGuessed = {"city,state", "zip"};
     r.HeadersCured = {""};  // one empty item is written as an empty value
     const DataFilePtr back = roundTrip(r);
-    EXPECT_EQ(back->TableNameChosen, "left");
     EXPECT_EQ(back->HeadersGuessed, QStringList({"city", "state", "zip"}));
     EXPECT_TRUE(back->HeadersCured.isEmpty());
+}
+
+// What would read back as something else is not written: the writer throws the reason, an old
+// settings file keeps its bytes and none is made where there was none. Names that hold none of
+// the separators are written and read back as they were.
+TEST_F(SettingsFileTest, WriterRefusesWhatWouldReadBackOtherwiseAndKeepsTheOldFile) {
+    const struct {
+        const char* what;
+        std::function<void(ClassDataFile&)> set;
+        const char* reason;  // the whole reason thrown (none: written and read back equal)
+    } cases[] = {
+        {"a column name holding a comma", [](ClassDataFile& r) { r.HeadersCured[1] = "'first,last'"; },
+         "the column name \"'first,last'\" holds a comma, which separates the names in the settings file"},
+        {"a fixed-width field name holding a comma", [](ClassDataFile& r) { r.IsFixedDefineFieldsNames = {"a", "[b,c]"}; },
+         "the column name \"[b,c]\" holds a comma, which separates the names in the settings file"},
+        {"a column name holding ==", [](ClassDataFile& r) { r.HeadersCured[0] = "[a==b]"; },
+         "the column name \"[a==b]\" holds \"==\", which separates a setting from its value in the settings file"},
+        {"a column name holding a line feed", [](ClassDataFile& r) { r.HeadersCured[2] = "'ci\nty'"; },
+         "the column name \"'ci\nty'\" holds a line break, which ends a setting in the settings file"},
+        {"a column name holding a carriage return", [](ClassDataFile& r) { r.HeadersCured[2] = "'ci\rty'"; },
+         "the column name \"'ci\rty'\" holds a line break, which ends a setting in the settings file"},
+        {"a table name holding ==", [](ClassDataFile& r) { r.TableNameChosen = "left==right"; },
+         "the table name \"left==right\" holds \"==\", which separates a setting from its value in the settings file"},
+        {"a header text holding a line break", [](ClassDataFile& r) { r.HeadersGuessed[0] = "i\nd"; },
+         "the header \"i\nd\" holds a line break, which ends a setting in the settings file"},
+        {"a header line holding ==", [](ClassDataFile& r) { r.HeaderLineKnown = "#Fields==id name city"; },
+         "the header line holds \"==\", which separates a setting from its value in the settings file"},
+        {"names with quotes, blanks, brackets and a single =",
+         [](ClassDataFile& r) {
+             r.HeadersCured = {"'first name'", "[a=b]", "\"x;y\""};
+             r.IsFixedDefineFieldsNames = {"'first name'", "[a=b]"};
+             r.TableNameChosen = "[my = table]";
+             r.HeaderLineKnown = "id;first name;a=b";
+         },
+         nullptr},
+    };
+    const QByteArray old = "TableNameChosen==old\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClassDataFile r = customers();
+        c.set(r);
+        for (bool oldFile : {true, false}) {
+            QFile::remove(confPath());
+            if (oldFile) writeConf(old);
+            if (!c.reason) {
+                const DataFilePtr back = roundTrip(r);
+                EXPECT_EQ(back->HeadersCured, r.HeadersCured);
+                EXPECT_EQ(back->IsFixedDefineFieldsNames, r.IsFixedDefineFieldsNames);
+                EXPECT_EQ(back->HeadersGuessed, r.HeadersGuessed);
+                EXPECT_EQ(back->TableNameChosen, r.TableNameChosen);
+                EXPECT_EQ(back->HeaderLineKnown, r.HeaderLineKnown);
+                continue;
+            }
+            try {
+                SavedSettingsWriteDataConfFile(session.project, dataFile, r);
+                ADD_FAILURE() << "written";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.reason));
+            }
+            EXPECT_EQ(QFileInfo::exists(confPath()), oldFile);
+            if (oldFile) {
+                EXPECT_EQ(readBytes(confPath()), old);
+            }
+            EXPECT_EQ(QDir(project + "/Data Sources").entryList(QDir::Files | QDir::Hidden).size(), oldFile ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(SettingsFileTest, SecondWriteReplacesTheFirstWhole) {

@@ -350,19 +350,19 @@ TEST_F(TableLoadTest, NamesNoInsertCanBeWrittenWithAreRefusedBeforeAnythingChang
     } refused[] = {
         // SQLite would take the empty name's "varchar" for the column's name.
         {"an empty column name", "t", {"Ao", "Ciudad", ""}, {true, true, true},
-         "The column name \"\" cannot be used (near \")\": syntax error): please rename the column or leave it out."},
+         "the column name \"\" cannot be used (near \")\": syntax error): please rename the column or leave it out"},
         // Read as a column "first" of the type "name varchar".
         {"a column name with a Tab, unquoted", "t", {"id", "first\tname"}, {true, true},
-         "The column name \"first\tname\" cannot be used (near \"name\": syntax error): please rename the column or "
-         "leave it out."},
+         "the column name \"first\tname\" cannot be used (near \"name\": syntax error): please rename the column or "
+         "leave it out"},
         {"a column name with a blank, unquoted", "t", {"id", "first name"}, {true, true},
-         "The column name \"first name\" cannot be used (near \"name\": syntax error): please rename the column or "
-         "leave it out."},
+         "the column name \"first name\" cannot be used (near \"name\": syntax error): please rename the column or "
+         "leave it out"},
         {"no column included", "t", {"a", "b"}, {false, false},
-         "No column is included: please include at least one column."},
+         "no column is included: please include at least one column"},
         {"a table name chaining a statement", "t (a varchar); DROP TABLE x; --", {"a"}, {true},
-         "The table name \"t (a varchar); DROP TABLE x; --\" cannot be used (only one SQL statement may be run at a "
-         "time): please choose another name."},
+         "the table name \"t (a varchar); DROP TABLE x; --\" cannot be used (only one SQL statement may be run at a "
+         "time): please choose another name"},
     };
     for (const auto& c : refused) {
         Road road;

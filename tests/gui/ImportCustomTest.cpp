@@ -4,7 +4,7 @@
 
 #include "engine/Session.h"
 #include "engine/SqlNames.h"
-#include "engine/TableStatements.h"
+#include "engine/LoadChecks.h"
 #include "gui/ModalDriver.h"
 #include "import/WindowImportCustomHelp.h"
 #include "import/ImportWidgets.h"
@@ -61,6 +61,12 @@ protected:
         ClassDataFile r;
         r.DataFileName = QStringLiteral("data.txt");
         r.FileLines = std::move(lines);
+        return r;
+    }
+    // A file's first lines as the analysis leaves them.
+    static ClassDataFile analysed(LineList lines) {
+        ClassDataFile r = recordOf(std::move(lines));
+        r.AnalyseFile();
         return r;
     }
 
@@ -505,35 +511,41 @@ TEST_F(ImportCustomTest, AcceptWritesTheColumnListAndTheCloseBoxLeavesCancelled)
 }
 
 TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEverythingEnteredStays) {
-    // Each case leaves the window as a user would before pressing Accept.
+    // Each case leaves the window as a user would before pressing Accept, with "Remember" ticked.
     const struct {
         const char* what;
         std::function<void(WindowImportCustom&)> enter;
         const char* mentions;  // a word the message must hold
+        const char* message;   // the whole refusal (none: the reason the table cannot be made)
+        LineList lines;        // the file's first lines as analysed (none: the web-server log)
     } cases[] = {
         {"the IIS 10.0 preset without Try Settings: an empty list",
-         [](WindowImportCustom& w) { w.ComboBoxPresetSelect->setCurrentIndex(kIis10); }, "column"},
+         [](WindowImportCustom& w) { w.ComboBoxPresetSelect->setCurrentIndex(kIis10); }, "column",
+         "Its settings do not agree with each other: 0 column names, 0 include entries and 15 fields to a line.", {}},
         {"field count 0",
          [](WindowImportCustom& w) {
              w.TextFieldDelimiter->setText(QStringLiteral(" "));
              w.TextFieldFieldCount->setText(QStringLiteral("0"));
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
          },
-         "column"},
+         "fields to a line",
+         "Its settings do not fit: they give 0 fields to a line, where a line holds 1 to 2147483647.", {}},
         {"field count -3",
          [](WindowImportCustom& w) {
              w.TextFieldDelimiter->setText(QStringLiteral(" "));
              w.TextFieldFieldCount->setText(QStringLiteral("-3"));
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
          },
-         "column"},
+         "fields to a line",
+         "Its settings do not fit: they give -3 fields to a line, where a line holds 1 to 2147483647.", {}},
         {"field count as text",
          [](WindowImportCustom& w) {
              w.TextFieldDelimiter->setText(QStringLiteral(" "));
              w.TextFieldFieldCount->setText(QStringLiteral("fifteen"));
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
          },
-         "column"},
+         "fields to a line",
+         "Its settings do not fit: they give 0 fields to a line, where a line holds 1 to 2147483647.", {}},
         {"every column left out",
          [](WindowImportCustom& w) {
              w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
@@ -542,7 +554,7 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              for (int i = 0; i < w.ListboxColumnsModel->rowCount(); ++i) all << i;
              w.ListboxColumnsModel->setIncluded(all, false);
          },
-         "column"},
+         "column", nullptr, {}},
         {"a column named select",
          [](WindowImportCustom& w) {
              w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
@@ -550,24 +562,48 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              w.ListboxColumnsModel->setData(w.ListboxColumnsModel->index(3, ImportColumnsModel::ColName),
                                             QStringLiteral("select"));
          },
-         "select"},
+         "select", nullptr, {}},
         {"an empty table name",
          [](WindowImportCustom& w) {
              w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
              w.TextFieldTableName->clear();
          },
-         "name"},
+         "name", nullptr, {}},
         {"a table of another database",
          [](WindowImportCustom& w) {
              w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
              w.TextFieldTableName->setText(QStringLiteral("main.iis"));
          },
-         "main.iis"},
+         "main.iis", nullptr, {}},
+        {"a CSV export whose data lines end in a comma: three fields to a line, two names",
+         [](WindowImportCustom& w) {
+             w.TextFieldDelimiter->setText(QStringLiteral(","));
+             w.TextFieldFieldCount->setText(QStringLiteral("3"));
+             w.TextFieldHeaders->setText(QStringLiteral("a,b"));
+             ModalDriver driver;
+             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+             EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Header count and field count disagree.")});
+         },
+         "do not agree",
+         "Its settings do not agree with each other: 2 column names, 2 include entries and 3 fields to a line.",
+         {"a,b", "1,2,", "3,4,"}},
+        {"a column name holding a comma, remembered",
+         [](WindowImportCustom& w) {
+             w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
+             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+             w.ListboxColumnsModel->setData(w.ListboxColumnsModel->index(3, ImportColumnsModel::ColName),
+                                            QStringLiteral("'cs,method'"));
+         },
+         "comma",
+         "These settings cannot be remembered: the column name \"'cs,method'\" holds a comma, which separates the "
+         "names in the settings file. Untick \"Remember\" to load the file without remembering them.",
+         {}},
     };
     for (const auto& c : cases) {
-        ClassDataFile r = webLog();
+        ClassDataFile r = c.lines.empty() ? webLog() : analysed(c.lines);
+        ASSERT_TRUE(r.DelimiterGuessed.isEmpty()) << c.what;  // the analysis leaves it to this window
         auto w = open(r);
         c.enter(*w);
         w->CheckBoxSaveRequested->setChecked(true);
@@ -581,7 +617,9 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
         QStringList included;
         for (const ImportColumnRow& row : rows)
             if (row.include) included << row.name;
-        const QString problem = ModuleFileProcess::TableCreateProblem(table, included);
+        const QString problem =
+            c.message ? QString::fromUtf8(c.message)
+                      : ModuleFileProcess::AsSentence(ModuleFileProcess::TableCreateProblem(table, included));
         ASSERT_FALSE(problem.isEmpty()) << c.what;
         {
             ModalDriver driver;

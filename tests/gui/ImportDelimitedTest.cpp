@@ -4,7 +4,7 @@
 
 #include "engine/Session.h"
 #include "engine/SqlNames.h"
-#include "engine/TableStatements.h"
+#include "engine/LoadChecks.h"
 #include "gui/ModalDriver.h"
 #include "support/EngineTest.h"
 #include "support/QtPrinters.h"
@@ -457,7 +457,7 @@ TEST_F(ImportDelimitedTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEver
         QStringList included;
         for (const ImportColumnRow& row : rows)
             if (row.include) included << row.name;
-        const QString problem = ModuleFileProcess::TableCreateProblem(table, included);
+        const QString problem = ModuleFileProcess::AsSentence(ModuleFileProcess::TableCreateProblem(table, included));
         ASSERT_FALSE(problem.isEmpty()) << c.table;
         {
             ModalDriver driver;
@@ -490,6 +490,62 @@ TEST_F(ImportDelimitedTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEver
         EXPECT_EQ(r.HeadersInclude, QList<bool>({true, false, false})) << c.table;
         EXPECT_TRUE(r.SaveRequested) << c.table;
     }
+}
+
+// A Tab file may hold commas in its header; the column-name test keeps such a name quoted, and
+// under the strict rule the list keeps it as it is. The settings file separates the names by
+// commas: with "Remember" ticked Accept is refused with the reason, and unticked it goes through.
+TEST_F(ImportDelimitedTest, RememberOfAColumnNameHoldingACommaIsRefusedAndUntickedItIsAccepted) {
+    openProjectFolder(tmp.filePath(QStringLiteral("Ostrel Projects/p1")));
+    ClassDataFile r;
+    r.DataFileName = QStringLiteral("tabbed.txt");
+    r.FileLines = {"a,b\tc", "1\t2", "3\t4"};
+    r.AnalyseFile();
+    ASSERT_EQ(r.DelimiterGuessed, QStringLiteral("\t"));
+    ASSERT_TRUE(r.HasHeadersAtLineZero);
+    ASSERT_EQ(r.HeadersCured, QStringList({"'a,b'", "c"}));
+    const ClassDataFile before = r;
+
+    WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.RadioButtonStrict->setChecked(true);
+    w.TextFieldTableName->setText(QStringLiteral("tabbed"));
+    w.CheckBoxSaveRequested->setChecked(true);
+    const std::vector<ImportColumnRow> rows = w.ListboxColumnsModel->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].name, QStringLiteral("'a,b'"));
+    {
+        ModalDriver driver;
+        QTest::mouseClick(w.PushButtonAccept, Qt::LeftButton);
+        QStringList messages = driver.seen;
+        messages.removeAll(w.windowTitle());
+        EXPECT_EQ(messages, QStringList{QStringLiteral(
+                                "These settings cannot be remembered: the column name \"'a,b'\" holds a comma, which "
+                                "separates the names in the settings file. Untick \"Remember\" to load the file without remembering them.")});
+    }
+    // The window is open with everything entered; the record is as the analysis left it.
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Cancelled);
+    EXPECT_TRUE(w.RadioButtonStrict->isChecked());
+    EXPECT_EQ(w.TextFieldTableName->text(), QStringLiteral("tabbed"));
+    EXPECT_TRUE(w.CheckBoxSaveRequested->isChecked());
+    EXPECT_EQ(w.ListboxColumnsModel->rows(), rows);
+    EXPECT_EQ(r.TableNameChosen, before.TableNameChosen);
+    EXPECT_EQ(r.HeadersCured, before.HeadersCured);
+    EXPECT_EQ(r.HeadersInclude, before.HeadersInclude);
+    EXPECT_FALSE(r.SaveRequested);
+
+    // Not remembered, the name can go into the table as it is.
+    w.CheckBoxSaveRequested->setChecked(false);
+    QTest::mouseClick(w.PushButtonAccept, Qt::LeftButton);
+    EXPECT_FALSE(w.Cancelled);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(r.TableNameChosen, QStringLiteral("tabbed"));
+    EXPECT_EQ(r.HeadersCured, QStringList({"'a,b'", "c"}));
+    EXPECT_EQ(r.HeadersGuessed, QStringList({"a,b", "c"}));
+    EXPECT_EQ(r.HeadersInclude, QList<bool>({true, true}));
+    EXPECT_FALSE(r.SaveRequested);
 }
 
 TEST_F(ImportDelimitedTest, RememberIsOfferedOnlyWithAProjectOpenAndBatchModeOff) {

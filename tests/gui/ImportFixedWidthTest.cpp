@@ -2,7 +2,7 @@
 // menu and arrows, Accept, the layout-template buttons and the help window.
 #include "import/WindowImportFixedWidth.h"
 
-#include "engine/TableStatements.h"
+#include "engine/LoadChecks.h"
 #include "gui/ShellFixture.h"
 #include "import/ImportWidgets.h"
 #include "import/WindowImportFixedWidthHelp.h"
@@ -537,13 +537,19 @@ TEST_F(ImportFixedWidthTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEve
         const char* renamed;  // the first field's new name (none: kept)
         bool tickFirst;
         const char* mentions;  // a word the message must hold
+        const char* message;   // the whole refusal (none: the reason the table cannot be made)
     } cases[] = {
-        {"no ticked field", "edge", nullptr, false, "column"},
-        {"a field named select", "edge", "select", true, "select"},
-        {"an empty table name", "", nullptr, true, "name"},
-        {"a blank table name", "   ", nullptr, true, "name"},
-        {"a table of another database", "main.edge", nullptr, true, "main.edge"},
-        {"a TEMP table", "temp.edge", nullptr, true, "temp.edge"},
+        {"no ticked field", "edge", nullptr, false, "column", nullptr},
+        {"a field named select", "edge", "select", true, "select", nullptr},
+        {"an empty table name", "", nullptr, true, "name", nullptr},
+        {"a blank table name", "   ", nullptr, true, "name", nullptr},
+        {"a table of another database", "main.edge", nullptr, true, "main.edge", nullptr},
+        {"a TEMP table", "temp.edge", nullptr, true, "temp.edge", nullptr},
+        // SQLite takes the quoted name; the settings file, which separates the names by commas,
+        // cannot hold it, and "Remember" is ticked.
+        {"a field name holding a comma, remembered", "edge", "'id,no'", true, "comma",
+         "These settings cannot be remembered: the column name \"'id,no'\" holds a comma, which separates the "
+         "names in the settings file. Untick \"Remember\" to load the file without remembering them."},
     };
     for (const auto& c : cases) {
         ClassDataFile r = fixedRecord(QStringLiteral("a.txt"), {"0001 Ann   Oslo", "0002 Bob   Rome"});
@@ -563,7 +569,9 @@ TEST_F(ImportFixedWidthTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEve
         QStringList included;
         for (const Model::Row& row : rowsBefore)
             if (row.include) included << row.name;
-        const QString problem = ModuleFileProcess::TableCreateProblem(table, included);
+        const QString problem =
+            c.message ? QString::fromUtf8(c.message)
+                      : ModuleFileProcess::AsSentence(ModuleFileProcess::TableCreateProblem(table, included));
         ASSERT_FALSE(problem.isEmpty()) << c.what;
         {
             ModalDriver driver;

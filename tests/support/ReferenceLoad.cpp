@@ -2,6 +2,7 @@
 
 #include "engine/BackgroundWork.h"
 #include "engine/LinePreparation.h"
+#include "engine/LoadChecks.h"
 #include "engine/LineSplitter.h"
 #include "engine/Session.h"
 #include "engine/SkippedLines.h"
