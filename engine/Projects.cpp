@@ -66,6 +66,12 @@ void LoadPreferences(Session& session) {
     LeaveNoProjectOpen(session.project);
 }
 
+bool ProjectGuard(Session& session) {
+    if (ProjectIsOpen(session.project)) return true;
+    session.host().messageBox(QStringLiteral("Select a Project Folder first"));
+    return false;
+}
+
 void LeaveNoProjectOpen(ProjectState& project) {
     project.ProjectFolderSelected = project.ProjectFolderParent;
     project.ProjectOpen = false;

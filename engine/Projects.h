@@ -24,6 +24,10 @@ void SelectProjectFolder(Session& session, const QString& folder);
 void LeaveNoProjectOpen(ProjectState& project);
 // True while a project is open.
 inline bool ProjectIsOpen(const ProjectState& project) { return project.ProjectOpen; }
+// The project test of every command that reads or writes project files (Load Data, Load and Save
+// Query, Load and Save Database): with no project open it shows "Select a Project Folder first"
+// and answers false.
+bool ProjectGuard(Session& session);
 // The child "Data Sources" (etc.) of the current project folder (the root while none is open).
 QString ProjectSubfolder(const ProjectState& project, const QString& name);
 // Writes the preferences file: one line "ProjectFolderParent=" + root's native path + CR LF;

@@ -2,6 +2,7 @@
 
 #include "engine/FileActivity.h"
 #include "engine/FileDialogs.h"
+#include "engine/Projects.h"
 #include "engine/Session.h"
 #include "workbench/QueryFiles.h"
 
@@ -114,7 +115,7 @@ QString ScratchCopyName(const QString& targetFileName) {
 }
 
 CommandOutcome SaveDatabase(Session& session) {
-    if (!QueryFiles::ProjectGuard(session)) return CommandOutcome::Refused;
+    if (!ModuleFileProcess::ProjectGuard(session)) return CommandOutcome::Refused;
     if (session.busyLoading()) return CommandOutcome::Refused;
     try {
         // Checked before the file is asked for: a database whose changes cannot be committed
@@ -178,7 +179,7 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
 }
 
 CommandOutcome OpenDatabase(Session& session) {
-    if (!QueryFiles::ProjectGuard(session)) return CommandOutcome::Refused;
+    if (!ModuleFileProcess::ProjectGuard(session)) return CommandOutcome::Refused;
     if (session.busyLoading()) return CommandOutcome::Refused;
     try {
         const QString path =

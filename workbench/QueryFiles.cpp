@@ -18,12 +18,6 @@ namespace QueryFiles {
 QString TextFilter() { return QStringLiteral("Text (*.txt)"); }
 QString DBFilter() { return QStringLiteral("DB (*.sqlite)"); }
 
-bool ProjectGuard(Session& session) {
-    if (ModuleFileProcess::ProjectIsOpen(session.project)) return true;
-    session.host().messageBox(QStringLiteral("Select a Project Folder first"));
-    return false;
-}
-
 QString DominantLineEnd(const QString& text) {
     qsizetype crlf = 0, lf = 0, cr = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -57,7 +51,7 @@ QString decodeQueryFile(const QByteArray& bytes) {
 }  // namespace
 
 CommandOutcome LoadQuery(Session& session, QueryTextArea& editor) {
-    if (!ProjectGuard(session)) return CommandOutcome::Refused;
+    if (!ModuleFileProcess::ProjectGuard(session)) return CommandOutcome::Refused;
     try {
         const QString path = ModuleFileProcess::GetFile(
             session.host(), ModuleFileProcess::ProjectSubfolder(session.project, QStringLiteral("Queries")), TextFilter());
@@ -89,7 +83,7 @@ CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QStr
 }
 
 CommandOutcome SaveQuery(Session& session, QueryTextArea& editor) {
-    if (!ProjectGuard(session)) return CommandOutcome::Refused;
+    if (!ModuleFileProcess::ProjectGuard(session)) return CommandOutcome::Refused;
     try {
         const QString proposed = ModuleFileProcess::ProposeQueryFileName(editor.toPlainText());
         const QString path = ModuleFileProcess::SaveFile(

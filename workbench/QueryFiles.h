@@ -19,10 +19,6 @@ namespace QueryFiles {
 QString TextFilter();  // "Text": txt
 QString DBFilter();    // "DB": sqlite
 
-// The project test of the commands that read or write project files: with no project open it
-// shows "Select a Project Folder first" and answers false.
-bool ProjectGuard(Session& session);
-
 // Menu command Load Query: guard (Refused), open dialog in "Queries", then LoadQueryFrom.
 CommandOutcome LoadQuery(Session& session, QueryTextArea& editor);
 // Puts the whole file into the editor and marks it "Saved". A missing file changes nothing

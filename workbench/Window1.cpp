@@ -518,9 +518,10 @@ void Window1::AcceptDataDrops() {
 
 void Window1::closeEvent(QCloseEvent* event) {
     if (session_->busyLoading()) {
-        // The load's road is on the stack below this event: the window closes once it has ended
-        // (AfterLoad), so the request is kept, not lost, and nothing is torn down under the load.
-        closeAfterLoad_ = true;
+        // A load's road (or Close Project's drops) is on the stack below this event: the window
+        // closes once it has ended (CloseIfAskedWhileBusy), so the request is kept, not lost, and
+        // nothing is torn down under it.
+        closeAskedWhileBusy_ = true;
         event->ignore();
         return;
     }
@@ -555,18 +556,18 @@ void Window1::DataFilesDropped(const QStringList& paths) {
         return;
     }
     ModuleFileProcess::DataFilesFromDrop(*session_, paths);
-    AfterLoad();
+    CloseIfAskedWhileBusy();
 }
 
 void Window1::LoadWaitingFiles() {
     while (!waitingLoads_.isEmpty() && !isBusy()) ModuleFileProcess::DataFilesFromDrop(*session_, waitingLoads_.takeFirst());
-    AfterLoad();
+    CloseIfAskedWhileBusy();
 }
 
-void Window1::AfterLoad() {
+void Window1::CloseIfAskedWhileBusy() {
     QTimer::singleShot(0, this, [this] {
-        if (!closeAfterLoad_ || session_->busyLoading()) return;
-        closeAfterLoad_ = false;
+        if (!closeAskedWhileBusy_ || session_->busyLoading()) return;
+        closeAskedWhileBusy_ = false;
         close();
     });
 }
@@ -587,7 +588,7 @@ bool Window1::_CloseProjectItem_Action() {
     ModuleFileProcess::SqlTableDropAll(*session_);
     ModuleCommon::RefreshKnownTables(*session_);
     // The drops keep the session busy like a load: a close asked for meanwhile is honoured now.
-    AfterLoad();
+    CloseIfAskedWhileBusy();
     return true;
 }
 
@@ -611,7 +612,7 @@ bool Window1::_EditReplace_Action() {
 }
 
 bool Window1::_FileLoadData_Action() {
-    if (!QueryFiles::ProjectGuard(*session_)) return false;
+    if (!ModuleFileProcess::ProjectGuard(*session_)) return false;
     if (session_->busyLoading()) return false;  // a load is under way
     if (queryRunner_->isRunning()) {
         // The files are chosen now and loaded once the query has ended.
@@ -622,7 +623,7 @@ bool Window1::_FileLoadData_Action() {
         return true;
     }
     ModuleFileProcess::DataFilesFromOpenDialog(*session_);
-    AfterLoad();
+    CloseIfAskedWhileBusy();
     return true;
 }
 

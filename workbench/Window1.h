@@ -204,10 +204,11 @@ private:
     void UpdateBusyItems();
     // Loads the files that waited for a query to end, drop by drop, unless something is busy.
     void LoadWaitingFiles();
-    // Once a load has ended: closes the window when a close was asked for during the load. The
-    // posted call also wakes the event loop, so a close request the platform held back while the
-    // load let only paint and timer events through is handled now, not at the next input.
-    void AfterLoad();
+    // Once a busy phase has ended (a load, or Close Project's drops): closes the window when a
+    // close was asked for during it. The posted call also wakes the event loop, so a close request
+    // the platform held back while the busy phase let only paint and timer events through is
+    // handled now, not at the next input.
+    void CloseIfAskedWhileBusy();
 
     std::unique_ptr<WorkbenchHost> host_;
     std::unique_ptr<Session> session_;
@@ -216,7 +217,7 @@ private:
     ModuleImportFilePresets::PresetTable presets_;
     bool acceptDataDrops_ = false;
     QList<QStringList> waitingLoads_;
-    bool closeAfterLoad_ = false;  // a close asked for while a load ran
+    bool closeAskedWhileBusy_ = false;  // a close asked for while a load or Close Project ran
 
     // Controls, in creation order.
     QLabel* LabelInfo_ = nullptr;

@@ -30,6 +30,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <atomic>
@@ -430,6 +432,45 @@ TEST_F(ShellTest, CloseProjectReportsARefusedDropAndGoesOn) {
     EXPECT_EQ(driver.seen[1], QStringLiteral("FOREIGN KEY constraint failed"));
     EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("parent")});
     EXPECT_FALSE(db->inTransaction());
+}
+
+// The title bar's close while Close Project drops the tables: nothing closes under the drops, and
+// the window closes once they have ended.
+TEST_F(ShellTest, ACloseAskedForDuringCloseProjectClosesTheWindowAfterTheDrops) {
+    Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
+    TestProjects::open(session, QDir(root).filePath(QStringLiteral("p1")));
+    window.show();
+    auto db = session.MyDataBase;
+    ASSERT_TRUE(db->connect());
+    for (const char* table : {"one", "two", "three"}) {
+        ASSERT_TRUE(db->execute(QStringLiteral("CREATE TABLE %1 (a varchar)").arg(QLatin1String(table))).ok());
+        ASSERT_TRUE(db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                                               "i < 2000) INSERT INTO %1 SELECT hex(randomblob(50)) FROM n")
+                                    .arg(QLatin1String(table)))
+                        .ok());
+    }
+    // Each drop takes a while, so the window's timers run during it.
+    sqlite3_progress_handler(db->handle(), 1, [](void*) { return QThread::usleep(200), 0; }, nullptr);
+    int closes = 0;
+    bool visibleAfterClose = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (closes > 0 || !session.busyLoading() || QApplication::activeModalWidget()) return;
+        ++closes;
+        window.close();
+        visibleAfterClose = window.isVisible();
+    });
+    closer.start(1);
+    ModalDriver driver;
+    driver.then(ModalDriver::clickButton(QStringLiteral("Close")));
+    EXPECT_TRUE(window._CloseProjectItem_Action());
+    sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
+    ASSERT_EQ(closes, 1) << "the drops never let the close through";
+    EXPECT_TRUE(visibleAfterClose);  // nothing closes under the drops
+    EXPECT_TRUE(db->tableNames().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));  // kept, and honoured after them
 }
 
 TEST_F(ShellTest, CloseProjectWithoutAWorkingDatabaseEndsQuietly) {
