@@ -11,14 +11,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
-#include <stdexcept>
-#include <string>
-#include <string_view>
-#include <vector>
 #include <memory>
-#include <optional>
-#include <limits>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
 

@@ -227,7 +227,9 @@ TEST_P(FailedCommitSaveTest, SavesNothingAndSaysWhyAndWhatBecameOfThePendingChan
         ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
     }
     const QString target = QDir(project).filePath(c.target);
-    if (!c.oldTarget.isEmpty()) ASSERT_FALSE(writeFile("Ostrel Projects/Sales/" + c.target, c.oldTarget).isEmpty());
+    if (!c.oldTarget.isEmpty()) {
+        ASSERT_FALSE(writeFile("Ostrel Projects/Sales/" + c.target, c.oldTarget).isEmpty());
+    }
     SQLiteDatabase& db = *session.MyDataBase;
     const auto run = [&](const char* sql) { ASSERT_TRUE(db.execute(sql).ok()) << sql << ": " << db.errorMessage().toStdString(); };
     if (c.pending == Pending::ForeignKeyBroken) {
@@ -274,10 +276,14 @@ TEST_P(FailedCommitSaveTest, SavesNothingAndSaysWhyAndWhatBecameOfThePendingChan
         return rs ? rs->value(0, 0) : QString("no answer");
     };
     EXPECT_EQ(count("customers"), "3");
-    if (c.pending == Pending::ForeignKeyBroken) EXPECT_EQ(count("c"), c.stillPending ? "1" : "0");
+    if (c.pending == Pending::ForeignKeyBroken) {
+        EXPECT_EQ(count("c"), c.stillPending ? "1" : "0");
+    }
     if (c.loadDatabaseFirst) {
         EXPECT_EQ(rowsInFile(work, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}}));
-        if (c.pending == Pending::ForeignKeyBroken) EXPECT_TRUE(rowsInFile(work, "c").empty());
+        if (c.pending == Pending::ForeignKeyBroken) {
+            EXPECT_TRUE(rowsInFile(work, "c").empty());
+        }
     }
     auto check = db.select("PRAGMA integrity_check");
     ASSERT_TRUE(check);
