@@ -413,7 +413,8 @@ Transaction::~Transaction() {
     if (began_ && !done_) db_.rollback();
 }
 
-void Transaction::commit() {
-    db_.commit();
-    done_ = true;
+DbStatus Transaction::commit() {
+    const DbStatus committed = db_.commit();
+    done_ = committed.ok();
+    return committed;
 }

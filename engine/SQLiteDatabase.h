@@ -150,8 +150,9 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    // Commits the open transaction (also one this object joined).
-    void commit();
+    // Commits the open transaction (also one this object joined) and tells whether it was kept.
+    // A commit that fails leaves what this object began to its destructor, which rolls it back.
+    DbStatus commit();
 
 private:
     SQLiteDatabase& db_;

@@ -258,9 +258,10 @@ void SqlTableDropAll(Session& session) {
         // Dropping a large table takes a while: the user interface keeps painting.
         const DbStatus dropped = RunBesideUi(session.yield, [&] {
             Transaction transaction(*db);
-            DbStatus status = db->execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::mainTable(table));
-            transaction.commit();
-            return status;
+            const DbStatus dropped = db->execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::mainTable(table));
+            // A drop whose commit fails (a deferred foreign key still pointing at the table) is
+            // rolled back: the table stays, and the commit's reason is shown.
+            return dropped.ok() ? transaction.commit() : dropped;
         });
         if (!dropped.ok()) session.host().messageBox(dropped.errorMessage);
     }

@@ -497,6 +497,31 @@ TEST_F(ReplaceTableTest, AFailureAfterTheSwapIsKeptDoesNotSayTheOldTableWasKept)
     EXPECT_EQ(rows("SELECT id, name FROM sales"), QStringList{"7|Dee"});
 }
 
+// A drop whose commit fails (a deferred foreign key still points at the dropped table) is undone
+// and said; the drops go on, and no transaction is left open with a drop pending in it.
+TEST_F(ReplaceTableTest, CloseProjectUndoesADropWhoseCommitFailsAndSaysWhy) {
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("PRAGMA foreign_keys=ON").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE child (pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE other (a varchar)").ok());
+    ASSERT_TRUE(db.execute("INSERT INTO parent VALUES (1)").ok());
+    ASSERT_TRUE(db.execute("INSERT INTO child VALUES (1)").ok());
+    // The child's own drop is refused, so nothing after the parent's drop resolves its foreign key.
+    sqlite3_set_authorizer(
+        db.handle(),
+        [](void*, int action, const char* table, const char*, const char*, const char*) {
+            return action == SQLITE_DROP_TABLE && table && std::string_view(table) == "child" ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    SqlTableDropAll(session);
+    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+    EXPECT_EQ(host.messages, (QStringList{"FOREIGN KEY constraint failed", "not authorized"}));
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.tableNames(), (QStringList{"parent", "child"}));
+    EXPECT_EQ(rows("SELECT id FROM parent"), QStringList{"1"});
+}
+
 // Close Project keeps the session busy while it drops the tables: a file dropped meanwhile is
 // refused as during a load, so nothing is loaded beside the drops or survives them.
 TEST_F(ReplaceTableTest, AFileDroppedWhileCloseProjectDropsTheTablesIsRefused) {
