@@ -121,10 +121,10 @@ bool holdsLineBreak(const QString& value) {
 }
 
 // Why `value`, written after `key==`, would read back as something else; empty when it would not.
-// `what` names the value for the user ("the column name \"a,b\""); `inList` when the value is one
-// item of a comma-separated list.
-QString valueProblem(const QString& what, const QString& value, bool inList) {
-    if (inList && value.contains(QLatin1Char(',')))
+// `what` names the value for the user ("the column name \"a,b\""); `commaSplits` when the reader
+// splits the value's list at commas.
+QString valueProblem(const QString& what, const QString& value, bool commaSplits) {
+    if (commaSplits && value.contains(QLatin1Char(',')))
         return what + QStringLiteral(" holds a comma, which separates the names in the settings file");
     if (value.contains(separator))
         return what + QStringLiteral(" holds \"==\", which separates a setting from its value in the settings file");
@@ -136,9 +136,9 @@ QString valueProblem(const QString& what, const QString& value, bool inList) {
 
 QString SettingsFileProblem(const ClassDataFile& s) {
     const auto quoted = [](const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
-    const auto listProblem = [&](const QString& noun, const QStringList& items, bool namesOnly) {
+    const auto listProblem = [&](const QString& noun, const QStringList& items, bool commaSplits) {
         for (const QString& item : items)
-            if (QString problem = valueProblem(noun + QLatin1Char(' ') + quoted(item), item, namesOnly); !problem.isEmpty())
+            if (QString problem = valueProblem(noun + QLatin1Char(' ') + quoted(item), item, commaSplits); !problem.isEmpty())
                 return problem;
         return QString();
     };
