@@ -39,6 +39,10 @@ public:
     bool IsFixedWidth = false;
     qint64 IsFixedWidthSize = 0;
     bool SaveRequested = false;
+    // A number a settings file gives past the integer range, as the file gives it with its key
+    // ("DelimiterGuessedFieldUbound as 99999999999999999999"); the number itself is clamped. The
+    // load's checks refuse such settings quoting it.
+    QString SettingsNumberPastRange;
     QString TableNameChosen;
 
     // Analysis: fixed width, delimiter and header guesses. A column name that SQLite refuses in

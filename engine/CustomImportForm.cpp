@@ -306,6 +306,14 @@ QString CustomImportForm::accept(const std::vector<ImportColumnRow>& rows, bool 
         filled.HeadersInclude.append(row.include);
     }
     if (rememberTicked) filled.SaveRequested = true;
+    // The column list is made by "Try Settings" (and the presets) from the header and the count
+    // box; a header or a count changed since leaves the list behind them, which the user may not
+    // see (the boxes look right).
+    if (const QString lists = ModuleFileProcess::SettingsListsProblem(filled);
+        !lists.isEmpty() && filled.DelimiterGuessedFieldUbound >= 0)
+        return ModuleFileProcess::AsSentence(lists) +
+               QStringLiteral(" The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to "
+                              "make it again from the header and the field count.");
     if (const QString problem = ModuleFileProcess::AcceptProblem(filled); !problem.isEmpty()) return problem;
     record_ = std::move(filled);
     return {};

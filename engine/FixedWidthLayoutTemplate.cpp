@@ -53,6 +53,9 @@ ReadResult readTemplateFile(const QString& path) {
     LineList lines;
     try {
         lines = TextLines::readDataFile(path);
+    } catch (const TextLines::CannotOpenError& cannotOpen) {
+        return {{}, QStringLiteral("The template could not be read: ") +
+                        cannotOpen.problem().about(QDir::toNativeSeparators(path))};
     } catch (const std::exception&) {
         return {{}, QStringLiteral("The template could not be read: ") + QDir::toNativeSeparators(path)};
     }

@@ -18,11 +18,6 @@
 
 namespace {
 
-// Whether a field holds nothing but blanks and Tabs (or nothing at all).
-bool isBlank(std::string_view field) {
-    return field.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 // Logged before each line removed because it holds the known header line (a repeated header).
 const QString kSkippedHeaderLine = QStringLiteral("Skipped - Header line");
 
@@ -172,6 +167,8 @@ std::string_view LinePreparer::cutFixedWidth(std::string_view line) {
 
 const std::vector<std::string_view>* LinePreparer::prepare(std::string_view line) {
     ++account_.lines;
+    // Told from the line as the file holds it: the cut of a blank fixed-width line holds Tabs.
+    const bool blank = IsBlankLine(line);
     if (fixedWidth_) line = cutFixedWidth(line);
     if (!headerLine_->empty() && headerLine_->containedIn(line)) {
         repeatedHeaders_.add(line);
@@ -206,7 +203,7 @@ const std::vector<std::string_view>* LinePreparer::prepare(std::string_view line
         return nullptr;
     }
     ++account_.kept;
-    if (std::all_of(fields.begin(), fields.end(), isBlank)) ++account_.blankKept;
+    if (blank) ++account_.blankKept;
     prepared_ = line;
     return &fields;
 }

@@ -15,6 +15,10 @@
 
 class SqlLog;
 
+// Whether a data line is blank: empty or only blanks. A line holding a delimiter (a lone Tab in a
+// Tab-delimited file, a lone comma in a CSV) is a row of empty values, not a blank line.
+inline bool IsBlankLine(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+
 // Prepares the data lines of one file one at a time, as they are read: a fixed-width line is cut
 // into Tab-delimited fields; a line holding the known header text is left out and logged
 // ("Skipped - Header line"); a Tab in front of backslash, backslash, n is removed (not in
@@ -47,7 +51,7 @@ public:
     struct Account {
         qint64 lines = 0;                       // data lines given
         qint64 kept = 0;
-        qint64 blankKept = 0;                   // kept lines whose every field is empty or blanks
+        qint64 blankKept = 0;                   // kept lines that are blank (IsBlankLine)
         qint64 expectedFields = 0;              // the number of fields a line must have
         std::map<qint64, qint64> wrongFields;   // lines left out, by their number of fields
         qint64 repeatedHeaders = 0;             // lines holding the header line

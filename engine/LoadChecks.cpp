@@ -87,6 +87,9 @@ QStringList IncludedColumnNames(const ClassDataFile& record) {
 }
 
 QString SettingsListsProblem(const ClassDataFile& record) {
+    if (!record.SettingsNumberPastRange.isEmpty())
+        return QStringLiteral("its settings do not fit: its settings file gives ") + record.SettingsNumberPastRange +
+               QStringLiteral(", far more than any line holds");
     const qsizetype names = record.HeadersCured.size();
     const qsizetype flags = record.HeadersInclude.size();
     const QString said = QStringLiteral("its settings do not agree with each other: ") +
@@ -163,6 +166,14 @@ QString SettingsLoadProblem(const ClassDataFile& record) {
     if (QString problem = TableNameProblem(record.TableNameChosen); !problem.isEmpty()) return problem;
     if (QString problem = SettingsListsProblem(record); !problem.isEmpty()) return problem;
     return TableCreateProblem(record.TableNameChosen, IncludedColumnNames(record));
+}
+
+QString NoSampleLineReason(const ClassDataFile& record) {
+    if (record.IsFixedWidth || !record.HasHeadersAtLineZero || record.FileLines.size() < 2) return QString();
+    if (!std::all_of(record.FileLines.begin() + 1, record.FileLines.end(),
+                     [](const std::string& line) { return IsBlankLine(line); }))
+        return QString();
+    return QStringLiteral("it holds only its header line and blank lines, no line to take the columns from");
 }
 
 QString AsSentence(const QString& clause) {

@@ -40,6 +40,10 @@ QString AcceptProblem(const ClassDataFile& record);
 // the header line, were blank or were ignored.
 QString NoRowsReason(const LinePreparer::Account& account, const ClassDataFile& record);
 
+// Why an analysed file cannot be shown in an import window: a header line followed by blank lines
+// only leaves no line to take the number of fields from. Empty when it can be shown.
+QString NoSampleLineReason(const ClassDataFile& record);
+
 // A reason as a message of its own: its first letter in capitals and a closing period.
 QString AsSentence(const QString& clause);
 }  // namespace ModuleFileProcess

@@ -3,6 +3,7 @@
 #include "engine/BackgroundWork.h"
 #include "engine/FileActivity.h"
 #include "engine/LineSplitter.h"
+#include "engine/LoadChecks.h"
 #include "engine/LoadPipeline.h"
 #include "engine/LoadRefused.h"
 #include "engine/Projects.h"
@@ -40,6 +41,17 @@ QString resolveShortcut(const QString& path) {
     return path;
 }
 
+// The data file's settings file. One that cannot be read (a folder or a FIFO in its place, one
+// that may not be read) refuses the load: the settings it should give are not to be guessed anew.
+DataFilePtr readSettingsFile(const ProjectState& project, const QString& dataFile) {
+    try {
+        return SavedSettingsReadDataConfFile(project, dataFile);
+    } catch (const TextLines::CannotOpenError& cannotOpen) {
+        throw LoadRefused(cannotOpen.problem().about(
+            QStringLiteral("its settings file ") + QDir::toNativeSeparators(SettingsFilePath(project, dataFile))));
+    }
+}
+
 // The settings a saved settings file or the batch's first file hands on to a data file.
 void copySettings(ClassDataFile& to, const ClassDataFile& from) {
     to.DelimiterGuessed = from.DelimiterGuessed;
@@ -57,6 +69,7 @@ void copySettings(ClassDataFile& to, const ClassDataFile& from) {
     to.IsFixedWidth = from.IsFixedWidth;
     to.IsFixedWidthSize = from.IsFixedWidthSize;
     to.TableNameChosen = from.TableNameChosen;
+    to.SettingsNumberPastRange = from.SettingsNumberPastRange;
 }
 
 ImportWindowKind windowFor(const ClassDataFile& record) {
@@ -123,8 +136,8 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         // The settings come from the file's settings file, the batch's first file, or else the
         // analysis and the import window.
         bool analysed = false;
-        if (settings.exists() && settings.isFile() && settings.isReadable()) {
-            copySettings(*record, *SavedSettingsReadDataConfFile(session.project, path));
+        if (settings.exists()) {
+            copySettings(*record, *readSettingsFile(session.project, path));
         } else if (batch.BatchMode && batch.BatchModeIndex != 0) {
             if (!batch.DataFileForBatch) throw LoadRefused(QStringLiteral("the batch's first file was not loaded"));
             copySettings(*record, *batch.DataFileForBatch);
@@ -147,6 +160,7 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         }
 
         if (analysed) {
+            if (const QString reason = NoSampleLineReason(*record); !reason.isEmpty()) throw LoadRefused(reason);
             switch (session.host().runImportWindow(windowFor(*record), *record)) {
                 case ImportOutcome::Accepted: break;
                 case ImportOutcome::Cancelled: return;
@@ -184,12 +198,8 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         notProcessed(session, path, refused.reason(), keptTable);
     } catch (const TextLines::CannotOpenError& cannotOpen) {
         // A file deleted or moved since it was dropped or chosen (the first of a batch, say, while
-        // the batch question was open).
-        notProcessed(session, path,
-                     QFileInfo::exists(path)
-                         ? QString()
-                         : QStringLiteral("the file is no longer there (") + cannotOpen.reason() + QLatin1Char(')'),
-                     keptTable);
+        // the batch question was open), one that may not be read, or a FIFO, a device or a folder.
+        notProcessed(session, path, cannotOpen.problem().about(QStringLiteral("it")), keptTable);
     } catch (...) {
         notProcessed(session, path, QString(), keptTable);
     }

@@ -2,9 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstdio>
 #include <limits>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -39,12 +46,35 @@ const QString kNotConnected = QStringLiteral("database is not connected");
 
 }  // namespace
 
+FileIdentity FileIdentity::of(const QString& path) {
+    FileIdentity identity;
+    if (path.isEmpty()) return identity;
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return identity;
+    identity.known = true;
+    identity.device = static_cast<quint64>(status.st_dev);
+    identity.inode = static_cast<quint64>(status.st_ino);
+#else
+    // Without inodes the resolved name stands for the file. That holds for the file a connection
+    // has open as long as it is open: there SQLite's open file cannot be renamed over or deleted.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty()) return identity;
+    identity.known = true;
+    identity.canonicalPath = canonical;
+#endif
+    return identity;
+}
+
 SQLiteDatabase::~SQLiteDatabase() {
     if (db_) sqlite3_close_v2(db_);
 }
 
 bool SQLiteDatabase::open(int flags, bool probe) {
     turnOffMemoryStatistics();
+    // The file's identity is taken before and after SQLite opens it: when they agree, it is the
+    // identity of the file SQLite holds (SQLite opens the file within sqlite3_open_v2).
+    const FileIdentity before = file_.isEmpty() ? FileIdentity{} : FileIdentity::of(file_);
     const QByteArray name = file_.isEmpty() ? QByteArray(":memory:") : file_.toUtf8();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -78,7 +108,19 @@ bool SQLiteDatabase::open(int flags, bool probe) {
             return false;
         }
     }
+    FileIdentity identity;
+    if (!file_.isEmpty()) {
+        identity = FileIdentity::of(file_);
+        if (identity.isEmpty() || (!before.isEmpty() && identity != before)) {
+            // Another file took the name while SQLite opened it: which of the two it holds is not
+            // known, and a save must know which file the working database is.
+            setError(SQLITE_CANTOPEN, QStringLiteral("the file was replaced while it was opened"), QString());
+            sqlite3_close_v2(db);
+            return false;
+        }
+    }
     db_ = db;
+    identity_ = identity;
     return true;
 }
 
@@ -93,6 +135,7 @@ bool SQLiteDatabase::createDatabaseFile() {
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        identity_ = FileIdentity{};
     }
     // A database file is created anew: an old file of that name is replaced.
     if (QByteArray path = file_.toUtf8(); !path.isEmpty()) std::remove(path.constData());
@@ -324,6 +367,11 @@ void SQLiteDatabase::releaseFreePages() {
         if (left < 0 || left >= free) return;  // no progress: leave the rest
         free = left;
     }
+}
+
+bool SQLiteDatabase::holdsFile(const QString& path) const {
+    if (!db_ || identity_.isEmpty()) return false;
+    return FileIdentity::of(path) == identity_;
 }
 
 bool SQLiteDatabase::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

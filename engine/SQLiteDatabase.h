@@ -21,6 +21,22 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// Which file a name stands for, as the file system tells it (links followed): the device and the
+// inode on POSIX systems, elsewhere the name with every link and "." or ".." resolved. Two names, or
+// one name at two moments, have equal identities exactly when they stand for the same file: a file
+// another program saved by writing a new file and renaming it onto the name is another file.
+// Empty when the name stands for nothing.
+struct FileIdentity {
+    bool known = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    QString canonicalPath;  // where there are no inodes
+
+    static FileIdentity of(const QString& path);
+    bool isEmpty() const { return !known; }
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // The outcome of one statement that returns no rows.
 struct DbStatus {
     bool error = false;
@@ -57,6 +73,11 @@ public:
     bool isConnected() const { return db_ != nullptr; }
     // Creates the bound database file anew and leaves the object connected to it.
     bool createDatabaseFile();
+    // The identity of the file the connection holds open, taken when it connected: it stays that
+    // file's even when the name is later given to another file. Empty in memory or unconnected.
+    FileIdentity fileIdentity() const { return identity_; }
+    // Whether `path` (links followed) names the very file the connection holds open, now.
+    bool holdsFile(const QString& path) const;
 
     DbStatus execute(const QString& sql);
     std::shared_ptr<const RecordSet> select(const QString& sql);
@@ -133,6 +154,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString file_;
+    FileIdentity identity_;
     mutable std::mutex stateMutex_;
     bool error_ = false;
     int errorCode_ = 0;

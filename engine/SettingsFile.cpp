@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace ModuleFileProcess {
@@ -34,8 +35,8 @@ bool targetIsWriteable(const QString& target) {
 
 // Reads the leading decimal number of a text, as a number typed into a settings file would be
 // meant: leading blanks, a sign, digits and a fraction; the fraction is cut off toward zero and
-// a text without a leading number reads as 0. Values beyond the integer range are clamped.
-qint64 leadingNumber(const QString& text) {
+// a text without a leading number reads as 0. Nothing when the digits run past the integer range.
+std::optional<qint64> leadingNumberInRange(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
     bool negative = false;
@@ -47,9 +48,27 @@ qint64 leadingNumber(const QString& text) {
     qint64 value = 0;
     for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
         const int digit = text[i].unicode() - '0';
-        value = value > (maxValue - digit) / 10 ? maxValue : value * 10 + digit;
+        if (value > (maxValue - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
     }
     return negative ? -value : value;
+}
+
+// As leadingNumberInRange, with a number past the integer range clamped to it.
+qint64 leadingNumber(const QString& text) {
+    const std::optional<qint64> number = leadingNumberInRange(text);
+    if (number) return *number;
+    return text.trimmed().startsWith(QLatin1Char('-')) ? -std::numeric_limits<qint64>::max()
+                                                       : std::numeric_limits<qint64>::max();
+}
+
+// A number of fields, a field start or a length. One past the integer range is clamped and kept
+// as the file gives it, for the load's checks to quote (the clamped number is not the file's).
+qint64 countedNumber(ClassDataFile& record, const char* key, const QString& text) {
+    if (const std::optional<qint64> number = leadingNumberInRange(text)) return *number;
+    if (record.SettingsNumberPastRange.isEmpty())
+        record.SettingsNumberPastRange = QLatin1String(key) + QStringLiteral(" as ") + text.trimmed();
+    return leadingNumber(text);
 }
 
 QStringList splitList(const QString& value) {
@@ -84,7 +103,7 @@ void applySetting(ClassDataFile& record, const QString& key, const QString& valu
         // decoder accepts that.
         record.DelimiterGuessed = QString::fromUtf8(QByteArray::fromBase64(value.toLatin1()));
     } else if (sameKey(key, "DelimiterGuessedFieldUbound")) {
-        record.DelimiterGuessedFieldUbound = leadingNumber(value);
+        record.DelimiterGuessedFieldUbound = countedNumber(record, "DelimiterGuessedFieldUbound", value);
     } else if (sameKey(key, "IsFixedWidthSize")) {
         record.IsFixedWidthSize = leadingNumber(value);
     } else if (sameKey(key, "FieldNamesStrict")) {
@@ -109,9 +128,11 @@ void applySetting(ClassDataFile& record, const QString& key, const QString& valu
             else if (sameKey(item, "False")) record.HeadersInclude.append(false);
         }
     } else if (sameKey(key, "IsFixedDefineFieldsLengths")) {
-        for (const QString& item : splitList(value)) record.IsFixedDefineFieldsLengths.append(leadingNumber(item));
+        for (const QString& item : splitList(value))
+            record.IsFixedDefineFieldsLengths.append(countedNumber(record, "IsFixedDefineFieldsLengths", item));
     } else if (sameKey(key, "IsFixedDefineFieldsStarts")) {
-        for (const QString& item : splitList(value)) record.IsFixedDefineFieldsStarts.append(leadingNumber(item));
+        for (const QString& item : splitList(value))
+            record.IsFixedDefineFieldsStarts.append(countedNumber(record, "IsFixedDefineFieldsStarts", item));
     }
 }
 

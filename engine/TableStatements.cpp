@@ -5,6 +5,7 @@
 #include "engine/LoadChecks.h"
 #include "engine/LoadPipeline.h"
 #include "engine/LoadRefused.h"
+#include "engine/PendingChanges.h"
 #include "engine/Session.h"
 #include "engine/TableSql.h"
 
@@ -250,6 +251,15 @@ void SqlTableDropAll(Session& session) {
     // Busy for the whole run, the release of the pages included: a file dropped meanwhile is
     // refused as during a load, so no load runs beside the drops on the same connection.
     const BusyWhileAlive busy(session.batch);
+    // What is pending is the user's to end: it is committed first, so that no drop lands in the
+    // user's open transaction (where a ROLLBACK would bring the tables back) and no drop commits
+    // the user's rows with it. When it cannot be committed, nothing is dropped.
+    const QString pending =
+        RunBesideUi(session.yield, [&] { return CommitPendingChanges(*db, QStringLiteral("close the project again")); });
+    if (!pending.isEmpty()) {
+        session.host().messageBox(QStringLiteral("No table was dropped: ") + pending);
+        return;
+    }
     // The whole list is read before anything is dropped.
     QStringList tables;
     for (RecordCursor list(db->tableList()); !list.eof(); list.moveNext())
@@ -260,10 +270,12 @@ void SqlTableDropAll(Session& session) {
             Transaction transaction(*db);
             const DbStatus dropped = db->execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::mainTable(table));
             // A drop whose commit fails (a deferred foreign key still pointing at the table) is
-            // rolled back: the table stays, and the commit's reason is shown.
+            // rolled back: the table stays.
             return dropped.ok() ? transaction.commit() : dropped;
         });
-        if (!dropped.ok()) session.host().messageBox(dropped.errorMessage);
+        if (!dropped.ok())
+            session.host().messageBox(QStringLiteral("Table ") + table + QStringLiteral(" was kept: ") +
+                                      dropped.errorMessage);
     }
     // The dropped tables' memory goes back.
     RunBesideUi(session.yield, [&] { db->releaseFreePages(); });

@@ -33,8 +33,10 @@ QString TableToReplace(Session& session, const ClassDataFile& record);
 // out to be Windows-1252 is read again so, in a transaction of its own.
 bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& source, bool replaceTable,
                   QString* keptTable = nullptr);
-// Drops every table of the working database (Close Project), each in its own transaction; a
-// refused drop is shown and the others go on. The session is busy all the while (drops and Load
+// Drops every table of the working database (Close Project). What is pending is committed first;
+// when that fails nothing is dropped and the reason is shown. Each drop is then a transaction of
+// its own; a drop that fails or cannot be committed is undone, shown with its table's name and
+// SQLite's reason, and the others go on. The session is busy all the while (drops and Load
 // Data are refused). Connects the database first; nothing to do when there is none or it cannot
 // be connected.
 void SqlTableDropAll(Session& session);

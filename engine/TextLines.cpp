@@ -199,7 +199,8 @@ void checkUnchanged(const QString& path, const FileStamp& before) {
 
 Reader::Reader(const QString& path, std::optional<Encoding> encoding, qint64 chunkSize)
     : path_(path), file_(std::make_unique<QFile>(path)), chunkSize_(chunkSize) {
-    if (!file_->open(QIODevice::ReadOnly)) throw CannotOpenError(path, file_->errorString());
+    if (std::optional<RegularFile::Problem> problem = RegularFile::openForReading(*file_))
+        throw CannotOpenError(path, std::move(*problem));
     if (encoding) {
         encoding_ = *encoding;
         settled_ = true;

@@ -2,6 +2,8 @@
 // Lines of a data file, held as UTF-8 bytes (half the memory of UTF-16 for the usual data),
 // and the reading of a data file into them.
 
+#include "engine/RegularFile.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QFile;
@@ -44,16 +47,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The file could not be opened (it is gone, or may not be read); reason() is why, in the
-// system's words ("No such file or directory").
+// The file could not be opened: it is gone, is not a regular file (a FIFO, a folder) or may not
+// be read. problem() says which, in words the user can act on.
 class CannotOpenError : public std::runtime_error {
 public:
-    CannotOpenError(const QString& path, const QString& reason)
-        : std::runtime_error("cannot open " + path.toStdString() + ": " + reason.toStdString()), reason_(reason) {}
-    const QString& reason() const noexcept { return reason_; }
+    CannotOpenError(const QString& path, RegularFile::Problem problem)
+        : std::runtime_error("cannot open " + path.toStdString() + ": " + problem.about(QStringLiteral("it")).toStdString()),
+          problem_(std::move(problem)) {}
+    const RegularFile::Problem& problem() const noexcept { return problem_; }
 
 private:
-    QString reason_;
+    RegularFile::Problem problem_;
 };
 
 // What tells one version of a file from another: its size and modification time.
@@ -84,7 +88,7 @@ public:
         End,      // the last lines: the file is read to its end
     };
 
-    // Opens the file; throws CannotOpenError when it cannot be opened. Without `encoding` the
+    // Opens the file; throws CannotOpenError when it cannot be opened or is not a regular file. Without `encoding` the
     // file's byte-order mark and bytes decide how it is decoded; with it (a file whose encoding
     // an earlier reading settled) the file is decoded so.
     explicit Reader(const QString& path, std::optional<Encoding> encoding = std::nullopt,

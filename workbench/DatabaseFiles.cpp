@@ -2,7 +2,9 @@
 
 #include "engine/FileActivity.h"
 #include "engine/FileDialogs.h"
+#include "engine/PendingChanges.h"
 #include "engine/Projects.h"
+#include "engine/RegularFile.h"
 #include "engine/Session.h"
 #include "workbench/QueryFiles.h"
 
@@ -15,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace DatabaseFiles {
@@ -42,67 +45,69 @@ QString scratchCheck(const QString& targetFileName, QStringView random) {
     return QString::fromLatin1(digest.result().toHex().left(kCheckPart));
 }
 
-// Whether the name is one a save gives its scratch copy of the target.
-bool isScratchCopyName(const QString& targetFileName, const QString& name) {
-    const QString prefix = targetFileName + scratchInfix;
-    if (name.size() != prefix.size() + kRandomPart + kCheckPart || !name.startsWith(prefix)) return false;
-    const QStringView rest = QStringView(name).mid(prefix.size());
-    return rest.mid(kRandomPart) == scratchCheck(targetFileName, rest.left(kRandomPart));
+// The name of the target a scratch copy of that name was made for, when the name is one a save
+// gives its scratch copies: "<target>.saving-", the random part, and the check of those. Empty for
+// any other name. The target's name is what comes before the last ".saving-" (the random and check
+// parts are of fixed length), so a target's name may hold ".saving-" itself.
+QString targetOfScratchCopy(const QString& name) {
+    const qsizetype targetLength = name.size() - scratchInfix.size() - kRandomPart - kCheckPart;
+    if (targetLength <= 0 || QStringView(name).mid(targetLength, scratchInfix.size()) != scratchInfix) return {};
+    const QString targetFileName = name.left(targetLength);
+    const QStringView rest = QStringView(name).mid(targetLength + scratchInfix.size());
+    if (rest.mid(kRandomPart) != scratchCheck(targetFileName, rest.left(kRandomPart))) return {};
+    return targetFileName;
 }
 
-// Whether the file holds what a save puts into its scratch copy: nothing yet, or a SQLite
-// database from its first bytes on (the copy writes the database's first page first).
-bool holdsWhatASaveWrites(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    static const QByteArray sqliteHeader("SQLite format 3\0", 16);
-    return file.size() == 0 || file.read(sqliteHeader.size()) == sqliteHeader;
-}
-
-// Whether two paths name the same file (also through links); false when either is missing.
-bool sameFile(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) return false;
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(std::filesystem::path(a.toStdU16String()),
-                                                  std::filesystem::path(b.toStdU16String()), ec);
-    return !ec && same;
-}
-
-// Removes the scratch copies (and their journals) that an interrupted save of `target` left
-// beside it: a save that was killed half-way never got to remove its own. Only files this program
-// made go: the name must carry the check a save gives it, a copy must hold nothing or a SQLite
-// database, and the working database (opened, say, from such a copy to get it back) and its
-// journal are never touched.
-void removeLeftScratchCopies(const QFileInfo& target, const QString& workingFile) {
-    QDir folder(target.absolutePath());
-    const QString prefix = target.fileName() + scratchInfix;
+// Removes the scratch copies (and their journals) that interrupted saves left in the folder, of
+// any target there: a save that was killed half-way never got to remove its own. A copy goes
+// whatever it holds: a killed copy may begin with zeros, as SQLite writes the first page last when
+// its cache spills. Only files this program made go, told by the check in their names; and the
+// working database (opened, say, from such a copy to get it back) and its journal are never
+// touched, however they are named now.
+void removeLeftScratchCopies(QDir folder, const SQLiteDatabase& working) {
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(prefix)) continue;
+        if (!name.contains(scratchInfix)) continue;
         const bool journal = name.endsWith(journalSuffix);
         const QString copyName = journal ? name.chopped(journalSuffix.size()) : name;
-        if (!isScratchCopyName(target.fileName(), copyName)) continue;
-        const QString copyPath = folder.filePath(copyName);
-        if (sameFile(copyPath, workingFile)) continue;
-        if (!journal && !holdsWhatASaveWrites(copyPath)) continue;
+        if (targetOfScratchCopy(copyName).isEmpty()) continue;
+        if (working.holdsFile(folder.filePath(copyName)) || working.holdsFile(folder.filePath(name))) continue;
         folder.remove(name);
     }
 }
 
-// Commits what is pending in the working database (a transaction begun in the query editor, the
-// rows a load left pending after a refused row): a save holds committed rows only, so it goes on
-// only when that commit holds. A commit that fails is shown with SQLite's reason and with what
-// became of the changes: still pending while the transaction is open, else undone by SQLite.
+// Where a save into `path` writes: the file itself, or, when it is a symbolic link, the file the
+// link (and any link it names in turn) points to, existing or not. The link stays as it is and the
+// file it names gets the new content, as for the program's other files. Empty when links point
+// round in a loop.
+QString fileToWrite(const QString& path) {
+    std::filesystem::path file(path.toStdU16String());
+    for (int links = 0; links < 40; ++links) {
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+            const std::filesystem::path pointsTo = std::filesystem::read_symlink(file, ec);
+            if (!ec) {
+                file = pointsTo.is_absolute() ? pointsTo : file.parent_path() / pointsTo;
+                continue;
+            }
+        }
+        // A link's ".." steps out of the folder the system finds (through links to folders), not
+        // out of the one its text names: the folder is named as the system resolves it, so that
+        // the scratch copy lands beside the file.
+        if (links > 0) {
+            const std::filesystem::path folder = std::filesystem::canonical(file.parent_path(), ec);
+            if (!ec) file = folder / file.filename();
+        }
+        return QString::fromStdU16String(file.u16string());
+    }
+    return {};
+}
+
+// A save holds committed rows only: what is pending is committed first, and the save goes on only
+// when that commit holds.
 bool commitPendingChanges(Session& session, SQLiteDatabase& working) {
-    const DbStatus committed = working.commit();
-    if (committed.ok()) return true;
-    QString reason = QStringLiteral("the pending changes could not be committed (%1). ").arg(committed.errorMessage);
-    if (working.inTransaction())
-        reason += QStringLiteral("They are still pending: end the transaction with COMMIT or ROLLBACK in the query "
-                                 "editor, then save again.");
-    else
-        reason += QStringLiteral("SQLite rolled them back: they are lost, and the database holds what was committed "
-                                 "before them.");
-    showFailure(session, reason);
+    const QString problem = ModuleFileProcess::CommitPendingChanges(working, QStringLiteral("save again"));
+    if (problem.isEmpty()) return true;
+    showFailure(session, problem);
     return false;
 }
 
@@ -136,18 +141,23 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     if (!working || !working->connect()) return showFailure(session, QStringLiteral("no working database"));
     if (!commitPendingChanges(session, *working)) return CommandOutcome::Failed;
 
-    if (sameFile(path, working->databaseFile())) {
-        // The working database is this very file: after the commit it holds everything.
+    if (working->holdsFile(path)) {
+        // The working database is this very file (not merely a file of that name now): after the
+        // commit it holds everything.
         FileActivity::add(session.host(), path, QStringLiteral("DB Saved"));
         session.host().messageBox(QStringLiteral("Save completed"));
         return CommandOutcome::Done;
     }
 
-    const QFileInfo target(path);
+    const QString destination = fileToWrite(path);
+    if (destination.isEmpty())
+        return showFailure(session, QDir::toNativeSeparators(path) +
+                                        QStringLiteral(" is a link in a loop of symbolic links"));
+    const QFileInfo target(destination);
     if (target.exists() && !target.isFile())
         return showFailure(session, QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
     // The copy goes into a new file beside the target; the target is replaced only by a finished copy.
-    removeLeftScratchCopies(target, working->databaseFile());
+    removeLeftScratchCopies(target.absoluteDir(), *working);
     QString scratchPath;
     for (int attempt = 0; scratchPath.isEmpty(); ++attempt) {
         QFile scratch(target.absoluteDir().filePath(ScratchCopyName(target.fileName())));
@@ -169,7 +179,7 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     }  // the copy's connection is closed before the file moves
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(scratchPath.toStdU16String()),
-                            std::filesystem::path(path.toStdU16String()), ec);
+                            std::filesystem::path(destination.toStdU16String()), ec);
     if (ec) return showFailure(session, QString::fromStdString(ec.message()));
     renamed = true;
 
@@ -194,12 +204,16 @@ CommandOutcome OpenDatabase(Session& session) {
 
 CommandOutcome OpenDatabaseFrom(Session& session, const QString& path) {
     if (session.busyLoading()) return CommandOutcome::Refused;
-    if (!QFileInfo(path).isFile()) return CommandOutcome::Done;
+    EngineHost& host = session.host();
+    // Only a regular file, or a link to one, is opened; anything else is refused with the reason.
+    if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(path)) {
+        host.messageBox(QStringLiteral("Not conencted: ") + problem->about(QDir::toNativeSeparators(path)));
+        return CommandOutcome::Failed;
+    }
     // Opened and probed on its own first; the working database is replaced only by a database.
     auto opened = std::make_shared<SQLiteDatabase>();
     opened->DatabaseName = QStringLiteral("Database");
     opened->setDatabaseFile(path);
-    EngineHost& host = session.host();
     if (!opened->connect()) {
         host.messageBox(QStringLiteral("Not conencted"));
         return CommandOutcome::Failed;

@@ -1,17 +1,22 @@
 #pragma once
 // Load Database and Save Database: the working database to and from SQLite files.
 //
-// Load opens and probes the chosen file before anything is replaced: a file that is not a
-// readable SQLite database leaves the working database and its tables as they were.
+// Load opens only a regular file (or a link to one), and opens and probes it before anything is
+// replaced: anything else, or a file that is not a readable SQLite database, leaves the working
+// database and its tables as they were ("Not conencted", with the reason when the file is not a
+// regular file).
 // Save first commits what is pending in the working database; when that commit fails nothing is
 // saved, and the message gives SQLite's reason and says whether the changes are still pending or
-// were rolled back. It then copies the working database into a scratch copy beside the target
-// and renames it into place only once the copy is complete, so a failed save never destroys an
-// existing file; "Save completed" and the "DB Saved" row appear only after a finished copy (or,
-// onto the working database's own file, after the commit). Before it starts, a save removes the
-// scratch copies an interrupted save of the same target left: only files whose names carry the
-// check a save gives its copies (ScratchCopyName) and that hold nothing or a SQLite database, and
-// never the working database's own file.
+// were rolled back. When the target is the very file the working database has open (told by the
+// file's identity, not its name: a file another program renamed onto that name is another file),
+// the commit is the save. Otherwise it copies the working database into a scratch copy beside the
+// target and renames it into place only once the copy is complete, so a failed save never destroys
+// an existing file; a target that is a symbolic link stays one, and the file it points to gets the
+// copy. "Save completed" and the "DB Saved" row appear only after a finished copy (or, onto the
+// working database's own file, after the commit). Before it starts, a save removes the scratch
+// copies interrupted saves left in the target's folder, of any target and whatever they hold: only
+// files whose names carry the check a save gives its copies (ScratchCopyName), with their
+// journals, and never the working database's own file.
 //
 // Both commands are refused while a data load runs; the main window also keeps them from running
 // while a query runs.
@@ -36,6 +41,7 @@ QString ScratchCopyName(const QString& targetFileName);
 // Menu command Load Database: guard, open dialog in the project folder, then OpenDatabaseFrom.
 CommandOutcome OpenDatabase(Session& session);
 // Makes the file the working database when it is a readable SQLite database ("Connected"),
-// else shows "Not conencted" (Failed) and keeps the working database.
+// else shows "Not conencted" (Failed) and keeps the working database; for a name that is no
+// regular file, with the reason ("Not conencted: /p/x.sqlite is a folder").
 CommandOutcome OpenDatabaseFrom(Session& session, const QString& path);
 }  // namespace DatabaseFiles

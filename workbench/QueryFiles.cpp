@@ -4,14 +4,17 @@
 #include "engine/FileDialogs.h"
 #include "engine/FileWrite.h"
 #include "engine/Projects.h"
+#include "engine/RegularFile.h"
 #include "engine/Session.h"
 #include "engine/TextLines.h"
 #include "workbench/QueryTextArea.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <exception>
+#include <optional>
 
 namespace QueryFiles {
 
@@ -64,14 +67,15 @@ CommandOutcome LoadQuery(Session& session, QueryTextArea& editor) {
 }
 
 CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QString& path) {
-    auto fail = [&session] {
-        session.host().messageBox(QStringLiteral("Can't read"));
+    auto fail = [&session](const QString& reason = QString()) {
+        session.host().messageBox(reason.isEmpty() ? QStringLiteral("Can't read") : QStringLiteral("Can't read: ") + reason);
         return CommandOutcome::Failed;
     };
-    const QFileInfo info(path);
-    if (!info.exists()) return CommandOutcome::Done;
+    if (!QFileInfo::exists(path)) return CommandOutcome::Done;
+    // Only a regular file: a FIFO would keep the window waiting for a writer.
     QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return fail();
+    if (const std::optional<RegularFile::Problem> problem = RegularFile::openForReading(file))
+        return fail(problem->about(QDir::toNativeSeparators(path)));
     FileActivity::add(session.host(), path, QStringLiteral("Query Read"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return fail();

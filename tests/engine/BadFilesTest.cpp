@@ -4,6 +4,7 @@
 #include "engine/LoadQueue.h"
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
@@ -112,11 +113,44 @@ TEST_F(BadFilesTest, SettingsFileWhoseEveryKeyIsWrongLoadsNothingAndIsKept) {
     EXPECT_EQ(readBytes(confPath), conf);
 }
 
-TEST_F(BadFilesTest, FolderGivenAsAFileIsNotProcessedAndTheQueueGoesOn) {
+// Only a regular file (or a link to one) is read: a FIFO would keep the window waiting in its open
+// for a writer that never comes, a device may never end, a folder has no lines. Each is refused
+// before it is opened, with what it is, and the queue goes on.
+TEST_F(BadFilesTest, WhatIsNotARegularFileIsNotProcessedWithItsReasonAndTheQueueGoesOn) {
     const QString folder = tmp.filePath("in/folder.csv");
     ASSERT_TRUE(QDir().mkpath(folder));
-    DataFilesFromDrop(session, {folder, goodFile()});
-    EXPECT_EQ(host.messages, QStringList{notProcessed(folder)});
+    const QString fifo = tmp.filePath("in/x.csv");
+    const Fifo pipe(fifo);
+    ASSERT_TRUE(pipe.made());
+    // A link to a device, and a link to itself.
+    const QString device = tmp.filePath("in/null.csv");
+    ASSERT_TRUE(QFile::link("/dev/null", device));
+    const QString loop = tmp.filePath("in/loop.csv");
+    ASSERT_TRUE(QFile::link(loop, loop));
+    DataFilesFromDrop(session, {folder, fifo, device, loop, goodFile()});
+    EXPECT_EQ(host.messages, (QStringList{notProcessed(folder) + ": it is a folder",
+                                          notProcessed(fifo) + ": it is not a regular file (a FIFO)",
+                                          notProcessed(device) + ": it is not a regular file (a character device)",
+                                          notProcessed(loop) + ": it cannot be read (Too many levels of symbolic links)"}));
+    EXPECT_EQ(host.importWindowsShown.size(), 1u);
+    EXPECT_EQ(tables(), QStringList{"good"});
+}
+
+// A remembered file's settings file that is not a regular file gives no settings: the load is
+// refused with the reason (its settings are not guessed anew), and the queue goes on.
+TEST_F(BadFilesTest, ASettingsFileThatIsNotARegularFileRefusesItsLoadWithTheReason) {
+    const QString sources = root + "/Data Sources/";
+    ASSERT_TRUE(QDir().mkpath(sources + "folder.csv.conf"));
+    const Fifo pipe(sources + "fifo.csv.conf");
+    ASSERT_TRUE(pipe.made());
+    const QString inFolder = writeFile("in/folder.csv", "a,b\n1,2\n");
+    const QString inFifo = writeFile("in/fifo.csv", "a,b\n1,2\n");
+    DataFilesFromDrop(session, {inFolder, inFifo, goodFile()});
+    EXPECT_EQ(host.messages,
+              (QStringList{notProcessed(inFolder) + ": its settings file " +
+                               QDir::toNativeSeparators(sources + "folder.csv.conf") + " is a folder",
+                           notProcessed(inFifo) + ": its settings file " +
+                               QDir::toNativeSeparators(sources + "fifo.csv.conf") + " is not a regular file (a FIFO)"}));
     EXPECT_EQ(host.importWindowsShown.size(), 1u);
     EXPECT_EQ(tables(), QStringList{"good"});
 }
@@ -126,7 +160,7 @@ TEST_F(BadFilesTest, UnreadableFileIsNotProcessedAndTheQueueGoesOn) {
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     if (QFileInfo(locked).isReadable()) GTEST_SKIP() << "this user may read unreadable files";
     DataFilesFromDrop(session, {locked, goodFile()});
-    EXPECT_EQ(host.messages, QStringList{notProcessed(locked)});
+    EXPECT_EQ(host.messages, QStringList{notProcessed(locked) + ": it cannot be read (Permission denied)"});
     EXPECT_EQ(tables(), QStringList{"good"});
 }
 

@@ -606,9 +606,13 @@ TEST_F(CustomImportFormTest, AcceptRefusesSettingsThatCannotMakeATableAndChanges
         {"an empty table name", "", {good}, "1", nullptr},
         {"a table of another database", "main.t", {good}, "1", nullptr},
         {"fewer rows than the field count", "t", {good}, "3",
-         "Its settings do not agree with each other: 1 column name, 1 include entry and 3 fields to a line."},
+         "Its settings do not agree with each other: 1 column name, 1 include entry and 3 fields to a line. "
+         "The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to make it again "
+         "from the header and the field count."},
         {"an included row past the field count", "t", {good, {QStringLiteral("b"), true, QString(), QString()}}, "1",
-         "Its settings do not agree with each other: 2 column names, 2 include entries and 1 field to a line."},
+         "Its settings do not agree with each other: 2 column names, 2 include entries and 1 field to a line. "
+         "The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to make it again "
+         "from the header and the field count."},
         {"a remembered column name holding a comma", "t", {{QStringLiteral("'a,b'"), true, QString(), QString()}}, "1",
          "These settings cannot be remembered: the column name \"'a,b'\" holds a comma, which separates the names in "
          "the settings file. Untick \"Remember\" to load the file without remembering them."},

@@ -2,6 +2,7 @@
 #include "engine/FixedWidthLayoutTemplate.h"
 
 #include "support/EngineTest.h"
+#include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 
 #include <QFileInfo>
@@ -102,10 +103,26 @@ TEST_F(FixedWidthLayoutTemplateTest, FilesAreReadLikeDataFiles) {
     const QString bom = writeFile(QStringLiteral("bom.csv"), "\xEF\xBB\xBF" "FieldName,FieldStart,FieldLength\r\nKöln,1,4\r\n");
     EXPECT_EQ(FixedWidthLayout::readTemplateFile(bom).fields, (QList<Field>{{"Köln", "1", "4"}}));
 
+    // A name that is not a regular file is not opened (a FIFO would wait for a writer for good).
     const QString missing = tmp.filePath(QStringLiteral("absent.csv"));
-    const ReadResult r = FixedWidthLayout::readTemplateFile(missing);
-    EXPECT_EQ(r.error, QStringLiteral("The template could not be read: ") + QDir::toNativeSeparators(missing));
-    EXPECT_TRUE(r.fields.isEmpty());
+    const QString folder = tmp.filePath(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = tmp.filePath(QStringLiteral("fifo.csv"));
+    const Fifo pipe(fifo);
+    ASSERT_TRUE(pipe.made());
+    const struct {
+        QString path;
+        QString error;
+    } unreadable[] = {
+        {missing, " is no longer there (No such file or directory)"},
+        {folder, " is a folder"},
+        {fifo, " is not a regular file (a FIFO)"},
+    };
+    for (const auto& c : unreadable) {
+        const ReadResult r = FixedWidthLayout::readTemplateFile(c.path);
+        EXPECT_EQ(r.error, QStringLiteral("The template could not be read: ") + QDir::toNativeSeparators(c.path) + c.error);
+        EXPECT_TRUE(r.fields.isEmpty());
+    }
 
     const QString empty = writeFile(QStringLiteral("empty.csv"), "");
     EXPECT_EQ(FixedWidthLayout::readTemplateFile(empty).error, kMissingHeader);

@@ -190,8 +190,34 @@ TEST_F(LoadQueueTest, UnreadableOrEmptyFilesAreNotProcessedAndTheQueueGoesOn) {
     EXPECT_EQ(host.messages,
               (QStringList{QDir::toNativeSeparators(empty) + " was not processed: the file is empty",
                            QDir::toNativeSeparators(missing) +
-                               " was not processed: the file is no longer there (No such file or directory)"}));
+                               " was not processed: it is no longer there (No such file or directory)"}));
     EXPECT_EQ(count("sales"), 3);
+}
+
+// A new file of a header line and blank lines has no line to count its fields on: no import
+// window can show it, and the message says why (a line of delimiters is a row, and shows).
+TEST_F(LoadQueueTest, ANewFileOfAHeaderLineAndBlankLinesIsNotProcessedAndSaysWhy) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty_lines.csv", "a,b\r\n\r\n\r\n"},
+        {"empty_lines.txt", "sku\tqty\n\n"},
+    };
+    for (const auto& c : cases) {
+        host.messages.clear();
+        const QString file = writeFile(QStringLiteral("in/") + c.name, c.bytes);
+        DataFilesFromDrop(session, {file});
+        EXPECT_EQ(host.messages, QStringList{QDir::toNativeSeparators(file) +
+                                             " was not processed: it holds only its header line and blank lines, no "
+                                             "line to take the columns from"})
+            << c.name;
+    }
+    EXPECT_TRUE(host.importWindowsShown.empty());
+    EXPECT_TRUE(tables().isEmpty());
+    // A blank line before the first row is passed over.
+    DataFilesFromDrop(session, {writeFile("in/late_row.csv", "a,b\n\n1,2\n")});
+    EXPECT_EQ(count("late_row"), 1) << host.messages.join("|").toStdString();
 }
 
 TEST_F(LoadQueueTest, ARememberedFileThatHasBecomeEmptyIsNotProcessedAndSaysSo) {
@@ -228,7 +254,7 @@ TEST_F(LoadQueueTest, ABatchWhoseFirstFileIsGoneBeforeItsTurnSaysSo) {
     DataFilesFromDrop(session, {a, b});
     EXPECT_EQ(host.messages,
               (QStringList{QDir::toNativeSeparators(a) +
-                               " was not processed: the file is no longer there (No such file or directory)",
+                               " was not processed: it is no longer there (No such file or directory)",
                            QDir::toNativeSeparators(b) + " was not processed: the batch's first file was not loaded"}));
     EXPECT_TRUE(host.importWindowsShown.empty());
     EXPECT_TRUE(tables().isEmpty());

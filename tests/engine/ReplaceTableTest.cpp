@@ -8,6 +8,7 @@
 #include "engine/LoadChecks.h"
 #include "engine/TableStatements.h"
 #include "support/EngineTest.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestProjects.h"
 
 #include <QDir>
@@ -230,6 +231,11 @@ TEST_F(ReplaceTableTest, ALoadWhoseCommitFailsKeepsTheOldTable) {
 // left) would replace the table with an empty one: it is refused, and the message says why.
 TEST_F(ReplaceTableTest, AReplaceWithNoRowThatFitsIsRefusedAndSaysWhy) {
     const auto unchanged = [](ClassDataFile&) {};
+    const auto oneColumn = [](ClassDataFile& s) {
+        s.DelimiterGuessedFieldUbound = 0;
+        s.HeadersCured = s.HeadersGuessed = QStringList{"id"};
+        s.HeadersInclude = {true};
+    };
     const struct {
         const char* what;
         QByteArray bytes;
@@ -244,17 +250,20 @@ TEST_F(ReplaceTableTest, AReplaceWithNoRowThatFitsIsRefusedAndSaysWhy) {
          unchanged},
         {"only the header line", "id,name\n", "the file holds only its header line, no row to replace the table with",
          unchanged},
-        // A line of empty fields fits the settings yet holds no row.
-        {"only blank lines", "id,name\n,\n \t, \n", "none of its 2 lines can go into the table: 2 lines are blank", unchanged},
-        {"a blank line and a column less", "id,name\n,\n7\n",
-         "none of its 2 lines can go into the table: the settings expect 2 fields, but 1 line has 1 field and 1 line is blank",
-         unchanged},
-        {"one column, one empty line", "id\n\n", "its one line cannot go into the table: 1 line is blank",
+        // An empty line, or one of blanks only, fits the settings of one column yet holds no row.
+        {"only blank lines", "id\n\n   \n", "none of its 2 lines can go into the table: 2 lines are blank", oneColumn},
+        {"a blank line and a column more", "id\n\n7,8\n",
+         "none of its 2 lines can go into the table: the settings expect 1 field, but 1 line has 2 fields and 1 line is "
+         "blank",
+         oneColumn},
+        // A fixed-width line of blanks is cut into fields of blanks: blank all the same.
+        {"fixed width, only a line of blanks", "id name\n        \n", "its one line cannot go into the table: 1 line is blank",
          [](ClassDataFile& s) {
-             s.DelimiterGuessedFieldUbound = 0;
-             s.HeadersCured = s.HeadersGuessed = QStringList{"id"};
-             s.HeadersInclude = {true};
+             s.IsFixedWidth = true;
+             s.IsFixedDefineFieldsStarts = {1, 4};
+             s.IsFixedDefineFieldsLengths = {3, 5};
          }},
+        {"one column, one empty line", "id\n\n", "its one line cannot go into the table: 1 line is blank", oneColumn},
         // More than three numbers of fields: the three most common are named, the others summed.
         {"five numbers of fields", "id,name\n1\n1,2,3\n1,2,3\n1,2,3,4\n1,2,3,4\n1,2,3,4\n1,2,3,4,5\n1,2,3,4,5,6\n",
          "none of its 8 lines can go into the table: the settings expect 2 fields, but 3 lines have 4 fields, 2 lines have "
@@ -280,6 +289,33 @@ TEST_F(ReplaceTableTest, AReplaceWithNoRowThatFitsIsRefusedAndSaysWhy) {
     DataFilesFromDrop(session, {remembered("fresh/fresh.csv", "id,name\n", salesSettings("fresh"))});
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
     EXPECT_EQ(rows("SELECT count(*) FROM fresh"), QStringList{"0"});
+}
+
+// A line that holds a delimiter and nothing else is a row of empty values, on a new table's road
+// and on a replacing one alike: the second drop of the same file replaces the table with the same
+// rows, where only a line that is empty or holds only blanks counts as blank.
+TEST_F(ReplaceTableTest, ALineOfOnlyDelimitersIsARowOfEmptyValuesWhetherTheLoadIsNewOrReplaces) {
+    const struct {
+        const char* what;
+        const char* name;
+        QByteArray bytes;
+        QStringList rows;
+    } cases[] = {
+        {"a Tab file whose row is one Tab", "stock.txt", "sku\tqty\r\n\t\r\n", {"|"}},
+        {"a CSV whose only row is a comma", "pairs.csv", "a,b\r\n,\r\n", {"|"}},
+        {"rows that leave their last column empty", "orders.csv", "id,name\n7,\n8,\n", {"7|", "8|"}},
+    };
+    for (const auto& c : cases) {
+        const QString table = QString::fromLatin1(c.name).section('.', 0, 0);
+        const QString file = writeFile(QStringLiteral("rows/") + c.name, c.bytes);
+        host.messages.clear();
+        DataFilesFromDrop(session, {file});
+        EXPECT_TRUE(host.messages.isEmpty()) << c.what << ": " << host.messages.join("|").toStdString();
+        EXPECT_EQ(rows("SELECT * FROM " + table + " ORDER BY rowid"), c.rows) << c.what;
+        DataFilesFromDrop(session, {file});
+        EXPECT_EQ(host.messages, QStringList{"Replacing existing Table: " + table}) << c.what;
+        EXPECT_EQ(rows("SELECT * FROM " + table + " ORDER BY rowid"), c.rows) << c.what;
+    }
 }
 
 // Settings whose lists do not agree (as a settings file edited by hand or by an older version may
@@ -353,6 +389,41 @@ TEST_F(ReplaceTableTest, SettingsWhoseListsDisagreeAreRefusedBeforeAnythingChang
         ClassDataFile settings = salesSettings();
         c.edit(settings);
         const QString data = remembered("disagree/sales.csv", "id,name\n7,Dee\n8,Eve\n", settings);
+        DataFilesFromDrop(session, {data});
+        EXPECT_EQ(host.messages, QStringList{notLoaded(data, c.reason)}) << c.what;
+        expectOldSalesKept();
+    }
+}
+
+// A number in a settings file past what any integer holds is refused as it is written there, not
+// as the clamped number the program could count with.
+TEST_F(ReplaceTableTest, ANumberPastTheIntegerRangeInASettingsFileIsQuotedAsTheFileHoldsIt) {
+    const struct {
+        const char* what;
+        QByteArray line;
+        QString reason;
+    } cases[] = {
+        {"a field count", "DelimiterGuessedFieldUbound==99999999999999999999\r\n",
+         "its settings do not fit: its settings file gives DelimiterGuessedFieldUbound as 99999999999999999999, far "
+         "more than any line holds"},
+        {"a negative field count", "DelimiterGuessedFieldUbound==-99999999999999999999\r\n",
+         "its settings do not fit: its settings file gives DelimiterGuessedFieldUbound as -99999999999999999999, far "
+         "more than any line holds"},
+        {"a field start", "IsFixedWidth==True\r\nIsFixedDefineFieldsStarts==1,123456789012345678901234\r\n",
+         "its settings do not fit: its settings file gives IsFixedDefineFieldsStarts as 123456789012345678901234, far "
+         "more than any line holds"},
+        {"a length", "IsFixedWidth==True\r\nIsFixedDefineFieldsLengths==3, 99999999999999999999.5\r\n",
+         "its settings do not fit: its settings file gives IsFixedDefineFieldsLengths as 99999999999999999999.5, far "
+         "more than any line holds"},
+    };
+    loadOldSales();
+    for (const auto& c : cases) {
+        host.messages.clear();
+        const QString data = remembered("huge/sales.csv", "id,name\n7,Dee\n8,Eve\n", salesSettings());
+        QFile conf(SettingsFilePath(session.project, data));
+        ASSERT_TRUE(conf.open(QIODevice::Append));
+        ASSERT_EQ(conf.write(c.line), c.line.size());
+        conf.close();
         DataFilesFromDrop(session, {data});
         EXPECT_EQ(host.messages, QStringList{notLoaded(data, c.reason)}) << c.what;
         expectOldSalesKept();
@@ -516,7 +587,8 @@ TEST_F(ReplaceTableTest, CloseProjectUndoesADropWhoseCommitFailsAndSaysWhy) {
         nullptr);
     SqlTableDropAll(session);
     sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
-    EXPECT_EQ(host.messages, (QStringList{"FOREIGN KEY constraint failed", "not authorized"}));
+    EXPECT_EQ(host.messages, (QStringList{"Table parent was kept: FOREIGN KEY constraint failed",
+                                          "Table child was kept: not authorized"}));
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(db.tableNames(), (QStringList{"parent", "child"}));
     EXPECT_EQ(rows("SELECT id FROM parent"), QStringList{"1"});
@@ -706,14 +778,17 @@ TEST_F(ReplaceTableTest, FixedWidthSettingsWithMoreStartsThanLengthsAreRefusedWh
 TEST_F(ReplaceTableTest, ASettingsFileThatCannotBeWrittenIsSaidSoAndTheRowsStay) {
     TestProjects::open(session, root + "/p1");
     const QString data = writeFile("in/sales.csv", "id,name\n1,Ann\n2,Bob\n");
-    // Where the settings file should go stands a folder: writing it fails after the rows are in.
-    ASSERT_TRUE(QDir().mkpath(session.project.ProjectFolderSelected + "/Data Sources/sales.csv.conf"));
     host.importWindow = [](ImportWindowKind kind, ClassDataFile& r) {
         ScriptHost::acceptAsProposed(kind, r);
         r.SaveRequested = true;
         return false;
     };
-    DataFilesFromDrop(session, {data});
+    {
+        // The disk is full by the time the settings file is written: the rows are in already (the
+        // working database is in memory).
+        const FileSizeLimit full(8);
+        DataFilesFromDrop(session, {data});
+    }
     ASSERT_EQ(host.messages.size(), 1) << host.messages.join("|").toStdString();
     EXPECT_TRUE(host.messages[0].startsWith(native(data) + " was loaded into table sales, but its settings file could "
                                                            "not be written: "))

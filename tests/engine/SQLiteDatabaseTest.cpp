@@ -2,8 +2,11 @@
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
 
+#include <QFile>
 #include <sqlite3.h>
+#include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +186,53 @@ TEST_F(SQLiteDatabaseTest, ConnectRefusesAFileThatIsNotADatabase) {
     SQLiteDatabase missing;
     missing.setDatabaseFile(tmp.filePath("nowhere.sqlite"));
     EXPECT_FALSE(missing.connect());
+}
+
+// A connection to a file knows that file by its identity, not by its name: other names of it
+// (links) are it, and a file another program renamed onto its name is not.
+TEST_F(SQLiteDatabaseTest, HoldsFileTellsTheOpenFileFromAnotherFileOfItsName) {
+    const QString path = tmp.filePath("work.sqlite");
+    {
+        SQLiteDatabase maker;
+        maker.setDatabaseFile(path);
+        ASSERT_TRUE(maker.createDatabaseFile());
+        EXPECT_TRUE(maker.holdsFile(path));
+        maker.execute("CREATE TABLE t (a varchar)");
+    }
+    SQLiteDatabase file;
+    file.setDatabaseFile(path);
+    EXPECT_FALSE(file.holdsFile(path));  // not connected yet
+    EXPECT_TRUE(file.fileIdentity().isEmpty());
+    ASSERT_TRUE(file.connect());
+    EXPECT_FALSE(file.fileIdentity().isEmpty());
+
+    const QString hardLink = tmp.filePath("hard.sqlite");
+    const QString symLink = tmp.filePath("soft.sqlite");
+    const QString copy = tmp.filePath("copy.sqlite");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hardLink).constData()), 0);
+    ASSERT_TRUE(QFile::link(path, symLink));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    EXPECT_TRUE(file.holdsFile(path));
+    EXPECT_TRUE(file.holdsFile(hardLink));
+    EXPECT_TRUE(file.holdsFile(symLink));
+    EXPECT_FALSE(file.holdsFile(copy));
+    EXPECT_FALSE(file.holdsFile(tmp.filePath("missing.sqlite")));
+    EXPECT_FALSE(file.holdsFile(QString()));
+
+    // Another program saves over the name: its new file is renamed onto it, the open file moved
+    // away first.
+    const QString moved = tmp.filePath("moved.sqlite");
+    ASSERT_EQ(std::rename(QFile::encodeName(path).constData(), QFile::encodeName(moved).constData()), 0);
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_FALSE(file.holdsFile(path));
+    EXPECT_FALSE(file.holdsFile(symLink));  // the link names the new file now
+    EXPECT_TRUE(file.holdsFile(moved));
+    EXPECT_TRUE(file.holdsFile(hardLink));
+
+    // A database in memory holds no file.
+    ASSERT_TRUE(db->connect());
+    EXPECT_TRUE(db->fileIdentity().isEmpty());
+    EXPECT_FALSE(db->holdsFile(path));
 }
 
 TEST_F(SQLiteDatabaseTest, PreparedInsertBindsTextExactly) {

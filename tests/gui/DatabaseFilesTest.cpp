@@ -4,11 +4,16 @@
 #include "engine/LoadQueue.h"
 
 #include "EditorTestSupport.h"
+#include "support/DeferredForeignKey.h"
+#include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
+#include "support/QtPrinters.h"
 
 #include <sqlite3.h>
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -217,6 +222,8 @@ struct FailedCommitCase {
 
 void PrintTo(const FailedCommitCase& c, std::ostream* os) { *os << c.what; }
 
+// Instantiated as "DatabaseFilesTest/FailedCommitSaveTest...", so that a filter on
+// "DatabaseFilesTest*" runs it with the rest of this file.
 class FailedCommitSaveTest : public DatabaseFilesTest, public ::testing::WithParamInterface<FailedCommitCase> {};
 
 TEST_P(FailedCommitSaveTest, SavesNothingAndSaysWhyAndWhatBecameOfThePendingChanges) {
@@ -233,11 +240,7 @@ TEST_P(FailedCommitSaveTest, SavesNothingAndSaysWhyAndWhatBecameOfThePendingChan
     SQLiteDatabase& db = *session.MyDataBase;
     const auto run = [&](const char* sql) { ASSERT_TRUE(db.execute(sql).ok()) << sql << ": " << db.errorMessage().toStdString(); };
     if (c.pending == Pending::ForeignKeyBroken) {
-        run("PRAGMA foreign_keys=ON");
-        run("CREATE TABLE p(id PRIMARY KEY)");
-        run("CREATE TABLE c(x REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)");
-        run("BEGIN");
-        run("INSERT INTO c VALUES(1)");
+        ASSERT_TRUE(DeferredForeignKey{}.breakIn(db));  // tables p and c, a row in c pending
     } else {
         run("BEGIN");
         run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
@@ -301,7 +304,7 @@ const QStringList kStillPending{"FOREIGN KEY constraint failed", "still pending"
 const QStringList kRolledBack{"database or disk is full", "rolled them back", "lost"};
 
 INSTANTIATE_TEST_SUITE_P(
-    DatabaseFiles, FailedCommitSaveTest,
+    DatabaseFilesTest, FailedCommitSaveTest,
     ::testing::Values(
         FailedCommitCase{"ForeignKeyToAnotherFile", Pending::ForeignKeyBroken, false, "Precious.sqlite",
                          "precious bytes", kStillPending, true},
@@ -315,10 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
 // asks for none.
 TEST_F(DatabaseFilesTest, SaveDatabaseAsksForNoFileWhenThePendingChangesCannotBeCommitted) {
     SQLiteDatabase& db = *session.MyDataBase;
-    for (const char* sql : {"PRAGMA foreign_keys=ON", "CREATE TABLE p(id PRIMARY KEY)",
-                            "CREATE TABLE c(x REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)", "BEGIN",
-                            "INSERT INTO c VALUES(1)"})
-        ASSERT_TRUE(db.execute(sql).ok()) << sql;
+    ASSERT_TRUE(DeferredForeignKey{}.breakIn(db));
     host.saveFileAnswer = QDir(project).filePath("Chosen.sqlite");
 
     EXPECT_EQ(DatabaseFiles::SaveDatabase(session), CommandOutcome::Failed);
@@ -379,11 +379,33 @@ TEST_F(DatabaseFilesTest, LoadKeepsAnEditedQuery) {
     EXPECT_FALSE(host.calls.contains("setQueryEditorText"));
 }
 
-TEST_F(DatabaseFilesTest, LoadingAMissingFileChangesNothing) {
+// Load Database opens a regular file or a link to one. Anything else is refused before SQLite
+// sees it (a FIFO would keep it waiting), with the reason, and the working database stays.
+TEST_F(DatabaseFilesTest, LoadingWhatIsNoRegularFileKeepsTheTablesAndSaysWhy) {
     const std::shared_ptr<SQLiteDatabase> before = session.MyDataBase;
-    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, QDir(project).filePath("gone.sqlite")), CommandOutcome::Done);
-    EXPECT_TRUE(host.calls.isEmpty());
-    EXPECT_EQ(session.MyDataBase, before);
+    const QString pipe = QDir(project).filePath("pipe.sqlite");
+    const Fifo fifo(pipe);
+    ASSERT_TRUE(fifo.made());
+    const QString linkToPipe = QDir(project).filePath("pipe-link.sqlite");
+    std::filesystem::create_symlink("pipe.sqlite", linkToPipe.toStdString());
+    const QString folder = QDir(project).filePath("folder.sqlite");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::pair<QString, QString> cases[] = {
+        {pipe, " is not a regular file (a FIFO)"},
+        {linkToPipe, " is not a regular file (a FIFO)"},
+        {folder, " is a folder"},
+        {QDir(project).filePath("gone.sqlite"), " is no longer there (No such file or directory)"},
+    };
+    for (const auto& [path, says] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        host.calls.clear();
+        EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, path), CommandOutcome::Failed);
+        EXPECT_EQ(host.calls, QStringList{"messageBox: Not conencted: " + QDir::toNativeSeparators(path) + says});
+        EXPECT_EQ(session.MyDataBase, before);
+    }
+    auto rs = session.MyDataBase->select("SELECT amount FROM orders WHERE id = '2'");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->value(0, 0), "O'Brien's");
 }
 
 TEST_F(DatabaseFilesTest, TablesMadeAfterLoadingGoIntoTheFile) {
@@ -436,18 +458,30 @@ TEST_F(DatabaseFilesTest, ASaveRemovesTheScratchCopiesAnInterruptedSaveLeftAndNo
     ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, saved), CommandOutcome::Done);
     const QByteArray database = readBytes(saved);
     QFile::remove(saved);
-    // What saves killed half-way leave beside their target: a copy not yet written, one cut off
-    // after its first page, and a journal.
+    // What saves killed half-way leave in the folder, of this target and of others: a copy not yet
+    // written, one cut off after its first page, one whose first page was never written (SQLite
+    // writes page 1 last when its cache spills), one holding anything at all, and journals.
     const QString empty = DatabaseFiles::ScratchCopyName("MyDatabase.sqlite");
     const QString cut = DatabaseFiles::ScratchCopyName("MyDatabase.sqlite");
+    const QString otherTarget = DatabaseFiles::ScratchCopyName("Other.sqlite");
+    const QString dottedTarget = DatabaseFiles::ScratchCopyName("Old.saving-2023.sqlite");
     const std::pair<QString, QByteArray> left[] = {
-        {empty, ""}, {cut, database.left(4096)}, {cut + "-journal", QByteArray(512, '\0')}};
+        {empty, ""},
+        {cut, database.left(4096)},
+        {cut + "-journal", QByteArray(512, '\0')},
+        {DatabaseFiles::ScratchCopyName("MyDatabase.sqlite"), QByteArray(4096, '\0') + database.mid(4096)},
+        {DatabaseFiles::ScratchCopyName("MyDatabase.sqlite"), "my notes, not a database"},
+        {otherTarget, database},
+        {otherTarget + "-journal", QByteArray(512, '\0')},
+        {dottedTarget, QByteArray(8192, '\0')},
+        {DatabaseFiles::ScratchCopyName("Other.sqlite") + "-journal", QByteArray(512, '\0')},  // its copy gone
+    };
     // The user's files that only look alike, databases among them: a copy kept under a name of the
-    // same shape, names of other shapes, a name of the right shape whose check does not fit, a
-    // copy of another target, and a copy whose name fits but that holds what no save writes.
+    // same shape, names of other shapes, and names of the right shape whose check does not fit.
     QString wrongCheck = DatabaseFiles::ScratchCopyName("MyDatabase.sqlite");
     wrongCheck[wrongCheck.size() - 1] = wrongCheck.endsWith('0') ? '1' : '0';
-    const QString notesInside = DatabaseFiles::ScratchCopyName("MyDatabase.sqlite");
+    QString otherWrongCheck = DatabaseFiles::ScratchCopyName("Other.sqlite");
+    otherWrongCheck[otherWrongCheck.size() - 1] = otherWrongCheck.endsWith('0') ? '1' : '0';
     const std::pair<QString, QByteArray> kept[] = {
         {"MyDatabase.sqlite.saving-backup", database},
         {"MyDatabase.sqlite.saving-Ab12Cd", database},
@@ -455,8 +489,9 @@ TEST_F(DatabaseFilesTest, ASaveRemovesTheScratchCopiesAnInterruptedSaveLeftAndNo
         {"MyDatabase.sqlite.backup", database},
         {"MyDatabase.sqlite.saving-notes.txt", "notes"},
         {wrongCheck, database},
-        {DatabaseFiles::ScratchCopyName("Other.sqlite"), database},
-        {notesInside, "my notes, not a database"},
+        {wrongCheck + "-journal", QByteArray(512, '\0')},
+        {otherWrongCheck, QByteArray(4096, '\0')},
+        {DatabaseFiles::ScratchCopyName("Other.sqlite") + ".txt", "notes"},
     };
     for (const auto& [name, bytes] : left) ASSERT_FALSE(writeFile("Ostrel Projects/Sales/" + name, bytes).isEmpty());
     for (const auto& [name, bytes] : kept) ASSERT_FALSE(writeFile("Ostrel Projects/Sales/" + name, bytes).isEmpty());
@@ -473,10 +508,11 @@ TEST_F(DatabaseFilesTest, ASaveRemovesTheScratchCopiesAnInterruptedSaveLeftAndNo
 }
 
 // A copy an interrupted save left, opened by the user to get it back, is the working database:
-// a later save of the same target leaves it and its journal alone, and it stays writeable.
+// a later save into its folder leaves it and its journal alone, and it stays writeable.
 TEST_F(DatabaseFilesTest, TheWorkingDatabaseOpenedFromALeftCopyIsNeverRemoved) {
     const QString target = QDir(project).filePath("MyDatabase.sqlite");
-    for (const QString& name : {QString("MyDatabase.sqlite.saving-Ab12Cd"), DatabaseFiles::ScratchCopyName("MyDatabase.sqlite")}) {
+    for (const QString& name : {QString("MyDatabase.sqlite.saving-Ab12Cd"), DatabaseFiles::ScratchCopyName("MyDatabase.sqlite"),
+                                DatabaseFiles::ScratchCopyName("Other.sqlite")}) {
         SCOPED_TRACE(name.toStdString());
         makeWorkingDatabase(session, tables);
         const QString copy = QDir(project).filePath(name);
@@ -499,6 +535,149 @@ TEST_F(DatabaseFilesTest, TheWorkingDatabaseOpenedFromALeftCopyIsNeverRemoved) {
         session.MyDataBase.reset();
         for (const QString& file : {copy, copy + "-journal", target}) QFile::remove(file);
     }
+}
+
+// The working database's file, renamed after it was opened to a name that carries a scratch
+// copy's check (by another program, say), is still the working database: a save leaves it, also
+// a save onto the name it was opened under.
+TEST_F(DatabaseFilesTest, TheWorkingDatabaseIsNeverRemovedUnderANameItWasGivenAfterItWasOpened) {
+    const QString work = QDir(project).filePath("Work.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    const QString moved = QDir(project).filePath(DatabaseFiles::ScratchCopyName("Work.sqlite"));
+    ASSERT_EQ(std::rename(QFile::encodeName(work).constData(), QFile::encodeName(moved).constData()), 0);
+    host.messages.clear();
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    ASSERT_TRUE(QFileInfo::exists(moved));
+    EXPECT_EQ(rowsInFile(moved, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}}));
+    EXPECT_EQ(rowsInFile(work, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}}));
+    auto rs = session.MyDataBase->select("SELECT count(*) FROM customers");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->value(0, 0), "3");
+}
+
+// Another program saves over the loaded file as sync tools and editors do: it writes a new file
+// and renames it onto the name. The working database still holds the file it opened, which no
+// longer has a name: a save onto the name is then no mere commit, it writes the working database
+// there.
+TEST_F(DatabaseFilesTest, ASaveOntoTheLoadedNameAnotherProgramSavedOverWritesTheWorkingDatabaseThere) {
+    const QString work = QDir(project).filePath("work.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                           "INSERT INTO customers SELECT printf('new %03d', i) FROM n")
+                    .ok());
+    const QString theirs = QDir(project).filePath("work.sqlite.tmp");
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(theirs.toUtf8().constData(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "CREATE TABLE customers (name); INSERT INTO customers VALUES ('Theirs')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
+    ASSERT_EQ(std::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(work).constData()), 0);
+    host.calls.clear();
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+    EXPECT_EQ(host.calls, (QStringList{"fileActivity: DB Saved work.sqlite", "messageBox: Save completed"}));
+    const std::vector<QStringList> rows = rowsInFile(work, "customers");
+    ASSERT_EQ(rows.size(), 103u);
+    EXPECT_EQ(rows[0], QStringList{"Ann"});
+    EXPECT_EQ(rows[3], QStringList{"new 001"});
+    EXPECT_EQ(rows[102], QStringList{"new 100"});
+    EXPECT_EQ(filesInProject(), QStringList{"work.sqlite"});
+}
+
+// A target that is a symbolic link stays one: the file it points to (through any links in
+// between, or where a dangling link says it would be) gets the database, as the program's other
+// files written through a link do. The save works in that file's folder: a copy an interrupted
+// save left there goes.
+TEST_F(DatabaseFilesTest, ASaveThroughASymbolicLinkWritesTheFileItPointsToAndKeepsTheLink) {
+    enum class Shape {
+        Absolute,          // the link holds the file's absolute path
+        Relative,          // the link holds a path relative to the project
+        ThroughSecondLink, // the link names a link in the project, which names the file
+        ThroughFolderLink, // "Inner/../real.sqlite", with "Inner" a link to a folder beside the file
+    };
+    struct Case {
+        const char* what;
+        Shape shape;
+        QByteArray oldTarget;  // what the file pointed to holds; none (a dangling link) when empty
+    };
+    const Case cases[] = {
+        {"absolute link to a file", Shape::Absolute, "precious bytes"},
+        {"relative link to a file", Shape::Relative, "precious bytes"},
+        {"link to a link to a file", Shape::ThroughSecondLink, "precious bytes"},
+        {"link through a link to a folder", Shape::ThroughFolderLink, "precious bytes"},
+        {"dangling link", Shape::Absolute, {}},
+        {"dangling link to a link", Shape::ThroughSecondLink, {}},
+        {"dangling link through a link to a folder", Shape::ThroughFolderLink, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString elsewhere = tmp.filePath(QString("Elsewhere%1").arg(n));
+        ASSERT_TRUE(QDir().mkpath(elsewhere + "/Deeper"));
+        const QString real = QDir(elsewhere).filePath("real.sqlite");
+        if (!c.oldTarget.isEmpty()) {
+            ASSERT_FALSE(writeFile(QString("Elsewhere%1/real.sqlite").arg(n), c.oldTarget).isEmpty());
+        }
+        const QString leftCopy = QString("Elsewhere%1/").arg(n) + DatabaseFiles::ScratchCopyName("real.sqlite");
+        ASSERT_FALSE(writeFile(leftCopy, QByteArray(4096, '\0')).isEmpty());
+        const QString link = QDir(project).filePath(QString("Linked%1.sqlite").arg(n));
+        const QString hop = QDir(project).filePath(QString("Hop%1.sqlite").arg(n));
+        const QString inner = QDir(project).filePath(QString("Inner%1").arg(n));
+        std::vector<std::pair<QString, std::filesystem::path>> links;
+        switch (c.shape) {
+            case Shape::Absolute: links = {{link, real.toStdString()}}; break;
+            case Shape::Relative: links = {{link, QDir(project).relativeFilePath(real).toStdString()}}; break;
+            case Shape::ThroughSecondLink:
+                links = {{link, QFileInfo(hop).fileName().toStdString()},
+                         {hop, QDir(project).relativeFilePath(real).toStdString()}};
+                break;
+            case Shape::ThroughFolderLink:
+                links = {{inner, (elsewhere + "/Deeper").toStdString()},
+                         {link, QString("Inner%1/../real.sqlite").arg(n).toStdString()}};
+                break;
+        }
+        ++n;
+        for (const auto& [from, to] : links) std::filesystem::create_symlink(to, from.toStdString());
+        host.calls.clear();
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, link), CommandOutcome::Done);
+        EXPECT_EQ(host.calls, (QStringList{"fileActivity: DB Saved " + QFileInfo(link).fileName(),
+                                           "messageBox: Save completed"}));
+        for (const auto& [from, to] : links) {
+            EXPECT_TRUE(std::filesystem::is_symlink(from.toStdString())) << from.toStdString();
+            std::error_code ec;
+            EXPECT_EQ(std::filesystem::read_symlink(from.toStdString(), ec), to) << from.toStdString();
+        }
+        EXPECT_FALSE(std::filesystem::is_symlink(real.toStdString()));
+        EXPECT_EQ(rowsInFile(real, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}}));
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"real.sqlite"});
+        EXPECT_TRUE(QDir(elsewhere + "/Deeper").isEmpty());
+        for (const QString& name : QDir(project).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            EXPECT_FALSE(name.contains(".saving-") || name == "real.sqlite") << name.toStdString();
+    }
+}
+
+TEST_F(DatabaseFilesTest, ASaveThroughALoopOfLinksFailsAndKeepsTheLinks) {
+    const QString a = QDir(project).filePath("A.sqlite");
+    const QString b = QDir(project).filePath("B.sqlite");
+    std::filesystem::create_symlink("B.sqlite", a.toStdString());
+    std::filesystem::create_symlink("A.sqlite", b.toStdString());
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, a), CommandOutcome::Failed);
+    EXPECT_EQ(host.calls, QStringList{"messageBox: Database was not saved: " + QDir::toNativeSeparators(a) +
+                                      " is a link in a loop of symbolic links"});
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::read_symlink(a.toStdString(), ec), std::filesystem::path("B.sqlite"));
+    EXPECT_EQ(std::filesystem::read_symlink(b.toStdString(), ec), std::filesystem::path("A.sqlite"));
+    EXPECT_EQ(QDir(project).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"A.sqlite", "B.sqlite"}));
 }
 
 TEST_F(DatabaseFilesTest, AFailedReplaceInADatabaseFileKeepsTheOldTableInTheFile) {

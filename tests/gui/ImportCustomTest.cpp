@@ -521,7 +521,9 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
     } cases[] = {
         {"the IIS 10.0 preset without Try Settings: an empty list",
          [](WindowImportCustom& w) { w.ComboBoxPresetSelect->setCurrentIndex(kIis10); }, "column",
-         "Its settings do not agree with each other: 0 column names, 0 include entries and 15 fields to a line.", {}},
+         "Its settings do not agree with each other: 0 column names, 0 include entries and 15 fields to a line. "
+         "The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to make it again "
+         "from the header and the field count.", {}},
         {"field count 0",
          [](WindowImportCustom& w) {
              w.TextFieldDelimiter->setText(QStringLiteral(" "));
@@ -587,7 +589,23 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Header count and field count disagree.")});
          },
          "do not agree",
-         "Its settings do not agree with each other: 2 column names, 2 include entries and 3 fields to a line.",
+         "Its settings do not agree with each other: 2 column names, 2 include entries and 3 fields to a line. "
+         "The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to make it again "
+         "from the header and the field count.",
+         {"a,b", "1,2,", "3,4,"}},
+        {"the header mended after Try Settings: the boxes agree, the list is still the old one",
+         [](WindowImportCustom& w) {
+             w.TextFieldDelimiter->setText(QStringLiteral(","));
+             w.TextFieldFieldCount->setText(QStringLiteral("3"));
+             w.TextFieldHeaders->setText(QStringLiteral("a,b"));
+             ModalDriver driver;
+             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+             w.TextFieldHeaders->setText(QStringLiteral("a,b,c"));
+         },
+         "Try Settings",
+         "Its settings do not agree with each other: 2 column names, 2 include entries and 3 fields to a line. "
+         "The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to make it again "
+         "from the header and the field count.",
          {"a,b", "1,2,", "3,4,"}},
         {"a column name holding a comma, remembered",
          [](WindowImportCustom& w) {

@@ -4,6 +4,7 @@
 #include "engine/FileDialogs.h"
 #include "engine/Projects.h"
 #include "support/EngineTest.h"
+#include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 
 #include <QLabel>
@@ -88,14 +89,23 @@ TEST_F(QueryFilesTest, LoadOfAnEmptyFileEmptiesTheEditor) {
     EXPECT_EQ(label.text(), "Saved");
 }
 
-TEST_F(QueryFilesTest, MissingFileChangesNothingAndAFolderCannotBeRead) {
+// Only a regular file is read: a folder cannot be, and a FIFO would keep the window waiting in its
+// open for a writer. Each is refused with what it is, and the editor keeps its text.
+TEST_F(QueryFilesTest, MissingFileChangesNothingAndWhatIsNotARegularFileIsNotRead) {
     editor.setPlainText("keep");
     EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, tmp.filePath("missing.txt")), CommandOutcome::Done);
     EXPECT_TRUE(host.calls.isEmpty());
 
-    QDir().mkpath(tmp.filePath("folder.txt"));
-    EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, tmp.filePath("folder.txt")), CommandOutcome::Failed);
-    EXPECT_EQ(host.messages, QStringList{"Can't read"});
+    const QString folder = tmp.filePath("folder.txt");
+    QDir().mkpath(folder);
+    const QString fifo = tmp.filePath("fifo.txt");
+    const Fifo pipe(fifo);
+    ASSERT_TRUE(pipe.made());
+    EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, folder), CommandOutcome::Failed);
+    EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, fifo), CommandOutcome::Failed);
+    EXPECT_EQ(host.messages, (QStringList{"Can't read: " + QDir::toNativeSeparators(folder) + " is a folder",
+                                          "Can't read: " + QDir::toNativeSeparators(fifo) +
+                                              " is not a regular file (a FIFO)"}));
     EXPECT_EQ(editor.toPlainText(), "keep");
     EXPECT_TRUE(host.activity.empty());
 }

@@ -429,7 +429,7 @@ TEST_F(ShellTest, CloseProjectReportsARefusedDropAndGoesOn) {
     driver.then(ModalDriver::clickButton(QStringLiteral("Close")));
     EXPECT_TRUE(window._CloseProjectItem_Action());
     ASSERT_EQ(driver.seen.size(), 2);
-    EXPECT_EQ(driver.seen[1], QStringLiteral("FOREIGN KEY constraint failed"));
+    EXPECT_EQ(driver.seen[1], QStringLiteral("Table parent was kept: FOREIGN KEY constraint failed"));
     EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("parent")});
     EXPECT_FALSE(db->inTransaction());
 }

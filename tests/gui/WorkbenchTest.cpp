@@ -5,6 +5,7 @@
 #include "gui/ShellFixture.h"
 
 #include "bench/BenchSupport.h"
+#include "support/Fifo.h"
 
 #include "dialogs/WindowReplaceDialog.h"
 #include "engine/QueryProcess.h"
@@ -315,7 +316,7 @@ TEST_F(WorkbenchTest, BatchOfThreeFilesWithOnAndContinueLoadsOneTable) {
     EXPECT_EQ(cell(0, 2), QStringLiteral("31"));
 }
 
-TEST_F(WorkbenchTest, AFileNoWindowCanShowIsReportedNotProcessedAndTheNextOneLoads) {
+TEST_F(WorkbenchTest, AnEmptyFileIsReportedNotProcessedAndTheNextOneLoads) {
     // An empty file has no line 0 to analyse: no import window can show it.
     const QString values = writeFile(QStringLiteral("in/values.txt"), "");
     const QString people = writeFile(QStringLiteral("in/people.csv"), "id,name\n1,Ann\n");
@@ -328,6 +329,32 @@ TEST_F(WorkbenchTest, AFileNoWindowCanShowIsReportedNotProcessedAndTheNextOneLoa
                                         QDir::toNativeSeparators(values) +
                                             QStringLiteral(" was not processed: the file is empty"),
                                         QStringLiteral("Import Delimited File")}));
+    EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("people")});
+}
+
+// A FIFO named like a data file would keep the window waiting in its open for a writer, for good;
+// a header line with blank lines under it has no line an import window can count fields on. Both
+// are refused with the reason, and the next file of the drop loads.
+TEST_F(WorkbenchTest, AFifoAndAFileOfOnlyAHeaderAndBlankLinesAreRefusedWithTheirReasons) {
+    const QString fifo = tmp.filePath(QStringLiteral("in/x.csv"));
+    QDir().mkpath(tmp.filePath(QStringLiteral("in")));
+    const Fifo pipe(fifo);
+    ASSERT_TRUE(pipe.made());
+    const QString headerOnly = writeFile(QStringLiteral("in/header.csv"), "a,b\r\n\r\n\r\n");
+    const QString people = writeFile(QStringLiteral("in/people.csv"), "id,name\n1,Ann\n");
+    ModalDriver driver;
+    driver.then(ModalDriver::clickButton(QStringLiteral("Continue")));  // batch mode stays "Off"
+    driver.then(ModalDriver::closeWindow());
+    driver.then(ModalDriver::closeWindow());
+    driver.then(acceptDelimited(window.get()));
+    dropAndWait({fifo, headerOnly, people});
+    EXPECT_EQ(driver.seen,
+              (QStringList{QStringLiteral("Multi File Precheck"),
+                           QDir::toNativeSeparators(fifo) + QStringLiteral(" was not processed: it is not a regular file (a FIFO)"),
+                           QDir::toNativeSeparators(headerOnly) +
+                               QStringLiteral(" was not processed: it holds only its header line and blank lines, no line to "
+                                              "take the columns from"),
+                           QStringLiteral("Import Delimited File")}));
     EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("people")});
 }
 
