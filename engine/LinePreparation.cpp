@@ -2,6 +2,7 @@
 
 #include "engine/FixedWidthCut.h"
 #include "engine/LineSplitter.h"
+#include "engine/LoadChecks.h"
 #include "engine/LoadRefused.h"
 #include "engine/SkippedLines.h"
 #include "engine/SqlLog.h"
@@ -130,9 +131,7 @@ LinePreparer::LinePreparer(ClassDataFile& record, size_t lineCount, SqlLog& log)
         // Cut lines are Tab-delimited, one field per start; a header line stays as it is. The
         // counts are checked whatever the head holds: lines may still follow it in the file.
         if (lengths_.size() < starts_.size())
-            throw LoadRefused(QStringLiteral("its fixed-width settings give %1 field starts but only %2 lengths")
-                                  .arg(starts_.size())
-                                  .arg(lengths_.size()));
+            throw LoadRefused(ModuleFileProcess::TooFewLengthsReason(starts_.size(), lengths_.size()));
         record.DelimiterGuessed = QStringLiteral("\t");
         record.DelimiterGuessedFieldUbound = static_cast<qint64>(starts_.size()) - 1;
     }

@@ -75,6 +75,30 @@ QString linesThat(qint64 n, const char* verbForOne, const char* verbForMany, con
            QLatin1String(n == 1 ? verbForOne : verbForMany) + QLatin1Char(' ') + rest;
 }
 
+// What TableCreateProblem refuses beyond the table's name, for a name that passed TableNameProblem.
+QString columnsProblem(const QString& tableName, const QStringList& columns) {
+    if (columns.isEmpty()) return QStringLiteral("no column is included: please include at least one column");
+    if (columns.size() > kMaxColumns)
+        return QStringLiteral("the table would have %1 columns; SQLite takes at most 2,000 in one table: please "
+                              "leave some out")
+            .arg(columns.size());
+
+    SQLiteDatabase scratch;
+    if (!scratch.connect()) return QString();  // nothing to try it on: the load itself will tell
+    if (!scratchCreateRefusal(scratch, tableName, columns)) return QString();
+    if (const auto refused = scratchCreateRefusal(scratch, tableName, {QStringLiteral("c")}))
+        return QStringLiteral("the table name \"%1\" cannot be used (%2): please choose another name")
+            .arg(tableName, *refused);
+    for (const QString& column : columns)
+        if (const auto refused = scratchCreateRefusal(scratch, QStringLiteral("t"), {column}))
+            return QStringLiteral("the column name \"%1\" cannot be used (%2): please rename the column or leave it out")
+                .arg(column, *refused);
+    const auto refused = scratchCreateRefusal(scratch, tableName, columns);
+    return QStringLiteral("the table cannot be made with these columns (%1): please rename or leave out the columns "
+                          "it names")
+        .arg(refused.value_or(QString()));
+}
+
 }  // namespace
 
 namespace ModuleFileProcess {
@@ -84,6 +108,10 @@ QStringList IncludedColumnNames(const ClassDataFile& record) {
     for (qsizetype i = 0; i < record.HeadersCured.size(); ++i)
         if (included(record, i)) names.append(record.HeadersCured[i]);
     return names;
+}
+
+QString TooFewLengthsReason(qsizetype starts, qsizetype lengths) {
+    return QStringLiteral("its fixed-width settings give %1 field starts but only %2 lengths").arg(starts).arg(lengths);
 }
 
 QString SettingsListsProblem(const ClassDataFile& record) {
@@ -98,8 +126,7 @@ QString SettingsListsProblem(const ClassDataFile& record) {
     if (record.IsFixedWidth) {
         const qsizetype starts = record.IsFixedDefineFieldsStarts.size();
         const qsizetype lengths = record.IsFixedDefineFieldsLengths.size();
-        if (lengths < starts)
-            return QStringLiteral("its fixed-width settings give %1 field starts but only %2 lengths").arg(starts).arg(lengths);
+        if (lengths < starts) return TooFewLengthsReason(starts, lengths);
         const auto outOfRange = [](qint64 n) { return n < 1 || n > kMaxFieldsToALine; };
         for (qsizetype j = 0; j < starts; ++j)
             if (outOfRange(record.IsFixedDefineFieldsStarts[j]) || outOfRange(record.IsFixedDefineFieldsLengths[j]))
@@ -140,32 +167,13 @@ QString TableNameProblem(const QString& tableName) {
 
 QString TableCreateProblem(const QString& tableName, const QStringList& columns) {
     if (const QString problem = TableNameProblem(tableName); !problem.isEmpty()) return problem;
-    if (columns.isEmpty()) return QStringLiteral("no column is included: please include at least one column");
-    if (columns.size() > kMaxColumns)
-        return QStringLiteral("the table would have %1 columns; SQLite takes at most 2,000 in one table: please "
-                              "leave some out")
-            .arg(columns.size());
-
-    SQLiteDatabase scratch;
-    if (!scratch.connect()) return QString();  // nothing to try it on: the load itself will tell
-    if (!scratchCreateRefusal(scratch, tableName, columns)) return QString();
-    if (const auto refused = scratchCreateRefusal(scratch, tableName, {QStringLiteral("c")}))
-        return QStringLiteral("the table name \"%1\" cannot be used (%2): please choose another name")
-            .arg(tableName, *refused);
-    for (const QString& column : columns)
-        if (const auto refused = scratchCreateRefusal(scratch, QStringLiteral("t"), {column}))
-            return QStringLiteral("the column name \"%1\" cannot be used (%2): please rename the column or leave it out")
-                .arg(column, *refused);
-    const auto refused = scratchCreateRefusal(scratch, tableName, columns);
-    return QStringLiteral("the table cannot be made with these columns (%1): please rename or leave out the columns "
-                          "it names")
-        .arg(refused.value_or(QString()));
+    return columnsProblem(tableName, columns);
 }
 
 QString SettingsLoadProblem(const ClassDataFile& record) {
     if (QString problem = TableNameProblem(record.TableNameChosen); !problem.isEmpty()) return problem;
     if (QString problem = SettingsListsProblem(record); !problem.isEmpty()) return problem;
-    return TableCreateProblem(record.TableNameChosen, IncludedColumnNames(record));
+    return columnsProblem(record.TableNameChosen, IncludedColumnNames(record));
 }
 
 QString NoSampleLineReason(const ClassDataFile& record) {

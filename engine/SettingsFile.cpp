@@ -142,10 +142,10 @@ bool holdsLineBreak(const QString& value) {
 }
 
 // Why `value`, written after `key==`, would read back as something else; empty when it would not.
-// `what` names the value for the user ("the column name \"a,b\""); `commaSplits` when the reader
-// splits the value's list at commas.
-QString valueProblem(const QString& what, const QString& value, bool commaSplits) {
-    if (commaSplits && value.contains(QLatin1Char(',')))
+// `what` names the value for the user ("the column name \"a,b\""); `commaRefused` when a comma in
+// the value would change what is read back (a name in a list the reader splits at commas).
+QString valueProblem(const QString& what, const QString& value, bool commaRefused) {
+    if (commaRefused && value.contains(QLatin1Char(',')))
         return what + QStringLiteral(" holds a comma, which separates the names in the settings file");
     if (value.contains(separator))
         return what + QStringLiteral(" holds \"==\", which separates a setting from its value in the settings file");
@@ -157,9 +157,9 @@ QString valueProblem(const QString& what, const QString& value, bool commaSplits
 
 QString SettingsFileProblem(const ClassDataFile& s) {
     const auto quoted = [](const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
-    const auto listProblem = [&](const QString& noun, const QStringList& items, bool commaSplits) {
+    const auto listProblem = [&](const QString& noun, const QStringList& items, bool commaRefused) {
         for (const QString& item : items)
-            if (QString problem = valueProblem(noun + QLatin1Char(' ') + quoted(item), item, commaSplits); !problem.isEmpty())
+            if (QString problem = valueProblem(noun + QLatin1Char(' ') + quoted(item), item, commaRefused); !problem.isEmpty())
                 return problem;
         return QString();
     };

@@ -1,9 +1,13 @@
 // Close Project's drops: every table of the working database goes, each drop in a transaction of
-// its own; what is pending is the user's and is committed first or nothing is dropped.
+// its own; what is pending is the user's and is committed first or nothing is dropped. A drop that
+// fails is said and the others go on; the dropped tables' memory goes back.
 
+#include "engine/LoadQueue.h"
 #include "engine/TableStatements.h"
 #include "support/DeferredForeignKey.h"
 #include "support/EngineTest.h"
+
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -19,6 +23,10 @@ protected:
         EngineTest::SetUp();
         startedWithProjectsRoot();
         ASSERT_TRUE(session.MyDataBase->connect());
+    }
+
+    // The table "sales" with three rows of the user's, committed.
+    void makeSales() {
         ASSERT_TRUE(run("CREATE TABLE sales (id varchar, name varchar)"));
         ASSERT_TRUE(run("INSERT INTO sales VALUES ('1', 'Ann'), ('2', 'Bob'), ('3', 'Cy')"));
     }
@@ -34,6 +42,15 @@ protected:
         for (RecordCursor rs(session.MyDataBase->select(sql)); !rs.eof(); rs.moveNext()) out << rs.fieldAt(1);
         return out;
     }
+
+    qint64 number(const QString& sql) { return rows(sql).value(0).toLongLong(); }
+
+    // A file of `count` rows named sales.csv, in its own folder.
+    QString bigSales(int count) {
+        QByteArray bytes("id,name\n");
+        for (int i = 0; i < count; ++i) bytes += QByteArray::number(i) + ",name" + QByteArray::number(i) + "\n";
+        return writeFile("new/sales.csv", bytes);
+    }
 };
 
 // The user's open transaction holds a change that cannot be committed (a deferred foreign key not
@@ -41,6 +58,7 @@ protected:
 // Project drops nothing, says so and why, and leaves the transaction to the user: after a ROLLBACK
 // every table is there with its committed rows, and no drop was waiting in the transaction.
 TEST_F(CloseProjectTest, PendingChangesThatCannotBeCommittedKeepEveryTable) {
+    ASSERT_NO_FATAL_FAILURE(makeSales());
     const struct {
         const char* what;
         QString schema;
@@ -78,6 +96,7 @@ TEST_F(CloseProjectTest, PendingChangesThatCannotBeCommittedKeepEveryTable) {
 // Changes pending in the user's transaction that can be committed are committed first; the drops
 // then have transactions of their own and none is left open.
 TEST_F(CloseProjectTest, PendingChangesThatCanBeCommittedAreCommittedBeforeTheDrops) {
+    ASSERT_NO_FATAL_FAILURE(makeSales());
     ASSERT_TRUE(run("CREATE TEMP TABLE notes (t varchar)"));
     ASSERT_TRUE(run("BEGIN"));
     ASSERT_TRUE(run("INSERT INTO temp.notes VALUES ('kept')"));
@@ -89,6 +108,145 @@ TEST_F(CloseProjectTest, PendingChangesThatCanBeCommittedAreCommittedBeforeTheDr
     EXPECT_FALSE(session.MyDataBase->execute("ROLLBACK").ok());
     EXPECT_TRUE(session.MyDataBase->tableNames().isEmpty());
     EXPECT_EQ(rows("SELECT t FROM temp.notes"), QStringList{"kept"});
+}
+
+TEST_F(CloseProjectTest, DropAllDropsEveryTableWhateverItsName) {
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("CREATE TABLE t (a varchar)").ok());
+    for (const char* name : {"my table", "order", "x\"y", "it's"})
+        ASSERT_TRUE(db.execute("CREATE TABLE " + SQLiteDatabase::quoteName(name) + " (a varchar)").ok());
+    host.calls.clear();
+    SqlTableDropAll(session);
+    EXPECT_TRUE(db.tableNames().isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_FALSE(db.inTransaction());
+
+    // Nothing to drop, or no working database at all: nothing happens.
+    SqlTableDropAll(session);
+    session.MyDataBase.reset();
+    SqlTableDropAll(session);
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST_F(CloseProjectTest, DropAllReportsARefusedDropAndGoesOn) {
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("CREATE TABLE t (a varchar)").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE other (a varchar)").ok());
+    sqlite3* handle = db.handle();
+    // A drop refused by an authorizer stands for any drop SQLite refuses.
+    sqlite3_set_authorizer(
+        handle,
+        [](void*, int action, const char* table, const char*, const char*, const char*) {
+            return action == SQLITE_DROP_TABLE && table && QByteArray(table) == "t" ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    SqlTableDropAll(session);
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    EXPECT_EQ(db.tableNames(), QStringList{"t"});  // "other" after it was dropped all the same
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains("not authorized")) << host.messages[0].toStdString();
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// A drop whose commit fails (a deferred foreign key still points at the dropped table) is undone
+// and said; the drops go on, and no transaction is left open with a drop pending in it. The rows
+// are committed and no transaction is open before the drops begin.
+TEST_F(CloseProjectTest, CloseProjectUndoesADropWhoseCommitFailsAndSaysWhy) {
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("PRAGMA foreign_keys=ON").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE child (pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE other (a varchar)").ok());
+    ASSERT_TRUE(db.execute("INSERT INTO parent VALUES (1)").ok());
+    ASSERT_TRUE(db.execute("INSERT INTO child VALUES (1)").ok());
+    // The child's own drop is refused, so nothing after the parent's drop resolves its foreign key.
+    sqlite3_set_authorizer(
+        db.handle(),
+        [](void*, int action, const char* table, const char*, const char*, const char*) {
+            return action == SQLITE_DROP_TABLE && table && std::string_view(table) == "child" ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    SqlTableDropAll(session);
+    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+    EXPECT_EQ(host.messages, (QStringList{"Table parent was kept: FOREIGN KEY constraint failed",
+                                          "Table child was kept: not authorized"}));
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.tableNames(), (QStringList{"parent", "child"}));
+    EXPECT_EQ(rows("SELECT id FROM parent"), QStringList{"1"});
+}
+
+// Close Project keeps the session busy while it drops the tables: a file dropped meanwhile is
+// refused as during a load, so nothing is loaded beside the drops or survives them.
+TEST_F(CloseProjectTest, AFileDroppedWhileCloseProjectDropsTheTablesIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(makeSales());
+    ASSERT_TRUE(run("CREATE TABLE other (a varchar)"));
+    // Each drop takes a while, so that the user interface is brought up to date during it.
+    sqlite3_progress_handler(
+        session.MyDataBase->handle(), 1, [](void*) { return QThread::msleep(1), 0; }, nullptr);
+    int drops = 0;
+    host.onYield = [&] {
+        if (drops++ == 0) DataFilesFromDrop(session, {writeFile("late/arrival.csv", "id,name\n1,Ann\n")});
+    };
+    SqlTableDropAll(session);
+    sqlite3_progress_handler(session.MyDataBase->handle(), 0, nullptr, nullptr);
+    ASSERT_GT(drops, 0) << "the drops never yielded";
+    EXPECT_TRUE(session.MyDataBase->tableNames().isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_FALSE(session.busyLoading());
+    EXPECT_FALSE(session.MyDataBase->inTransaction());
+}
+
+// A dropped table larger than one step of the page release (16 MiB) gives back all its pages.
+TEST_F(CloseProjectTest, CloseProjectGivesBackTheMemoryOfATableLargerThanOneStep) {
+    SQLiteDatabase& db = *session.MyDataBase;
+    const qint64 empty = number("PRAGMA page_count");
+    ASSERT_TRUE(db.execute("CREATE TABLE big (v varchar)").ok());
+    ASSERT_TRUE(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000) "
+                           "INSERT INTO big SELECT hex(randomblob(500)) FROM n")
+                    .ok());
+    ASSERT_GT(number("PRAGMA page_count") * number("PRAGMA page_size"), 20ll << 20);
+    SqlTableDropAll(session);
+    EXPECT_EQ(number("PRAGMA freelist_count"), 0);
+    EXPECT_LE(number("PRAGMA page_count"), empty + 1);
+}
+
+// A table a load made, as it stands after it replaced a smaller one, gives back all its pages.
+TEST_F(CloseProjectTest, CloseProjectGivesBackTheMemoryOfALoadedTable) {
+    const qint64 empty = number("PRAGMA page_count");
+    DataFilesFromDrop(session, {writeFile("small/sales.csv", "id,name\n1,Ann\n")});
+    ASSERT_EQ(rows("SELECT count(*) FROM sales"), QStringList{"1"});
+    DataFilesFromDrop(session, {bigSales(50000)});
+    ASSERT_GT(number("PRAGMA page_count"), empty + 50);
+    SqlTableDropAll(session);
+    EXPECT_EQ(rows("PRAGMA freelist_count"), QStringList{"0"});
+    EXPECT_LE(number("PRAGMA page_count"), empty + 1);
+}
+
+// A TEMP table of the name of a table of the main database is the user's: Close Project drops the
+// main database's tables and leaves it, with its rows.
+TEST_F(CloseProjectTest, CloseProjectLeavesATempTableOfAMainTablesName) {
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("CREATE TEMP TABLE fresh (mine varchar)").ok());
+    ASSERT_TRUE(db.execute("INSERT INTO temp.fresh VALUES ('my row')").ok());
+    DataFilesFromDrop(session, {writeFile("new/fresh.csv", "id,name\n7,Dee\n8,Eve\n")});
+    ASSERT_EQ(rows("SELECT count(*) FROM main.fresh"), QStringList{"2"});
+
+    host.messages.clear();
+    SqlTableDropAll(session);
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_EQ(rows("SELECT count(*) FROM main.sqlite_master"), QStringList{"0"});
+    EXPECT_EQ(rows("SELECT * FROM temp.fresh"), QStringList{"my row"});
+}
+
+TEST_F(CloseProjectTest, ShadowTablesOfAFullTextTableAreNotListedAndCloseProjectDropsAllQuietly) {
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("CREATE VIRTUAL TABLE ft USING fts5(body)").ok());
+    ASSERT_TRUE(db.execute("INSERT INTO ft (body) VALUES ('a quick fox')").ok());
+    ASSERT_TRUE(db.execute("CREATE TABLE plain (a varchar)").ok());
+    EXPECT_EQ(db.tableNames(), (QStringList{"ft", "plain"}));
+    SqlTableDropAll(session);
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master"), QStringList{"0"});
 }
 
 }  // namespace

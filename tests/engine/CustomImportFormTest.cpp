@@ -1,7 +1,6 @@
 // The settings of the custom import window, driven without any widget: the cascade from the
 // boxes into the record, the presets, the header step, the sample and the column list.
 #include "engine/CustomImportForm.h"
-#include "engine/LoadChecks.h"
 
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
@@ -597,14 +596,19 @@ TEST_F(CustomImportFormTest, AcceptRefusesSettingsThatCannotMakeATableAndChanges
         const char* table;
         std::vector<ImportColumnRow> rows;
         const char* count;    // the count box
-        const char* message;  // the whole refusal (none: the reason the table cannot be made)
+        const char* message;  // the whole refusal
     } cases[] = {
         {"no row", "t", {}, "0", "Its settings do not fit: they give 0 fields to a line, where a line holds 1 to 2147483647."},
-        {"no included row", "t", {{QStringLiteral("a"), false, QString(), QStringLiteral("a")}}, "1", nullptr},
+        {"no included row", "t", {{QStringLiteral("a"), false, QString(), QStringLiteral("a")}}, "1",
+         "No column is included: please include at least one column."},
         {"an included column SQLite cannot take", "t", {good, {QStringLiteral("select"), true, QString(), QString()}},
-         "2", nullptr},
-        {"an empty table name", "", {good}, "1", nullptr},
-        {"a table of another database", "main.t", {good}, "1", nullptr},
+         "2",
+         "The column name \"select\" cannot be used (near \"select\": syntax error): please rename the column or leave "
+         "it out."},
+        {"an empty table name", "", {good}, "1", "The table has no name: please give it one."},
+        {"a table of another database", "main.t", {good}, "1",
+         "The table name \"main.t\" holds a \".\" outside quotes, which SQLite reads as the name of another database: "
+         "please choose a name without it."},
         {"fewer rows than the field count", "t", {good}, "3",
          "Its settings do not agree with each other: 1 column name, 1 include entry and 3 fields to a line. "
          "The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to make it again "
@@ -626,14 +630,7 @@ TEST_F(CustomImportFormTest, AcceptRefusesSettingsThatCannotMakeATableAndChanges
         auto form = formFor(r);
         form->setFieldCountText(QString::fromUtf8(c.count));
         form->setTableNameText(QString::fromUtf8(c.table));
-        QStringList included;
-        for (const ImportColumnRow& row : c.rows)
-            if (row.include) included << row.name;
-        const QString problem = c.message ? QString::fromUtf8(c.message)
-                                          : ModuleFileProcess::AsSentence(
-                                                ModuleFileProcess::TableCreateProblem(QString::fromUtf8(c.table), included));
-        ASSERT_FALSE(problem.isEmpty()) << c.what;
-        EXPECT_EQ(form->accept(c.rows, true), problem) << c.what;
+        EXPECT_EQ(form->accept(c.rows, true), QString::fromUtf8(c.message)) << c.what;
         EXPECT_EQ(r.TableNameChosen, QStringLiteral("before")) << c.what;
         EXPECT_EQ(r.HeadersCured, QStringList{QStringLiteral("old")}) << c.what;
         EXPECT_EQ(r.HeadersGuessed, QStringList{QStringLiteral("old")}) << c.what;

@@ -1,6 +1,5 @@
 // The field list of the fixed-width import window, driven without the window.
 #include "engine/FixedWidthFieldsModel.h"
-#include "engine/LoadChecks.h"
 
 #include "engine/LinePreparation.h"
 #include "engine/LineSplitter.h"
@@ -198,8 +197,7 @@ TEST_F(FixedWidthFieldsModelTest, AcceptWritesTheTickedRowsInListOrderAsFourPara
     ClassDataFile none = record(r.FileLines);
     none.TableNameChosen = QStringLiteral("before");
     EXPECT_EQ(m.acceptInto(none, QStringLiteral("t"), true),
-              ModuleFileProcess::AsSentence(ModuleFileProcess::TableCreateProblem(QStringLiteral("t"), {})));
-    EXPECT_FALSE(ModuleFileProcess::TableCreateProblem(QStringLiteral("t"), {}).isEmpty());
+              QStringLiteral("No column is included: please include at least one column."));
     EXPECT_TRUE(none.HeadersCured.isEmpty());
     EXPECT_TRUE(none.IsFixedDefineFieldsStarts.isEmpty());
     EXPECT_EQ(none.TableNameChosen, QStringLiteral("before"));

@@ -1,13 +1,15 @@
 // A load that replaces a table, on the road a dropped file takes: the old table stays whole until
 // the new one is made and every row is in; a load that fails says the file was not loaded and the
 // old table was kept. Settings that cannot make a table are refused before anything changes, with
-// the reason in plain words.
+// the reason in plain words; the checks themselves, with every reason they give, are tested in
+// LoadChecksTest, and Close Project's drops in CloseProjectTest.
 
 #include "engine/LoadQueue.h"
 #include "engine/SettingsFile.h"
-#include "engine/LoadChecks.h"
 #include "engine/TableStatements.h"
+#include "support/DeferredForeignKey.h"
 #include "support/EngineTest.h"
+#include "support/SalesSettings.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestProjects.h"
 
@@ -77,18 +79,6 @@ protected:
                ". The file was not loaded; the table sales was kept as it was.";
     }
 
-    // Settings of a delimited file with the columns id and name, as a settings file keeps them.
-    static ClassDataFile salesSettings(const QString& table = QStringLiteral("sales")) {
-        ClassDataFile settings;
-        settings.DelimiterGuessed = ",";
-        settings.DelimiterGuessedFieldUbound = 1;
-        settings.HasHeadersAtLineZero = true;
-        settings.HeadersCured = QStringList{"id", "name"};
-        settings.HeadersGuessed = QStringList{"id", "name"};
-        settings.HeadersInclude = {true, true};
-        settings.TableNameChosen = table;
-        return settings;
-    }
 
     // A data file with its settings file beside it in the projects root's "Data Sources".
     QString remembered(const QString& relative, const QByteArray& bytes, const ClassDataFile& settings) {
@@ -189,11 +179,7 @@ TEST_F(ReplaceTableTest, AFailureAfterALateWindows1252RestartKeepsTheOldTable) {
 TEST_F(ReplaceTableTest, ALoadThatCannotBeginItsOwnTransactionIsRefusedBeforeItMakesAnything) {
     loadOldSales();
     SQLiteDatabase& db = *session.MyDataBase;
-    ASSERT_TRUE(db.execute("PRAGMA foreign_keys=ON").ok());
-    ASSERT_TRUE(db.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)").ok());
-    ASSERT_TRUE(db.execute("CREATE TABLE child (pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)").ok());
-    ASSERT_TRUE(db.execute("BEGIN").ok());
-    ASSERT_TRUE(db.execute("INSERT INTO child VALUES (5)").ok());
+    ASSERT_TRUE((DeferredForeignKey{"parent", "child", {}}.breakIn(db)));
     const QString data = bigSales(20000);
     DataFilesFromDrop(session, {data});
     EXPECT_EQ(host.messages,
@@ -319,7 +305,9 @@ TEST_F(ReplaceTableTest, ALineOfOnlyDelimitersIsARowOfEmptyValuesWhetherTheLoadI
 }
 
 // Settings whose lists do not agree (as a settings file edited by hand or by an older version may
-// hold) are refused before anything changes, with the reason.
+// hold) are refused before anything changes, with the reason. Delimited and fixed-width settings,
+// and numbers a settings file holds out of range, each on the road from their settings file; the
+// other reasons of the check are in LoadChecksTest.
 TEST_F(ReplaceTableTest, SettingsWhoseListsDisagreeAreRefusedBeforeAnythingChanges) {
     const struct {
         const char* what;
@@ -328,8 +316,6 @@ TEST_F(ReplaceTableTest, SettingsWhoseListsDisagreeAreRefusedBeforeAnythingChang
     } cases[] = {
         {"fewer names than include entries", [](ClassDataFile& s) { s.HeadersCured = QStringList{"id"}; },
          "its settings do not agree with each other: 1 column name, 2 include entries and 2 fields to a line"},
-        {"fewer include entries than names", [](ClassDataFile& s) { s.HeadersInclude = {true}; },
-         "its settings do not agree with each other: 2 column names, 1 include entry and 2 fields to a line"},
         {"an included column that no line has",
          [](ClassDataFile& s) {
              s.HeadersCured << "city";
@@ -345,21 +331,6 @@ TEST_F(ReplaceTableTest, SettingsWhoseListsDisagreeAreRefusedBeforeAnythingChang
              s.HeadersInclude = {true, true, true};
          },
          "its settings do not agree with each other: 3 column names, 3 include entries, 2 field starts and 2 lengths"},
-        {"fixed width: more lengths than starts",
-         [](ClassDataFile& s) {
-             s.IsFixedWidth = true;
-             s.IsFixedDefineFieldsStarts = {1, 4};
-             s.IsFixedDefineFieldsLengths = {3, 4, 5};
-         },
-         "its settings do not agree with each other: 2 column names, 2 include entries, 2 field starts and 3 lengths"},
-        {"fixed width: fewer include entries than starts",
-         [](ClassDataFile& s) {
-             s.IsFixedWidth = true;
-             s.IsFixedDefineFieldsStarts = {1, 4};
-             s.IsFixedDefineFieldsLengths = {3, 4};
-             s.HeadersInclude = {true};
-         },
-         "its settings do not agree with each other: 2 column names, 1 include entry, 2 field starts and 2 lengths"},
         // Numbers a settings file gives are checked before anything counts with them.
         {"the largest field count a number can hold",
          [](ClassDataFile& s) { s.DelimiterGuessedFieldUbound = std::numeric_limits<qint64>::max(); },
@@ -463,8 +434,7 @@ TEST_F(ReplaceTableTest, TablesOfTheSameNameInTempOrInTheWayAreLeftAlone) {
     }
 }
 
-// A new table is made, filled and listed in the main database though a TEMP table has its name;
-// Close Project drops the main database's tables and leaves the TEMP one of the same name.
+// A new table is made, filled and listed in the main database though a TEMP table has its name.
 TEST_F(ReplaceTableTest, ANewTableBesideATempTableOfItsNameGoesIntoTheMainDatabase) {
     SQLiteDatabase& db = *session.MyDataBase;
     ASSERT_TRUE(db.execute("CREATE TEMP TABLE fresh (mine varchar)").ok());
@@ -474,12 +444,6 @@ TEST_F(ReplaceTableTest, ANewTableBesideATempTableOfItsNameGoesIntoTheMainDataba
     EXPECT_EQ(rows("SELECT id, name FROM main.fresh ORDER BY rowid"), (QStringList{"7|Dee", "8|Eve"}));
     EXPECT_EQ(rows("SELECT * FROM temp.fresh"), QStringList{"my row"});
     EXPECT_EQ(db.columnNames("fresh"), (QStringList{"id", "name"}));
-
-    host.messages.clear();
-    SqlTableDropAll(session);
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
-    EXPECT_EQ(rows("SELECT count(*) FROM main.sqlite_master"), QStringList{"0"});
-    EXPECT_EQ(rows("SELECT * FROM temp.fresh"), QStringList{"my row"});
 }
 
 // The working connection refuses the load's insert for the database as a whole (an authorizer
@@ -568,68 +532,7 @@ TEST_F(ReplaceTableTest, AFailureAfterTheSwapIsKeptDoesNotSayTheOldTableWasKept)
     EXPECT_EQ(rows("SELECT id, name FROM sales"), QStringList{"7|Dee"});
 }
 
-// A drop whose commit fails (a deferred foreign key still points at the dropped table) is undone
-// and said; the drops go on, and no transaction is left open with a drop pending in it.
-TEST_F(ReplaceTableTest, CloseProjectUndoesADropWhoseCommitFailsAndSaysWhy) {
-    SQLiteDatabase& db = *session.MyDataBase;
-    ASSERT_TRUE(db.execute("PRAGMA foreign_keys=ON").ok());
-    ASSERT_TRUE(db.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)").ok());
-    ASSERT_TRUE(db.execute("CREATE TABLE child (pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)").ok());
-    ASSERT_TRUE(db.execute("CREATE TABLE other (a varchar)").ok());
-    ASSERT_TRUE(db.execute("INSERT INTO parent VALUES (1)").ok());
-    ASSERT_TRUE(db.execute("INSERT INTO child VALUES (1)").ok());
-    // The child's own drop is refused, so nothing after the parent's drop resolves its foreign key.
-    sqlite3_set_authorizer(
-        db.handle(),
-        [](void*, int action, const char* table, const char*, const char*, const char*) {
-            return action == SQLITE_DROP_TABLE && table && std::string_view(table) == "child" ? SQLITE_DENY : SQLITE_OK;
-        },
-        nullptr);
-    SqlTableDropAll(session);
-    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
-    EXPECT_EQ(host.messages, (QStringList{"Table parent was kept: FOREIGN KEY constraint failed",
-                                          "Table child was kept: not authorized"}));
-    EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(db.tableNames(), (QStringList{"parent", "child"}));
-    EXPECT_EQ(rows("SELECT id FROM parent"), QStringList{"1"});
-}
-
-// Close Project keeps the session busy while it drops the tables: a file dropped meanwhile is
-// refused as during a load, so nothing is loaded beside the drops or survives them.
-TEST_F(ReplaceTableTest, AFileDroppedWhileCloseProjectDropsTheTablesIsRefused) {
-    loadOldSales();
-    ASSERT_TRUE(session.MyDataBase->execute("CREATE TABLE other (a varchar)").ok());
-    // Each drop takes a while, so that the user interface is brought up to date during it.
-    sqlite3_progress_handler(
-        session.MyDataBase->handle(), 1, [](void*) { return QThread::msleep(1), 0; }, nullptr);
-    int drops = 0;
-    host.onYield = [&] {
-        if (drops++ == 0) DataFilesFromDrop(session, {writeFile("late/arrival.csv", "id,name\n1,Ann\n")});
-    };
-    SqlTableDropAll(session);
-    sqlite3_progress_handler(session.MyDataBase->handle(), 0, nullptr, nullptr);
-    ASSERT_GT(drops, 0) << "the drops never yielded";
-    EXPECT_TRUE(session.MyDataBase->tableNames().isEmpty());
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
-    EXPECT_FALSE(session.busyLoading());
-    EXPECT_FALSE(session.MyDataBase->inTransaction());
-}
-
-// A dropped table larger than one step of the page release (16 MiB) gives back all its pages.
-TEST_F(ReplaceTableTest, CloseProjectGivesBackTheMemoryOfATableLargerThanOneStep) {
-    SQLiteDatabase& db = *session.MyDataBase;
-    const qint64 empty = number("PRAGMA page_count");
-    ASSERT_TRUE(db.execute("CREATE TABLE big (v varchar)").ok());
-    ASSERT_TRUE(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000) "
-                           "INSERT INTO big SELECT hex(randomblob(500)) FROM n")
-                    .ok());
-    ASSERT_GT(number("PRAGMA page_count") * number("PRAGMA page_size"), 20ll << 20);
-    SqlTableDropAll(session);
-    EXPECT_EQ(number("PRAGMA freelist_count"), 0);
-    EXPECT_LE(number("PRAGMA page_count"), empty + 1);
-}
-
-TEST_F(ReplaceTableTest, TheMemoryOfAReplacedOrDroppedTableIsGivenBack) {
+TEST_F(ReplaceTableTest, TheMemoryOfAReplacedTableIsGivenBack) {
     const auto pages = [&] { return rows("PRAGMA page_count").value(0).toLongLong(); };
     const qint64 empty = pages();
     DataFilesFromDrop(session, {bigSales(50000)});
@@ -640,12 +543,6 @@ TEST_F(ReplaceTableTest, TheMemoryOfAReplacedOrDroppedTableIsGivenBack) {
     EXPECT_EQ(rows("SELECT count(*) FROM sales"), QStringList{"1"});
     EXPECT_EQ(rows("PRAGMA freelist_count"), QStringList{"0"});
     EXPECT_LE(pages(), empty + 3);
-    // A second big load, then Close Project's drop of every table.
-    DataFilesFromDrop(session, {bigSales(50000)});
-    ASSERT_GT(pages(), empty + 50);
-    SqlTableDropAll(session);
-    EXPECT_EQ(rows("PRAGMA freelist_count"), QStringList{"0"});
-    EXPECT_LE(pages(), empty + 1);
 }
 
 TEST_F(ReplaceTableTest, AReloadWhoseFileChangesWhileItIsReadKeepsTheOldTable) {
@@ -695,6 +592,9 @@ TEST_F(ReplaceTableTest, ABatchWhoseFirstFileCannotBeLoadedKeepsTheOldTableAndAd
     expectOldSalesKept();
 }
 
+// Settings read from a settings file that cannot make one table: a name of another database (whose
+// table of that name is left alone), no name, a column SQLite does not take, a replace of "sales"
+// (which says the table was kept). Nothing is made, in the main database or in TEMP.
 TEST_F(ReplaceTableTest, SettingsThatCannotMakeOneTableAreRefusedBeforeAnythingChanges) {
     loadOldSales();
     ASSERT_TRUE(session.MyDataBase->execute("CREATE TABLE victim (id varchar, name varchar)").ok());
@@ -709,11 +609,7 @@ TEST_F(ReplaceTableTest, SettingsThatCannotMakeOneTableAreRefusedBeforeAnythingC
         {"temp.loaded", {"id", "name"},
          "the table name \"temp.loaded\" holds a \".\" outside quotes, which SQLite reads as the name of another "
          "database: please choose a name without it"},
-        {"\"x\".sales", {"id", "name"},
-         "the table name \"\"x\".sales\" holds a \".\" outside quotes, which SQLite reads as the name of another "
-         "database: please choose a name without it"},
         {"", {"id", "name"}, "the table has no name: please give it one"},
-        {"   ", {"id", "name"}, "the table has no name: please give it one"},
         {"sales", {"id", "select"},
          "the column name \"select\" cannot be used (near \"select\": syntax error): please rename the column or leave "
          "it out"},
@@ -743,18 +639,6 @@ TEST_F(ReplaceTableTest, SettingsThatCannotMakeOneTableAreRefusedBeforeAnythingC
         EXPECT_EQ(rows("SELECT id, name FROM sales ORDER BY rowid"), (QStringList{"1|Ann", "2|Bob", "3|Cy"}))
             << c.table;
     }
-}
-
-TEST_F(ReplaceTableTest, TableNamesWithADotInsideQuotesAreOneName) {
-    for (const QString name : {"\"q1.2024\"", "[q1.2024]", "'q1.2024'", "`q1.2024`", "\"a\"\".b\""})
-        EXPECT_EQ(TableCreateProblem(name, {"id"}), QString()) << name.toStdString();
-    EXPECT_EQ(TableCreateProblem("a", {}), "no column is included: please include at least one column");
-    QStringList wide;
-    for (int i = 0; i < 2001; ++i) wide << QStringLiteral("c%1").arg(i);
-    EXPECT_EQ(TableCreateProblem("a", wide),
-              "the table would have 2001 columns; SQLite takes at most 2,000 in one table: please leave some out");
-    wide.removeLast();
-    EXPECT_EQ(TableCreateProblem("a", wide), QString());
 }
 
 TEST_F(ReplaceTableTest, FixedWidthSettingsWithMoreStartsThanLengthsAreRefusedWhateverTheHeadHolds) {
@@ -795,17 +679,6 @@ TEST_F(ReplaceTableTest, ASettingsFileThatCannotBeWrittenIsSaidSoAndTheRowsStay)
         << host.messages[0].toStdString();
     EXPECT_EQ(rows("SELECT count(*) FROM sales"), QStringList{"2"});
     EXPECT_FALSE(session.MyDataBase->inTransaction());
-}
-
-TEST_F(ReplaceTableTest, ShadowTablesOfAFullTextTableAreNotListedAndCloseProjectDropsAllQuietly) {
-    SQLiteDatabase& db = *session.MyDataBase;
-    ASSERT_TRUE(db.execute("CREATE VIRTUAL TABLE ft USING fts5(body)").ok());
-    ASSERT_TRUE(db.execute("INSERT INTO ft (body) VALUES ('a quick fox')").ok());
-    ASSERT_TRUE(db.execute("CREATE TABLE plain (a varchar)").ok());
-    EXPECT_EQ(db.tableNames(), (QStringList{"ft", "plain"}));
-    SqlTableDropAll(session);
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
-    EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master"), QStringList{"0"});
 }
 
 }  // namespace

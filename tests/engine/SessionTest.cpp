@@ -1,9 +1,8 @@
 // The engine's owned state: a session, its scoped transactions, the query worker and its
-// hand-over, and the dropping of every table when a project closes.
+// hand-over. The dropping of every table when a project closes is tested in CloseProjectTest.
 
 #include "engine/QueryProcess.h"
 #include "engine/SqlNames.h"
-#include "engine/TableStatements.h"
 #include "support/EngineTest.h"
 
 #include <sqlite3.h>
@@ -22,11 +21,6 @@ protected:
     qint64 count(const QString& table = QStringLiteral("t")) {
         const auto rs = db->select("SELECT count(*) FROM " + SQLiteDatabase::quoteName(table));
         return rs && rs->recordCount() ? rs->value(0, 0).toLongLong() : -1;
-    }
-    QStringList tables() {
-        QStringList names;
-        for (RecordCursor c(db->tableList()); !c.eof(); c.moveNext()) names << c.field("tableName");
-        return names;
     }
 
     std::shared_ptr<SQLiteDatabase> db;
@@ -91,39 +85,6 @@ TEST_F(SessionTest, TransactionJoinsAnOpenOneAndKeepsItsRowsForTheNextCommit) {
     }
     EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(count(), 2);
-}
-
-TEST_F(SessionTest, DropAllDropsEveryTableWhateverItsName) {
-    for (const char* name : {"my table", "order", "x\"y", "it's"})
-        ASSERT_TRUE(db->execute("CREATE TABLE " + SQLiteDatabase::quoteName(name) + " (a varchar)").ok());
-    ModuleFileProcess::SqlTableDropAll(session);
-    EXPECT_TRUE(tables().isEmpty());
-    EXPECT_TRUE(host.messages.isEmpty());
-    EXPECT_FALSE(db->inTransaction());
-
-    // Nothing to drop, or no working database at all: nothing happens.
-    ModuleFileProcess::SqlTableDropAll(session);
-    session.MyDataBase.reset();
-    ModuleFileProcess::SqlTableDropAll(session);
-    EXPECT_TRUE(host.calls.isEmpty());
-}
-
-TEST_F(SessionTest, DropAllReportsARefusedDropAndGoesOn) {
-    ASSERT_TRUE(db->execute("CREATE TABLE other (a varchar)").ok());
-    sqlite3* handle = db->handle();
-    // A drop refused by an authorizer stands for any drop SQLite refuses.
-    sqlite3_set_authorizer(
-        handle,
-        [](void*, int action, const char* table, const char*, const char*, const char*) {
-            return action == SQLITE_DROP_TABLE && table && QByteArray(table) == "t" ? SQLITE_DENY : SQLITE_OK;
-        },
-        nullptr);
-    ModuleFileProcess::SqlTableDropAll(session);
-    sqlite3_set_authorizer(handle, nullptr, nullptr);
-    EXPECT_EQ(tables(), QStringList{"t"});  // "other" after it was dropped all the same
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].contains("not authorized")) << host.messages[0].toStdString();
-    EXPECT_FALSE(db->inTransaction());
 }
 
 TEST_F(SessionTest, WorkerHandsOverTheWholeOutcomeOfEachRun) {

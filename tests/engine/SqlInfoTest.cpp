@@ -47,6 +47,18 @@ TEST_F(SqlInfoRowsTest, AwkwardNamesAreListedAndLaterTablesFollow) {
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
+// A TEMP table of a main table's name hides it from an unqualified name: the overview's columns
+// and sampled value are the main table's all the same.
+TEST_F(SqlInfoRowsTest, TheOverviewShowsTheMainTableNotATempTableOfItsName) {
+    exec("CREATE TABLE t (a varchar)");
+    exec("INSERT INTO t VALUES ('main row')");
+    exec("CREATE TEMP TABLE t (b varchar, c varchar)");
+    exec("INSERT INTO temp.t VALUES ('temp b', 'temp c')");
+    const std::vector<SqlInfoRow> rows = ModuleCommon::SqlInfoRows(db.get());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(cells(rows[0]), QStringList({"t", "a", "1", "main row"}));
+}
+
 // SQLite's own tables ("sqlite_sequence" here) stay out of every list; a user's table whose name
 // merely begins with "sqlite" is the user's and is listed everywhere.
 TEST_F(SqlInfoRowsTest, ATableNamedLikeSQLitesOwnIsListed) {

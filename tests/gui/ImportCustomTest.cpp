@@ -4,7 +4,6 @@
 
 #include "engine/Session.h"
 #include "engine/SqlNames.h"
-#include "engine/LoadChecks.h"
 #include "gui/ModalDriver.h"
 #include "import/WindowImportCustomHelp.h"
 #include "import/ImportWidgets.h"
@@ -515,12 +514,11 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
     const struct {
         const char* what;
         std::function<void(WindowImportCustom&)> enter;
-        const char* mentions;  // a word the message must hold
-        const char* message;   // the whole refusal (none: the reason the table cannot be made)
-        LineList lines;        // the file's first lines as analysed (none: the web-server log)
+        const char* message;  // the whole refusal
+        LineList lines;       // the file's first lines as analysed (none: the web-server log)
     } cases[] = {
         {"the IIS 10.0 preset without Try Settings: an empty list",
-         [](WindowImportCustom& w) { w.ComboBoxPresetSelect->setCurrentIndex(kIis10); }, "column",
+         [](WindowImportCustom& w) { w.ComboBoxPresetSelect->setCurrentIndex(kIis10); },
          "Its settings do not agree with each other: 0 column names, 0 include entries and 15 fields to a line. "
          "The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to make it again "
          "from the header and the field count.", {}},
@@ -530,7 +528,6 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              w.TextFieldFieldCount->setText(QStringLiteral("0"));
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
          },
-         "fields to a line",
          "Its settings do not fit: they give 0 fields to a line, where a line holds 1 to 2147483647.", {}},
         {"field count -3",
          [](WindowImportCustom& w) {
@@ -538,7 +535,6 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              w.TextFieldFieldCount->setText(QStringLiteral("-3"));
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
          },
-         "fields to a line",
          "Its settings do not fit: they give -3 fields to a line, where a line holds 1 to 2147483647.", {}},
         {"field count as text",
          [](WindowImportCustom& w) {
@@ -546,7 +542,6 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              w.TextFieldFieldCount->setText(QStringLiteral("fifteen"));
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
          },
-         "fields to a line",
          "Its settings do not fit: they give 0 fields to a line, where a line holds 1 to 2147483647.", {}},
         {"every column left out",
          [](WindowImportCustom& w) {
@@ -556,7 +551,7 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              for (int i = 0; i < w.ListboxColumnsModel->rowCount(); ++i) all << i;
              w.ListboxColumnsModel->setIncluded(all, false);
          },
-         "column", nullptr, {}},
+         "No column is included: please include at least one column.", {}},
         {"a column named select",
          [](WindowImportCustom& w) {
              w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
@@ -564,21 +559,25 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              w.ListboxColumnsModel->setData(w.ListboxColumnsModel->index(3, ImportColumnsModel::ColName),
                                             QStringLiteral("select"));
          },
-         "select", nullptr, {}},
+         "The column name \"select\" cannot be used (near \"select\": syntax error): please rename the column or "
+         "leave it out.",
+         {}},
         {"an empty table name",
          [](WindowImportCustom& w) {
              w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
              w.TextFieldTableName->clear();
          },
-         "name", nullptr, {}},
+         "The table has no name: please give it one.", {}},
         {"a table of another database",
          [](WindowImportCustom& w) {
              w.ComboBoxPresetSelect->setCurrentIndex(kIis10);
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
              w.TextFieldTableName->setText(QStringLiteral("main.iis"));
          },
-         "main.iis", nullptr, {}},
+         "The table name \"main.iis\" holds a \".\" outside quotes, which SQLite reads as the name of another "
+         "database: please choose a name without it.",
+         {}},
         {"a CSV export whose data lines end in a comma: three fields to a line, two names",
          [](WindowImportCustom& w) {
              w.TextFieldDelimiter->setText(QStringLiteral(","));
@@ -588,7 +587,6 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
              EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Header count and field count disagree.")});
          },
-         "do not agree",
          "Its settings do not agree with each other: 2 column names, 2 include entries and 3 fields to a line. "
          "The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to make it again "
          "from the header and the field count.",
@@ -602,7 +600,6 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
              w.TextFieldHeaders->setText(QStringLiteral("a,b,c"));
          },
-         "Try Settings",
          "Its settings do not agree with each other: 2 column names, 2 include entries and 3 fields to a line. "
          "The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to make it again "
          "from the header and the field count.",
@@ -614,7 +611,6 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
              w.ListboxColumnsModel->setData(w.ListboxColumnsModel->index(3, ImportColumnsModel::ColName),
                                             QStringLiteral("'cs,method'"));
          },
-         "comma",
          "These settings cannot be remembered: the column name \"'cs,method'\" holds a comma, which separates the "
          "names in the settings file. Untick \"Remember\" to load the file without remembering them.",
          {}},
@@ -632,13 +628,7 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
                                 w->ComboBoxPresetSelect->currentText()};
         const std::vector<ImportColumnRow> rows = w->ListboxColumnsModel->rows();
         const ClassDataFile before = r;
-        QStringList included;
-        for (const ImportColumnRow& row : rows)
-            if (row.include) included << row.name;
-        const QString problem =
-            c.message ? QString::fromUtf8(c.message)
-                      : ModuleFileProcess::AsSentence(ModuleFileProcess::TableCreateProblem(table, included));
-        ASSERT_FALSE(problem.isEmpty()) << c.what;
+        const QString problem = QString::fromUtf8(c.message);
         {
             ModalDriver driver;
             QTest::mouseClick(w->PushButtonAccept, Qt::LeftButton);
@@ -647,7 +637,6 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
             messages.removeAll(w->windowTitle());
             EXPECT_EQ(messages, QStringList{problem}) << c.what;
         }
-        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.mentions))) << c.what << ": " << problem.toStdString();
         EXPECT_TRUE(w->isVisible()) << c.what;
         EXPECT_TRUE(w->Cancelled) << c.what;
         EXPECT_EQ(w->result(), QDialog::Rejected) << c.what;

@@ -4,7 +4,6 @@
 
 #include "engine/Session.h"
 #include "engine/SqlNames.h"
-#include "engine/LoadChecks.h"
 #include "gui/ModalDriver.h"
 #include "support/EngineTest.h"
 #include "support/QtPrinters.h"
@@ -433,10 +432,22 @@ TEST_F(ImportDelimitedTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEver
     const struct {
         const char* table;
         const char* renamed;  // the first column's new name (none: kept)
-        const char* mentions;  // a word the message must hold
+        const char* message;  // the whole refusal
     } cases[] = {
-        {"", nullptr, "name"},          {"  ", nullptr, "name"},          {"main.sales", nullptr, "main.sales"},
-        {"temp.x", nullptr, "temp.x"},  {"\"x\".y", nullptr, "."},       {"sales", "select", "select"},
+        {"", nullptr, "The table has no name: please give it one."},
+        {"  ", nullptr, "The table has no name: please give it one."},
+        {"main.sales", nullptr,
+         "The table name \"main.sales\" holds a \".\" outside quotes, which SQLite reads as the name of another "
+         "database: please choose a name without it."},
+        {"temp.x", nullptr,
+         "The table name \"temp.x\" holds a \".\" outside quotes, which SQLite reads as the name of another database: "
+         "please choose a name without it."},
+        {"\"x\".y", nullptr,
+         "The table name \"\"x\".y\" holds a \".\" outside quotes, which SQLite reads as the name of another database: "
+         "please choose a name without it."},
+        {"sales", "select",
+         "The column name \"select\" cannot be used (near \"select\": syntax error): please rename the column or leave "
+         "it out."},
     };
     for (const auto& c : cases) {
         ClassDataFile r = peopleRecord();
@@ -454,11 +465,7 @@ TEST_F(ImportDelimitedTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEver
         m.setData(m.index(1, ImportColumnsModel::ColInclude), Qt::Unchecked, Qt::CheckStateRole);
         w.CheckBoxSaveRequested->setChecked(true);
         const std::vector<ImportColumnRow> rows = m.rows();
-        QStringList included;
-        for (const ImportColumnRow& row : rows)
-            if (row.include) included << row.name;
-        const QString problem = ModuleFileProcess::AsSentence(ModuleFileProcess::TableCreateProblem(table, included));
-        ASSERT_FALSE(problem.isEmpty()) << c.table;
+        const QString problem = QString::fromUtf8(c.message);
         {
             ModalDriver driver;
             QTest::mouseClick(w.PushButtonAccept, Qt::LeftButton);
@@ -467,7 +474,6 @@ TEST_F(ImportDelimitedTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEver
             messages.removeAll(w.windowTitle());
             EXPECT_EQ(messages, QStringList{problem}) << c.table;
         }
-        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.mentions))) << c.table << ": " << problem.toStdString();
         EXPECT_TRUE(w.isVisible()) << c.table;
         EXPECT_TRUE(w.Cancelled) << c.table;
         EXPECT_EQ(w.TextFieldTableName->text(), table) << c.table;

@@ -2,7 +2,6 @@
 // menu and arrows, Accept, the layout-template buttons and the help window.
 #include "import/WindowImportFixedWidth.h"
 
-#include "engine/LoadChecks.h"
 #include "gui/ShellFixture.h"
 #include "import/ImportWidgets.h"
 #include "import/WindowImportFixedWidthHelp.h"
@@ -536,18 +535,23 @@ TEST_F(ImportFixedWidthTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEve
         const char* table;
         const char* renamed;  // the first field's new name (none: kept)
         bool tickFirst;
-        const char* mentions;  // a word the message must hold
-        const char* message;   // the whole refusal (none: the reason the table cannot be made)
+        const char* message;  // the whole refusal
     } cases[] = {
-        {"no ticked field", "edge", nullptr, false, "column", nullptr},
-        {"a field named select", "edge", "select", true, "select", nullptr},
-        {"an empty table name", "", nullptr, true, "name", nullptr},
-        {"a blank table name", "   ", nullptr, true, "name", nullptr},
-        {"a table of another database", "main.edge", nullptr, true, "main.edge", nullptr},
-        {"a TEMP table", "temp.edge", nullptr, true, "temp.edge", nullptr},
+        {"no ticked field", "edge", nullptr, false, "No column is included: please include at least one column."},
+        {"a field named select", "edge", "select", true,
+         "The column name \"select\" cannot be used (near \"select\": syntax error): please rename the column or leave "
+         "it out."},
+        {"an empty table name", "", nullptr, true, "The table has no name: please give it one."},
+        {"a blank table name", "   ", nullptr, true, "The table has no name: please give it one."},
+        {"a table of another database", "main.edge", nullptr, true,
+         "The table name \"main.edge\" holds a \".\" outside quotes, which SQLite reads as the name of another "
+         "database: please choose a name without it."},
+        {"a TEMP table", "temp.edge", nullptr, true,
+         "The table name \"temp.edge\" holds a \".\" outside quotes, which SQLite reads as the name of another "
+         "database: please choose a name without it."},
         // SQLite takes the quoted name; the settings file, which separates the names by commas,
         // cannot hold it, and "Remember" is ticked.
-        {"a field name holding a comma, remembered", "edge", "'id,no'", true, "comma",
+        {"a field name holding a comma, remembered", "edge", "'id,no'", true,
          "These settings cannot be remembered: the column name \"'id,no'\" holds a comma, which separates the "
          "names in the settings file. Untick \"Remember\" to load the file without remembering them."},
     };
@@ -566,13 +570,7 @@ TEST_F(ImportFixedWidthTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEve
         w.CheckBoxSaveRequested->setChecked(true);
         w.UpDownArrowsSelectDataRow_Down();
         const std::vector<Model::Row> rowsBefore = m.rows();
-        QStringList included;
-        for (const Model::Row& row : rowsBefore)
-            if (row.include) included << row.name;
-        const QString problem =
-            c.message ? QString::fromUtf8(c.message)
-                      : ModuleFileProcess::AsSentence(ModuleFileProcess::TableCreateProblem(table, included));
-        ASSERT_FALSE(problem.isEmpty()) << c.what;
+        const QString problem = QString::fromUtf8(c.message);
         {
             ModalDriver driver;
             QTest::mouseClick(w.PushButtonAccept, Qt::LeftButton);
@@ -581,7 +579,6 @@ TEST_F(ImportFixedWidthTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEve
             messages.removeAll(w.windowTitle());
             EXPECT_EQ(messages, QStringList{problem}) << c.what;
         }
-        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.mentions))) << c.what << ": " << problem.toStdString();
         // The window is open with what was entered; the record is as it was.
         EXPECT_TRUE(w.isVisible()) << c.what;
         EXPECT_TRUE(w.Cancelled) << c.what;
