@@ -2,7 +2,6 @@
 
 #include "engine/FixedWidthCut.h"
 #include "engine/LineSplitter.h"
-#include "engine/LoadChecks.h"
 #include "engine/LoadRefused.h"
 #include "engine/SkippedLines.h"
 #include "engine/SqlLog.h"
@@ -131,7 +130,7 @@ LinePreparer::LinePreparer(ClassDataFile& record, size_t lineCount, SqlLog& log)
         // Cut lines are Tab-delimited, one field per start; a header line stays as it is. The
         // counts are checked whatever the head holds: lines may still follow it in the file.
         if (lengths_.size() < starts_.size())
-            throw LoadRefused(ModuleFileProcess::TooFewLengthsReason(starts_.size(), lengths_.size()));
+            throw LoadRefused(TooFewLengthsReason(starts_.size(), lengths_.size()));
         record.DelimiterGuessed = QStringLiteral("\t");
         record.DelimiterGuessedFieldUbound = static_cast<qint64>(starts_.size()) - 1;
     }
@@ -152,6 +151,10 @@ LinePreparer::LinePreparer(ClassDataFile& record, size_t lineCount, SqlLog& log)
 }
 
 LinePreparer::~LinePreparer() = default;
+
+QString LinePreparer::TooFewLengthsReason(qsizetype starts, qsizetype lengths) {
+    return QStringLiteral("its fixed-width settings give %1 field starts but only %2 lengths").arg(starts).arg(lengths);
+}
 
 std::string_view LinePreparer::cutFixedWidth(std::string_view line) {
     cut_.clear();

@@ -35,6 +35,9 @@ public:
     // not read again afterwards: a preparer may run on another thread.
     LinePreparer(ClassDataFile& record, size_t lineCount, SqlLog& log);
     ~LinePreparer();
+    // Why fixed-width settings with fewer lengths than field starts cannot cut a line (the load's
+    // checks refuse such settings first with the same words).
+    static QString TooFewLengthsReason(qsizetype starts, qsizetype lengths);
     LinePreparer(const LinePreparer&) = delete;
     LinePreparer& operator=(const LinePreparer&) = delete;
 

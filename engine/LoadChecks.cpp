@@ -110,10 +110,6 @@ QStringList IncludedColumnNames(const ClassDataFile& record) {
     return names;
 }
 
-QString TooFewLengthsReason(qsizetype starts, qsizetype lengths) {
-    return QStringLiteral("its fixed-width settings give %1 field starts but only %2 lengths").arg(starts).arg(lengths);
-}
-
 QString SettingsListsProblem(const ClassDataFile& record) {
     if (!record.SettingsNumberPastRange.isEmpty())
         return QStringLiteral("its settings do not fit: its settings file gives ") + record.SettingsNumberPastRange +
@@ -126,7 +122,7 @@ QString SettingsListsProblem(const ClassDataFile& record) {
     if (record.IsFixedWidth) {
         const qsizetype starts = record.IsFixedDefineFieldsStarts.size();
         const qsizetype lengths = record.IsFixedDefineFieldsLengths.size();
-        if (lengths < starts) return TooFewLengthsReason(starts, lengths);
+        if (lengths < starts) return LinePreparer::TooFewLengthsReason(starts, lengths);
         const auto outOfRange = [](qint64 n) { return n < 1 || n > kMaxFieldsToALine; };
         for (qsizetype j = 0; j < starts; ++j)
             if (outOfRange(record.IsFixedDefineFieldsStarts[j]) || outOfRange(record.IsFixedDefineFieldsLengths[j]))

@@ -21,8 +21,6 @@ QString TableNameProblem(const QString& tableName);
 // 2,000 columns, and any name SQLite does not take as one table or column name (the statements are
 // tried on a private scratch database, so nothing of the user's changes).
 QString TableCreateProblem(const QString& tableName, const QStringList& columns);
-// The reason of fixed-width settings with fewer lengths than field starts.
-QString TooFewLengthsReason(qsizetype starts, qsizetype lengths);
 // Why the record's settings cannot load a file because their lists do not agree with each other
 // (names, include entries, the fields of a line; for a fixed-width file also the starts and
 // lengths) or give a number out of range (a settings file may hold any number); empty when they
