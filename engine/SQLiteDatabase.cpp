@@ -2,16 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <cstdio>
 #include <limits>
 #include <utility>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -45,26 +38,6 @@ const QString kOneStatement = QStringLiteral("only one SQL statement may be run 
 const QString kNotConnected = QStringLiteral("database is not connected");
 
 }  // namespace
-
-FileIdentity FileIdentity::of(const QString& path) {
-    FileIdentity identity;
-    if (path.isEmpty()) return identity;
-#ifdef Q_OS_UNIX
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return identity;
-    identity.known = true;
-    identity.device = static_cast<quint64>(status.st_dev);
-    identity.inode = static_cast<quint64>(status.st_ino);
-#else
-    // Without inodes the resolved name stands for the file. That holds for the file a connection
-    // has open as long as it is open: there SQLite's open file cannot be renamed over or deleted.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonical.isEmpty()) return identity;
-    identity.known = true;
-    identity.canonicalPath = canonical;
-#endif
-    return identity;
-}
 
 SQLiteDatabase::~SQLiteDatabase() {
     if (db_) sqlite3_close_v2(db_);

@@ -12,6 +12,7 @@
 //   message of the connection repeat the last statement's for callers that read them afterwards.
 
 #include "engine/RecordSet.h"
+#include "engine/RegularFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,22 +21,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-
-// Which file a name stands for, as the file system tells it (links followed): the device and the
-// inode on POSIX systems, elsewhere the name with every link and "." or ".." resolved. Two names, or
-// one name at two moments, have equal identities exactly when they stand for the same file: a file
-// another program saved by writing a new file and renaming it onto the name is another file.
-// Empty when the name stands for nothing.
-struct FileIdentity {
-    bool known = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    QString canonicalPath;  // where there are no inodes
-
-    static FileIdentity of(const QString& path);
-    bool isEmpty() const { return !known; }
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // The outcome of one statement that returns no rows.
 struct DbStatus {

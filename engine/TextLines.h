@@ -88,9 +88,9 @@ public:
         End,      // the last lines: the file is read to its end
     };
 
-    // Opens the file; throws CannotOpenError when it cannot be opened or is not a regular file. Without `encoding` the
-    // file's byte-order mark and bytes decide how it is decoded; with it (a file whose encoding
-    // an earlier reading settled) the file is decoded so.
+    // Opens the file; throws CannotOpenError when it cannot be opened or is not a regular file.
+    // Without `encoding` the file's byte-order mark and bytes decide how it is decoded; with it (a
+    // file whose encoding an earlier reading settled) the file is decoded so.
     explicit Reader(const QString& path, std::optional<Encoding> encoding = std::nullopt,
                     qint64 chunkSize = kChunkSize);
     ~Reader();
