@@ -33,6 +33,7 @@ const QString scratchInfix = QStringLiteral(".saving-");
 constexpr qsizetype kRandomPart = 8;
 constexpr qsizetype kCheckPart = 8;
 const QString journalSuffix = QStringLiteral("-journal");
+const QString walSuffix = QStringLiteral("-wal");
 
 // The check part of a scratch copy's name: the start of a digest of the target's name and the
 // random part. A file of the user's does not carry it by chance, whatever it is called.
@@ -73,6 +74,54 @@ void removeLeftScratchCopies(QDir folder, const SQLiteDatabase& working) {
         if (working.holdsFile(folder.filePath(copyName)) || working.holdsFile(folder.filePath(name))) continue;
         folder.remove(name);
     }
+}
+
+// Whether the file begins as every SQLite database file does.
+bool isDatabaseFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    return file.read(16) == QByteArrayView("SQLite format 3\0", 16);
+}
+
+// A journal or write-ahead log beside the file a save replaces belongs to that file: a program
+// that wrote it was ended before it finished, or still has the file open. Left there, SQLite would
+// play it into the saved file the next time the name is opened (rolling back pages of the old
+// file into it, or bringing the old file's rows back). So the old file is opened once first, as
+// SQLite does it: a hot journal is rolled back, a log copied into the file, and both removed as
+// the file's journal mode is set to the usual one. Empty when nothing is left beside the target;
+// else why the save cannot go on.
+QString settleWhatIsLeftBeside(const QString& destination) {
+    const auto leftBeside = [&](const QString& suffix) {
+        const QFileInfo file(destination + suffix);
+        return file.exists() && file.size() > 0;
+    };
+    if (!leftBeside(journalSuffix) && !leftBeside(walSuffix)) return QString();
+    QString reason;
+    if (!QFileInfo::exists(destination)) {
+        reason = QStringLiteral("its database is not there");
+    } else if (!isDatabaseFile(destination)) {
+        // Opening it would play the journal into a file that is no database (any more).
+        reason = QStringLiteral("the file of that name is no database");
+    } else {
+        SQLiteDatabase old;
+        old.setDatabaseFile(destination);
+        if (!old.connect()) reason = old.errorMessage();
+        else if (const DbStatus settled = old.execute(QStringLiteral("PRAGMA journal_mode=DELETE")); !settled.ok())
+            reason = settled.errorMessage;
+    }
+    // Closed: a log is copied into the file and removed only when the last connection closes.
+    const QString at = QDir::toNativeSeparators(destination);
+    if (leftBeside(walSuffix))
+        return at + walSuffix +
+               QStringLiteral(" beside it holds changes another program has not yet written into it, and they could "
+                              "not be settled (%1). Close the file in the other program, then save again.")
+                   .arg(reason.isEmpty() ? QStringLiteral("it is still open") : reason);
+    if (leftBeside(journalSuffix))
+        return at + journalSuffix +
+               QStringLiteral(" beside it holds changes of a database that could not be settled (%1). Move it away or "
+                              "open the database it belongs to, then save again.")
+                   .arg(reason.isEmpty() ? QStringLiteral("it is still in use") : reason);
+    return QString();
 }
 
 // Where a save into `path` writes: the file itself, or, when it is a symbolic link, the file the
@@ -177,6 +226,8 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
         copy.execute(QStringLiteral("PRAGMA journal_mode=OFF"));
         if (!working->backupInto(copy)) return showFailure(session, working->errorMessage());
     }  // the copy's connection is closed before the file moves
+    if (const QString unsettled = settleWhatIsLeftBeside(destination); !unsettled.isEmpty())
+        return showFailure(session, unsettled);
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(scratchPath.toStdU16String()),
                             std::filesystem::path(destination.toStdU16String()), ec);
@@ -209,6 +260,17 @@ CommandOutcome OpenDatabaseFrom(Session& session, const QString& path) {
     if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(path)) {
         host.messageBox(QStringLiteral("Not conencted: ") + problem->about(QDir::toNativeSeparators(path)));
         return CommandOutcome::Failed;
+    }
+    // The working connection ends here: what is pending in a working file is committed first, as
+    // for a save; when it cannot be, nothing is loaded and it stays pending. (The database in
+    // memory goes with its tables whatever it holds.)
+    if (const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
+        working && !working->databaseFile().isEmpty() && working->isConnected()) {
+        const QString problem = ModuleFileProcess::CommitPendingChanges(*working, QStringLiteral("load the database again"));
+        if (!problem.isEmpty()) {
+            host.messageBox(QStringLiteral("Not conencted: ") + problem);
+            return CommandOutcome::Failed;
+        }
     }
     // Opened and probed on its own first; the working database is replaced only by a database.
     auto opened = std::make_shared<SQLiteDatabase>();

@@ -4,7 +4,8 @@
 // Load opens only a regular file (or a link to one), and opens and probes it before anything is
 // replaced: anything else, or a file that is not a readable SQLite database, leaves the working
 // database and its tables as they were ("Not conencted", with the reason when the file is not a
-// regular file).
+// regular file). A working file's pending changes are
+// committed first; when that fails nothing is loaded and they stay pending.
 // Save first commits what is pending in the working database; when that commit fails nothing is
 // saved, and the message gives SQLite's reason and says whether the changes are still pending or
 // were rolled back. When the target is the very file the working database has open (told by the
@@ -12,11 +13,14 @@
 // the commit is the save. Otherwise it copies the working database into a scratch copy beside the
 // target and renames it into place only once the copy is complete, so a failed save never destroys
 // an existing file; a target that is a symbolic link stays one, and the file it points to gets the
-// copy. "Save completed" and the "DB Saved" row appear only after a finished copy (or, onto the
-// working database's own file, after the commit). Before it starts, a save removes the scratch
-// copies interrupted saves left in the target's folder, of any target and whatever they hold: only
-// files whose names carry the check a save gives its copies (ScratchCopyName), with their
-// journals, and never the working database's own file.
+// copy. A journal or write-ahead log that a program which did not finish left beside the target is
+// settled first (the old file opened once, as SQLite does it), so that SQLite never plays it into
+// the saved file; when it cannot be (another program has the file open), the save is refused and
+// the target left as it was. "Save completed" and the "DB Saved" row appear only after a finished
+// copy (or, onto the working database's own file, after the commit). Before it starts, a save
+// removes the scratch copies interrupted saves left in the target's folder, of any target and
+// whatever they hold: only files whose names carry the check a save gives its copies
+// (ScratchCopyName), with their journals, and never the working database's own file.
 //
 // Both commands are refused while a data load runs; the main window also keeps them from running
 // while a query runs.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -723,6 +724,204 @@ TEST_F(DatabaseFilesTest, CommandsProposeTheProjectFolderAndCancelChangesNothing
     host.saveFileAnswer = QDir(project).filePath("Chosen.sqlite");
     DatabaseFiles::SaveDatabase(session);
     EXPECT_EQ(rowsInFile(host.saveFileAnswer, "orders").size(), 2u);
+}
+
+// A plain SQLite connection to a file, as another program holds one; closed when it goes.
+class OtherConnection {
+public:
+    explicit OtherConnection(const QString& path) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << "cannot open " << path.toStdString();
+    }
+    ~OtherConnection() { sqlite3_close_v2(db_); }
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+
+    ::testing::AssertionResult run(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failed = ::testing::AssertionFailure() << sql << ": " << (error ? error : "?");
+        sqlite3_free(error);
+        return failed;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// What a writer that never finished left beside a database file.
+enum class LeftBeside {
+    // A hot journal: a transaction had written changed pages into the file (its cache spilled)
+    // when its program ended; the journal holds the pages as they were.
+    HotJournal,
+    // A write-ahead log holding committed rows not yet copied into the file: its writer ended
+    // without a checkpoint.
+    WalFrames,
+};
+
+// Makes `path` a database of 2,000 rows in table "old" with what a writer left beside it: the
+// files as they are on the disk at that moment, copied to `path` while the writer is still in
+// the middle.
+::testing::AssertionResult leaveAnUnfinishedWriter(const QString& folder, const QString& path, LeftBeside left) {
+    const QString source = QDir(folder).filePath("writer.sqlite");
+    const QString suffix = left == LeftBeside::HotJournal ? "-journal" : "-wal";
+    {
+        OtherConnection writer(source);
+        const char* setUp[] = {
+            left == LeftBeside::HotJournal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL",
+            "PRAGMA wal_autocheckpoint=0",
+            "PRAGMA cache_size=5",  // a few pages: a large change spills into the file
+            "CREATE TABLE old (v)",
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO old SELECT printf('old row %05d and some text to fill pages', i) FROM n",
+        };
+        for (const char* sql : setUp)
+            if (auto done = writer.run(sql); !done) return done;
+        if (left == LeftBeside::HotJournal) {
+            if (auto done = writer.run("BEGIN"); !done) return done;
+            if (auto done = writer.run("UPDATE old SET v = upper(v)"); !done) return done;
+        }
+        for (const QString& end : {QString(), suffix}) {
+            QFile::remove(path + end);
+            if (!QFile::copy(source + end, path + end))
+                return ::testing::AssertionFailure() << "no " << (source + end).toStdString() << " to copy";
+        }
+    }  // the writer rolls back and ends: what was copied stays as it was
+    for (const QString& end : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(source + end);
+    return ::testing::AssertionSuccess();
+}
+
+struct LeftBesideCase {
+    const char* what;
+    LeftBeside left;
+};
+
+void PrintTo(const LeftBesideCase& c, std::ostream* os) { *os << c.what; }
+
+class SaveBesideALeftWriterTest : public DatabaseFilesTest, public ::testing::WithParamInterface<LeftBesideCase> {};
+
+// A save onto a database file that a killed program left a journal or a write-ahead log beside:
+// SQLite would play it into whatever file has that name when it next opens it. The save lets the
+// old file settle first, so the saved file opens as it was saved.
+TEST_P(SaveBesideALeftWriterTest, TheSavedFileOpensAsSaved) {
+    const QString target = QDir(project).filePath("MyDatabase.sqlite");
+    ASSERT_TRUE(leaveAnUnfinishedWriter(project, target, GetParam().left));
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_FALSE(QFileInfo::exists(target + "-journal"));
+    EXPECT_FALSE(QFileInfo::exists(target + "-wal"));
+
+    host.messages.clear();
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Connected"});
+    SQLiteDatabase& db = *session.MyDataBase;
+    EXPECT_EQ(db.tableNames(), (QStringList{"orders", "customers", "my \"odd\" table"}));
+    for (const TableDef& t : tables) EXPECT_EQ(rowsInFile(target, t.name), t.rows) << t.name.toStdString();
+    auto check = db.select("PRAGMA integrity_check");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->value(0, 0), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(DatabaseFilesTest, SaveBesideALeftWriterTest,
+                         ::testing::Values(LeftBesideCase{"HotJournal", LeftBeside::HotJournal},
+                                           LeftBesideCase{"WalFrames", LeftBeside::WalFrames}),
+                         [](const ::testing::TestParamInfo<LeftBesideCase>& info) { return std::string(info.param.what); });
+
+// The old file's write-ahead log cannot be settled while another program has the file open: the
+// save is refused, and the file and its log are left exactly as they were. Once the other program
+// has let go, the save goes through.
+TEST_F(DatabaseFilesTest, ASaveOntoAFileAnotherProgramHoldsInWalModeIsRefusedAndChangesNothing) {
+    const QString target = QDir(project).filePath("MyDatabase.sqlite");
+    ASSERT_TRUE(leaveAnUnfinishedWriter(project, target, LeftBeside::WalFrames));
+    {
+        OtherConnection holder(target);
+        ASSERT_TRUE(holder.run("SELECT count(*) FROM old"));  // the log is read: the file is in use
+        const QByteArray file = readBytes(target);
+        const QByteArray log = readBytes(target + "-wal");
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        EXPECT_EQ(host.messages,
+                  QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) +
+                              "-wal beside it holds changes another program has not yet written into it, and "
+                              "they could not be settled (database is locked). Close the file in the other program, "
+                              "then save again."});
+        EXPECT_TRUE(host.activity.empty());
+        EXPECT_EQ(readBytes(target), file);
+        EXPECT_EQ(readBytes(target + "-wal"), log);
+        for (const QString& name : filesInProject()) EXPECT_FALSE(name.contains(".saving-")) << name.toStdString();
+    }
+    host.messages.clear();
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(tablesInFile(target), (QStringList{"orders", "customers", "my \"odd\" table"}));
+}
+
+// A journal that belongs to no database SQLite can open (its database gone, or something else in
+// its place) would still be played into the saved file: the save is refused and leaves it.
+TEST_F(DatabaseFilesTest, ASaveBesideAJournalWithoutItsDatabaseIsRefusedAndChangesNothing) {
+    const QString target = QDir(project).filePath("MyDatabase.sqlite");
+    ASSERT_TRUE(leaveAnUnfinishedWriter(project, target, LeftBeside::HotJournal));
+    const QByteArray journal = readBytes(target + "-journal");
+    for (const QByteArray& inPlace : {QByteArray(), QByteArray("my notes, not a database")}) {
+        SCOPED_TRACE(inPlace.isEmpty() ? "database gone" : "notes in its place");
+        QFile::remove(target);
+        if (!inPlace.isEmpty()) {
+            ASSERT_FALSE(writeFile("Ostrel Projects/Sales/MyDatabase.sqlite", inPlace).isEmpty());
+        }
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_TRUE(host.messages[0].startsWith("Database was not saved: " + QDir::toNativeSeparators(target) +
+                                                "-journal beside it holds changes of a database that could not be "
+                                                "settled ("))
+            << host.messages[0].toStdString();
+        EXPECT_TRUE(host.messages[0].endsWith("). Move it away or open the database it belongs to, then save again."))
+            << host.messages[0].toStdString();
+        EXPECT_EQ(readBytes(target + "-journal"), journal);
+        EXPECT_EQ(QFileInfo::exists(target), !inPlace.isEmpty());
+        if (!inPlace.isEmpty()) {
+            EXPECT_EQ(readBytes(target), inPlace);
+        }
+        for (const QString& name : filesInProject()) EXPECT_FALSE(name.contains(".saving-")) << name.toStdString();
+    }
+}
+
+// Load Database ends the working connection: what is pending in a working file is committed first,
+// and when that fails nothing is loaded and the changes stay pending.
+TEST_F(DatabaseFilesTest, LoadDatabaseCommitsWhatIsPendingInTheWorkingFileFirst) {
+    const QString work = QDir(project).filePath("Work.sqlite");
+    const QString other = QDir(project).filePath("Other.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, other), CommandOutcome::Done);
+    for (const QString& next : {work, other}) {
+        SCOPED_TRACE(next.toStdString());
+        ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+        const std::shared_ptr<SQLiteDatabase> db = session.MyDataBase;
+        ASSERT_TRUE(db->execute("BEGIN").ok());
+        ASSERT_TRUE(db->execute("SAVEPOINT mine").ok());
+        ASSERT_TRUE(db->execute("INSERT INTO customers VALUES ('Dee')").ok());
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, next), CommandOutcome::Done);
+        EXPECT_EQ(host.messages, QStringList{"Connected"});
+        EXPECT_EQ(rowsInFile(work, "customers").size(), 4u);
+        ASSERT_TRUE(db->execute("DELETE FROM customers WHERE name = 'Dee'").ok());
+    }
+
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
+    ASSERT_TRUE(DeferredForeignKey{}.breakIn(*working));
+    host.messages.clear();
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, other), CommandOutcome::Failed);
+    EXPECT_EQ(host.messages,
+              QStringList{"Not conencted: the pending changes could not be committed (FOREIGN KEY constraint failed). "
+                          "They are still pending: end the transaction with COMMIT or ROLLBACK in the query editor, "
+                          "then load the database again."});
+    EXPECT_EQ(session.MyDataBase, working);
+    EXPECT_TRUE(working->inTransaction());
 }
 
 }  // namespace
