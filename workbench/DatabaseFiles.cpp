@@ -13,12 +13,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QScopeGuard>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace DatabaseFiles {
 
@@ -59,22 +65,103 @@ QString targetOfScratchCopy(const QString& name) {
     return targetFileName;
 }
 
+// Whether the file at `path` is still the file open as `fd` (not removed, nor a new file put in
+// its place).
+bool stillNames(const QString& path, int fd) {
+    struct stat named {};
+    struct stat opened {};
+    return ::stat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(fd, &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Takes the lock a save holds on its scratch copy while it writes it, without waiting; -1 when
+// the file cannot be opened or another save holds the lock. Locks of this kind (flock) belong to
+// the open file, so they stand apart from SQLite's own locks on the same file and hold between
+// two copies of the program as between two saves of one.
+int lockedOpen(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
 // Removes the scratch copies (and their journals) that interrupted saves left in the folder, of
 // any target there: a save that was killed half-way never got to remove its own. A copy goes
 // whatever it holds: a killed copy may begin with zeros, as SQLite writes the first page last when
-// its cache spills. Only files this program made go, told by the check in their names; and the
-// working database (opened, say, from such a copy to get it back) and its journal are never
-// touched, however they are named now.
+// its cache spills. Only files this program made go, told by the check in their names; a copy that
+// a running save holds locked (another copy of the program saving into this folder now) stays, and
+// so does the working database (opened, say, from such a copy to get it back) and its journal,
+// however they are named now.
 void removeLeftScratchCopies(QDir folder, const SQLiteDatabase& working) {
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!name.contains(scratchInfix)) continue;
         const bool journal = name.endsWith(journalSuffix);
         const QString copyName = journal ? name.chopped(journalSuffix.size()) : name;
         if (targetOfScratchCopy(copyName).isEmpty()) continue;
-        if (working.holdsFile(folder.filePath(copyName)) || working.holdsFile(folder.filePath(name))) continue;
-        folder.remove(name);
+        const QString copy = folder.filePath(copyName);
+        if (working.holdsFile(copy) || working.holdsFile(folder.filePath(name))) continue;
+        if (journal && QFileInfo::exists(copy)) continue;  // goes with its copy, when that goes
+        // The copy is removed under its lock, so no save can be writing it; its journal with it.
+        const int fd = lockedOpen(copy, O_RDONLY);
+        if (fd < 0 && QFileInfo::exists(copy)) continue;  // a running save's
+        if (fd >= 0 && stillNames(copy, fd)) folder.remove(copyName);
+        if (fd >= 0) ::close(fd);
+        folder.remove(copyName + journalSuffix);
     }
 }
+
+// A save's scratch copy: a new file beside the target under a name ScratchCopyName gives, locked
+// for as long as it lives, so that the clean-up of another save leaves it alone. Removed when it
+// goes, unless it has become the target.
+class ScratchCopy {
+public:
+    ScratchCopy() = default;
+    ~ScratchCopy() {
+        if (fd_ < 0) return;
+        if (!renamed_) QFile::remove(path_);
+        ::close(fd_);
+    }
+    ScratchCopy(const ScratchCopy&) = delete;
+    ScratchCopy& operator=(const ScratchCopy&) = delete;
+
+    // Makes the copy's file for the target `target`, empty and locked; the reason when it cannot.
+    QString make(const QFileInfo& target) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString path = target.absoluteDir().filePath(ScratchCopyName(target.fileName()));
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                return QString::fromLocal8Bit(std::strerror(errno));
+            }
+            // Another save's clean-up may have come between the making and the lock, and removed
+            // the file: then it is made anew under another name.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNames(path, fd)) {
+                fd_ = fd;
+                path_ = path;
+                return QString();
+            }
+            ::close(fd);
+        }
+        return QStringLiteral("no new file could be made beside it");
+    }
+    const QString& path() const { return path_; }
+
+    // Gives the finished copy the target's place; the system's reason when it cannot.
+    QString renameOnto(const QString& destination) {
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
+                                std::filesystem::path(destination.toStdU16String()), ec);
+        if (ec) return QString::fromStdString(ec.message());
+        renamed_ = true;
+        return QString();
+    }
+
+private:
+    int fd_ = -1;
+    QString path_;
+    bool renamed_ = false;
+};
 
 // Whether the file begins as every SQLite database file does.
 bool isDatabaseFile(const QString& path) {
@@ -207,32 +294,20 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
         return showFailure(session, QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
     // The copy goes into a new file beside the target; the target is replaced only by a finished copy.
     removeLeftScratchCopies(target.absoluteDir(), *working);
-    QString scratchPath;
-    for (int attempt = 0; scratchPath.isEmpty(); ++attempt) {
-        QFile scratch(target.absoluteDir().filePath(ScratchCopyName(target.fileName())));
-        if (scratch.open(QIODevice::WriteOnly | QIODevice::NewOnly)) scratchPath = scratch.fileName();
-        else if (!scratch.exists() || attempt == 100) return showFailure(session, scratch.errorString());
-    }
-    // Until it has become the target, the scratch copy is removed whatever ends the save.
-    bool renamed = false;
-    const auto removeScratch = qScopeGuard([&] {
-        if (!renamed) QFile::remove(scratchPath);
-    });
+    ScratchCopy scratch;
+    if (const QString failed = scratch.make(target); !failed.isEmpty()) return showFailure(session, failed);
     {
         SQLiteDatabase copy;
-        copy.setDatabaseFile(scratchPath);
-        if (!copy.createDatabaseFile()) return showFailure(session, copy.errorMessage());
+        copy.setDatabaseFile(scratch.path());
+        // The empty file made for it (not one made anew under its name): it holds the copy's lock.
+        if (!copy.connect()) return showFailure(session, copy.errorMessage());
         // The scratch copy needs no journal of its own: a failed copy is thrown away whole.
         copy.execute(QStringLiteral("PRAGMA journal_mode=OFF"));
         if (!working->backupInto(copy)) return showFailure(session, working->errorMessage());
     }  // the copy's connection is closed before the file moves
     if (const QString unsettled = settleWhatIsLeftBeside(destination); !unsettled.isEmpty())
         return showFailure(session, unsettled);
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(scratchPath.toStdU16String()),
-                            std::filesystem::path(destination.toStdU16String()), ec);
-    if (ec) return showFailure(session, QString::fromStdString(ec.message()));
-    renamed = true;
+    if (const QString failed = scratch.renameOnto(destination); !failed.isEmpty()) return showFailure(session, failed);
 
     FileActivity::add(session.host(), path, QStringLiteral("DB Saved"));
     session.host().messageBox(QStringLiteral("Save completed"));
@@ -277,7 +352,15 @@ CommandOutcome OpenDatabaseFrom(Session& session, const QString& path) {
     opened->DatabaseName = QStringLiteral("Database");
     opened->setDatabaseFile(path);
     if (!opened->connect()) {
-        host.messageBox(QStringLiteral("Not conencted"));
+        // A database another program holds locked is one all the same: it is the lock that keeps
+        // it from being read now.
+        const int code = opened->errorCode() & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            host.messageBox(QStringLiteral("Not conencted: ") + QDir::toNativeSeparators(path) +
+                            QStringLiteral(" is locked by another program (") + opened->errorMessage() +
+                            QStringLiteral("): try again when it is done with it."));
+        else
+            host.messageBox(QStringLiteral("Not conencted"));
         return CommandOutcome::Failed;
     }
     session.MyDataBase = std::move(opened);

@@ -4,7 +4,7 @@
 // Load opens only a regular file (or a link to one), and opens and probes it before anything is
 // replaced: anything else, or a file that is not a readable SQLite database, leaves the working
 // database and its tables as they were ("Not conencted", with the reason when the file is not a
-// regular file). A working file's pending changes are
+// regular file or another program holds it locked). A working file's pending changes are
 // committed first; when that fails nothing is loaded and they stay pending.
 // Save first commits what is pending in the working database; when that commit fails nothing is
 // saved, and the message gives SQLite's reason and says whether the changes are still pending or
@@ -20,7 +20,8 @@
 // copy (or, onto the working database's own file, after the commit). Before it starts, a save
 // removes the scratch copies interrupted saves left in the target's folder, of any target and
 // whatever they hold: only files whose names carry the check a save gives its copies
-// (ScratchCopyName), with their journals, and never the working database's own file.
+// (ScratchCopyName), with their journals; never a copy a running save holds locked (another copy
+// of the program saving there now), nor the working database's own file.
 //
 // Both commands are refused while a data load runs; the main window also keeps them from running
 // while a query runs.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -889,6 +890,52 @@ TEST_F(DatabaseFilesTest, ASaveBesideAJournalWithoutItsDatabaseIsRefusedAndChang
     }
 }
 
+// Two copies of the program save to one file at the same time (here two sessions, each on a thread
+// of its own). A save's clean-up of scratch copies left by killed saves runs while the other save
+// writes its copy: it leaves that copy alone, every save completes, and the file holds one of them
+// whole.
+TEST_F(DatabaseFilesTest, SavesOfTwoCopiesOntoOneFileAtOnceAllComplete) {
+    const QString target = QDir(project).filePath("MyDatabase.sqlite");
+    const auto fill = [](SQLiteDatabase& db, const char* table, int rows) {
+        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE %1 (v)").arg(table)).ok());
+        ASSERT_TRUE(db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                                              "< %1) INSERT INTO %2 SELECT printf('row %08d of many', i) FROM n")
+                                   .arg(rows)
+                                   .arg(table))
+                        .ok());
+    };
+    fill(*session.MyDataBase, "mine", 60000);
+    ScriptHost otherHost;
+    Session other(&otherHost);
+    ModuleLoadData::CreateDbObject(other);
+    ASSERT_TRUE(other.MyDataBase->connect());
+    fill(*other.MyDataBase, "theirs", 20000);
+
+    constexpr int kSaves = 8;
+    std::vector<CommandOutcome> theirs;
+    std::thread otherCopy([&] {
+        for (int i = 0; i < kSaves; ++i) theirs.push_back(DatabaseFiles::SaveDatabaseTo(other, target));
+    });
+    std::vector<CommandOutcome> mine;
+    for (int i = 0; i < kSaves; ++i) mine.push_back(DatabaseFiles::SaveDatabaseTo(session, target));
+    otherCopy.join();
+
+    const std::vector<CommandOutcome> allDone(kSaves, CommandOutcome::Done);
+    EXPECT_EQ(mine, allDone);
+    EXPECT_EQ(theirs, allDone);
+    EXPECT_EQ(host.messages, QStringList(kSaves, "Save completed")) << host.messages.join(" | ").toStdString();
+    EXPECT_EQ(otherHost.messages, QStringList(kSaves, "Save completed")) << otherHost.messages.join(" | ").toStdString();
+    // One copy's database, whole: this one's three tables and its own, or the other's one table.
+    const QStringList saved = tablesInFile(target);
+    if (saved == QStringList{"theirs"}) {
+        EXPECT_EQ(rowsInFile(target, "theirs").size(), 20000u);
+    } else {
+        EXPECT_EQ(saved, (QStringList{"orders", "customers", "my \"odd\" table", "mine"}));
+        EXPECT_EQ(rowsInFile(target, "mine").size(), 60000u);
+    }
+    EXPECT_EQ(filesInProject(), QStringList{"MyDatabase.sqlite"});
+}
+
 // Load Database ends the working connection: what is pending in a working file is committed first,
 // and when that fails nothing is loaded and the changes stay pending.
 TEST_F(DatabaseFilesTest, LoadDatabaseCommitsWhatIsPendingInTheWorkingFileFirst) {
@@ -922,6 +969,23 @@ TEST_F(DatabaseFilesTest, LoadDatabaseCommitsWhatIsPendingInTheWorkingFileFirst)
                           "then load the database again."});
     EXPECT_EQ(session.MyDataBase, working);
     EXPECT_TRUE(working->inTransaction());
+}
+
+// A file another program holds locked cannot be read now: Load Database says so, not that it is
+// no database, and keeps the working database.
+TEST_F(DatabaseFilesTest, LoadingAFileAnotherProgramHoldsLockedSaysSo) {
+    const QString path = QDir(project).filePath("Locked.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, path), CommandOutcome::Done);
+    const std::shared_ptr<SQLiteDatabase> before = session.MyDataBase;
+    OtherConnection holder(path);
+    ASSERT_TRUE(holder.run("BEGIN EXCLUSIVE"));
+    host.messages.clear();
+
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, path), CommandOutcome::Failed);
+    EXPECT_EQ(host.messages, QStringList{"Not conencted: " + QDir::toNativeSeparators(path) +
+                                         " is locked by another program (database is locked): try again when it is "
+                                         "done with it."});
+    EXPECT_EQ(session.MyDataBase, before);
 }
 
 }  // namespace
