@@ -65,7 +65,7 @@ private:
             const TextLines::Reader::Step step = reader.next(lines);
             if (step == TextLines::Reader::Step::Restart) {
                 // A file read in a given encoding is not what it was when that was settled.
-                if (encoding_) throw TextLines::FileChangedError(source_.path.toStdString() + " changed while it was being read");
+                if (encoding_) throw TextLines::FileChangedError(source_.path);
                 throw NotUtf8();
             }
             for (std::string_view line : lines) {

@@ -97,6 +97,11 @@ void returnFreedMemory(Session& session) {
 #endif
 }
 
+// Whether two names, in either separators, name the same path.
+bool sameName(const QString& a, const QString& b) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
+}
+
 // What a failed load that was to replace a table says of it.
 QString keptTableWords(const QString& keptTable) {
     return QStringLiteral("the table ") + keptTable + QStringLiteral(" was kept as it was.");
@@ -189,11 +194,20 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
             }
             CreateShortcutMbs(session.host(), path, ProjectSubfolder(session.project, QStringLiteral("Data Sources")));
         }
-    } catch (const TextLines::FileChangedError&) {
-        // What was read may be a part of the file; loading it would look like a whole load.
-        session.host().messageBox(QDir::toNativeSeparators(path) +
-                                  QStringLiteral(" changed while it was being read and was not loaded") +
-                                  (keptTable.isEmpty() ? QString() : QStringLiteral("; ") + keptTableWords(keptTable)));
+    } catch (const TextLines::FileChangedError& changed) {
+        // What was read may be a part of the file; loading it would look like a whole load. The
+        // file that changed is the data file or its settings file: the message names that one.
+        const QString kept = keptTable.isEmpty() ? QString() : QStringLiteral("; ") + keptTableWords(keptTable);
+        const QString settingsFile = SettingsFilePath(session.project, path);
+        if (!settingsFile.isEmpty() && sameName(changed.path(), settingsFile)) {
+            session.host().messageBox(QDir::toNativeSeparators(path) +
+                                      QStringLiteral(" was not loaded: its settings file ") +
+                                      QDir::toNativeSeparators(settingsFile) +
+                                      QStringLiteral(" changed while it was being read") + kept);
+        } else {
+            session.host().messageBox(QDir::toNativeSeparators(path) +
+                                      QStringLiteral(" changed while it was being read and was not loaded") + kept);
+        }
     } catch (const LoadRefused& refused) {
         notProcessed(session, path, refused.reason(), keptTable);
     } catch (const TextLines::CannotOpenError& cannotOpen) {

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace ModuleFileProcess {
 
@@ -29,11 +31,37 @@ bool isRefusedProjectName(const QString& name) {
            name.contains(QLatin1Char('\\'));
 }
 
+// A folder of the new project that could not be made; what() says which and why, as a sentence
+// the error message ends with.
+class FolderNotMade : public std::runtime_error {
+public:
+    FolderNotMade(const QString& folder, const QString& reason)
+        : std::runtime_error((QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made: ") + reason +
+                              QLatin1Char('.'))
+                                 .toStdString()) {}
+};
+
+// Why the projects root cannot hold a new project; empty when it can.
+QString projectsRootProblem(const QString& root) {
+    if (root.isEmpty()) return QStringLiteral("no projects folder is set");
+    const QString shown = nativePath(root);
+    if (!QDir::isAbsolutePath(QDir::fromNativeSeparators(root)))
+        return QStringLiteral("the projects folder ") + shown + QStringLiteral(" is not a full path");
+    const QFileInfo info(root);
+    if (!info.exists()) return QStringLiteral("the projects folder ") + shown + QStringLiteral(" does not exist");
+    if (!info.isDir()) return QStringLiteral("the projects folder ") + shown + QStringLiteral(" is not a folder");
+    return QString();
+}
+
+// Makes the folder unless it is there already; throws FolderNotMade with the system's reason.
 void makeFolder(const QString& path) {
     const QFileInfo info(path);
     if (info.isDir()) return;
-    if (info.exists() || !QDir().mkdir(QDir::fromNativeSeparators(path)))
-        throw std::runtime_error("cannot create folder " + path.toStdString());
+    if (info.exists()) throw FolderNotMade(path, QStringLiteral("a file of that name is in its place"));
+    std::error_code error;
+    std::filesystem::create_directory(std::filesystem::path(QDir::fromNativeSeparators(path).toStdU16String()), error);
+    if (error) throw FolderNotMade(path, QString::fromLocal8Bit(error.message()));
+    if (!QFileInfo(path).isDir()) throw FolderNotMade(path, QStringLiteral("the system did not make it"));
 }
 
 // Reads the recorded projects root. The value of a line is everything after its first "=",
@@ -87,9 +115,10 @@ void CreateNewProject(Session& session) {
         // OK on an empty name, or on one that is no folder name of its own, is refused.
         if (p.ProjectName.isEmpty() || isRefusedProjectName(p.ProjectName))
             throw std::runtime_error("refused project name");
-        if (!isExistingFolder(p.ProjectFolderParent)) throw std::runtime_error("no projects root");
-
-        const QString project = childPath(p.ProjectFolderParent, p.ProjectName);
+        const QString project = p.ProjectFolderParent.isEmpty() ? p.ProjectName
+                                                                : childPath(p.ProjectFolderParent, p.ProjectName);
+        if (const QString problem = projectsRootProblem(p.ProjectFolderParent); !problem.isEmpty())
+            throw FolderNotMade(project, problem);
         makeFolder(project);
         p.ProjectFolderSelected = project;
         p.ProjectOpen = true;
@@ -97,6 +126,10 @@ void CreateNewProject(Session& session) {
         for (const char* sub : {"Queries", "Data Sources", "Data Output", "Documentation"})
             makeFolder(childPath(project, QString::fromLatin1(sub)));
         session.host().openFolder(project);
+    } catch (const FolderNotMade& notMade) {
+        // The name was fine; what kept the folder from being made is said after the usual words.
+        session.host().messageBox(QStringLiteral("Error creating new project. Be sure name is a valid folder name. ") +
+                                  QString::fromStdString(notMade.what()));
     } catch (const std::exception&) {
         session.host().messageBox(
             QStringLiteral("Error creating new project. Be sure name is a valid folder name."));

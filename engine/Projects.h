@@ -14,7 +14,8 @@ void LoadPreferences(Session& session);
 // Asks for a name (a dialog closed without OK ends quietly; an empty name, ".", ".." and names
 // holding "/" or "\" are refused with the error message), creates the project folder with
 // "Queries", "Data Sources", "Data Output" and "Documentation", makes it the current project and
-// opens it in the file browser.
+// opens it in the file browser. A folder that cannot be made (the projects root gone, a file in
+// its place, the system refusing) gives the error message followed by the folder and the reason.
 void CreateNewProject(Session& session);
 // Records the folder as the one shown in the main window's footer.
 void UpdateProjectFolder(Session& session, const QString& folder);

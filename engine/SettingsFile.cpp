@@ -24,13 +24,20 @@ bool isWriteable(const QFileInfo& info) {
     return info.isWritable() && (info.permissions() & anyWrite);
 }
 
-// The settings file is replaced by a rename inside its folder, so the folder must be writeable,
-// and an existing read-only settings file is left alone.
-bool targetIsWriteable(const QString& target) {
+// Why the settings file may not be written, in plain words; empty when it may. The settings file
+// is replaced by a rename inside its folder, so the folder must be there and writeable, and an
+// existing read-only settings file is left alone.
+QString targetProblem(const QString& target) {
     const QFileInfo file(target);
     const QFileInfo folder(file.absolutePath());
-    if (!folder.isDir() || !isWriteable(folder)) return false;
-    return !file.exists() || isWriteable(file);
+    const QString folderName = QDir::toNativeSeparators(folder.absoluteFilePath());
+    if (!folder.exists()) return QStringLiteral("the folder ") + folderName + QStringLiteral(" does not exist");
+    if (!folder.isDir()) return folderName + QStringLiteral(" is not a folder");
+    if (!isWriteable(folder))
+        return QStringLiteral("the folder ") + folderName + QStringLiteral(" may not be written to");
+    if (file.exists() && !file.isDir() && !isWriteable(file))
+        return QStringLiteral("the settings file ") + QDir::toNativeSeparators(target) + QStringLiteral(" is read-only");
+    return QString();
 }
 
 // Reads the leading decimal number of a text, as a number typed into a settings file would be
@@ -189,7 +196,10 @@ QString SettingsFilePath(const ProjectState& project, const QString& dataFilePat
 void SavedSettingsWriteDataConfFile(const ProjectState& project, const QString& dataFilePath,
                                     const ClassDataFile& s) {
     const QString target = SettingsFilePath(project, dataFilePath);
-    if (target.isEmpty() || !targetIsWriteable(target)) return;
+    if (target.isEmpty()) return;
+    // A settings file that may not be written there is not written, and the caller is told why.
+    if (const QString problem = targetProblem(target); !problem.isEmpty())
+        throw std::runtime_error(problem.toStdString());
     // What the reader would read back otherwise is not written at all.
     if (const QString problem = SettingsFileProblem(s); !problem.isEmpty()) throw std::runtime_error(problem.toStdString());
 

@@ -7,11 +7,12 @@ struct ProjectState;
 
 namespace ModuleFileProcess {
 // Writes the fourteen "key==value" lines (CR LF) for the data file's name, atomically. Returns
-// silently when the target is not writeable (no current folder, "Data Sources" missing or not
-// writeable, or an existing settings file with every write bit off); throws std::runtime_error
-// when the settings cannot be written as they are (SettingsFileProblem) or writing fails, its
-// what() the reason in plain words or the system's ("No space left on device"), and the old file
-// (or none) then stays as it was.
+// silently when there is no current folder (no settings file to write). Throws std::runtime_error,
+// its what() the reason in plain words or the system's ("No space left on device"), when the
+// target may not be written ("Data Sources" missing, not a folder or not writeable, or an existing
+// settings file with every write bit off, which counts as read-only even for the superuser), when
+// the settings cannot be written as they are (SettingsFileProblem) or when writing fails; the old
+// file (or none) then stays as it was.
 void SavedSettingsWriteDataConfFile(const ProjectState& project, const QString& dataFilePath,
                                     const ClassDataFile& settings);
 // Why the settings file cannot hold the record's settings so that reading it back gives them

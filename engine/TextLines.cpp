@@ -194,7 +194,7 @@ FileStamp FileStamp::of(const QString& path) {
 
 void checkUnchanged(const QString& path, const FileStamp& before) {
     if (!(FileStamp::of(path) == before))
-        throw FileChangedError(path.toStdString() + " changed while it was being read");
+        throw FileChangedError(path);
 }
 
 Reader::Reader(const QString& path, std::optional<Encoding> encoding, qint64 chunkSize)

@@ -41,10 +41,16 @@ bool isAscii(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
 
 // The file's size or modification time changed while it was being read: what was read may be
-// a part of it, or of two versions of it.
+// a part of it, or of two versions of it. path() is the file that changed, as it was named to
+// the reader, so that a load can tell its data file from its settings file.
 class FileChangedError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileChangedError(const QString& path)
+        : std::runtime_error(path.toStdString() + " changed while it was being read"), path_(path) {}
+    const QString& path() const noexcept { return path_; }
+
+private:
+    QString path_;
 };
 
 // The file could not be opened: it is gone, is not a regular file (a FIFO, a folder) or may not

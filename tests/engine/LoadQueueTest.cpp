@@ -2,12 +2,14 @@
 #include "engine/Projects.h"
 #include "engine/SettingsFile.h"
 #include "engine/SqlNames.h"
+#include "support/AppendWhenOpened.h"
 #include "support/EngineTest.h"
 
 #include <sqlite3.h>
 
 #include <QFileInfo>
 #include <QThread>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -181,6 +183,75 @@ TEST_F(LoadQueueTest, RememberWithARefusedRowWritesNothing) {
     EXPECT_FALSE(QFileInfo(dataSources() + "/sales.csv.lnk").isSymLink());
 }
 
+// Remember ticked, but the settings file may not be written where it belongs: the rows are in,
+// and the message says so, and why the settings were not remembered.
+TEST_F(LoadQueueTest, RememberWhereTheSettingsFileMayNotBeWrittenSaysWhy) {
+    const struct {
+        const char* name;
+        // Spoils the project "p-<name>" before the drop (or while the import window is open);
+        // gives the reason the message is to name.
+        std::function<QString(const QString& project)> spoil;
+    } cases[] = {
+        {"nofolder",
+         [](const QString& project) {
+             EXPECT_TRUE(QDir(project + "/Data Sources").removeRecursively());
+             return "the folder " + QDir::toNativeSeparators(project + "/Data Sources") + " does not exist";
+         }},
+        {"readonlyfolder",
+         [](const QString& project) {
+             // r-x for everyone: the superuser may write there, but the folder is meant read-only.
+             const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+             EXPECT_TRUE(QFile::setPermissions(project + "/Data Sources", readOnly));
+             return "the folder " + QDir::toNativeSeparators(project + "/Data Sources") + " may not be written to";
+         }},
+        {"renamed",
+         [](const QString& project) {
+             EXPECT_TRUE(QDir().rename(project, project + " old"));
+             return "the folder " + QDir::toNativeSeparators(project + "/Data Sources") + " does not exist";
+         }},
+        {"readonlyconf",
+         [](const QString& project) {
+             // Another program leaves a read-only settings file while the import window is open.
+             const QString conf = project + "/Data Sources/readonlyconf.csv.conf";
+             QFile f(conf);
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("TableNameChosen==theirs\r\n");
+             f.close();
+             EXPECT_TRUE(QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+             return "the settings file " + QDir::toNativeSeparators(conf) + " is read-only";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        const QString project = root + "/p-" + c.name;
+        openProject(QString("p-") + c.name);
+        const QString conf = project + "/Data Sources/" + c.name + ".csv.conf";
+        const bool duringWindow = QString(c.name) == "readonlyconf";
+        QString reason;
+        if (!duringWindow) reason = c.spoil(project);
+        host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {
+            ScriptHost::acceptAsProposed(kind, r);
+            r.SaveRequested = true;
+            if (duringWindow) reason = c.spoil(project);
+            return false;
+        };
+        const QString data = writeFile(QString("in/") + c.name + ".csv", "id,name,city\r\n1,Ann,Oslo\r\n2,Bob,Rome\r\n");
+        DataFilesFromDrop(session, {data});
+
+        EXPECT_EQ(count(c.name), 2);
+        EXPECT_EQ(host.messages, QStringList{QDir::toNativeSeparators(data) + " was loaded into table " + c.name +
+                                             ", but its settings file could not be written: " + reason});
+        if (duringWindow) EXPECT_EQ(readBytes(conf), "TableNameChosen==theirs\r\n");
+        else EXPECT_FALSE(QFileInfo::exists(conf));
+        EXPECT_FALSE(QFileInfo(project + "/Data Sources/" + c.name + ".csv.lnk").isSymLink());
+        QFile::setPermissions(project + "/Data Sources",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
 TEST_F(LoadQueueTest, UnreadableOrEmptyFilesAreNotProcessedAndTheQueueGoesOn) {
     const QString empty = writeFile("empty.csv", "");
     const QString missing = tmp.filePath("missing.csv");
@@ -307,6 +378,42 @@ TEST_F(LoadQueueTest, AFileThatChangesWhileItsWindowIsOpenIsReportedAndNotLoaded
     EXPECT_EQ(tables(), QStringList{"sales"});
     EXPECT_EQ(count("sales"), 3);
     EXPECT_FALSE(session.MyDataBase->inTransaction());
+}
+
+// The settings file is rewritten by another program while the load reads it: the message names
+// the settings file, not the data file (which did not change), and the table stays as it was.
+TEST_F(LoadQueueTest, ASettingsFileThatChangesWhileItIsReadIsNamedAndNothingIsLoaded) {
+    const QByteArray settings =
+        "DelimiterGuessed==LA==\r\nDelimiterGuessedFieldUbound==2\r\nHasHeadersAtLineZero==True\r\n"
+        "HeadersCured==id,name,city\r\nHeadersInclude==True,True,True\r\nTableNameChosen==customers\r\n";
+    const QString conf = writeFile("Ostrel Projects/Data Sources/sales.csv.conf", settings);
+    const QString data = salesCsv();
+    DataFilesFromDrop(session, {data});
+    ASSERT_EQ(count("customers"), 3) << host.messages.join("|").toStdString();
+
+    // New rows in the data file, and a settings file long enough (lines the reader passes over)
+    // that its reading is under way when the other program's write lands.
+    writeFile("in/sales.csv", "id,name,city\n7,Dee,Kiev\n8,Eve,Baku\n9,Fay,Doha\n10,Gus,Riga\n");
+    QByteArray padded = settings;
+    const QByteArray filler = "; kept by hand: " + QByteArray(100, '-') + "\r\n";
+    while (padded.size() < (48 << 20)) padded += filler;
+    ASSERT_EQ(writeFile("Ostrel Projects/Data Sources/sales.csv.conf", padded), conf);
+    host.messages.clear();
+    {
+        AppendWhenOpened other(conf, "TableNameChosen==changed\r\n");
+        ASSERT_TRUE(other.watching());
+        DataFilesFromDrop(session, {data});
+        EXPECT_TRUE(other.appended());
+    }
+    EXPECT_EQ(host.messages, QStringList{QDir::toNativeSeparators(data) + " was not loaded: its settings file " +
+                                         QDir::toNativeSeparators(conf) + " changed while it was being read"});
+    EXPECT_TRUE(host.importWindowsShown.empty());
+    EXPECT_EQ(tables(), QStringList{"customers"});
+    auto rs = session.MyDataBase->select("SELECT id FROM customers ORDER BY rowid");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->recordCount(), 3);
+    EXPECT_EQ(rs->value(0, 0), "1");
+    EXPECT_EQ(rs->value(2, 0), "3");
 }
 
 TEST_F(LoadQueueTest, ASecondDropDuringALoadIsIgnored) {

@@ -2,6 +2,7 @@
 #include "support/EngineTest.h"
 #include "support/FileSizeLimit.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -208,7 +209,9 @@ TEST_F(ProjectsTest, FailuresShowTheMessageAndKeepWhatWasDone) {
     session.project.ProjectFolderParent = tmp.filePath("gone");
     host.newProjectName = "P";
     CreateNewProject(session);
-    EXPECT_EQ(host.messages, QStringList({createError}));
+    EXPECT_EQ(host.messages, QStringList({createError + " The folder " + tmp.filePath("gone/P") +
+                                          " could not be made: the projects folder " + tmp.filePath("gone") +
+                                          " does not exist."}));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("gone")));
     EXPECT_EQ(session.project.ProjectFolderSelected, root + "/Earlier");
     EXPECT_TRUE(ProjectIsOpen(session.project));
@@ -221,12 +224,55 @@ TEST_F(ProjectsTest, FailuresShowTheMessageAndKeepWhatWasDone) {
     writeFile("Ostrel Projects/P/Data Output", "not a folder");
     host.newProjectName = "P";
     CreateNewProject(session);
-    EXPECT_EQ(host.messages, QStringList({createError}));
+    EXPECT_EQ(host.messages, QStringList({createError + " The folder " + root +
+                                          "/P/Data Output could not be made: a file of that name is in its place."}));
     EXPECT_EQ(session.project.ProjectFolderSelected, root + "/P");
     EXPECT_TRUE(ProjectIsOpen(session.project));
     EXPECT_TRUE(QFileInfo(root + "/P/Data Sources").isDir());
     EXPECT_FALSE(QFileInfo::exists(root + "/P/Documentation"));
     EXPECT_TRUE(host.openedFolders.isEmpty());
+}
+
+// The name is fine but the folder cannot be made: the message says which folder and why, and the
+// project that was open stays open.
+TEST_F(ProjectsTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {
+    const QString longName(300, QLatin1Char('n'));  // past the file system's longest name
+    const struct {
+        const char* what;
+        QString name;
+        std::function<void()> prepare;
+        QString said;  // what follows the usual words
+    } cases[] = {
+        {"projects folder removed", "Q4", [&] { ASSERT_TRUE(QDir(root).removeRecursively()); },
+         " The folder " + root + "/Q4 could not be made: the projects folder " + root + " does not exist."},
+        {"a file in the projects folder's place", "Q4",
+         [&] {
+             ASSERT_TRUE(QDir(root).removeRecursively());
+             writeFile("Ostrel Projects", "x");
+         },
+         " The folder " + root + "/Q4 could not be made: the projects folder " + root + " is not a folder."},
+        {"a file in the project folder's place", "Q4", [&] { writeFile("Ostrel Projects/Q4", "x"); },
+         " The folder " + root + "/Q4 could not be made: a file of that name is in its place."},
+        {"a name the file system refuses", longName, [] {},
+         " The folder " + root + "/" + longName + " could not be made: File name too long."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = ScriptHost();
+        QFile::remove(root);
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root + "/Earlier"));
+        openEarlierProject(session.project, root);
+        c.prepare();
+        host.newProjectName = c.name;
+        CreateNewProject(session);
+        EXPECT_EQ(host.messages, QStringList({createError + c.said}));
+        EXPECT_EQ(session.project.ProjectFolderSelected, root + "/Earlier");
+        EXPECT_EQ(session.project.ProjectFolder, root + "/Earlier");
+        EXPECT_TRUE(ProjectIsOpen(session.project));
+        EXPECT_TRUE(host.openedFolders.isEmpty());
+        EXPECT_TRUE(host.projectLabel.isEmpty());
+    }
 }
 
 TEST_F(ProjectsTest, SelectingTheRootItselfOpensIt) {

@@ -309,10 +309,21 @@ TEST_F(SettingsFileTest, MissingSettingsFileThrows) {
     EXPECT_THROW(SavedSettingsReadDataConfFile(session.project, "/x/unknown.csv"), std::runtime_error);
 }
 
+// What SavedSettingsWriteDataConfFile throws, or "<no exception>".
+QString writeFailure(const ProjectState& project, const QString& dataFile, const ClassDataFile& settings) {
+    try {
+        SavedSettingsWriteDataConfFile(project, dataFile, settings);
+    } catch (const std::runtime_error& e) {
+        return QString::fromStdString(e.what());
+    }
+    return "<no exception>";
+}
+
 TEST_F(SettingsFileTest, ReadOnlySettingsFileIsLeftAsItWas) {
     writeConf("TableNameChosen==old\r\n");
     QFile::setPermissions(confPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(session.project, dataFile, customers()));
+    EXPECT_EQ(writeFailure(session.project, dataFile, customers()),
+              "the settings file " + QDir::toNativeSeparators(confPath()) + " is read-only");
     QFile::setPermissions(confPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readBytes(confPath()), "TableNameChosen==old\r\n");
     EXPECT_TRUE(host.messages.isEmpty());
@@ -321,14 +332,28 @@ TEST_F(SettingsFileTest, ReadOnlySettingsFileIsLeftAsItWas) {
 TEST_F(SettingsFileTest, UnwriteableFolderWritesNothing) {
     const QString folder = project + "/Data Sources";
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(session.project, dataFile, customers()));
+    EXPECT_EQ(writeFailure(session.project, dataFile, customers()),
+              "the folder " + QDir::toNativeSeparators(folder) + " may not be written to");
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(QFileInfo::exists(confPath()));
 
     // A project without its "Data Sources" folder: no folder is made and nothing is written.
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    EXPECT_NO_THROW(SavedSettingsWriteDataConfFile(session.project, dataFile, customers()));
+    EXPECT_EQ(writeFailure(session.project, dataFile, customers()),
+              "the folder " + QDir::toNativeSeparators(folder) + " does not exist");
     EXPECT_FALSE(QFileInfo::exists(folder));
+
+    // A file in the folder's place.
+    ASSERT_FALSE(writeFile("Ostrel Projects/Sales/Data Sources", "not a folder").isEmpty());
+    EXPECT_EQ(writeFailure(session.project, dataFile, customers()),
+              QDir::toNativeSeparators(folder) + " is not a folder");
+    EXPECT_EQ(readBytes(folder), "not a folder");
+}
+
+TEST_F(SettingsFileTest, WithoutACurrentFolderNothingIsWrittenAndNothingSaid) {
+    session.project = ProjectState();
+    EXPECT_EQ(writeFailure(session.project, dataFile, customers()), "<no exception>");
+    EXPECT_FALSE(QFileInfo::exists(confPath()));
 }
 
 TEST_F(SettingsFileTest, FailedWriteThrows) {

@@ -310,6 +310,28 @@ TEST_F(ShellTest, CreateProjectFolderRefusesAnEmptyNameAndTheCloseBoxEndsQuietly
     EXPECT_TRUE(urls.opened.isEmpty());
 }
 
+TEST_F(ShellTest, CreateProjectFolderAfterTheProjectsFolderWasRemovedSaysWhy) {
+    Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
+    ASSERT_TRUE(QDir(root).removeRecursively());  // by hand, while the program runs
+    ModalDriver driver;
+    driver.then([](QWidget* w) {
+        QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("TextField1")), QStringLiteral("Q1"));
+        w->findChild<QPushButton*>(QStringLiteral("PushButtonSave"))->click();
+    });
+    EXPECT_TRUE(window._ProjectFolderCreateItem_Action(1));
+    EXPECT_EQ(driver.seen,
+              (QStringList{QStringLiteral("Name"),
+                           QStringLiteral("Error creating new project. Be sure name is a valid folder name. The folder ") +
+                               native(root + QStringLiteral("/Q1")) +
+                               QStringLiteral(" could not be made: the projects folder ") + native(root) +
+                               QStringLiteral(" does not exist.")}));
+    EXPECT_FALSE(QFileInfo::exists(root));
+    EXPECT_FALSE(session.project.ProjectOpen);
+    EXPECT_TRUE(urls.opened.isEmpty());
+}
+
 // ---- About -------------------------------------------------------------------------------------
 
 TEST_F(ShellTest, AboutShowsTheRunningVersion) {
