@@ -9,6 +9,8 @@
 #include "engine/ClassDataFile.h"
 #include "engine/LinePreparation.h"
 
+class SQLiteDatabase;
+
 namespace ModuleFileProcess {
 // The included columns' names of a record, in column order, as they go into SQL.
 QStringList IncludedColumnNames(const ClassDataFile& record);
@@ -29,6 +31,18 @@ QString SettingsListsProblem(const ClassDataFile& record);
 // Why the record's settings cannot load a file: everything a load refuses before it changes
 // anything (TableNameProblem, SettingsListsProblem, TableCreateProblem); empty when they can.
 QString SettingsLoadProblem(const ClassDataFile& record);
+// Whether two names read back from a database name the same table, as SQLite compares names
+// (ASCII letters in either case alike, every other character as it is).
+bool SameStoredName(const QString& a, const QString& b);
+// Why the working database's table `table` (its name as stored in the main database) cannot be
+// replaced by a load as the database stands, read before anything changes: the main database
+// keeps no journal (journal_mode OFF), so a replace that failed could not be undone; or foreign
+// keys are enforced and another table of the main database refers to it, so that dropping the old
+// table would delete or change that table's rows (ON DELETE CASCADE, SET NULL) or be refused (a
+// table that refers only to itself does not count). A state that cannot be read refuses with
+// SQLite's reason. Empty when the table can be replaced. Reads only.
+QString ReplaceProblem(SQLiteDatabase& db, const QString& table);
+
 // Why an import window cannot accept the settings it filled into `record`, as a message of its
 // own: what the load would refuse (SettingsLoadProblem) and, when the settings are to be
 // remembered (SaveRequested), what the settings file cannot hold (SettingsFileProblem); empty when

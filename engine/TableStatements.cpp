@@ -21,12 +21,7 @@ namespace {
 using TableSql::createStatement;
 using TableSql::inMain;
 using TableSql::insertStatement;
-
-// Whether two names read back from a database name the same table, as SQLite compares names
-// (ASCII letters in either case alike, every other character as it is).
-bool sameStoredName(const QString& a, const QString& b) {
-    return sqlite3_stricmp(a.toUtf8().constData(), b.toUtf8().constData()) == 0;
-}
+using ModuleFileProcess::SameStoredName;
 
 const QString kReplacing = QStringLiteral("Replacing existing Table: ");
 const QString kColumnsAdded =
@@ -121,7 +116,7 @@ QString buildingName(SQLiteDatabase& db) {
         for (qint64 r = 0; r < names->recordCount(); ++r) taken << names->value(r, 0);
     for (int n = 1;; ++n) {
         const QString name = QStringLiteral("ostrel_loading_%1").arg(n);
-        if (std::none_of(taken.begin(), taken.end(), [&](const QString& t) { return sameStoredName(t, name); }))
+        if (std::none_of(taken.begin(), taken.end(), [&](const QString& t) { return SameStoredName(t, name); }))
             return name;
     }
 }
@@ -136,17 +131,25 @@ void requireOpenTransaction(SQLiteDatabase& db) {
 
 // Turns on SQLite's former rename rule for as long as it lives: the rename then leaves views and
 // triggers that name the table as they are (they name the new table once it has the name), so a
-// view on the old table does not stop the swap. A rename the user types later follows the usual
-// rule again.
+// view on the old table does not stop the swap. Afterwards the rule is as the user had it: a
+// rename the user types later follows the usual rule again, unless the user had turned the former
+// one on.
 class LegacyRename {
 public:
-    explicit LegacyRename(SQLiteDatabase& db) : db_(db) { db_.execute(QStringLiteral("PRAGMA legacy_alter_table=ON")); }
-    ~LegacyRename() { db_.execute(QStringLiteral("PRAGMA legacy_alter_table=OFF")); }
+    explicit LegacyRename(SQLiteDatabase& db) : db_(db) {
+        const auto found = db_.select(QStringLiteral("PRAGMA legacy_alter_table"));
+        wasOn_ = found && found->recordCount() == 1 && found->value(0, 0) == QLatin1String("1");
+        if (!wasOn_) db_.execute(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    }
+    ~LegacyRename() {
+        if (!wasOn_) db_.execute(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+    }
     LegacyRename(const LegacyRename&) = delete;
     LegacyRename& operator=(const LegacyRename&) = delete;
 
 private:
     SQLiteDatabase& db_;
+    bool wasOn_ = false;
 };
 
 // Drops the replaced table and gives the new one its name, inside the load's open transaction;
@@ -241,6 +244,23 @@ QString storedTableName(const QString& chosen) {
     return made.size() == 1 ? made.first() : chosen;
 }
 
+// The main database's table named `stored` as SQLite compares names, as it is stored there; empty
+// when there is none. A list of tables that cannot be read (another connection holds the database
+// file locked, say) refuses the load with SQLite's reason: whether the table is there is not
+// guessed.
+QString storedTableOf(Session& session, const QString& stored) {
+    SQLiteDatabase* db = session.MyDataBase.get();
+    if (!db || !db->connect()) return QString();
+    // Loads do not run beside a query, so the connection's error state is the list's own.
+    const std::shared_ptr<const RecordSet> list = db->tableList();
+    if (db->error()) throw databaseFailed(QStringLiteral("read the list of tables"), db->errorMessage());
+    for (RecordCursor tables(list); !tables.eof(); tables.moveNext()) {
+        const QString name = tables.field(QStringLiteral("tableName"));
+        if (SameStoredName(name, stored)) return name;
+    }
+    return QString();
+}
+
 }  // namespace
 
 namespace ModuleFileProcess {
@@ -282,14 +302,7 @@ void SqlTableDropAll(Session& session) {
 }
 
 QString TableToReplace(Session& session, const ClassDataFile& record) {
-    SQLiteDatabase* db = session.MyDataBase.get();
-    if (!db || !db->connect()) return QString();
-    const QString stored = storedTableName(record.TableNameChosen);
-    for (RecordCursor tables(db->tableList()); !tables.eof(); tables.moveNext()) {
-        const QString name = tables.field(QStringLiteral("tableName"));
-        if (sameStoredName(name, stored)) return name;
-    }
-    return QString();
+    return storedTableOf(session, storedTableName(record.TableNameChosen));
 }
 
 bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& source, bool replaceTable,
@@ -299,16 +312,26 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
     SQLiteDatabase& db = *database;
 
     // The table this load replaces, if any: it stays as it is until the new one is whole. The
-    // caller is told its name for as long as it is kept.
-    const QString replaced = replaceTable ? TableToReplace(session, record) : QString();
+    // caller is told its name for as long as it is kept; while the list of tables is read, a
+    // table of the chosen name may be there, so a list that cannot be read is said to keep it.
+    QString replaced;
+    if (replaceTable) {
+        const QString stored = storedTableName(record.TableNameChosen);
+        if (keptTable) *keptTable = stored;
+        replaced = storedTableOf(session, stored);
+    }
     if (keptTable) *keptTable = replaced;
     const auto noLongerKept = [&] {
         if (keptTable) keptTable->clear();
     };
 
-    // Settings that cannot be carried out are refused here, before anything changes; from here
-    // on the file is read and prepared on a worker thread while the table is made.
+    // Settings that cannot be carried out, and a table that cannot be replaced as the working
+    // database stands (a journal turned off, foreign keys of other tables that refer to it), are
+    // refused here, before anything changes; from here on the file is read and prepared on a
+    // worker thread while the table is made.
     if (const QString problem = SettingsLoadProblem(record); !problem.isEmpty()) throw LoadRefused(problem);
+    if (!replaced.isEmpty())
+        if (const QString problem = ReplaceProblem(db, replaced); !problem.isEmpty()) throw LoadRefused(problem);
     const QStringList names = IncludedColumnNames(record);
     const QString nameList = names.join(QLatin1Char(','));
     auto rows = std::make_unique<RowPipeline>(record, record.FileLines.size(), source);

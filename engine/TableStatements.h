@@ -10,12 +10,15 @@ struct RowSource;
 namespace ModuleFileProcess {
 // The table a load of `record` replaces: the main database's table whose name is the one SQLite
 // stores for the chosen text (its quotes and trailing blanks aside), letter case compared as SQLite
-// compares names; empty when there is none.
+// compares names; empty when there is none. A list of tables that cannot be read (the database
+// file locked by another connection, say) throws LoadRefused with SQLite's reason.
 QString TableToReplace(Session& session, const ClassDataFile& record);
 // The loading road's table statements for one file whose lines come straight from the file
-// (RowPipeline). Settings that cannot be carried out (SettingsLoadProblem)
-// throw LoadRefused before anything changes. Rows an earlier refused load left pending are
-// committed; when they cannot be, the load is refused before it makes anything.
+// (RowPipeline). Settings that cannot be carried out (SettingsLoadProblem), a list of tables that
+// cannot be read, and a replace the working database could not undo or that would reach into other
+// tables (ReplaceProblem: no journal, foreign keys on that refer to the table) throw LoadRefused
+// before anything changes. Rows an earlier refused load left pending are committed; when they
+// cannot be, the load is refused before it makes anything.
 // When `replaceTable`, the table is made, and one of the chosen name already there is replaced:
 // "Replacing existing Table: " is shown first, the new table is built beside the old one under a
 // name of its own, and the old one is dropped and the new one renamed only once every row is in;
@@ -29,8 +32,10 @@ QString TableToReplace(Session& session, const ClassDataFile& record);
 // file changed since its head was read (TextLines::FileChangedError), the commit fails or any other
 // error escapes, so a replaced table is then exactly as it was. `keptTable`, when given, holds the
 // name of the table the load replaces for as long as that table is kept as it was (empty when none,
-// and once the swap is committed or left pending). A file whose head read as UTF-8 but which turns
-// out to be Windows-1252 is read again so, in a transaction of its own.
+// and once the swap is committed or left pending; the chosen name, as SQLite stores it, while the
+// list of tables is read, so a list that cannot be read says that table was kept). A file whose
+// head read as UTF-8 but which turns out to be Windows-1252 is read again so, in a transaction of
+// its own.
 bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& source, bool replaceTable,
                   QString* keptTable = nullptr);
 // Drops every table of the working database (Close Project). What is pending is committed first;

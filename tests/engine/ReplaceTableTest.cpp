@@ -6,6 +6,7 @@
 
 #include "engine/LoadQueue.h"
 #include "engine/SettingsFile.h"
+#include "engine/SqlNames.h"
 #include "engine/TableStatements.h"
 #include "support/DeferredForeignKey.h"
 #include "support/EngineTest.h"
@@ -88,6 +89,27 @@ protected:
     }
 
     qint64 number(const QString& sql) { return rows(sql).value(0).toLongLong(); }
+
+    // The indexes of the main database's table sales, by name.
+    QStringList salesIndexes() {
+        return rows("SELECT name FROM main.sqlite_master WHERE type = 'index' AND tbl_name = 'sales' ORDER BY name");
+    }
+
+    // Runs each statement on the working database.
+    ::testing::AssertionResult run(const QStringList& statements) {
+        for (const QString& sql : statements)
+            if (const DbStatus done = session.MyDataBase->execute(sql); !done.ok())
+                return ::testing::AssertionFailure() << sql.toStdString() << ": " << done.errorMessage.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // A working database file in place of the one in memory, empty and connected.
+    void workingDatabaseFile(const QString& name) {
+        auto file = std::make_shared<SQLiteDatabase>();
+        file->setDatabaseFile(tmp.filePath(name));
+        ASSERT_TRUE(file->createDatabaseFile());
+        session.MyDataBase = file;
+    }
 
     QString root;
 };
@@ -195,22 +217,28 @@ TEST_F(ReplaceTableTest, ALoadThatCannotBeginItsOwnTransactionIsRefusedBeforeItM
     EXPECT_EQ(rows("SELECT count(*) FROM child"), QStringList{"0"});
 }
 
-// The load's own COMMIT fails (the dropped table's rows are still referred to by a deferred
-// foreign key): everything is rolled back and said so.
+// The load's own COMMIT fails (here the connection's commit hook turns it down): everything is
+// rolled back and said so.
 TEST_F(ReplaceTableTest, ALoadWhoseCommitFailsKeepsTheOldTable) {
     loadOldSales();
     SQLiteDatabase& db = *session.MyDataBase;
     ASSERT_TRUE(db.execute("CREATE UNIQUE INDEX sales_id ON sales(id)").ok());
-    ASSERT_TRUE(db.execute("PRAGMA foreign_keys=ON").ok());
-    ASSERT_TRUE(db.execute("CREATE TABLE child (sid REFERENCES sales(id) DEFERRABLE INITIALLY DEFERRED)").ok());
-    ASSERT_TRUE(db.execute("INSERT INTO child VALUES ('1')").ok());
+    int commits = 0;
+    sqlite3_commit_hook(
+        db.handle(),
+        [](void* counter) {
+            ++*static_cast<int*>(counter);
+            return 1;
+        },
+        &commits);
     const QString data = writeFile("new/sales.csv", "id,name\n7,Dee\n");
     DataFilesFromDrop(session, {data});
+    sqlite3_commit_hook(db.handle(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
     EXPECT_EQ(host.messages, (QStringList{"Replacing existing Table: sales",
-                                          notLoaded(data, "SQLite could not keep the rows (FOREIGN KEY constraint failed)")}));
-    EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(rows("SELECT id, name FROM sales ORDER BY rowid"), (QStringList{"1|Ann", "2|Bob", "3|Cy"}));
-    EXPECT_EQ(db.tableNames(), (QStringList{"sales", "child"}));
+                                          notLoaded(data, "SQLite could not keep the rows (constraint failed)")}));
+    expectOldSalesKept();
+    EXPECT_EQ(salesIndexes(), QStringList{"sales_id"});
 }
 
 // A remembered file that no longer fits its settings (a column more or less, only its header line
@@ -679,6 +707,205 @@ TEST_F(ReplaceTableTest, ASettingsFileThatCannotBeWrittenIsSaidSoAndTheRowsStay)
         << host.messages[0].toStdString();
     EXPECT_EQ(rows("SELECT count(*) FROM sales"), QStringList{"2"});
     EXPECT_FALSE(session.MyDataBase->inTransaction());
+}
+
+// The reason a replace of sales is refused with while foreign keys are on and the tables named
+// refer to sales.
+QString referredToReason(const QString& referring, bool several = false) {
+    return QStringLiteral("the ") + (several ? "tables " : "table ") + referring + (several ? " refer" : " refers") +
+           " to sales by a foreign key and foreign keys are on, so replacing sales would delete or change the rows "
+           "that refer to it, or be refused: drop or change " +
+           (several ? "the references" : "the reference") +
+           ", or turn foreign keys off with PRAGMA foreign_keys=OFF in the query editor, then load the file again";
+}
+
+// While foreign keys are on, dropping the old table deletes its rows first, which reaches into
+// the tables that refer to it (their rows deleted or emptied, or the drop or the commit refused):
+// a replace of a table another table refers to is refused before anything changes. A table that
+// refers only to itself, foreign keys off and a load into a new table go on.
+TEST_F(ReplaceTableTest, AReplaceOfATableOtherTablesReferToWhileForeignKeysAreOnIsRefused) {
+    const QString orders = "CREATE TABLE orders (oid, sid REFERENCES sales(id) %1)";
+    const QStringList twoOrders{"INSERT INTO orders VALUES (10, '1')", "INSERT INTO orders VALUES (11, '2')"};
+    const struct {
+        const char* what;
+        bool foreignKeys;
+        QStringList statements;  // after sales with its unique index on id is made
+        const char* file;        // the file dropped
+        QString refusal;         // empty: the load goes on
+    } cases[] = {
+        {"on delete cascade", true, QStringList{orders.arg("ON DELETE CASCADE")} + twoOrders, "sales.csv",
+         referredToReason("orders")},
+        {"deferred", true, QStringList{orders.arg("DEFERRABLE INITIALLY DEFERRED")} + twoOrders, "sales.csv",
+         referredToReason("orders")},
+        {"no action", true, QStringList{orders.arg("")} + twoOrders, "sales.csv", referredToReason("orders")},
+        {"on delete set null", true, QStringList{orders.arg("ON DELETE SET NULL")} + twoOrders, "sales.csv",
+         referredToReason("orders")},
+        {"the reference in capitals, no row yet", true,
+         {"CREATE TABLE Orders (oid, sid REFERENCES SALES(id) ON DELETE CASCADE)"}, "sales.csv",
+         referredToReason("Orders")},
+        {"two tables, one of them also referring to itself", true,
+         QStringList{orders.arg("ON DELETE CASCADE"),
+                     "CREATE TABLE returns (rid PRIMARY KEY, sid REFERENCES sales(id), prior REFERENCES returns(rid))",
+                     "INSERT INTO returns VALUES (20, '3', NULL)"} +
+             twoOrders,
+         "sales.csv", referredToReason("orders and returns", true)},
+        {"a table referring only to itself", true,
+         {"ALTER TABLE sales ADD COLUMN boss REFERENCES sales(id)", "UPDATE sales SET boss = '1' WHERE id = '2'"},
+         "sales.csv", {}},
+        {"foreign keys off", false, QStringList{orders.arg("ON DELETE CASCADE")} + twoOrders, "sales.csv", {}},
+        {"a load into a new table", true, QStringList{orders.arg("ON DELETE CASCADE")} + twoOrders, "fresh.csv", {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModuleLoadData::CreateDbObject(session);
+        ASSERT_TRUE(session.MyDataBase->connect());
+        loadOldSales();
+        ASSERT_TRUE(run({"CREATE UNIQUE INDEX sales_id ON sales(id)",
+                         QStringLiteral("PRAGMA foreign_keys=%1").arg(c.foreignKeys ? "ON" : "OFF")}));
+        ASSERT_TRUE(run(c.statements));
+        // The rows of the tables that may refer to sales.
+        const auto referring = [&] {
+            QStringList held;
+            for (const QString& table : {QStringLiteral("orders"), QStringLiteral("returns")})
+                if (session.MyDataBase->tableNames().contains(table, Qt::CaseInsensitive))
+                    held << table + ": " + rows("SELECT * FROM " + table + " ORDER BY rowid").join(", ");
+            return held;
+        };
+        const QStringList before = referring();
+        const QString data = writeFile(QStringLiteral("fk%1/").arg(n++) + c.file, "id,name\n7,Dee\n8,Eve\n");
+        DataFilesFromDrop(session, {data});
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(host.messages, QStringList{notLoaded(data, c.refusal)});
+            EXPECT_EQ(rows("SELECT id, name FROM sales ORDER BY rowid"), (QStringList{"1|Ann", "2|Bob", "3|Cy"}));
+            EXPECT_EQ(salesIndexes(), QStringList{"sales_id"});
+            EXPECT_EQ(rows("SELECT count(*) FROM main.sqlite_master WHERE name LIKE 'ostrel%'"), QStringList{"0"});
+        } else if (QString(c.file) == "sales.csv") {
+            EXPECT_EQ(host.messages, QStringList{"Replacing existing Table: sales"});
+            EXPECT_EQ(rows("SELECT * FROM sales ORDER BY rowid"), (QStringList{"7|Dee", "8|Eve"}));
+        } else {
+            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+            EXPECT_EQ(rows("SELECT * FROM fresh ORDER BY rowid"), (QStringList{"7|Dee", "8|Eve"}));
+            EXPECT_EQ(rows("SELECT id, name FROM sales ORDER BY rowid"), (QStringList{"1|Ann", "2|Bob", "3|Cy"}));
+        }
+        // The rows that refer to sales are exactly as they were.
+        EXPECT_EQ(referring(), before);
+        EXPECT_FALSE(session.MyDataBase->inTransaction());
+        EXPECT_EQ(rows("PRAGMA foreign_keys"), QStringList{c.foreignKeys ? "1" : "0"});
+    }
+}
+
+// Every road that replaces a table checks the working database first: a remembered file with its
+// settings file, and the first file of a batch (whose later files then are not loaded either).
+TEST_F(ReplaceTableTest, EveryRoadThatReplacesATableIsRefusedWhileAnotherTableRefersToIt) {
+    loadOldSales();
+    ASSERT_TRUE(run({"CREATE UNIQUE INDEX sales_id ON sales(id)", "PRAGMA foreign_keys=ON",
+                     "CREATE TABLE orders (oid, sid REFERENCES sales(id) ON DELETE CASCADE)",
+                     "INSERT INTO orders VALUES (10, '1')", "INSERT INTO orders VALUES (11, '2')"}));
+    const auto expectAllKept = [&] {
+        EXPECT_EQ(rows("SELECT id, name FROM sales ORDER BY rowid"), (QStringList{"1|Ann", "2|Bob", "3|Cy"}));
+        EXPECT_EQ(salesIndexes(), QStringList{"sales_id"});
+        EXPECT_EQ(rows("SELECT oid, sid FROM orders ORDER BY oid"), (QStringList{"10|1", "11|2"}));
+        EXPECT_EQ(session.MyDataBase->tableNames(), (QStringList{"sales", "orders"}));
+    };
+
+    const QString conf = remembered("conf/sales.csv", "id,name\n7,Dee\n", salesSettings());
+    DataFilesFromDrop(session, {conf});
+    EXPECT_TRUE(host.importWindowsShown.empty());
+    EXPECT_EQ(host.messages, QStringList{notLoaded(conf, referredToReason("orders"))});
+    expectAllKept();
+
+    host.messages.clear();
+    const QString first = writeFile("batch/sales.csv", "id,name\n7,Dee\n");
+    const QString second = writeFile("batch/sales-2.csv", "id,name\n8,Eve\n");
+    host.batchQuestion = [] { return std::optional<bool>(true); };
+    DataFilesFromDrop(session, {first, second});
+    EXPECT_EQ(host.messages,
+              (QStringList{notLoaded(first, referredToReason("orders")),
+                           native(second) + " was not processed: the batch's first file was not loaded"}));
+    expectAllKept();
+}
+
+// Without a journal SQLite cannot roll back: a replace that then failed (here its commit, turned
+// down by the connection's commit hook) would leave the new rows in and the user's index gone while
+// saying the table was kept. Such a replace is refused before anything changes, in memory and in
+// a working file, each with the mode that turns its journal back on; a new table is still made.
+TEST_F(ReplaceTableTest, AReplaceWithoutAJournalIsRefusedBeforeAnythingChanges) {
+    const struct {
+        const char* what;
+        const char* file;  // the working database file; none: in memory
+        QString reason;
+    } cases[] = {
+        {"in memory", nullptr,
+         "the working database keeps no journal (journal_mode is OFF), so a replace that failed could not be undone: "
+         "turn the journal back on with PRAGMA journal_mode=MEMORY in the query editor, then load the file again"},
+        {"a working file", "work.sqlite",
+         "the working database keeps no journal (journal_mode is OFF), so a replace that failed could not be undone: "
+         "turn the journal back on with PRAGMA journal_mode=DELETE in the query editor, then load the file again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file) workingDatabaseFile(c.file);
+        loadOldSales();
+        ASSERT_TRUE(run({"CREATE UNIQUE INDEX sales_id ON sales(id)"}));
+        ASSERT_EQ(rows("PRAGMA main.journal_mode=OFF"), QStringList{"off"});
+        SQLiteDatabase& db = *session.MyDataBase;
+        sqlite3_commit_hook(db.handle(), [](void*) { return 1; }, nullptr);
+        const QString data = writeFile(QStringLiteral("nojournal/%1/sales.csv").arg(c.file ? "file" : "memory"),
+                                       "id,name\n7,Dee\n8,Eve\n");
+        DataFilesFromDrop(session, {data});
+        sqlite3_commit_hook(db.handle(), nullptr, nullptr);
+        EXPECT_EQ(host.messages, QStringList{notLoaded(data, c.reason)});
+        expectOldSalesKept();
+        EXPECT_EQ(salesIndexes(), QStringList{"sales_id"});
+        EXPECT_EQ(rows("PRAGMA main.journal_mode"), QStringList{"off"});
+
+        // A load into a new table replaces nothing: it goes on.
+        host.messages.clear();
+        DataFilesFromDrop(session, {writeFile("nojournal/fresh.csv", "id,name\n7,Dee\n")});
+        EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+        EXPECT_EQ(rows("SELECT id, name FROM fresh"), QStringList{"7|Dee"});
+    }
+}
+
+// A replace turns SQLite's former rename rule on for its rename only: afterwards the rule is as
+// the user had it, on or off.
+TEST_F(ReplaceTableTest, AReplaceLeavesTheFormerRenameRuleAsTheUserHadIt) {
+    loadOldSales();
+    for (const char* setting : {"1", "0", "1"}) {
+        SCOPED_TRACE(setting);
+        host.messages.clear();
+        ASSERT_TRUE(run({QStringLiteral("PRAGMA legacy_alter_table=%1").arg(setting)}));
+        DataFilesFromDrop(session, {writeFile("rule/sales.csv", "id,name\n7,Dee\n")});
+        EXPECT_EQ(host.messages, QStringList{"Replacing existing Table: sales"});
+        EXPECT_EQ(rows("SELECT id, name FROM sales"), QStringList{"7|Dee"});
+        EXPECT_EQ(rows("PRAGMA legacy_alter_table"), QStringList{setting});
+    }
+}
+
+// Another connection holds the working database file locked: the list of tables cannot be read,
+// so whether the file replaces a table is not known. The load is refused with SQLite's reason and
+// makes nothing; once the lock is let go, the table is as it was.
+TEST_F(ReplaceTableTest, AListOfTablesThatCannotBeReadRefusesTheLoad) {
+    workingDatabaseFile("locked.sqlite");
+    loadOldSales();
+    ASSERT_TRUE(run({"CREATE UNIQUE INDEX sales_id ON sales(id)"}));
+    SQLiteDatabase other;
+    other.setDatabaseFile(tmp.filePath("locked.sqlite"));
+    ASSERT_TRUE(other.connect());
+    ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE").ok()) << other.errorMessage().toStdString();
+    const QString data = writeFile("locked/sales.csv", "id,name\n7,Dee\n8,Eve\n");
+    DataFilesFromDrop(session, {data});
+    EXPECT_EQ(host.messages,
+              QStringList{notLoaded(data, "SQLite could not read the list of tables (database is locked)")});
+    ASSERT_TRUE(other.execute("ROLLBACK").ok());
+    expectOldSalesKept();
+    EXPECT_EQ(salesIndexes(), QStringList{"sales_id"});
+    // The file loads once the lock is gone.
+    host.messages.clear();
+    DataFilesFromDrop(session, {data});
+    EXPECT_EQ(host.messages, QStringList{"Replacing existing Table: sales"});
+    EXPECT_EQ(rows("SELECT id, name FROM sales ORDER BY rowid"), (QStringList{"7|Dee", "8|Eve"}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -218,8 +219,14 @@ TEST_F(TableLoadTest, ARefusedRowLeavesTheRowsBeforeItPendingAndTheRestOfTheFile
     EXPECT_EQ(road.session.sqlLog.lines(), (QStringList{"earlier entry", "Skipped - Columns <>", "wrong after the refused row"}));
     EXPECT_EQ(road.host.updateSQLinfoCount, 0);
 
-    // The next load keeps those rows, even when it fails itself: here SQLite refuses its table.
-    sqlite3_limit(road.session.MyDataBase->handle(), SQLITE_LIMIT_COLUMN, 2);
+    // The next load keeps those rows, even when it fails itself: here SQLite refuses its table
+    // (the connection's authorizer denies making it; the list of tables is still read).
+    sqlite3_set_authorizer(
+        road.session.MyDataBase->handle(),
+        [](void*, int action, const char* table, const char*, const char*, const char*) {
+            return action == SQLITE_CREATE_TABLE && table && std::string_view(table) == "w" ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
     const QString wider = writeFile("wider.csv", "a,b,c\n1,2,3\n");
     EXPECT_THROW(loadStreamed(road, wider,
                               [](ClassDataFile& r) {
@@ -227,7 +234,7 @@ TEST_F(TableLoadTest, ARefusedRowLeavesTheRowsBeforeItPendingAndTheRestOfTheFile
                                   r.TableNameChosen = "w";
                               }),
                  LoadRefused);
-    sqlite3_limit(road.session.MyDataBase->handle(), SQLITE_LIMIT_COLUMN, 2000);
+    sqlite3_set_authorizer(road.session.MyDataBase->handle(), nullptr, nullptr);
     EXPECT_FALSE(road.session.MyDataBase->inTransaction());
     EXPECT_EQ(road.rows("SELECT count(*) FROM t"), (QList<QStringList>{{"20000"}}));
     EXPECT_EQ(road.tables(), QStringList{"t"});  // the failed table is undone
