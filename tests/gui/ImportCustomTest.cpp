@@ -509,6 +509,17 @@ TEST_F(ImportCustomTest, AcceptWritesTheColumnListAndTheCloseBoxLeavesCancelled)
     EXPECT_FALSE(r.SaveRequested);
 }
 
+// Comma, three fields to a line and a header of two names, then "Try Settings": what the window
+// said meanwhile.
+static QStringList tryThreeFieldsWithTwoNames(WindowImportCustom& w) {
+    w.TextFieldDelimiter->setText(QStringLiteral(","));
+    w.TextFieldFieldCount->setText(QStringLiteral("3"));
+    w.TextFieldHeaders->setText(QStringLiteral("a,b"));
+    ModalDriver driver;
+    QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+    return driver.seen;
+}
+
 TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEverythingEnteredStays) {
     // Each case leaves the window as a user would before pressing Accept, with "Remember" ticked.
     const struct {
@@ -580,12 +591,7 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
          {}},
         {"a CSV export whose data lines end in a comma: three fields to a line, two names",
          [](WindowImportCustom& w) {
-             w.TextFieldDelimiter->setText(QStringLiteral(","));
-             w.TextFieldFieldCount->setText(QStringLiteral("3"));
-             w.TextFieldHeaders->setText(QStringLiteral("a,b"));
-             ModalDriver driver;
-             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
-             EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Header count and field count disagree.")});
+             EXPECT_EQ(tryThreeFieldsWithTwoNames(w), QStringList{QStringLiteral("Header count and field count disagree.")});
          },
          "Its settings do not agree with each other: 2 column names, 2 include entries and 3 fields to a line. "
          "The column list is the one made at the last \"Try Settings\": press \"Try Settings\" to make it again "
@@ -593,11 +599,7 @@ TEST_F(ImportCustomTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEveryth
          {"a,b", "1,2,", "3,4,"}},
         {"the header mended after Try Settings: the boxes agree, the list is still the old one",
          [](WindowImportCustom& w) {
-             w.TextFieldDelimiter->setText(QStringLiteral(","));
-             w.TextFieldFieldCount->setText(QStringLiteral("3"));
-             w.TextFieldHeaders->setText(QStringLiteral("a,b"));
-             ModalDriver driver;
-             QTest::mouseClick(w.PushButtonUpdate, Qt::LeftButton);
+             tryThreeFieldsWithTwoNames(w);
              w.TextFieldHeaders->setText(QStringLiteral("a,b,c"));
          },
          "Its settings do not agree with each other: 2 column names, 2 include entries and 3 fields to a line. "
