@@ -2,9 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#endif
 
 namespace {
 
@@ -34,6 +40,54 @@ void turnOffMemoryStatistics() {
     (void)done;
 }
 
+#ifdef Q_OS_UNIX
+using OpenCall = int (*)(const char*, int, int);
+std::atomic<OpenCall> systemOpen{nullptr};
+
+// SQLite's open of a file, with a shared lock (flock) on the descriptor it gets. The lock lives as
+// long as SQLite keeps the descriptor, so every database file this program has open carries one:
+// the clean-up of scratch copies that interrupted saves left (in this copy of the program or
+// another) takes an exclusive lock first and so leaves a working database alone, whatever it is
+// named. The lock is taken on SQLite's own descriptor because closing any other descriptor of
+// the file would drop every POSIX lock the process holds on it, SQLite's own included. A file
+// that cannot be locked (a save holds its scratch copy locked; a file system without locks) is
+// opened all the same.
+int openHoldingLock(const char* path, int flags, int mode) {
+    const int fd = systemOpen.load(std::memory_order_acquire)(path, flags, mode);
+    if (fd >= 0) ::flock(fd, LOCK_SH | LOCK_NB);
+    return fd;
+}
+#endif
+
+// Swaps SQLite's open for openHoldingLock, once, through the hooks its file layer offers, before
+// the first connection of this program opens.
+void holdLocksOnOpenFiles() {
+#ifdef Q_OS_UNIX
+    static const bool done = [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall) return false;
+        const auto real = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+        if (!real) return false;
+        systemOpen.store(real, std::memory_order_release);
+        return vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openHoldingLock)) == SQLITE_OK;
+    }();
+    (void)done;
+#endif
+}
+
+// SQLite's reason for the last failure on the connection, in words a user can act on where its
+// own words do not say what happened.
+QString reasonOf(sqlite3* db) {
+    const QString words = QString::fromUtf8(sqlite3_errmsg(db));
+    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral("the working database's file was moved, replaced or deleted by another program, so "
+                              "nothing more can be written into it (") +
+               words +
+               QStringLiteral("): Save Database keeps what it holds, and Load Database of the saved file goes on "
+                              "from there");
+    return words;
+}
+
 const QString kOneStatement = QStringLiteral("only one SQL statement may be run at a time");
 const QString kNotConnected = QStringLiteral("database is not connected");
 
@@ -45,6 +99,7 @@ SQLiteDatabase::~SQLiteDatabase() {
 
 bool SQLiteDatabase::open(int flags, bool probe) {
     turnOffMemoryStatistics();
+    holdLocksOnOpenFiles();
     // The file's identity is taken before and after SQLite opens it: when they agree, it is the
     // identity of the file SQLite holds (SQLite opens the file within sqlite3_open_v2).
     const FileIdentity before = file_.isEmpty() ? FileIdentity{} : FileIdentity::of(file_);
@@ -145,7 +200,7 @@ sqlite3_stmt* SQLiteDatabase::prepareOne(const QString& sql, int* rc, QString* m
     const char* tail = nullptr;
     *rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st, &tail);
     if (*rc != SQLITE_OK) {
-        *message = QString::fromUtf8(sqlite3_errmsg(db_));
+        *message = reasonOf(db_);
         sqlite3_finalize(st);
         return nullptr;
     }
@@ -176,7 +231,7 @@ DbStatus SQLiteDatabase::execute(const QString& sql) {
     DbLock lock(db_);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        const QString msg = reasonOf(db_);
         sqlite3_finalize(st);
         return setError(rc, msg, sql);
     }
@@ -217,7 +272,7 @@ SelectOutcome SQLiteDatabase::runSelect(const QString& sql, const char*) {
         for (int n = 0; n < kRowsPerLock; ++n) {
             rc = sqlite3_step(st);
             if (rc != SQLITE_ROW) {
-                if (rc != SQLITE_DONE) message = QString::fromUtf8(sqlite3_errmsg(db_));
+                if (rc != SQLITE_DONE) message = reasonOf(db_);
                 more = false;
                 break;
             }
@@ -309,7 +364,7 @@ DbStatus SQLiteDatabase::commit() {
     if (sqlite3_get_autocommit(db_)) return DbStatus{};
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return DbStatus{};
-    return DbStatus{true, rc, QString::fromUtf8(sqlite3_errmsg(db_))};
+    return DbStatus{true, rc, reasonOf(db_)};
 }
 
 void SQLiteDatabase::rollback() {
@@ -353,7 +408,7 @@ bool SQLiteDatabase::backupInto(SQLiteDatabase& dest) {
     if (!db_ || !dest.db_) return false;
     sqlite3_backup* b = sqlite3_backup_init(dest.db_, "main", db_, "main");
     if (!b) {
-        setError(sqlite3_errcode(dest.db_), QString::fromUtf8(sqlite3_errmsg(dest.db_)), QString());
+        setError(sqlite3_errcode(dest.db_), reasonOf(dest.db_), QString());
         return false;
     }
     int rc = sqlite3_backup_step(b, -1);
@@ -411,7 +466,7 @@ DbStatus SQLiteDatabase::Statement::stepAndReset() {
     {
         DbLock lock(db_->db_);
         rc = sqlite3_step(st_);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) message = QString::fromUtf8(sqlite3_errmsg(db_->db_));
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) message = reasonOf(db_->db_);
         sqlite3_reset(st_);
     }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) return db_->setError(rc, message, sql_);

@@ -35,11 +35,14 @@ CommandOutcome showFailure(Session& session, const QString& reason) {
     return CommandOutcome::Failed;
 }
 
+QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 const QString scratchInfix = QStringLiteral(".saving-");
 constexpr qsizetype kRandomPart = 8;
 constexpr qsizetype kCheckPart = 8;
 const QString journalSuffix = QStringLiteral("-journal");
 const QString walSuffix = QStringLiteral("-wal");
+const QString sharedMemorySuffix = QStringLiteral("-shm");
 
 // The check part of a scratch copy's name: the start of a digest of the target's name and the
 // random part. A file of the user's does not carry it by chance, whatever it is called.
@@ -126,22 +129,46 @@ public:
     ScratchCopy& operator=(const ScratchCopy&) = delete;
 
     // Makes the copy's file for the target `target`, empty and locked; the reason when it cannot.
+    // The copy has the old target's permission bits from the start (the process's umask may only
+    // narrow them until they are set exactly), so the saved file is no more readable than the one
+    // it replaces; a new target gets what every new file of the program gets.
     QString make(const QFileInfo& target) {
+        struct stat old {};
+        const bool replaces = ::stat(QFile::encodeName(target.filePath()).constData(), &old) == 0;
+        const mode_t mode = replaces ? (old.st_mode & 0777) : 0666;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QString path = target.absoluteDir().filePath(ScratchCopyName(target.fileName()));
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0) {
                 if (errno == EEXIST) continue;
-                return QString::fromLocal8Bit(std::strerror(errno));
+                return systemWords(errno);
             }
-            // Another save's clean-up may have come between the making and the lock, and removed
-            // the file: then it is made anew under another name.
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNames(path, fd)) {
-                fd_ = fd;
-                path_ = path;
-                return QString();
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int error = errno;
+                if (error != EWOULDBLOCK) {
+                    // A file system that keeps no such locks: the copy could not be kept from
+                    // another save's clean-up, so none is written, and none is left behind.
+                    if (stillNames(path, fd)) QFile::remove(path);
+                    ::close(fd);
+                    return QStringLiteral("the copy beside ") + QDir::toNativeSeparators(target.filePath()) +
+                           QStringLiteral(" could not be locked (") + systemWords(error) + QLatin1Char(')');
+                }
+                ::close(fd);  // another save's clean-up holds it, and removes it
+                continue;
             }
-            ::close(fd);
+            if (!stillNames(path, fd)) {  // another save's clean-up removed it before the lock
+                ::close(fd);
+                continue;
+            }
+            if (replaces && ::fchmod(fd, mode) != 0) {
+                const int error = errno;
+                QFile::remove(path);
+                ::close(fd);
+                return systemWords(error);
+            }
+            fd_ = fd;
+            path_ = path;
+            return QString();
         }
         return QStringLiteral("no new file could be made beside it");
     }
@@ -166,23 +193,49 @@ private:
 // Whether the file begins as every SQLite database file does.
 bool isDatabaseFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (RegularFile::openForReading(file)) return false;
     return file.read(16) == QByteArrayView("SQLite format 3\0", 16);
+}
+
+// Whether SQLite would play the journal at `path` back into its database when it next opens it: a
+// journal that is there, not empty, and whose header is not zeros (what journal_mode=PERSIST
+// leaves after a transaction ended).
+bool isHotJournal(const QString& path) {
+    QFile journal(path);
+    if (RegularFile::openForReading(journal)) return false;
+    const QByteArray first = journal.read(1);
+    return !first.isEmpty() && first[0] != '\0';
+}
+
+// The files SQLite opens beside a database file, by name, when it opens the database: each must be
+// a regular file where there is one (a FIFO there would keep SQLite's open waiting for ever). The
+// reason for the first that is not; empty when all are or none is there.
+QString problemBeside(const QString& database) {
+    for (const QString& suffix : {journalSuffix, walSuffix, sharedMemorySuffix}) {
+        const QString beside = database + suffix;
+        // (A name too long for the file system names nothing that could be there.)
+        const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(beside);
+        if (problem && problem->kind != RegularFile::Problem::Kind::Missing && QFileInfo::exists(beside))
+            return problem->about(QDir::toNativeSeparators(beside));
+    }
+    return QString();
 }
 
 // A journal or write-ahead log beside the file a save replaces belongs to that file: a program
 // that wrote it was ended before it finished, or still has the file open. Left there, SQLite would
 // play it into the saved file the next time the name is opened (rolling back pages of the old
-// file into it, or bringing the old file's rows back). So the old file is opened once first, as
-// SQLite does it: a hot journal is rolled back, a log copied into the file, and both removed as
-// the file's journal mode is set to the usual one. Empty when nothing is left beside the target;
-// else why the save cannot go on.
+// file into it, or bringing the old file's rows back). A log, or the shared memory of one, of any
+// size means the file may be open in another program in write-ahead mode: that program would go
+// on writing its log beside the new file. So the old file is opened once first, as SQLite does
+// it: a hot journal is rolled back, a log copied into the file, and both removed as the file's
+// journal mode is set to the usual one (which SQLite refuses while another program has the file
+// open in write-ahead mode). Empty when nothing that SQLite would play back is left beside the
+// target; else why the save cannot go on.
 QString settleWhatIsLeftBeside(const QString& destination) {
-    const auto leftBeside = [&](const QString& suffix) {
-        const QFileInfo file(destination + suffix);
-        return file.exists() && file.size() > 0;
-    };
-    if (!leftBeside(journalSuffix) && !leftBeside(walSuffix)) return QString();
+    const auto logBeside = [&] { return QFileInfo::exists(destination + walSuffix); };
+    if (!logBeside() && !QFileInfo::exists(destination + sharedMemorySuffix) &&
+        !isHotJournal(destination + journalSuffix))
+        return QString();
     QString reason;
     if (!QFileInfo::exists(destination)) {
         reason = QStringLiteral("its database is not there");
@@ -198,12 +251,12 @@ QString settleWhatIsLeftBeside(const QString& destination) {
     }
     // Closed: a log is copied into the file and removed only when the last connection closes.
     const QString at = QDir::toNativeSeparators(destination);
-    if (leftBeside(walSuffix))
+    if (logBeside())
         return at + walSuffix +
                QStringLiteral(" beside it holds changes another program has not yet written into it, and they could "
                               "not be settled (%1). Close the file in the other program, then save again.")
                    .arg(reason.isEmpty() ? QStringLiteral("it is still open") : reason);
-    if (leftBeside(journalSuffix))
+    if (isHotJournal(destination + journalSuffix))
         return at + journalSuffix +
                QStringLiteral(" beside it holds changes of a database that could not be settled (%1). Move it away or "
                               "open the database it belongs to, then save again.")
@@ -252,7 +305,17 @@ bool commitPendingChanges(Session& session, SQLiteDatabase& working) {
 QString ScratchCopyName(const QString& targetFileName) {
     const QString random =
         QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), kRandomPart, 16, QLatin1Char('0'));
-    return targetFileName + scratchInfix + random + scratchCheck(targetFileName, random);
+    // The name begins with the target's name, cut short where the whole would be longer than a
+    // file system takes (with room for a journal's suffix), on a character's edge: any name the
+    // target can have, its copy can have too. The check is of what the name holds.
+    constexpr qsizetype kNameMax = 255;
+    const qsizetype room = kNameMax - scratchInfix.size() - kRandomPart - kCheckPart - journalSuffix.size();
+    QString prefix = targetFileName;
+    while (QFile::encodeName(prefix).size() > room) {
+        prefix.chop(1);
+        if (!prefix.isEmpty() && prefix.back().isHighSurrogate()) prefix.chop(1);
+    }
+    return prefix + scratchInfix + random + scratchCheck(prefix, random);
 }
 
 CommandOutcome SaveDatabase(Session& session) {
@@ -292,6 +355,7 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     const QFileInfo target(destination);
     if (target.exists() && !target.isFile())
         return showFailure(session, QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
+    if (const QString beside = problemBeside(destination); !beside.isEmpty()) return showFailure(session, beside);
     // The copy goes into a new file beside the target; the target is replaced only by a finished copy.
     removeLeftScratchCopies(target.absoluteDir(), *working);
     ScratchCopy scratch;
@@ -336,26 +400,47 @@ CommandOutcome OpenDatabaseFrom(Session& session, const QString& path) {
         host.messageBox(QStringLiteral("Not conencted: ") + problem->about(QDir::toNativeSeparators(path)));
         return CommandOutcome::Failed;
     }
-    // The working connection ends here: what is pending in a working file is committed first, as
-    // for a save; when it cannot be, nothing is loaded and it stays pending. (The database in
-    // memory goes with its tables whatever it holds.)
-    if (const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
-        working && !working->databaseFile().isEmpty() && working->isConnected()) {
-        const QString problem = ModuleFileProcess::CommitPendingChanges(*working, QStringLiteral("load the database again"));
-        if (!problem.isEmpty()) {
-            host.messageBox(QStringLiteral("Not conencted: ") + problem);
-            return CommandOutcome::Failed;
-        }
+    if (const QString beside = problemBeside(path); !beside.isEmpty()) {
+        host.messageBox(QStringLiteral("Not conencted: ") + beside);
+        return CommandOutcome::Failed;
     }
-    // Opened and probed on its own first; the working database is replaced only by a database.
-    auto opened = std::make_shared<SQLiteDatabase>();
-    opened->DatabaseName = QStringLiteral("Database");
-    opened->setDatabaseFile(path);
-    if (!opened->connect()) {
+    const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
+    const bool workingFile = working && !working->databaseFile().isEmpty() && working->isConnected();
+    // The working connection ends here: what is pending in a working file is committed, as for a
+    // save, but only once the chosen file has been opened and probed on its own, so that a Load
+    // Database that fails leaves the working database and its open transaction as they were.
+    // When the commit fails, nothing is loaded and the changes stay pending. (The database in
+    // memory goes with its tables whatever it holds.)
+    const auto commitPending = [&]() -> bool {
+        if (!workingFile) return true;
+        const QString problem = ModuleFileProcess::CommitPendingChanges(*working, QStringLiteral("load the database again"));
+        if (problem.isEmpty()) return true;
+        host.messageBox(QStringLiteral("Not conencted: ") + problem);
+        return false;
+    };
+    const auto openChosen = [&] {
+        auto db = std::make_shared<SQLiteDatabase>();
+        db->DatabaseName = QStringLiteral("Database");
+        db->setDatabaseFile(path);
+        db->connect();
+        return db;
+    };
+    const auto lockedOut = [](const SQLiteDatabase& db) {
+        const int code = db.errorCode() & 0xff;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    };
+    std::shared_ptr<SQLiteDatabase> opened = openChosen();
+    if (!opened->isConnected() && lockedOut(*opened) && workingFile && working->inTransaction() &&
+        working->holdsFile(path)) {
+        // The working file itself, locked by the working connection's own pending changes (a large
+        // change has been written into the file already): they are committed first, then it opens.
+        if (!commitPending()) return CommandOutcome::Failed;
+        opened = openChosen();
+    }
+    if (!opened->isConnected()) {
         // A database another program holds locked is one all the same: it is the lock that keeps
         // it from being read now.
-        const int code = opened->errorCode() & 0xff;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        if (lockedOut(*opened))
             host.messageBox(QStringLiteral("Not conencted: ") + QDir::toNativeSeparators(path) +
                             QStringLiteral(" is locked by another program (") + opened->errorMessage() +
                             QStringLiteral("): try again when it is done with it."));
@@ -363,6 +448,7 @@ CommandOutcome OpenDatabaseFrom(Session& session, const QString& path) {
             host.messageBox(QStringLiteral("Not conencted"));
         return CommandOutcome::Failed;
     }
+    if (!commitPending()) return CommandOutcome::Failed;
     session.MyDataBase = std::move(opened);
 
     FileActivity::add(host, path, QStringLiteral("DB Read"));

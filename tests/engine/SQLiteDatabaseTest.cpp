@@ -5,6 +5,9 @@
 #include <QFile>
 #include <sqlite3.h>
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -233,6 +236,82 @@ TEST_F(SQLiteDatabaseTest, HoldsFileTellsTheOpenFileFromAnotherFileOfItsName) {
     ASSERT_TRUE(db->connect());
     EXPECT_TRUE(db->fileIdentity().isEmpty());
     EXPECT_FALSE(db->holdsFile(path));
+}
+
+// Another program moves, replaces or deletes the file a connection has open: SQLite then refuses
+// every write ("attempt to write a readonly database"), and the message says what happened and
+// how to go on. What the connection holds can still be read.
+TEST_F(SQLiteDatabaseTest, AWriteIntoAFileAnotherProgramMovedAwaySaysWhatHappenedAndHowToGoOn) {
+    const QString path = tmp.filePath("work.sqlite");
+    const QString elsewhere = tmp.filePath("elsewhere.sqlite");
+    const QString theirs = tmp.filePath("theirs.sqlite");
+    const std::pair<const char*, std::function<int()>> cases[] = {
+        {"moved", [&] { return std::rename(QFile::encodeName(path).constData(), QFile::encodeName(elsewhere).constData()); }},
+        {"replaced",
+         [&] {
+             QFile::copy(path, theirs);
+             return std::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData());
+         }},
+        {"deleted", [&] { return ::unlink(QFile::encodeName(path).constData()); }},
+    };
+    for (const auto& [what, moveAway] : cases) {
+        SCOPED_TRACE(what);
+        for (const QString& file : {path, elsewhere}) QFile::remove(file);
+        {
+            SQLiteDatabase maker;
+            maker.setDatabaseFile(path);
+            ASSERT_TRUE(maker.createDatabaseFile());
+            ASSERT_TRUE(maker.execute("CREATE TABLE t (a varchar)").ok());
+            ASSERT_TRUE(maker.execute("INSERT INTO t VALUES ('kept')").ok());
+        }
+        SQLiteDatabase file;
+        file.setDatabaseFile(path);
+        ASSERT_TRUE(file.connect());
+        ASSERT_EQ(moveAway(), 0);
+
+        const DbStatus written = file.execute("INSERT INTO t VALUES ('new')");
+        EXPECT_FALSE(written.ok());
+        const QString says =
+            "the working database's file was moved, replaced or deleted by another program, so nothing more can be "
+            "written into it (attempt to write a readonly database): Save Database keeps what it holds, and Load "
+            "Database of the saved file goes on from there";
+        EXPECT_EQ(written.errorMessage, says);
+        EXPECT_EQ(file.errorMessage(), says);
+        const SelectOutcome read = file.selectOutcome("SELECT a FROM t");
+        ASSERT_TRUE(read.records) << read.errorMessage.toStdString();
+        EXPECT_EQ(read.records->value(0, 0), "kept");
+    }
+}
+
+// Every database file the program has open carries a shared lock (flock) for as long as it is
+// open, so that the clean-up of interrupted saves' copies, which takes an exclusive lock before it
+// removes anything, leaves it alone; when the connection closes the lock goes with it.
+TEST_F(SQLiteDatabaseTest, AnOpenDatabaseFileCarriesASharedLockUntilItCloses) {
+    const QString path = tmp.filePath("work.sqlite");
+    const auto exclusiveLockTaken = [&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return taken;
+    };
+    {
+        SQLiteDatabase maker;
+        maker.setDatabaseFile(path);
+        ASSERT_TRUE(maker.createDatabaseFile());
+        ASSERT_TRUE(maker.execute("CREATE TABLE t (a varchar)").ok());
+        EXPECT_FALSE(exclusiveLockTaken());
+    }
+    EXPECT_TRUE(exclusiveLockTaken());
+    {
+        SQLiteDatabase file;
+        file.setDatabaseFile(path);
+        ASSERT_TRUE(file.connect());
+        EXPECT_FALSE(exclusiveLockTaken());
+        ASSERT_TRUE(file.execute("INSERT INTO t VALUES ('x')").ok());
+        EXPECT_FALSE(exclusiveLockTaken());
+    }
+    EXPECT_TRUE(exclusiveLockTaken());
 }
 
 TEST_F(SQLiteDatabaseTest, PreparedInsertBindsTextExactly) {

@@ -2,6 +2,7 @@
 
 #include "engine/FileDialogs.h"
 #include "engine/LoadQueue.h"
+#include "engine/TableStatements.h"
 
 #include "EditorTestSupport.h"
 #include "support/DeferredForeignKey.h"
@@ -12,6 +13,8 @@
 #include <sqlite3.h>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -969,6 +972,277 @@ TEST_F(DatabaseFilesTest, LoadDatabaseCommitsWhatIsPendingInTheWorkingFileFirst)
                           "then load the database again."});
     EXPECT_EQ(session.MyDataBase, working);
     EXPECT_TRUE(working->inTransaction());
+}
+
+// Makes `path` a database in write-ahead mode with a table "old" of one row, closed (its log
+// copied in and removed).
+::testing::AssertionResult makeWalDatabase(const QString& path) {
+    OtherConnection maker(path);
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "CREATE TABLE old (v)", "INSERT INTO old VALUES ('theirs')"})
+        if (auto done = maker.run(sql); !done) return done;
+    return ::testing::AssertionSuccess();
+}
+
+// Another program has the target open in write-ahead mode and idle: its log is empty (it has only
+// read, or has just copied the log into the file) and its shared memory is there. Were the file
+// replaced under it, its next change would go into a log SQLite plays into the new file. The save
+// is refused and changes nothing; that program's change then lands in its own file, which stays
+// whole, and once it has quit the save goes through.
+TEST_F(DatabaseFilesTest, ASaveOntoAFileAnotherProgramHasOpenInWalModeIsRefusedWhateverItsLogHolds) {
+    const QString target = QDir(project).filePath("T.sqlite");
+    for (const char* idle : {"read", "checkpointed"}) {
+        SCOPED_TRACE(idle);
+        for (const QString& end : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(target + end);
+        ASSERT_TRUE(makeWalDatabase(target));
+        {
+            OtherConnection holder(target);
+            if (std::string(idle) == "read") {
+                ASSERT_TRUE(holder.run("SELECT count(*) FROM old"));
+            } else {
+                ASSERT_TRUE(holder.run("INSERT INTO old VALUES ('more')"));
+                ASSERT_TRUE(holder.run("PRAGMA wal_checkpoint(TRUNCATE)"));
+            }
+            ASSERT_TRUE(QFileInfo::exists(target + "-shm"));
+            ASSERT_EQ(QFileInfo(target + "-wal").size(), 0);
+            const QByteArray file = readBytes(target);
+            host.messages.clear();
+
+            EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+            EXPECT_EQ(host.messages,
+                      QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) +
+                                  "-wal beside it holds changes another program has not yet written into it, and "
+                                  "they could not be settled (database is locked). Close the file in the other "
+                                  "program, then save again."});
+            EXPECT_EQ(readBytes(target), file);
+            EXPECT_EQ(QFileInfo(target + "-wal").size(), 0);
+            for (const QString& name : filesInProject()) EXPECT_FALSE(name.contains(".saving-")) << name.toStdString();
+            ASSERT_TRUE(holder.run("INSERT INTO old VALUES ('after')"));
+        }  // that program quits
+        EXPECT_EQ(rowsInFile(target, "old").back(), QStringList{"after"});
+        host.messages.clear();
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+        EXPECT_EQ(host.messages, QStringList{"Save completed"});
+        EXPECT_EQ(tablesInFile(target), (QStringList{"orders", "customers", "my \"odd\" table"}));
+        EXPECT_EQ(rowsInFile(target, "customers").size(), 3u);
+    }
+}
+
+// A journal SQLite would not play back (journal_mode=PERSIST leaves one with a header of zeros,
+// TRUNCATE an empty one) is nothing to settle: the save goes on, and the file opens as saved.
+TEST_F(DatabaseFilesTest, AJournalSQLiteWouldNotPlayBackDoesNotStopASave) {
+    const QString target = QDir(project).filePath("T.sqlite");
+    for (const char* mode : {"PRAGMA journal_mode=PERSIST", "PRAGMA journal_mode=TRUNCATE"}) {
+        SCOPED_TRACE(mode);
+        for (const QString& end : {QString(), QStringLiteral("-journal")}) QFile::remove(target + end);
+        {
+            OtherConnection user(target);
+            for (const char* sql : {mode, "CREATE TABLE old (v)", "INSERT INTO old VALUES ('x')"}) ASSERT_TRUE(user.run(sql));
+        }
+        ASSERT_TRUE(QFileInfo::exists(target + "-journal"));
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+        EXPECT_EQ(host.messages, QStringList{"Save completed"});
+        EXPECT_EQ(tablesInFile(target), (QStringList{"orders", "customers", "my \"odd\" table"}));
+        for (const TableDef& t : tables) EXPECT_EQ(rowsInFile(target, t.name), t.rows) << t.name.toStdString();
+    }
+}
+
+// SQLite opens the files beside a database by their names (a journal to look for a hot one, a log
+// and its shared memory in write-ahead mode). One that is no regular file is refused before SQLite
+// looks at it, by Load Database and Save Database alike: the window never waits on a FIFO there,
+// and nothing is saved next to what SQLite could not use.
+TEST_F(DatabaseFilesTest, WhatIsNoRegularFileBesideADatabaseIsRefusedBeforeSQLiteOpensIt) {
+    const QString target = QDir(project).filePath("T.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    const QByteArray saved = readBytes(target);
+    const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
+    for (const QString suffix : {"-journal", "-wal", "-shm"}) {
+        for (const bool fifo : {true, false}) {
+            const QString beside = target + suffix;
+            SCOPED_TRACE((beside + (fifo ? " FIFO" : " folder")).toStdString());
+            std::optional<Fifo> pipe;
+            if (fifo) {
+                pipe.emplace(beside);
+                ASSERT_TRUE(pipe->made());
+            } else {
+                ASSERT_TRUE(QDir().mkpath(beside));
+            }
+            const QString says = QDir::toNativeSeparators(beside) +
+                                 (fifo ? QString(" is not a regular file (a FIFO)") : QString(" is a folder"));
+            host.messages.clear();
+
+            EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, target), CommandOutcome::Failed);
+            EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+            EXPECT_EQ(host.messages, (QStringList{"Not conencted: " + says, "Database was not saved: " + says}));
+            EXPECT_EQ(session.MyDataBase, working);
+            EXPECT_EQ(readBytes(target), saved);
+            EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+            pipe.reset();
+            QFile::remove(beside);
+            QDir().rmdir(beside);
+        }
+    }
+}
+
+// A saved file is no more readable than the file it replaces: it keeps that file's permission bits,
+// and so does the scratch copy from the moment SQLite opens it to write the database into it. A
+// new file gets what the user's umask gives every new file.
+TEST_F(DatabaseFilesTest, ASavedFileKeepsThePermissionsOfTheFileItReplaces) {
+    // Records the permission bits of each scratch copy SQLite opens, through its file layer's hook.
+    static std::vector<mode_t> copyModes;
+    static sqlite3_syscall_ptr before = nullptr;
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    before = vfs->xGetSystemCall(vfs, "open");
+    ASSERT_NE(before, nullptr);
+    const auto seeing = [](const char* path, int flags, int mode) -> int {
+        const int fd = reinterpret_cast<int (*)(const char*, int, int)>(before)(path, flags, mode);
+        struct stat status {};
+        if (fd >= 0 && std::strstr(path, ".saving-") && ::fstat(fd, &status) == 0)
+            copyModes.push_back(status.st_mode & 0777);
+        return fd;
+    };
+    ASSERT_EQ(vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(+seeing)), SQLITE_OK);
+    const mode_t umaskBefore = ::umask(022);
+
+    const QString target = QDir(project).filePath("T.sqlite");
+    struct Case {
+        int old;  // -1: no file there yet
+        mode_t umask;
+        mode_t saved;
+    };
+    for (const Case c : {Case{0600, 022, 0600}, Case{0640, 022, 0640}, Case{0666, 022, 0666}, Case{0604, 077, 0604},
+                         Case{-1, 027, 0640}, Case{-1, 022, 0644}}) {
+        SCOPED_TRACE(testing::Message() << std::oct << "old " << c.old << " umask " << c.umask);
+        QFile::remove(target);
+        if (c.old >= 0) {
+            ASSERT_FALSE(writeFile("Ostrel Projects/Sales/T.sqlite", "old").isEmpty());
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.old), 0);
+        }
+        ::umask(c.umask);
+        copyModes.clear();
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, c.saved);
+        EXPECT_EQ(copyModes, std::vector<mode_t>{c.saved});
+    }
+    ::umask(umaskBefore);
+    vfs->xSetSystemCall(vfs, "open", before);
+}
+
+// Any name the file system takes for a database can be saved, however long: the scratch copy's
+// name is made to fit, and a copy of that kind an interrupted save left is removed by the next.
+TEST_F(DatabaseFilesTest, ANameAsLongAsTheFileSystemTakesCanBeSaved) {
+    for (const int characters : {78, 80, 82}) {  // 3 bytes each, and ".sqlite": 241, 247, 253 bytes
+        const QString name = QString(characters, QChar(0x6570)) + ".sqlite";
+        SCOPED_TRACE(name.toUtf8().size());
+        const QString target = QDir(project).filePath(name);
+        const QString left = DatabaseFiles::ScratchCopyName(name);
+        EXPECT_LE(QFile::encodeName(left + "-journal").size(), 255);
+        ASSERT_FALSE(writeFile("Ostrel Projects/Sales/" + left, QByteArray(4096, '\0')).isEmpty());
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+        EXPECT_EQ(host.messages, QStringList{"Save completed"});
+        EXPECT_EQ(tablesInFile(target), (QStringList{"orders", "customers", "my \"odd\" table"}));
+        EXPECT_EQ(filesInProject(), QStringList{name});
+        QFile::remove(target);
+    }
+}
+
+// A Load Database that fails (a file that is no database, one another program holds locked)
+// leaves the working file's pending changes pending: the user's transaction is still theirs to
+// end, and a ROLLBACK still brings the rows back.
+TEST_F(DatabaseFilesTest, ALoadDatabaseThatFailsLeavesThePendingChangesAsTheyWere) {
+    const QString work = QDir(project).filePath("Work.sqlite");
+    const QString locked = QDir(project).filePath("Locked.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, locked), CommandOutcome::Done);
+    const QString notes = writeFile("Ostrel Projects/Sales/notes.sqlite", "my notes, not a database");
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
+    OtherConnection holder(locked);
+    ASSERT_TRUE(holder.run("BEGIN EXCLUSIVE"));
+    for (const auto& [chosen, says] :
+         {std::pair{notes, QString("Not conencted")},
+          std::pair{locked, "Not conencted: " + QDir::toNativeSeparators(locked) +
+                                " is locked by another program (database is locked): try again when it is done "
+                                "with it."}}) {
+        SCOPED_TRACE(chosen.toStdString());
+        ASSERT_TRUE(working->execute("BEGIN").ok());
+        ASSERT_TRUE(working->execute("DELETE FROM customers").ok());
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, chosen), CommandOutcome::Failed);
+        EXPECT_EQ(host.messages, QStringList{says});
+        EXPECT_EQ(session.MyDataBase, working);
+        EXPECT_TRUE(working->inTransaction());
+        EXPECT_EQ(rowsInFile(work, "customers").size(), 3u);
+        EXPECT_TRUE(working->execute("ROLLBACK").ok());
+        auto rs = working->select("SELECT count(*) FROM customers");
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->value(0, 0), "3");
+    }
+}
+
+// The working file loaded again while a change so large that part of it is in the file already is
+// pending (the working connection holds the file locked for it): the change is committed, and the
+// file loads, as for any pending change.
+TEST_F(DatabaseFilesTest, LoadDatabaseOfTheWorkingFileWithALargeChangePendingCommitsItAndLoads) {
+    const QString work = QDir(project).filePath("Work.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    SQLiteDatabase& db = *session.MyDataBase;
+    ASSERT_TRUE(db.execute("PRAGMA cache_size=5").ok());
+    ASSERT_TRUE(db.execute("BEGIN").ok());
+    ASSERT_TRUE(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                           "INSERT INTO customers SELECT printf('new customer %05d with a long name', i) FROM n")
+                    .ok());
+    host.messages.clear();
+
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Connected"});
+    EXPECT_EQ(rowsInFile(work, "customers").size(), 5003u);
+}
+
+// Another copy of the program works in a scratch copy an interrupted save left (it loaded it to get
+// its rows back). A save of this copy into that folder leaves that file alone: it is open in the
+// other copy, which holds a lock on it while it is.
+TEST_F(DatabaseFilesTest, AScratchCopyAnotherCopyOfTheProgramWorksInIsNeverRemoved) {
+    const QString copy = QDir(project).filePath(DatabaseFiles::ScratchCopyName("T.sqlite"));
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, copy), CommandOutcome::Done);
+    ScriptHost otherHost;
+    Session other(&otherHost);
+    ModuleFileProcess::ReadSQLReservedWords(other);
+    other.project = session.project;
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(other, copy), CommandOutcome::Done);
+    host.messages.clear();
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, QDir(project).filePath("T.sqlite")), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    const DbStatus written = other.MyDataBase->execute("INSERT INTO customers VALUES ('Dee')");
+    EXPECT_TRUE(written.ok()) << written.errorMessage.toStdString();
+    EXPECT_EQ(rowsInFile(copy, "customers").size(), 4u);
+}
+
+// The working file moved away by another program: every command that writes says so, and how to
+// go on; here Close Project's drops.
+TEST_F(DatabaseFilesTest, DropsIntoAWorkingFileAnotherProgramMovedAwaySayWhatHappened) {
+    const QString work = QDir(project).filePath("Work.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    ASSERT_TRUE(QFile::rename(work, QDir(project).filePath("Moved.sqlite")));
+    host.messages.clear();
+
+    ModuleFileProcess::SqlTableDropAll(session);
+    const QString says = " was kept: the working database's file was moved, replaced or deleted by another program, "
+                         "so nothing more can be written into it (attempt to write a readonly database): Save "
+                         "Database keeps what it holds, and Load Database of the saved file goes on from there";
+    EXPECT_EQ(host.messages, (QStringList{"Table orders" + says, "Table customers" + says, "Table my \"odd\" table" + says}))
+        << host.messages.join(" | ").toStdString();
 }
 
 // A file another program holds locked cannot be read now: Load Database says so, not that it is

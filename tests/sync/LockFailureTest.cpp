@@ -1,0 +1,75 @@
+// A file system that keeps no file locks (a network mount without a lock service). Run with
+// tests/preload/FailLock.c preloaded (CTest does that): while a test's FailingLocks lives, every
+// flock() of a file in its folder fails with ENOLCK.
+#include "workbench/DatabaseFiles.h"
+
+#include "gui/EditorTestSupport.h"
+#include "support/EngineTest.h"
+#include "support/QtPrinters.h"
+
+#include <sys/file.h>
+
+using namespace editortest;
+
+namespace {
+
+class FailingLocks {
+public:
+    explicit FailingLocks(const QString& folder) {
+        const QString canonical = QDir(folder).canonicalPath();  // the form /proc/self/fd shows
+        EXPECT_FALSE(canonical.isEmpty()) << folder.toStdString();
+        qputenv(kVariable, canonical.toLocal8Bit());
+    }
+    ~FailingLocks() { qunsetenv(kVariable); }
+    FailingLocks(const FailingLocks&) = delete;
+    FailingLocks& operator=(const FailingLocks&) = delete;
+
+private:
+    static constexpr const char* kVariable = "OSTREL_FAIL_FLOCK_UNDER";
+};
+
+class LockFailureTest : public EngineTest {};
+
+// The preload is in place: a lock of a file in the folder fails, one elsewhere is taken.
+TEST_F(LockFailureTest, LocksFailInTheNamedFolderOnly) {
+    const QString inside = writeFile("nolocks/x", "x");
+    const QString outside = writeFile("x", "x");
+    const FailingLocks failing(tmp.filePath("nolocks"));
+    for (const auto& [path, fails] : {std::pair{inside, true}, std::pair{outside, false}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        errno = 0;
+        EXPECT_EQ(::flock(file.handle(), LOCK_EX | LOCK_NB) != 0, fails) << path.toStdString();
+        if (fails) {
+            EXPECT_EQ(errno, ENOLCK);
+        }
+    }
+}
+
+// Where no lock can be taken, a save cannot keep its scratch copy from another save's clean-up: it
+// is refused with the system's reason at the first such copy, and leaves nothing behind, the old
+// file as it was. Where locks work again, the save goes through.
+TEST_F(LockFailureTest, ASaveWhereFilesCannotBeLockedIsRefusedAndLeavesNothingBehind) {
+    ModuleFileProcess::ReadSQLReservedWords(session);
+    session.project.ProjectFolderParent = tmp.filePath("Ostrel Projects");
+    const QString project = openProjectFolder(tmp.filePath("Ostrel Projects/Sales"));
+    makeWorkingDatabase(session, {{"orders", {"id"}, {{"1"}, {"2"}}}});
+    const QString target = QDir(project).filePath("MyDatabase.sqlite");
+    ASSERT_FALSE(writeFile("Ostrel Projects/Sales/MyDatabase.sqlite", "the old file").isEmpty());
+    {
+        const FailingLocks failing(project);
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        EXPECT_EQ(host.messages, QStringList{"Database was not saved: the copy beside " +
+                                             QDir::toNativeSeparators(target) +
+                                             " could not be locked (No locks available)"});
+        EXPECT_EQ(QDir(project).entryList(QDir::Files | QDir::Hidden), QStringList{"MyDatabase.sqlite"});
+        EXPECT_EQ(readBytes(target), "the old file");
+        EXPECT_TRUE(host.activity.empty());
+    }
+    host.messages.clear();
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(QDir(project).entryList(QDir::Files | QDir::Hidden), QStringList{"MyDatabase.sqlite"});
+}
+
+}  // namespace
