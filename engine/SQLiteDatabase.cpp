@@ -79,13 +79,19 @@ void holdLocksOnOpenFiles() {
 // own words do not say what happened.
 QString reasonOf(sqlite3* db) {
     const QString words = QString::fromUtf8(sqlite3_errmsg(db));
-    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
-        return QStringLiteral("the working database's file was moved, replaced or deleted by another program, so "
-                              "nothing more can be written into it (") +
-               words +
-               QStringLiteral("): Save Database keeps what it holds, and Load Database of the saved file goes on "
-                              "from there");
-    return words;
+    switch (sqlite3_extended_errcode(db)) {
+        case SQLITE_READONLY_DBMOVED:
+            return QStringLiteral("the working database's file was moved, replaced or deleted by another program, "
+                                  "so nothing more can be written into it (") +
+                   words +
+                   QStringLiteral("): Save Database keeps what it holds, and Load Database of the saved file goes on "
+                                  "from there");
+        case SQLITE_READONLY_ROLLBACK:
+            return QStringLiteral("a journal beside it holds changes that must be rolled back before it can be read, "
+                                  "and the file cannot be written (") +
+                   words + QLatin1Char(')');
+        default: return words;
+    }
 }
 
 const QString kOneStatement = QStringLiteral("only one SQL statement may be run at a time");
@@ -127,11 +133,9 @@ bool SQLiteDatabase::open(int flags, bool probe) {
                  nullptr);
     if (probe) {
         // A file that is not a SQLite database opens fine; the first read finds out.
-        char* err = nullptr;
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            setError(rc, QString::fromUtf8(err ? err : sqlite3_errstr(rc)), QString());
-            sqlite3_free(err);
+            setError(rc, reasonOf(db), QString());
             sqlite3_close_v2(db);
             return false;
         }

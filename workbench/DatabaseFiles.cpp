@@ -140,8 +140,14 @@ public:
             const QString path = target.absoluteDir().filePath(ScratchCopyName(target.fileName()));
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0) {
-                if (errno == EEXIST) continue;
-                return systemWords(errno);
+                const int error = errno;
+                if (error == EEXIST) continue;
+                const QString folder = QDir::toNativeSeparators(target.absolutePath());
+                if (error == EROFS)
+                    return QStringLiteral("the folder ") + folder +
+                           QStringLiteral(" is on a read-only file system, where no file can be made");
+                return QStringLiteral("no file could be made in the folder ") + folder + QStringLiteral(" (") +
+                       systemWords(error) + QLatin1Char(')');
             }
             if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
                 const int error = errno;
@@ -236,13 +242,13 @@ QString settleWhatIsLeftBeside(const QString& destination) {
     if (!logBeside() && !QFileInfo::exists(destination + sharedMemorySuffix) &&
         !isHotJournal(destination + journalSuffix))
         return QString();
+    // No database of that name (none, or another kind of file in its place): nothing can settle
+    // what is left, and opening a file that is no database would play the journal into it.
+    QString noDatabase;
+    if (!QFileInfo::exists(destination)) noDatabase = QStringLiteral("there is no file of that name");
+    else if (!isDatabaseFile(destination)) noDatabase = QStringLiteral("the file of that name is no database");
     QString reason;
-    if (!QFileInfo::exists(destination)) {
-        reason = QStringLiteral("its database is not there");
-    } else if (!isDatabaseFile(destination)) {
-        // Opening it would play the journal into a file that is no database (any more).
-        reason = QStringLiteral("the file of that name is no database");
-    } else {
+    if (noDatabase.isEmpty()) {
         SQLiteDatabase old;
         old.setDatabaseFile(destination);
         if (!old.connect()) reason = old.errorMessage();
@@ -250,18 +256,21 @@ QString settleWhatIsLeftBeside(const QString& destination) {
             reason = settled.errorMessage;
     }
     // Closed: a log is copied into the file and removed only when the last connection closes.
-    const QString at = QDir::toNativeSeparators(destination);
-    if (logBeside())
-        return at + walSuffix +
-               QStringLiteral(" beside it holds changes another program has not yet written into it, and they could "
-                              "not be settled (%1). Close the file in the other program, then save again.")
-                   .arg(reason.isEmpty() ? QStringLiteral("it is still open") : reason);
-    if (isHotJournal(destination + journalSuffix))
-        return at + journalSuffix +
-               QStringLiteral(" beside it holds changes of a database that could not be settled (%1). Move it away or "
-                              "open the database it belongs to, then save again.")
-                   .arg(reason.isEmpty() ? QStringLiteral("it is still in use") : reason);
-    return QString();
+    const QString left = logBeside() ? walSuffix
+                         : isHotJournal(destination + journalSuffix) ? journalSuffix
+                                                                      : QString();
+    if (left.isEmpty()) return QString();
+    const QString at = QDir::toNativeSeparators(destination) + left;
+    if (!noDatabase.isEmpty())
+        return at + QStringLiteral(" beside it is left from a database that is no longer there (") + noDatabase +
+               QStringLiteral("), and SQLite would play it into the saved file: move it away, then save again.");
+    if (left == walSuffix)
+        return at + QStringLiteral(" beside it holds changes another program has not yet written into it, and they "
+                                   "could not be settled (%1). Close the file in the other program, then save again.")
+                        .arg(reason.isEmpty() ? QStringLiteral("it is still open") : reason);
+    return at + QStringLiteral(" beside it holds changes of a database that could not be settled (%1). Move it away or "
+                               "open the database it belongs to, then save again.")
+                    .arg(reason.isEmpty() ? QStringLiteral("it is still in use") : reason);
 }
 
 // Where a save into `path` writes: the file itself, or, when it is a symbolic link, the file the
@@ -352,9 +361,12 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     if (destination.isEmpty())
         return showFailure(session, QDir::toNativeSeparators(path) +
                                         QStringLiteral(" is a link in a loop of symbolic links"));
+    // Only a regular file is replaced: a folder, a FIFO or a device in its place is refused.
+    if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(destination);
+        problem && (problem->kind == RegularFile::Problem::Kind::Folder ||
+                    problem->kind == RegularFile::Problem::Kind::NotRegular))
+        return showFailure(session, problem->about(QDir::toNativeSeparators(path)));
     const QFileInfo target(destination);
-    if (target.exists() && !target.isFile())
-        return showFailure(session, QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
     if (const QString beside = problemBeside(destination); !beside.isEmpty()) return showFailure(session, beside);
     // The copy goes into a new file beside the target; the target is replaced only by a finished copy.
     removeLeftScratchCopies(target.absoluteDir(), *working);
@@ -440,12 +452,16 @@ CommandOutcome OpenDatabaseFrom(Session& session, const QString& path) {
     if (!opened->isConnected()) {
         // A database another program holds locked is one all the same: it is the lock that keeps
         // it from being read now.
+        // A file that is no database is only "Not conencted"; any other failure says why.
+        const QString at = QDir::toNativeSeparators(path);
         if (lockedOut(*opened))
-            host.messageBox(QStringLiteral("Not conencted: ") + QDir::toNativeSeparators(path) +
-                            QStringLiteral(" is locked by another program (") + opened->errorMessage() +
-                            QStringLiteral("): try again when it is done with it."));
-        else
+            host.messageBox(QStringLiteral("Not conencted: ") + at + QStringLiteral(" is locked by another program (") +
+                            opened->errorMessage() + QStringLiteral("): try again when it is done with it."));
+        else if ((opened->errorCode() & 0xff) == SQLITE_NOTADB)
             host.messageBox(QStringLiteral("Not conencted"));
+        else
+            host.messageBox(QStringLiteral("Not conencted: ") + at + QStringLiteral(" could not be opened (") +
+                            opened->errorMessage() + QLatin1Char(')'));
         return CommandOutcome::Failed;
     }
     if (!commitPending()) return CommandOutcome::Failed;

@@ -9,6 +9,7 @@
 #include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
+#include "support/ReadOnlyMount.h"
 
 #include <sqlite3.h>
 #include <array>
@@ -334,14 +335,30 @@ TEST_F(DatabaseFilesTest, SaveDatabaseAsksForNoFileWhenThePendingChangesCannotBe
     EXPECT_FALSE(QFileInfo::exists(host.saveFileAnswer));
 }
 
-TEST_F(DatabaseFilesTest, SaveToAFolderFails) {
-    const QString folder = QDir(project).filePath("Folder.sqlite");
-    QDir().mkpath(folder);
-    DatabaseFiles::SaveDatabaseTo(session, folder);
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].startsWith("Database was not saved"));
-    EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_TRUE(host.activity.empty());
+// Only a regular file is replaced by a save: a folder or a FIFO of that name is refused with what it
+// is, and stays.
+TEST_F(DatabaseFilesTest, ASaveOntoWhatIsNoRegularFileIsRefusedAndLeavesIt) {
+    for (const bool fifo : {false, true}) {
+        const QString path = QDir(project).filePath(fifo ? "Pipe.sqlite" : "Folder.sqlite");
+        SCOPED_TRACE(path.toStdString());
+        std::optional<Fifo> pipe;
+        if (fifo) {
+            pipe.emplace(path);
+            ASSERT_TRUE(pipe->made());
+        } else {
+            ASSERT_TRUE(QDir().mkpath(path));
+        }
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, path), CommandOutcome::Failed);
+        EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + QDir::toNativeSeparators(path) +
+                                             (fifo ? " is not a regular file (a FIFO)" : " is a folder")});
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_TRUE(fifo ? S_ISFIFO(status.st_mode) : S_ISDIR(status.st_mode));
+        EXPECT_TRUE(host.activity.empty());
+        for (const QString& name : filesInProject()) EXPECT_FALSE(name.contains(".saving-")) << name.toStdString();
+    }
 }
 
 TEST_F(DatabaseFilesTest, LoadingAFileThatIsNoDatabaseKeepsTheTables) {
@@ -862,34 +879,38 @@ TEST_F(DatabaseFilesTest, ASaveOntoAFileAnotherProgramHoldsInWalModeIsRefusedAnd
     EXPECT_EQ(tablesInFile(target), (QStringList{"orders", "customers", "my \"odd\" table"}));
 }
 
-// A journal that belongs to no database SQLite can open (its database gone, or something else in
-// its place) would still be played into the saved file: the save is refused and leaves it.
+// A journal or log that belongs to no database SQLite can open (its database gone, or something
+// else in its place) would still be played into the saved file: the save is refused and leaves it,
+// saying that no database is there and that the way on is to move the file away.
 TEST_F(DatabaseFilesTest, ASaveBesideAJournalWithoutItsDatabaseIsRefusedAndChangesNothing) {
     const QString target = QDir(project).filePath("MyDatabase.sqlite");
-    ASSERT_TRUE(leaveAnUnfinishedWriter(project, target, LeftBeside::HotJournal));
-    const QByteArray journal = readBytes(target + "-journal");
-    for (const QByteArray& inPlace : {QByteArray(), QByteArray("my notes, not a database")}) {
-        SCOPED_TRACE(inPlace.isEmpty() ? "database gone" : "notes in its place");
-        QFile::remove(target);
-        if (!inPlace.isEmpty()) {
-            ASSERT_FALSE(writeFile("Ostrel Projects/Sales/MyDatabase.sqlite", inPlace).isEmpty());
-        }
-        host.messages.clear();
+    for (const LeftBeside left : {LeftBeside::HotJournal, LeftBeside::WalFrames}) {
+        const QString suffix = left == LeftBeside::HotJournal ? "-journal" : "-wal";
+        ASSERT_TRUE(leaveAnUnfinishedWriter(project, target, left));
+        const QByteArray journal = readBytes(target + suffix);
+        for (const QByteArray& inPlace : {QByteArray(), QByteArray("my notes, not a database")}) {
+            SCOPED_TRACE((suffix + (inPlace.isEmpty() ? " database gone" : " notes in its place")).toStdString());
+            QFile::remove(target);
+            if (!inPlace.isEmpty()) {
+                ASSERT_FALSE(writeFile("Ostrel Projects/Sales/MyDatabase.sqlite", inPlace).isEmpty());
+            }
+            host.messages.clear();
 
-        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-        ASSERT_EQ(host.messages.size(), 1);
-        EXPECT_TRUE(host.messages[0].startsWith("Database was not saved: " + QDir::toNativeSeparators(target) +
-                                                "-journal beside it holds changes of a database that could not be "
-                                                "settled ("))
-            << host.messages[0].toStdString();
-        EXPECT_TRUE(host.messages[0].endsWith("). Move it away or open the database it belongs to, then save again."))
-            << host.messages[0].toStdString();
-        EXPECT_EQ(readBytes(target + "-journal"), journal);
-        EXPECT_EQ(QFileInfo::exists(target), !inPlace.isEmpty());
-        if (!inPlace.isEmpty()) {
-            EXPECT_EQ(readBytes(target), inPlace);
+            EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+            EXPECT_EQ(host.messages,
+                      QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) + suffix +
+                                  " beside it is left from a database that is no longer there (" +
+                                  (inPlace.isEmpty() ? "there is no file of that name"
+                                                     : "the file of that name is no database") +
+                                  "), and SQLite would play it into the saved file: move it away, then save again."});
+            EXPECT_EQ(readBytes(target + suffix), journal);
+            EXPECT_EQ(QFileInfo::exists(target), !inPlace.isEmpty());
+            if (!inPlace.isEmpty()) {
+                EXPECT_EQ(readBytes(target), inPlace);
+            }
+            for (const QString& name : filesInProject()) EXPECT_FALSE(name.contains(".saving-")) << name.toStdString();
         }
-        for (const QString& name : filesInProject()) EXPECT_FALSE(name.contains(".saving-")) << name.toStdString();
+        QFile::remove(target + suffix);
     }
 }
 
@@ -1243,6 +1264,67 @@ TEST_F(DatabaseFilesTest, DropsIntoAWorkingFileAnotherProgramMovedAwaySayWhatHap
                          "Database keeps what it holds, and Load Database of the saved file goes on from there";
     EXPECT_EQ(host.messages, (QStringList{"Table orders" + says, "Table customers" + says, "Table my \"odd\" table" + says}))
         << host.messages.join(" | ").toStdString();
+}
+
+// On a disk mounted read-only, Save Database names the folder and says the file system is the
+// cause; Load Database of a database whose hot journal cannot be rolled back there says why it
+// cannot be opened. Neither changes anything.
+TEST_F(DatabaseFilesTest, OnAReadOnlyFileSystemSaveAndLoadSayWhyAndChangeNothing) {
+    const QString disk = tmp.filePath("disk");
+    ReadOnlyMount mount(disk);
+    if (!mount.made()) GTEST_SKIP() << "no right to mount a file system here";
+    const QString target = QDir(disk).filePath("T.sqlite");
+    const QString hot = QDir(disk).filePath("Hot.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    ASSERT_TRUE(leaveAnUnfinishedWriter(disk, hot, LeftBeside::HotJournal));
+    ASSERT_TRUE(mount.makeReadOnly());
+    const QByteArray saved = readBytes(target);
+    const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
+    host.messages.clear();
+    host.activity.clear();
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, hot), CommandOutcome::Failed);
+    EXPECT_EQ(host.messages,
+              (QStringList{"Database was not saved: the folder " + QDir::toNativeSeparators(disk) +
+                               " is on a read-only file system, where no file can be made",
+                           "Not conencted: " + QDir::toNativeSeparators(hot) +
+                               " could not be opened (a journal beside it holds changes that must be rolled back "
+                               "before it can be read, and the file cannot be written (attempt to write a readonly "
+                               "database))"}));
+    EXPECT_EQ(readBytes(target), saved);
+    EXPECT_EQ(session.MyDataBase, working);
+    EXPECT_TRUE(host.activity.empty());
+}
+
+// A file another program puts in the place of the chosen one while SQLite opens it: which of the
+// two was opened is not known, so nothing is loaded, and the message says why.
+TEST_F(DatabaseFilesTest, LoadDatabaseOfAFileReplacedWhileItOpensSaysWhy) {
+    const QString path = QDir(project).filePath("Work.sqlite");
+    const QString theirs = QDir(project).filePath("Theirs.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, path), CommandOutcome::Done);
+    ASSERT_TRUE(QFile::copy(path, theirs));
+    // When SQLite opens the chosen file, another program renames its own file onto the name.
+    static QByteArray chosen, replacement;
+    static sqlite3_syscall_ptr before = nullptr;
+    chosen = QFile::encodeName(path);
+    replacement = QFile::encodeName(theirs);
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    before = vfs->xGetSystemCall(vfs, "open");
+    const auto replacing = [](const char* file, int flags, int mode) -> int {
+        const int fd = reinterpret_cast<int (*)(const char*, int, int)>(before)(file, flags, mode);
+        if (fd >= 0 && chosen == file) std::rename(replacement.constData(), chosen.constData());
+        return fd;
+    };
+    ASSERT_EQ(vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(+replacing)), SQLITE_OK);
+    const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
+    host.messages.clear();
+
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, path), CommandOutcome::Failed);
+    vfs->xSetSystemCall(vfs, "open", before);
+    EXPECT_EQ(host.messages, QStringList{"Not conencted: " + QDir::toNativeSeparators(path) +
+                                         " could not be opened (the file was replaced while it was opened)"});
+    EXPECT_EQ(session.MyDataBase, working);
 }
 
 // A file another program holds locked cannot be read now: Load Database says so, not that it is
