@@ -1,5 +1,6 @@
 #include "engine/FileWrite.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -59,6 +61,19 @@ QString syncToDisk(QSaveFile& file) {
 void prepareProcess() {
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+bool onReadOnlyFileSystem(const QString& path) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return false;
+#else
+    const QFileInfo info(path);
+    const QString onIt = info.exists() ? info.absoluteFilePath() : info.absolutePath();
+    struct statvfs fileSystem {};
+    if (::statvfs(QFile::encodeName(onIt).constData(), &fileSystem) != 0) return false;
+    return (fileSystem.f_flag & ST_RDONLY) != 0;
 #endif
 }
 

@@ -32,6 +32,11 @@ struct Outcome {
 // and the program goes on, instead of being ended by the system's signal (SIGXFSZ).
 void prepareProcess();
 
+// Whether the file system the file `path` is on (for a file not there yet, its folder's) is
+// mounted read-only, so that no file there can be written whatever its own permissions say. False
+// when that cannot be told (the folder is missing, say): the write itself then says why it fails.
+bool onReadOnlyFileSystem(const QString& path);
+
 // Makes `bytes` the file's whole content.
 Outcome writeWhole(const QString& path, const QByteArray& bytes);
 

@@ -153,7 +153,11 @@ LinePreparer::LinePreparer(ClassDataFile& record, size_t lineCount, SqlLog& log)
 LinePreparer::~LinePreparer() = default;
 
 QString LinePreparer::TooFewLengthsReason(qsizetype starts, qsizetype lengths) {
-    return QStringLiteral("its fixed-width settings give %1 field starts but only %2 lengths").arg(starts).arg(lengths);
+    return QStringLiteral("its fixed-width settings give %1 %2 but only %3 %4")
+        .arg(starts)
+        .arg(starts == 1 ? QStringLiteral("field start") : QStringLiteral("field starts"))
+        .arg(lengths)
+        .arg(lengths == 1 ? QStringLiteral("length") : QStringLiteral("lengths"));
 }
 
 std::string_view LinePreparer::cutFixedWidth(std::string_view line) {

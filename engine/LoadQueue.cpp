@@ -2,6 +2,7 @@
 
 #include "engine/BackgroundWork.h"
 #include "engine/FileActivity.h"
+#include "engine/ImportSample.h"
 #include "engine/LineSplitter.h"
 #include "engine/LoadChecks.h"
 #include "engine/LoadPipeline.h"
@@ -41,15 +42,49 @@ QString resolveShortcut(const QString& path) {
     return path;
 }
 
+// A settings file that was read but gives no settings a load can go by: no table name, or a
+// setting without its value.
+class UnusableSettings : public LoadRefused {
+public:
+    using LoadRefused::LoadRefused;
+};
+
 // The data file's settings file. One that cannot be read (a folder or a FIFO in its place, one
 // that may not be read) refuses the load: the settings it should give are not to be guessed anew.
+// So does one that gives no table name or a setting without its value (UnusableSettings): an
+// empty file, one cut short, one holding a stray byte, or one read while another program rewrites
+// it in place. Its settings are not guessed either, and there is no window to give a name in.
 DataFilePtr readSettingsFile(const ProjectState& project, const QString& dataFile) {
+    const QString settingsFile =
+        QStringLiteral("its settings file ") + QDir::toNativeSeparators(SettingsFilePath(project, dataFile));
+    DataFilePtr read;
     try {
-        return SavedSettingsReadDataConfFile(project, dataFile);
+        read = SavedSettingsReadDataConfFile(project, dataFile);
     } catch (const TextLines::CannotOpenError& cannotOpen) {
-        throw LoadRefused(cannotOpen.problem().about(
-            QStringLiteral("its settings file ") + QDir::toNativeSeparators(SettingsFilePath(project, dataFile))));
+        throw LoadRefused(cannotOpen.problem().about(settingsFile));
+    } catch (const SettingWithoutValue& cut) {
+        throw UnusableSettings(settingsFile + QStringLiteral(" gives ") + cut.key() +
+                               QStringLiteral(" without a value (it may be cut short)"));
     }
+    if (read->TableNameChosen.trimmed().isEmpty())
+        throw UnusableSettings(settingsFile + QStringLiteral(" gives no table name (it may be empty or cut short)"));
+    return read;
+}
+
+// The table named after the data file as the import windows propose it (cw for cw.csv), which a
+// load with a settings file usually replaces: a load whose settings file gives no usable settings
+// says that table was kept. Empty when the working database holds no such table, or when its list
+// of tables cannot be read and the connection did not know the table to be there.
+QString tableNamedAfter(Session& session, const QString& path) {
+    ClassDataFile named;
+    named.TableNameChosen = ImportSample::ProposedTableName(QFileInfo(path).fileName());
+    QString kept;
+    try {
+        TableToReplace(session, named, &kept);
+    } catch (const LoadRefused&) {
+        // The refusal is the settings file's; whether the table is there is told as far as known.
+    }
+    return kept;
 }
 
 // The settings a saved settings file or the batch's first file hands on to a data file.
@@ -142,7 +177,12 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         // analysis and the import window.
         bool analysed = false;
         if (settings.exists()) {
-            copySettings(*record, *readSettingsFile(session.project, path));
+            try {
+                copySettings(*record, *readSettingsFile(session.project, path));
+            } catch (const UnusableSettings&) {
+                if (replaceTable) keptTable = tableNamedAfter(session, path);
+                throw;
+            }
         } else if (batch.BatchMode && batch.BatchModeIndex != 0) {
             if (!batch.DataFileForBatch) throw LoadRefused(QStringLiteral("the batch's first file was not loaded"));
             copySettings(*record, *batch.DataFileForBatch);
@@ -150,9 +190,10 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
             analysed = true;
         }
         // An empty file has no line to analyse and no row to load. With settings the table it
-        // would replace is known: it stays as it is, and the message says so.
+        // would replace is known: it stays as it is, and the message says so (when the list of
+        // tables cannot be read, as SqlTableLoad says it: only of a table known to be there).
         if (head.wholeFile && record->FileLines.empty()) {
-            if (!analysed && replaceTable) keptTable = TableToReplace(session, *record);
+            if (!analysed && replaceTable) TableToReplace(session, *record, &keptTable);
             throw LoadRefused(QStringLiteral("the file is empty"));
         }
         if (analysed) record->AnalyseFile(&session.sqlLog, &session.yield);

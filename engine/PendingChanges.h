@@ -13,7 +13,8 @@ namespace ModuleFileProcess {
 // Commits what is pending. Empty when that holds (or nothing was pending); else the reason, for a
 // message that begins with what was not done ("Database was not saved: "): SQLite's reason and
 // what became of the changes, still pending in the open transaction or rolled back by SQLite,
-// ending, when they are still pending, with what to do before `tryAgain` ("save again").
+// ending, when they are still pending, with what to do before `tryAgain` ("save again"): wait for
+// the other program when the database file is locked (busy), else end the transaction.
 QString CommitPendingChanges(SQLiteDatabase& db, const QString& tryAgain);
 
 }  // namespace ModuleFileProcess

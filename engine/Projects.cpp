@@ -120,11 +120,13 @@ void CreateNewProject(Session& session) {
         if (const QString problem = projectsRootProblem(p.ProjectFolderParent); !problem.isEmpty())
             throw FolderNotMade(project, problem);
         makeFolder(project);
+        for (const char* sub : {"Queries", "Data Sources", "Data Output", "Documentation"})
+            makeFolder(childPath(project, QString::fromLatin1(sub)));
+        // Only a project with every folder made is opened: until then the project that was open
+        // (or none) stays, and a folder that could not be made leaves it so.
         p.ProjectFolderSelected = project;
         p.ProjectOpen = true;
         UpdateProjectFolder(session, project);
-        for (const char* sub : {"Queries", "Data Sources", "Data Output", "Documentation"})
-            makeFolder(childPath(project, QString::fromLatin1(sub)));
         session.host().openFolder(project);
     } catch (const FolderNotMade& notMade) {
         // The name was fine; what kept the folder from being made is said after the usual words.

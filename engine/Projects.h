@@ -15,7 +15,9 @@ void LoadPreferences(Session& session);
 // holding "/" or "\" are refused with the error message), creates the project folder with
 // "Queries", "Data Sources", "Data Output" and "Documentation", makes it the current project and
 // opens it in the file browser. A folder that cannot be made (the projects root gone, a file in
-// its place, the system refusing) gives the error message followed by the folder and the reason.
+// its place, the system refusing) gives the error message followed by the folder and the reason;
+// the project is then not opened, and the one open before (or none) stays open. The folders made
+// before the failure stay.
 void CreateNewProject(Session& session);
 // Records the folder as the one shown in the main window's footer.
 void UpdateProjectFolder(Session& session, const QString& folder);

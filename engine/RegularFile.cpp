@@ -36,6 +36,17 @@ Problem problemOfError(int error) {
     if (error == ENOENT || error == ENOTDIR) return {Problem::Kind::Missing, systemWords(error)};
     return {Problem::Kind::CannotOpen, systemWords(error)};
 }
+
+// Why the open of `path` failed with `error`. A file that is not a regular one may refuse to be
+// opened at all (a socket gives ENXIO, a device without its driver ENXIO or ENODEV, a FIFO that
+// may not be read EACCES): what the file is says more than the system's words for the open, so
+// the name is looked at (links followed) and a kind other than a regular file is told as such.
+Problem problemOfFailedOpen(const QString& path, int error) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        if (std::optional<Problem> kind = problemOfMode(status.st_mode)) return *kind;
+    return problemOfError(error);
+}
 #else
 std::optional<Problem> problemOfInfo(const QFileInfo& info) {
     if (!info.exists()) return Problem{Problem::Kind::Missing, QStringLiteral("No such file or directory")};
@@ -74,7 +85,10 @@ std::optional<Problem> openForReading(QFile& file) {
     do {
         fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return problemOfError(errno);
+    if (fd < 0) {
+        const int error = errno;
+        return problemOfFailedOpen(file.fileName(), error);
+    }
     struct stat status {};
     std::optional<Problem> problem;
     if (::fstat(fd, &status) != 0) problem = problemOfError(errno);

@@ -252,7 +252,7 @@ DataFilePtr SavedSettingsReadDataConfFile(const ProjectState& project, const QSt
         const QStringList fields = line.split(separator);
         const QString& key = fields.first();
         if (fields.size() < 2) {
-            if (isKnownKey(key)) throw std::runtime_error("settings line without a value: " + raw);
+            if (isKnownKey(key)) throw SettingWithoutValue(key);
             continue;  // "IgnoreLinesBeginningWith" alone and unknown text alike
         }
         applySetting(*record, key, fields[1]);

@@ -1,6 +1,7 @@
 #include "engine/TableStatements.h"
 
 #include "engine/BackgroundWork.h"
+#include "engine/CloseProject.h"
 #include "engine/LinePreparation.h"
 #include "engine/LoadChecks.h"
 #include "engine/LoadPipeline.h"
@@ -244,16 +245,33 @@ QString storedTableName(const QString& chosen) {
     return made.size() == 1 ? made.first() : chosen;
 }
 
+// Whether the main database held the table `stored` (not a view) when this connection last read
+// its schema. SQLite answers from the schema it holds without reading the database file, so this
+// can be asked while another connection holds the file locked; false when the connection holds
+// no schema yet (it would have to read the file) or holds no such table.
+bool lastKnownTable(SQLiteDatabase& db, const QString& stored) {
+    sqlite3* handle = db.handle();
+    if (!handle) return false;
+    return sqlite3_table_column_metadata(handle, "main", stored.toUtf8().constData(), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 // The main database's table named `stored` as SQLite compares names, as it is stored there; empty
 // when there is none. A list of tables that cannot be read (another connection holds the database
-// file locked, say) refuses the load with SQLite's reason: whether the table is there is not
-// guessed.
-QString storedTableOf(Session& session, const QString& stored) {
+// file locked, say) refuses the load with SQLite's reason: whether to replace a table or make a
+// new one is not guessed. `keptTable`, when given, then holds the table the load was to replace
+// when this connection knew it to be there (lastKnownTable), for the message to say it was kept,
+// and is empty otherwise: a table that was not there is not said to be kept.
+QString storedTableOf(Session& session, const QString& stored, QString* keptTable = nullptr) {
     SQLiteDatabase* db = session.MyDataBase.get();
     if (!db || !db->connect()) return QString();
     // Loads do not run beside a query, so the connection's error state is the list's own.
     const std::shared_ptr<const RecordSet> list = db->tableList();
-    if (db->error()) throw databaseFailed(QStringLiteral("read the list of tables"), db->errorMessage());
+    if (db->error()) {
+        const LoadRefused refused = databaseFailed(QStringLiteral("read the list of tables"), db->errorMessage());
+        if (keptTable) *keptTable = lastKnownTable(*db, stored) ? stored : QString();
+        throw refused;
+    }
     for (RecordCursor tables(list); !tables.eof(); tables.moveNext()) {
         const QString name = tables.field(QStringLiteral("tableName"));
         if (SameStoredName(name, stored)) return name;
@@ -293,16 +311,16 @@ void SqlTableDropAll(Session& session) {
             // rolled back: the table stays.
             return dropped.ok() ? transaction.commit() : dropped;
         });
-        if (!dropped.ok())
-            session.host().messageBox(QStringLiteral("Table ") + table + QStringLiteral(" was kept: ") +
-                                      dropped.errorMessage);
+        if (!dropped.ok()) session.host().messageBox(KeptTableMessage(*db, table, dropped));
     }
     // The dropped tables' memory goes back.
     RunBesideUi(session.yield, [&] { db->releaseFreePages(); });
 }
 
-QString TableToReplace(Session& session, const ClassDataFile& record) {
-    return storedTableOf(session, storedTableName(record.TableNameChosen));
+QString TableToReplace(Session& session, const ClassDataFile& record, QString* keptTable) {
+    const QString replaced = storedTableOf(session, storedTableName(record.TableNameChosen), keptTable);
+    if (keptTable) *keptTable = replaced;
+    return replaced;
 }
 
 bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& source, bool replaceTable,
@@ -312,14 +330,10 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
     SQLiteDatabase& db = *database;
 
     // The table this load replaces, if any: it stays as it is until the new one is whole. The
-    // caller is told its name for as long as it is kept; while the list of tables is read, a
-    // table of the chosen name may be there, so a list that cannot be read is said to keep it.
+    // caller is told its name for as long as it is kept; a list of tables that cannot be read
+    // names it only when the connection knew it to be there.
     QString replaced;
-    if (replaceTable) {
-        const QString stored = storedTableName(record.TableNameChosen);
-        if (keptTable) *keptTable = stored;
-        replaced = storedTableOf(session, stored);
-    }
+    if (replaceTable) replaced = storedTableOf(session, storedTableName(record.TableNameChosen), keptTable);
     if (keptTable) *keptTable = replaced;
     const auto noLongerKept = [&] {
         if (keptTable) keptTable->clear();

@@ -11,8 +11,10 @@ namespace ModuleFileProcess {
 // The table a load of `record` replaces: the main database's table whose name is the one SQLite
 // stores for the chosen text (its quotes and trailing blanks aside), letter case compared as SQLite
 // compares names; empty when there is none. A list of tables that cannot be read (the database
-// file locked by another connection, say) throws LoadRefused with SQLite's reason.
-QString TableToReplace(Session& session, const ClassDataFile& record);
+// file locked by another connection, say) throws LoadRefused with SQLite's reason. `keptTable`,
+// when given, holds the table the load would replace, as SqlTableLoad's does: the table found,
+// or, when the list cannot be read, the table only when the connection knew it to be there.
+QString TableToReplace(Session& session, const ClassDataFile& record, QString* keptTable = nullptr);
 // The loading road's table statements for one file whose lines come straight from the file
 // (RowPipeline). Settings that cannot be carried out (SettingsLoadProblem), a list of tables that
 // cannot be read, and a replace the working database could not undo or that would reach into other
@@ -32,10 +34,10 @@ QString TableToReplace(Session& session, const ClassDataFile& record);
 // file changed since its head was read (TextLines::FileChangedError), the commit fails or any other
 // error escapes, so a replaced table is then exactly as it was. `keptTable`, when given, holds the
 // name of the table the load replaces for as long as that table is kept as it was (empty when none,
-// and once the swap is committed or left pending; the chosen name, as SQLite stores it, while the
-// list of tables is read, so a list that cannot be read says that table was kept). A file whose
-// head read as UTF-8 but which turns out to be Windows-1252 is read again so, in a transaction of
-// its own.
+// and once the swap is committed or left pending; when the list of tables cannot be read, the
+// chosen name, as SQLite stores it, only if the connection knew such a table to be there, so only
+// a table that exists is said to be kept). A file whose head read as UTF-8 but which turns out to
+// be Windows-1252 is read again so, in a transaction of its own.
 bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& source, bool replaceTable,
                   QString* keptTable = nullptr);
 // Drops every table of the working database (Close Project). What is pending is committed first;

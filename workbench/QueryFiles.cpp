@@ -109,6 +109,13 @@ CommandOutcome SaveQueryTo(Session& session, QueryTextArea& editor, const QStrin
     // A read-only file is not replaced (the atomic rename would otherwise go around its protection).
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) return fail(QStringLiteral("not a file"));
+    // On a file system mounted read-only every file reads as read-only, whatever its mode: it is
+    // the file system that keeps the file from being written, and the message says so.
+    if (FileWrite::onReadOnlyFileSystem(path)) {
+        session.host().messageBox(QStringLiteral("Couldn't write ") + QDir::toNativeSeparators(path) +
+                                  QStringLiteral(": the file system it is on is read-only"));
+        return CommandOutcome::Failed;
+    }
     if (info.exists() && !info.isWritable()) return fail(QStringLiteral("the file is read-only"));
 
     const QString text = editor.toPlainText();

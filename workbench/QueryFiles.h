@@ -29,7 +29,8 @@ CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QStr
 // ".txt" ("Query.txt" when the text has no usable comment) in "Queries", then SaveQueryTo.
 CommandOutcome SaveQuery(Session& session, QueryTextArea& editor);
 // Writes the editor text to the file and marks the editor "Saved"; a failure shows
-// "Couldn't write (<reason>)" (Failed).
+// "Couldn't write (<reason>)" (Failed), and a file on a file system mounted read-only
+// "Couldn't write <file>: the file system it is on is read-only".
 CommandOutcome SaveQueryTo(Session& session, QueryTextArea& editor, const QString& path);
 
 // The line end a text uses most ("\n", "\r\n" or "\r"); "\n" for a text without line ends.

@@ -37,10 +37,12 @@ ResultListView::ResultListView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWordWrap(false);
     setMouseTracking(true);
-    // A new result starts at its first row with columns that show its headings and first values.
+    // A new result starts at its first row with columns that show its headings and first values,
+    // and with the label under the list blank: the cell it showed belongs to the result gone.
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         scrollToTop();
         fitColumnsToContent();
+        if (spotlight_) spotlight_->clear();
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The result list: a table view over a ResultListModel with the list's own commands. The label
-// under it shows the cell under the pointer; a right click on a cell offers "Copy Cell",
+// under it shows the cell under the pointer, and is blank again with each new result (each new
+// content of the model); a right click on a cell offers "Copy Cell",
 // "Copy Row", "Copy Column" and "To Item Details"; a double-click on a cell sends it to the
 // "Item Details" page.
 

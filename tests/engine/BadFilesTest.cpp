@@ -6,6 +6,7 @@
 #include "support/EngineTest.h"
 #include "support/Fifo.h"
 #include "support/QtPrinters.h"
+#include "support/UnixSocket.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,7 +107,8 @@ TEST_F(BadFilesTest, SettingsFileWhoseEveryKeyIsWrongLoadsNothingAndIsKept) {
     DataFilesFromDrop(session, {data, goodFile()});
     EXPECT_TRUE(host.importWindowsShown.size() == 1u) << "only the good file asks for a window";
     ASSERT_FALSE(host.messages.isEmpty());
-    EXPECT_TRUE(host.messages.contains(notProcessed(data) + ": the table has no name: please give it one"))
+    EXPECT_TRUE(host.messages.contains(notProcessed(data) + ": its settings file " + QDir::toNativeSeparators(confPath) +
+                                       " gives no table name (it may be empty or cut short)"))
         << host.messages.join("|").toStdString();
     EXPECT_EQ(tables(), QStringList{"good"});
     EXPECT_EQ(values("SELECT v FROM good ORDER BY k"), (QStringList{"one", "two"}));
@@ -114,8 +116,9 @@ TEST_F(BadFilesTest, SettingsFileWhoseEveryKeyIsWrongLoadsNothingAndIsKept) {
 }
 
 // Only a regular file (or a link to one) is read: a FIFO would keep the window waiting in its open
-// for a writer that never comes, a device may never end, a folder has no lines. Each is refused
-// before it is opened, with what it is, and the queue goes on.
+// for a writer that never comes, a device may never end, a folder has no lines, a socket cannot be
+// opened at all. Each is refused with what it is, without waiting in its open, and the queue goes
+// on.
 TEST_F(BadFilesTest, WhatIsNotARegularFileIsNotProcessedWithItsReasonAndTheQueueGoesOn) {
     const QString folder = tmp.filePath("in/folder.csv");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -127,11 +130,17 @@ TEST_F(BadFilesTest, WhatIsNotARegularFileIsNotProcessedWithItsReasonAndTheQueue
     ASSERT_TRUE(QFile::link("/dev/null", device));
     const QString loop = tmp.filePath("in/loop.csv");
     ASSERT_TRUE(QFile::link(loop, loop));
-    DataFilesFromDrop(session, {folder, fifo, device, loop, goodFile()});
+    const QString socket = tmp.filePath("in/sock.csv");
+    const UnixSocket bound(socket);
+    ASSERT_TRUE(bound.made());
+    DataFilesFromDrop(session, {folder, fifo, device, loop, socket, goodFile()});
     EXPECT_EQ(host.messages, (QStringList{notProcessed(folder) + ": it is a folder",
                                           notProcessed(fifo) + ": it is not a regular file (a FIFO)",
                                           notProcessed(device) + ": it is not a regular file (a character device)",
-                                          notProcessed(loop) + ": it cannot be read (Too many levels of symbolic links)"}));
+                                          notProcessed(loop) + ": it cannot be read (Too many levels of symbolic links)",
+                                          notProcessed(socket) + ": it is not a regular file (a socket)"}));
+    // The FIFO was refused at once, not opened once a writer came.
+    EXPECT_FALSE(pipe.aReaderWaited());
     EXPECT_EQ(host.importWindowsShown.size(), 1u);
     EXPECT_EQ(tables(), QStringList{"good"});
 }
@@ -143,14 +152,20 @@ TEST_F(BadFilesTest, ASettingsFileThatIsNotARegularFileRefusesItsLoadWithTheReas
     ASSERT_TRUE(QDir().mkpath(sources + "folder.csv.conf"));
     const Fifo pipe(sources + "fifo.csv.conf");
     ASSERT_TRUE(pipe.made());
+    const UnixSocket bound(sources + "sock.csv.conf");
+    ASSERT_TRUE(bound.made());
     const QString inFolder = writeFile("in/folder.csv", "a,b\n1,2\n");
     const QString inFifo = writeFile("in/fifo.csv", "a,b\n1,2\n");
-    DataFilesFromDrop(session, {inFolder, inFifo, goodFile()});
+    const QString inSocket = writeFile("in/sock.csv", "a,b\n1,2\n");
+    DataFilesFromDrop(session, {inFolder, inFifo, inSocket, goodFile()});
     EXPECT_EQ(host.messages,
               (QStringList{notProcessed(inFolder) + ": its settings file " +
                                QDir::toNativeSeparators(sources + "folder.csv.conf") + " is a folder",
                            notProcessed(inFifo) + ": its settings file " +
-                               QDir::toNativeSeparators(sources + "fifo.csv.conf") + " is not a regular file (a FIFO)"}));
+                               QDir::toNativeSeparators(sources + "fifo.csv.conf") + " is not a regular file (a FIFO)",
+                           notProcessed(inSocket) + ": its settings file " +
+                               QDir::toNativeSeparators(sources + "sock.csv.conf") + " is not a regular file (a socket)"}));
+    EXPECT_FALSE(pipe.aReaderWaited());
     EXPECT_EQ(host.importWindowsShown.size(), 1u);
     EXPECT_EQ(tables(), QStringList{"good"});
 }

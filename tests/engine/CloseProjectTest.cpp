@@ -45,6 +45,14 @@ protected:
 
     qint64 number(const QString& sql) { return rows(sql).value(0).toLongLong(); }
 
+    // A working database file in place of the one in memory, empty and connected.
+    void workingDatabaseFile(const QString& name) {
+        auto file = std::make_shared<SQLiteDatabase>();
+        file->setDatabaseFile(tmp.filePath(name));
+        ASSERT_TRUE(file->createDatabaseFile());
+        session.MyDataBase = file;
+    }
+
     // A file of `count` rows named sales.csv, in its own folder.
     QString bigSales(int count) {
         QByteArray bytes("id,name\n");
@@ -93,14 +101,33 @@ TEST_F(CloseProjectTest, PendingChangesThatCannotBeCommittedKeepEveryTable) {
     }
 }
 
-// Changes pending in the user's transaction that can be committed are committed first; the drops
-// then have transactions of their own and none is left open.
+// Changes pending in the user's transaction that can be committed are committed first, in a
+// commit of their own that holds no drop; the drops then have transactions of their own and none
+// is left open. (Without that first commit the first drop would join the user's transaction and
+// commit the row with it: only the order of commits and drops tells the two apart.)
 TEST_F(CloseProjectTest, PendingChangesThatCanBeCommittedAreCommittedBeforeTheDrops) {
     ASSERT_NO_FATAL_FAILURE(makeSales());
+    ASSERT_TRUE(run("CREATE TABLE other (a varchar)"));
     ASSERT_TRUE(run("CREATE TEMP TABLE notes (t varchar)"));
     ASSERT_TRUE(run("BEGIN"));
     ASSERT_TRUE(run("INSERT INTO temp.notes VALUES ('kept')"));
+    // Every commit and every drop of a table, in the order SQLite sees them.
+    QStringList events;
+    sqlite3* handle = session.MyDataBase->handle();
+    sqlite3_commit_hook(
+        handle, [](void* seen) { return static_cast<QStringList*>(seen)->append("commit"), 0; }, &events);
+    sqlite3_set_authorizer(
+        handle,
+        [](void* seen, int action, const char* table, const char*, const char*, const char*) {
+            if (action == SQLITE_DROP_TABLE) static_cast<QStringList*>(seen)->append(QStringLiteral("drop ") + table);
+            return SQLITE_OK;
+        },
+        &events);
     SqlTableDropAll(session);
+    sqlite3_commit_hook(handle, nullptr, nullptr);
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    EXPECT_EQ(events.mid(0, 5), (QStringList{"commit", "drop sales", "commit", "drop other", "commit"}))
+        << events.join(" | ").toStdString();
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
     EXPECT_FALSE(session.MyDataBase->inTransaction());
     EXPECT_TRUE(session.MyDataBase->tableNames().isEmpty());
@@ -168,11 +195,108 @@ TEST_F(CloseProjectTest, CloseProjectUndoesADropWhoseCommitFailsAndSaysWhy) {
         nullptr);
     SqlTableDropAll(session);
     sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
-    EXPECT_EQ(host.messages, (QStringList{"Table parent was kept: FOREIGN KEY constraint failed",
-                                          "Table child was kept: not authorized"}));
+    EXPECT_EQ(host.messages,
+              (QStringList{"Table parent was kept: FOREIGN KEY constraint failed. The table child refers to parent by a "
+                           "foreign key and foreign keys are on: drop or change the reference, or turn foreign keys "
+                           "off with PRAGMA foreign_keys=OFF in the query editor, then close the project again.",
+                           "Table child was kept: not authorized"}));
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(db.tableNames(), (QStringList{"parent", "child"}));
     EXPECT_EQ(rows("SELECT id FROM parent"), QStringList{"1"});
+}
+
+// While foreign keys are on, a table other tables still refer to cannot be dropped, at any try:
+// the message names the tables that refer to it and says the way on, and that way on works.
+TEST_F(CloseProjectTest, ATableOthersReferToWhileForeignKeysAreOnIsKeptWithTheWayOn) {
+    const QString wayOn = QStringLiteral(
+        " by a foreign key and foreign keys are on: drop or change the reference, or turn foreign keys off with PRAGMA "
+        "foreign_keys=OFF in the query editor, then close the project again.");
+    const struct {
+        const char* what;
+        QStringList tables;  // made in this order
+        QStringList rows;
+        QStringList messages;
+        QStringList kept;
+        QString then;  // the way on the messages say, taken before Close Project again
+    } cases[] = {
+        {"two tables that refer to each other",
+         {"a (id INTEGER PRIMARY KEY, b_id INTEGER REFERENCES b(id))",
+          "b (id INTEGER PRIMARY KEY, a_id INTEGER REFERENCES a(id))"},
+         {"INSERT INTO a VALUES (1, NULL)", "INSERT INTO b VALUES (1, 1)", "UPDATE a SET b_id = 1"},
+         {"Table a was kept: FOREIGN KEY constraint failed. The table b refers to a" + wayOn,
+          "Table b was kept: FOREIGN KEY constraint failed. The table a refers to b" + wayOn},
+         {"a", "b"},
+         "PRAGMA foreign_keys=OFF"},
+        {"two tables that refer to a third",
+         {"orders (id INTEGER PRIMARY KEY)", "lines (order_id INTEGER REFERENCES ORDERS(id))",
+          "notes (order_id INTEGER REFERENCES orders(id))"},
+         {"INSERT INTO orders VALUES (1)", "INSERT INTO lines VALUES (1)", "INSERT INTO notes VALUES (1)"},
+         {"Table orders was kept: FOREIGN KEY constraint failed. The tables lines and notes refer to orders by a "
+          "foreign key and foreign keys are on: drop or change the references, or turn foreign keys off with PRAGMA "
+          "foreign_keys=OFF in the query editor, then close the project again."},
+         {"orders"},
+         QString()},  // the tables that referred to it are gone now
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.MyDataBase = std::make_shared<SQLiteDatabase>();
+        ASSERT_TRUE(session.MyDataBase->connect());
+        ASSERT_TRUE(run("PRAGMA foreign_keys=ON"));
+        for (const QString& table : c.tables) ASSERT_TRUE(run("CREATE TABLE " + table));
+        for (const QString& row : c.rows) ASSERT_TRUE(run(row));
+        host.messages.clear();
+
+        SqlTableDropAll(session);
+        EXPECT_EQ(host.messages, c.messages) << host.messages.join(" | ").toStdString();
+        EXPECT_EQ(session.MyDataBase->tableNames(), c.kept);
+        EXPECT_FALSE(session.MyDataBase->inTransaction());
+
+        if (!c.then.isEmpty()) {
+            ASSERT_TRUE(run(c.then));
+        }
+        host.messages.clear();
+        SqlTableDropAll(session);
+        EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").toStdString();
+        EXPECT_TRUE(session.MyDataBase->tableNames().isEmpty())
+            << session.MyDataBase->tableNames().join(" | ").toStdString();
+    }
+}
+
+// Another program reads the working database file, so its lock keeps the user's pending change
+// from being committed (a COMMIT in the query editor fails the same way): nothing is dropped, the
+// message names the lock and says to wait for the other program, and once it has let go Close
+// Project commits the change and drops the tables.
+TEST_F(CloseProjectTest, PendingChangesAnotherProgramsLockKeepsFromBeingCommittedSayWhatToWaitFor) {
+    ASSERT_NO_FATAL_FAILURE(workingDatabaseFile("locked.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(makeSales());
+    ASSERT_TRUE(run("BEGIN"));
+    ASSERT_TRUE(run("INSERT INTO sales VALUES ('4', 'Dee')"));
+    SQLiteDatabase other;
+    other.setDatabaseFile(tmp.filePath("locked.sqlite"));
+    ASSERT_TRUE(other.connect());
+    ASSERT_TRUE(other.execute("BEGIN").ok());
+    ASSERT_EQ(other.select("SELECT count(*) FROM sales")->value(0, 0), "3");  // its read lock is held from here
+    host.messages.clear();
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        SqlTableDropAll(session);
+        EXPECT_EQ(host.messages,
+                  QStringList{"No table was dropped: the pending changes could not be committed (database is locked). "
+                              "They are still pending: another program holds the database file locked; wait until it "
+                              "is done with it or close it, then close the project again."});
+        EXPECT_TRUE(session.MyDataBase->inTransaction());
+        EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{"sales"});
+        EXPECT_EQ(rows("SELECT id FROM sales ORDER BY id"), (QStringList{"1", "2", "3", "4"}));
+        host.messages.clear();
+    }
+
+    ASSERT_TRUE(other.execute("COMMIT").ok());
+    SqlTableDropAll(session);
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").toStdString();
+    EXPECT_FALSE(session.MyDataBase->inTransaction());
+    EXPECT_TRUE(session.MyDataBase->tableNames().isEmpty());
+    EXPECT_TRUE(other.tableNames().isEmpty());
 }
 
 // Close Project keeps the session busy while it drops the tables: a file dropped meanwhile is

@@ -155,7 +155,14 @@ TEST(SettingsListsProblemTest, RefusesListsThatDisagreeAndNumbersOutOfRange) {
              fixedWidth(s);
              s.IsFixedDefineFieldsLengths = {3};
          },
-         "its fixed-width settings give 2 field starts but only 1 lengths"},
+         "its fixed-width settings give 2 field starts but only 1 length"},
+        {"fixed width: one start and no length",
+         [](ClassDataFile& s) {
+             fixedWidth(s);
+             s.IsFixedDefineFieldsStarts = {1};
+             s.IsFixedDefineFieldsLengths = {};
+         },
+         "its fixed-width settings give 1 field start but only 0 lengths"},
         {"fixed width: a start of 0",
          [](ClassDataFile& s) {
              fixedWidth(s);

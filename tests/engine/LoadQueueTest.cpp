@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -414,6 +415,75 @@ TEST_F(LoadQueueTest, ASettingsFileThatChangesWhileItIsReadIsNamedAndNothingIsLo
     EXPECT_EQ(rs->recordCount(), 3);
     EXPECT_EQ(rs->value(0, 0), "1");
     EXPECT_EQ(rs->value(2, 0), "3");
+}
+
+// A settings file that gives no table name (empty, cut short, one stray byte, or read while
+// another program rewrites it in place) or ends in a setting without its value is named as the
+// cause: there is no window to give a name in. Nothing is loaded, and the table named after the
+// data file is said to be kept only once there is one; it stays as it was.
+TEST_F(LoadQueueTest, ASettingsFileThatGivesNoTableNameIsNamedAsTheCause) {
+    const QByteArray full =
+        "DelimiterGuessed==LA==\r\nDelimiterGuessedFieldUbound==2\r\nFieldNamesStrict==False\r\n"
+        "HasHeadersAtLineZero==True\r\nHeaderLineKnown==\r\nHeadersCured==id,name,city\r\n"
+        "HeadersGuessed==id,name,city\r\nHeadersInclude==True,True,True\r\nIsFixedDefineFieldsLengths==\r\n"
+        "IsFixedDefineFieldsNames==\r\nIsFixedDefineFieldsStarts==\r\nIsFixedWidth==False\r\n"
+        "IsFixedWidthSize==0\r\nTableNameChosen==sales\r\n";
+    const QString conf = root + "/Data Sources/sales.csv.conf";
+    const QString data = salesCsv();
+    const QString notProcessed = QDir::toNativeSeparators(data) + " was not processed: its settings file " +
+                                 QDir::toNativeSeparators(conf);
+    const QString noName = notProcessed + " gives no table name (it may be empty or cut short)";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        // What another program writes over the settings file, in place, while the drop reads the
+        // data file's first lines; nothing when it leaves it alone.
+        std::optional<QByteArray> rewrittenTo;
+        QString message;
+    } cases[] = {
+        {"an empty settings file", "", std::nullopt, noName},
+        {"its first 100 bytes", full.left(100), std::nullopt, noName},
+        {"one stray byte", "\x1A", std::nullopt, noName},
+        {"cut short right after a key", full.left(full.indexOf("HeadersCured==") + 12), std::nullopt,
+         notProcessed + " gives HeadersCured without a value (it may be cut short)"},
+        {"rewritten in place: its first 100 bytes written so far", full, full.left(100), noName},
+    };
+    const QString kept = ". The file was not loaded; the table sales was kept as it was.";
+    for (const bool salesThere : {false, true}) {
+        if (salesThere) {
+            // Loaded once with its whole settings file; the data file has new rows since.
+            writeFile("Ostrel Projects/Data Sources/sales.csv.conf", full);
+            DataFilesFromDrop(session, {data});
+            ASSERT_EQ(count("sales"), 3) << host.messages.join("|").toStdString();
+            writeFile("in/sales.csv", "id,name,city\r\n7,Dee,Kiev\r\n8,Eve,Baku\r\n");
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (salesThere ? ", with the table sales" : ", without a table"));
+            host.messages.clear();
+            writeFile("Ostrel Projects/Data Sources/sales.csv.conf", c.bytes);
+            bool rewritten = false;
+            host.onYield = [&] {
+                if (!c.rewrittenTo || rewritten) return;
+                QFile same(conf);
+                ASSERT_TRUE(same.open(QIODevice::WriteOnly | QIODevice::Truncate));  // the same file, emptied
+                ASSERT_EQ(same.write(*c.rewrittenTo), c.rewrittenTo->size());
+                rewritten = true;
+            };
+            // The drop's first yield, while it reads the data file, comes due at once.
+            session.yield.ifDue();
+            QThread::msleep(60);
+            DataFilesFromDrop(session, {data});
+            host.onYield = nullptr;
+            EXPECT_EQ(rewritten, c.rewrittenTo.has_value());
+            EXPECT_EQ(host.messages, QStringList{c.message + (salesThere ? kept : QString())});
+            EXPECT_TRUE(host.importWindowsShown.empty());
+            EXPECT_EQ(tables(), salesThere ? QStringList{"sales"} : QStringList());
+            if (salesThere) {
+                EXPECT_EQ(count("sales"), 3);
+            }
+            EXPECT_EQ(readBytes(conf), c.rewrittenTo.value_or(c.bytes));
+        }
+    }
 }
 
 TEST_F(LoadQueueTest, ASecondDropDuringALoadIsIgnored) {

@@ -216,7 +216,8 @@ TEST_F(ProjectsTest, FailuresShowTheMessageAndKeepWhatWasDone) {
     EXPECT_EQ(session.project.ProjectFolderSelected, root + "/Earlier");
     EXPECT_TRUE(ProjectIsOpen(session.project));
 
-    // A file stands where "Data Output" belongs: the new project is open with what was made.
+    // A file stands where "Data Output" belongs: the folders before it are made, the new project
+    // is not opened, and no project is open, as before.
     host = ScriptHost();
     session.project.ProjectFolderParent = root;
     session.project.ProjectFolderSelected = root;
@@ -226,8 +227,9 @@ TEST_F(ProjectsTest, FailuresShowTheMessageAndKeepWhatWasDone) {
     CreateNewProject(session);
     EXPECT_EQ(host.messages, QStringList({createError + " The folder " + root +
                                           "/P/Data Output could not be made: a file of that name is in its place."}));
-    EXPECT_EQ(session.project.ProjectFolderSelected, root + "/P");
-    EXPECT_TRUE(ProjectIsOpen(session.project));
+    EXPECT_EQ(session.project.ProjectFolderSelected, root);
+    EXPECT_FALSE(ProjectIsOpen(session.project));
+    EXPECT_TRUE(host.projectLabel.isEmpty());
     EXPECT_TRUE(QFileInfo(root + "/P/Data Sources").isDir());
     EXPECT_FALSE(QFileInfo::exists(root + "/P/Documentation"));
     EXPECT_TRUE(host.openedFolders.isEmpty());
@@ -272,6 +274,67 @@ TEST_F(ProjectsTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {
         EXPECT_TRUE(ProjectIsOpen(session.project));
         EXPECT_TRUE(host.openedFolders.isEmpty());
         EXPECT_TRUE(host.projectLabel.isEmpty());
+    }
+}
+
+// The project's folder is there already but a file stands where one of its folders belongs: the
+// message names that folder, and the project is not opened, so that nothing is saved into or read
+// from a project without its folders. The project open before (or none) stays, footer included.
+// Once the file is gone, the same command opens the project.
+TEST_F(ProjectsTest, AProjectIsOpenedOnlyOnceEveryFolderOfItIsMade) {
+    const struct {
+        const char* what;
+        const char* file;  // the file in the place of a folder of the project
+        bool earlierOpen;
+        QStringList madeBeforeIt;
+    } cases[] = {
+        {"\"Queries\" is a file, a project open", "Queries", true, {}},
+        {"\"Queries\" is a file, no project open", "Queries", false, {}},
+        {"\"Documentation\" is a file, a project open", "Documentation", true,
+         {"Data Output", "Data Sources", "Queries"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = ScriptHost();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root));
+        if (c.earlierOpen) {
+            openEarlierProject(session.project, root);
+        } else {
+            session.project.ProjectFolderParent = root;
+            LeaveNoProjectOpen(session.project);
+        }
+        const ProjectState before = session.project;
+        const QString project = root + "/P";
+        const QString file = project + "/" + c.file;
+        writeFile("Ostrel Projects/P/" + QString::fromLatin1(c.file), "mine");
+        host.newProjectName = "P";
+
+        CreateNewProject(session);
+        EXPECT_EQ(host.messages, QStringList({createError + " The folder " + file +
+                                              " could not be made: a file of that name is in its place."}));
+        EXPECT_EQ(session.project.ProjectFolderSelected, before.ProjectFolderSelected);
+        EXPECT_EQ(session.project.ProjectFolder, before.ProjectFolder);
+        EXPECT_EQ(ProjectIsOpen(session.project), c.earlierOpen);
+        EXPECT_EQ(ProjectSubfolder(session.project, "Queries"), before.ProjectFolderSelected + "/Queries");
+        EXPECT_TRUE(host.projectLabel.isEmpty()) << host.projectLabel.toStdString();
+        EXPECT_TRUE(host.openedFolders.isEmpty()) << host.openedFolders.join(" | ").toStdString();
+        EXPECT_EQ(readBytes(file), "mine");
+        QStringList made = c.madeBeforeIt;
+        made << QString::fromLatin1(c.file);
+        made.sort();
+        EXPECT_EQ(entries(project), made) << entries(project).join(" | ").toStdString();
+
+        // The file moved away, the project is made and opened.
+        ASSERT_TRUE(QFile::remove(file));
+        host = ScriptHost();
+        host.newProjectName = "P";
+        CreateNewProject(session);
+        EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").toStdString();
+        EXPECT_EQ(session.project.ProjectFolderSelected, project);
+        EXPECT_TRUE(ProjectIsOpen(session.project));
+        EXPECT_EQ(host.projectLabel, project);
+        EXPECT_EQ(entries(project), QStringList({"Data Output", "Data Sources", "Documentation", "Queries"}));
     }
 }
 

@@ -414,6 +414,30 @@ TEST_F(ReplaceTableTest, ANumberPastTheIntegerRangeInASettingsFileIsQuotedAsTheF
         {"a length", "IsFixedWidth==True\r\nIsFixedDefineFieldsLengths==3, 99999999999999999999.5\r\n",
          "its settings do not fit: its settings file gives IsFixedDefineFieldsLengths as 99999999999999999999.5, far "
          "more than any line holds"},
+        // The largest number an integer holds is read as written, and refused for what it says.
+        {"the largest field count an integer holds", "DelimiterGuessedFieldUbound==9223372036854775807\r\n",
+         "its settings do not fit: they give 9223372036854775808 fields to a line, where a line holds 1 to 2147483647"},
+        {"the largest field start an integer holds",
+         "IsFixedWidth==True\r\nIsFixedDefineFieldsStarts==1,9223372036854775807\r\nIsFixedDefineFieldsLengths==3,4\r\n",
+         "its fixed-width settings do not fit: field 2 starts at 9223372036854775807 and is 4 long, where starts and "
+         "lengths lie between 1 and 2147483647"},
+        {"the largest length an integer holds",
+         "IsFixedWidth==True\r\nIsFixedDefineFieldsStarts==1,4\r\nIsFixedDefineFieldsLengths==3,9223372036854775807\r\n",
+         "its fixed-width settings do not fit: field 2 starts at 4 and is 9223372036854775807 long, where starts and "
+         "lengths lie between 1 and 2147483647"},
+        // One and two past it are past the range.
+        {"a field count one past the range", "DelimiterGuessedFieldUbound==9223372036854775808\r\n",
+         "its settings do not fit: its settings file gives DelimiterGuessedFieldUbound as 9223372036854775808, far "
+         "more than any line holds"},
+        {"a field count two past the range", "DelimiterGuessedFieldUbound==9223372036854775809\r\n",
+         "its settings do not fit: its settings file gives DelimiterGuessedFieldUbound as 9223372036854775809, far "
+         "more than any line holds"},
+        {"a field start one past the range", "IsFixedWidth==True\r\nIsFixedDefineFieldsStarts==1,9223372036854775808\r\n",
+         "its settings do not fit: its settings file gives IsFixedDefineFieldsStarts as 9223372036854775808, far "
+         "more than any line holds"},
+        {"a length two past the range", "IsFixedWidth==True\r\nIsFixedDefineFieldsLengths==3,9223372036854775809\r\n",
+         "its settings do not fit: its settings file gives IsFixedDefineFieldsLengths as 9223372036854775809, far "
+         "more than any line holds"},
     };
     loadOldSales();
     for (const auto& c : cases) {
@@ -637,7 +661,10 @@ TEST_F(ReplaceTableTest, SettingsThatCannotMakeOneTableAreRefusedBeforeAnythingC
         {"temp.loaded", {"id", "name"},
          "the table name \"temp.loaded\" holds a \".\" outside quotes, which SQLite reads as the name of another "
          "database: please choose a name without it"},
-        {"", {"id", "name"}, "the table has no name: please give it one"},
+        // Nothing can be given a name here: the settings file is what gives none.
+        {"", {"id", "name"},
+         "its settings file " + native(root + "/Data Sources/sales.csv.conf") +
+             " gives no table name (it may be empty or cut short)"},
         {"sales", {"id", "select"},
          "the column name \"select\" cannot be used (near \"select\": syntax error): please rename the column or leave "
          "it out"},
@@ -659,8 +686,11 @@ TEST_F(ReplaceTableTest, SettingsThatCannotMakeOneTableAreRefusedBeforeAnythingC
         SavedSettingsWriteDataConfFile(session.project, data, settings);
         DataFilesFromDrop(session, {data});
         EXPECT_TRUE(host.importWindowsShown.empty()) << c.table;
-        // A load that was to replace "sales" says that table was kept.
-        const QString kept = QString(c.table) == "sales" ? ". The file was not loaded; the table sales was kept as it was." : "";
+        // A load that was to replace "sales", or whose settings file names no table (the table
+        // named after sales.csv is then the one it would have replaced), says that table was kept.
+        const QString kept = QString(c.table) == "sales" || QString(c.table).isEmpty()
+                                 ? ". The file was not loaded; the table sales was kept as it was."
+                                 : "";
         EXPECT_EQ(host.messages, QStringList{native(data) + " was not processed: " + c.reason + kept}) << c.table;
         EXPECT_EQ(rows("SELECT count(*) FROM victim"), QStringList{"0"}) << c.table;
         EXPECT_EQ(rows("SELECT count(*) FROM temp.sqlite_master"), QStringList{"0"}) << c.table;
@@ -669,22 +699,36 @@ TEST_F(ReplaceTableTest, SettingsThatCannotMakeOneTableAreRefusedBeforeAnythingC
     }
 }
 
+// The counts are told in words that fit them: one field start or length, or several.
 TEST_F(ReplaceTableTest, FixedWidthSettingsWithMoreStartsThanLengthsAreRefusedWhateverTheHeadHolds) {
-    ClassDataFile settings;
-    settings.IsFixedWidth = true;
-    settings.HasHeadersAtLineZero = true;
-    settings.IsFixedDefineFieldsStarts = {1, 4};
-    settings.IsFixedDefineFieldsLengths = {3};
-    settings.HeadersCured = {"id", "name"};
-    settings.HeadersInclude = {true, true};
-    settings.TableNameChosen = "edge";
-    // The head holds the header line only: no line to cut yet, but lines may follow it.
-    const QString data = writeFile("fixed/edge.txt", "ID NAME\n");
-    SavedSettingsWriteDataConfFile(session.project, data, settings);
-    DataFilesFromDrop(session, {data});
-    EXPECT_EQ(host.messages, QStringList{native(data) + " was not processed: its fixed-width settings give 2 field "
-                                                        "starts but only 1 lengths"});
-    EXPECT_TRUE(session.MyDataBase->tableNames().isEmpty());
+    const struct {
+        QList<qint64> starts;
+        QList<qint64> lengths;
+        QString reason;
+    } cases[] = {
+        {{1, 4}, {3}, "its fixed-width settings give 2 field starts but only 1 length"},
+        {{1}, {}, "its fixed-width settings give 1 field start but only 0 lengths"},
+        {{1, 4, 9}, {3, 5}, "its fixed-width settings give 3 field starts but only 2 lengths"},
+    };
+    for (const auto& c : cases) {
+        host.messages.clear();
+        ClassDataFile settings;
+        settings.IsFixedWidth = true;
+        settings.HasHeadersAtLineZero = true;
+        settings.IsFixedDefineFieldsStarts = c.starts;
+        settings.IsFixedDefineFieldsLengths = c.lengths;
+        for (qsizetype i = 0; i < c.starts.size(); ++i) {
+            settings.HeadersCured << QStringLiteral("c%1").arg(i + 1);
+            settings.HeadersInclude << true;
+        }
+        settings.TableNameChosen = "edge";
+        // The head holds the header line only: no line to cut yet, but lines may follow it.
+        const QString data = writeFile("fixed/edge.txt", "ID NAME\n");
+        SavedSettingsWriteDataConfFile(session.project, data, settings);
+        DataFilesFromDrop(session, {data});
+        EXPECT_EQ(host.messages, QStringList{native(data) + " was not processed: " + c.reason});
+        EXPECT_TRUE(session.MyDataBase->tableNames().isEmpty());
+    }
 }
 
 TEST_F(ReplaceTableTest, ASettingsFileThatCannotBeWrittenIsSaidSoAndTheRowsStay) {
@@ -906,6 +950,41 @@ TEST_F(ReplaceTableTest, AListOfTablesThatCannotBeReadRefusesTheLoad) {
     DataFilesFromDrop(session, {data});
     EXPECT_EQ(host.messages, QStringList{"Replacing existing Table: sales"});
     EXPECT_EQ(rows("SELECT id, name FROM sales ORDER BY rowid"), (QStringList{"7|Dee", "8|Eve"}));
+}
+
+// While the list of tables cannot be read, only a table the working database had is said to be
+// kept: a load into a new table says the file was not loaded with SQLite's reason and nothing
+// more. The empty-file road, which looks for the table to replace on its own, says the same.
+TEST_F(ReplaceTableTest, AListOfTablesThatCannotBeReadSaysOnlyATableThatIsThereWasKept) {
+    workingDatabaseFile("locked.sqlite");
+    loadOldSales();
+    const QString locked = "SQLite could not read the list of tables (database is locked)";
+    const QString kept = ". The file was not loaded; the table sales was kept as it was.";
+    const QString fresh = writeFile("locked/fresh.csv", "id,name\n7,Dee\n");
+    const QString rememberedNew = remembered("locked/fresh2.csv", "id,name\n7,Dee\n", salesSettings("fresh2"));
+    const QString emptyForSales = remembered("locked/emptied.csv", "", salesSettings("sales"));
+    const QString emptyForNew = remembered("locked/nothing.csv", "", salesSettings("nothing"));
+    SQLiteDatabase other;
+    other.setDatabaseFile(tmp.filePath("locked.sqlite"));
+    ASSERT_TRUE(other.connect());
+    ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE").ok()) << other.errorMessage().toStdString();
+    const struct {
+        const char* what;
+        QString data;
+        QString message;
+    } cases[] = {
+        {"a new table, through the import window", fresh, native(fresh) + " was not processed: " + locked},
+        {"a new table, from its settings file", rememberedNew, native(rememberedNew) + " was not processed: " + locked},
+        {"an empty file whose settings name sales", emptyForSales, native(emptyForSales) + " was not processed: " + locked + kept},
+        {"an empty file whose settings name a new table", emptyForNew, native(emptyForNew) + " was not processed: " + locked},
+    };
+    for (const auto& c : cases) {
+        host.messages.clear();
+        DataFilesFromDrop(session, {c.data});
+        EXPECT_EQ(host.messages, QStringList{c.message}) << c.what;
+    }
+    ASSERT_TRUE(other.execute("ROLLBACK").ok());
+    expectOldSalesKept();
 }
 
 }  // namespace

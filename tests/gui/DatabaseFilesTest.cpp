@@ -9,7 +9,7 @@
 #include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
-#include "support/ReadOnlyMount.h"
+#include "support/UnfinishedWriter.h"
 
 #include <sqlite3.h>
 #include <array>
@@ -747,72 +747,6 @@ TEST_F(DatabaseFilesTest, CommandsProposeTheProjectFolderAndCancelChangesNothing
     EXPECT_EQ(rowsInFile(host.saveFileAnswer, "orders").size(), 2u);
 }
 
-// A plain SQLite connection to a file, as another program holds one; closed when it goes.
-class OtherConnection {
-public:
-    explicit OtherConnection(const QString& path) {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            ADD_FAILURE() << "cannot open " << path.toStdString();
-    }
-    ~OtherConnection() { sqlite3_close_v2(db_); }
-    OtherConnection(const OtherConnection&) = delete;
-    OtherConnection& operator=(const OtherConnection&) = delete;
-
-    ::testing::AssertionResult run(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return ::testing::AssertionSuccess();
-        ::testing::AssertionResult failed = ::testing::AssertionFailure() << sql << ": " << (error ? error : "?");
-        sqlite3_free(error);
-        return failed;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
-// What a writer that never finished left beside a database file.
-enum class LeftBeside {
-    // A hot journal: a transaction had written changed pages into the file (its cache spilled)
-    // when its program ended; the journal holds the pages as they were.
-    HotJournal,
-    // A write-ahead log holding committed rows not yet copied into the file: its writer ended
-    // without a checkpoint.
-    WalFrames,
-};
-
-// Makes `path` a database of 2,000 rows in table "old" with what a writer left beside it: the
-// files as they are on the disk at that moment, copied to `path` while the writer is still in
-// the middle.
-::testing::AssertionResult leaveAnUnfinishedWriter(const QString& folder, const QString& path, LeftBeside left) {
-    const QString source = QDir(folder).filePath("writer.sqlite");
-    const QString suffix = left == LeftBeside::HotJournal ? "-journal" : "-wal";
-    {
-        OtherConnection writer(source);
-        const char* setUp[] = {
-            left == LeftBeside::HotJournal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL",
-            "PRAGMA wal_autocheckpoint=0",
-            "PRAGMA cache_size=5",  // a few pages: a large change spills into the file
-            "CREATE TABLE old (v)",
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-            "INSERT INTO old SELECT printf('old row %05d and some text to fill pages', i) FROM n",
-        };
-        for (const char* sql : setUp)
-            if (auto done = writer.run(sql); !done) return done;
-        if (left == LeftBeside::HotJournal) {
-            if (auto done = writer.run("BEGIN"); !done) return done;
-            if (auto done = writer.run("UPDATE old SET v = upper(v)"); !done) return done;
-        }
-        for (const QString& end : {QString(), suffix}) {
-            QFile::remove(path + end);
-            if (!QFile::copy(source + end, path + end))
-                return ::testing::AssertionFailure() << "no " << (source + end).toStdString() << " to copy";
-        }
-    }  // the writer rolls back and ends: what was copied stays as it was
-    for (const QString& end : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(source + end);
-    return ::testing::AssertionSuccess();
-}
-
 struct LeftBesideCase {
     const char* what;
     LeftBeside left;
@@ -1264,37 +1198,6 @@ TEST_F(DatabaseFilesTest, DropsIntoAWorkingFileAnotherProgramMovedAwaySayWhatHap
                          "Database keeps what it holds, and Load Database of the saved file goes on from there";
     EXPECT_EQ(host.messages, (QStringList{"Table orders" + says, "Table customers" + says, "Table my \"odd\" table" + says}))
         << host.messages.join(" | ").toStdString();
-}
-
-// On a disk mounted read-only, Save Database names the folder and says the file system is the
-// cause; Load Database of a database whose hot journal cannot be rolled back there says why it
-// cannot be opened. Neither changes anything.
-TEST_F(DatabaseFilesTest, OnAReadOnlyFileSystemSaveAndLoadSayWhyAndChangeNothing) {
-    const QString disk = tmp.filePath("disk");
-    ReadOnlyMount mount(disk);
-    if (!mount.made()) GTEST_SKIP() << "no right to mount a file system here";
-    const QString target = QDir(disk).filePath("T.sqlite");
-    const QString hot = QDir(disk).filePath("Hot.sqlite");
-    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
-    ASSERT_TRUE(leaveAnUnfinishedWriter(disk, hot, LeftBeside::HotJournal));
-    ASSERT_TRUE(mount.makeReadOnly());
-    const QByteArray saved = readBytes(target);
-    const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
-    host.messages.clear();
-    host.activity.clear();
-
-    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, hot), CommandOutcome::Failed);
-    EXPECT_EQ(host.messages,
-              (QStringList{"Database was not saved: the folder " + QDir::toNativeSeparators(disk) +
-                               " is on a read-only file system, where no file can be made",
-                           "Not conencted: " + QDir::toNativeSeparators(hot) +
-                               " could not be opened (a journal beside it holds changes that must be rolled back "
-                               "before it can be read, and the file cannot be written (attempt to write a readonly "
-                               "database))"}));
-    EXPECT_EQ(readBytes(target), saved);
-    EXPECT_EQ(session.MyDataBase, working);
-    EXPECT_TRUE(host.activity.empty());
 }
 
 // A file another program puts in the place of the chosen one while SQLite opens it: which of the

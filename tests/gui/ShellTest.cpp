@@ -429,7 +429,10 @@ TEST_F(ShellTest, CloseProjectReportsARefusedDropAndGoesOn) {
     driver.then(ModalDriver::clickButton(QStringLiteral("Close")));
     EXPECT_TRUE(window._CloseProjectItem_Action());
     ASSERT_EQ(driver.seen.size(), 2);
-    EXPECT_EQ(driver.seen[1], QStringLiteral("Table parent was kept: FOREIGN KEY constraint failed"));
+    EXPECT_EQ(driver.seen[1],
+              QStringLiteral("Table parent was kept: FOREIGN KEY constraint failed. The table child refers to parent by "
+                             "a foreign key and foreign keys are on: drop or change the reference, or turn foreign keys "
+                             "off with PRAGMA foreign_keys=OFF in the query editor, then close the project again."));
     EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("parent")});
     EXPECT_FALSE(db->inTransaction());
 }
@@ -547,6 +550,50 @@ TEST_F(ShellTest, DatabaseCommandsAreRefusedWhileALoadOrAQueryRuns) {
     emit window.FileMenu()->aboutToShow();
     emit window.ProjectMenu()->aboutToShow();
     EXPECT_EQ(itemsEnabled(), all);
+}
+
+// ---- Result list -------------------------------------------------------------------------------
+
+// The label under the result list shows the cell under the pointer, a cell with a line break
+// whole; a double-click sends that cell to "Item Details". Each new result clears the label: it
+// never shows a cell of a result the list no longer holds.
+TEST_F(ShellTest, ANewResultClearsTheLabelUnderTheResultList) {
+    Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
+    ASSERT_TRUE(session.MyDataBase->connect());
+    ASSERT_TRUE(session.MyDataBase->execute(QStringLiteral("CREATE TABLE notes (id varchar, note varchar)")).ok());
+    ASSERT_TRUE(session.MyDataBase
+                    ->execute(QStringLiteral("INSERT INTO notes VALUES ('1', 'first line' || char(13, 10) || "
+                                             "'second line'), ('2', 'short')"))
+                    .ok());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ResultListView* list = window.ListboxQueryResults();
+    const auto runQuery = [&](const QString& sql) {
+        window.TextAreaQuery()->setPlainText(sql);
+        window.PushButtonRunQueryNew()->click();
+        return QTest::qWaitFor([&] { return !window.queryRunner()->isRunning(); }, 10000);
+    };
+
+    ASSERT_TRUE(runQuery(QStringLiteral("SELECT id, note FROM notes ORDER BY id")));
+    ASSERT_EQ(window.TabPanelMain()->currentIndex(), 1);
+    const QPoint cell = list->visualRect(list->model()->index(0, 1)).center();
+    QTest::mouseMove(list->viewport(), cell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    ASSERT_EQ(window.LabelSpotlight()->text(), QStringLiteral("first line<CR>\nsecond line"));
+    ASSERT_EQ(list->InspectWindowData(), QStringLiteral("first line\r\nsecond line"));
+
+    for (const char* sql : {"SELECT id FROM notes WHERE id = '2'", "SELECT 'x' AS a, 'y' AS b",
+                            "SELECT count(*) AS n FROM notes"}) {
+        SCOPED_TRACE(sql);
+        ASSERT_TRUE(runQuery(QString::fromLatin1(sql)));
+        ASSERT_EQ(window.TabPanelMain()->currentIndex(), 1);
+        EXPECT_EQ(window.LabelSpotlight()->text().toStdString(), "");
+    }
+    // The pointer over a cell of the new result shows that cell.
+    QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_EQ(window.LabelSpotlight()->text(), QStringLiteral("2"));
 }
 
 // ---- Explore and Select ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "bench/BenchSupport.h"
 #include "support/Fifo.h"
+#include "support/UnixSocket.h"
 
 #include "dialogs/WindowReplaceDialog.h"
 #include "engine/QueryProcess.h"
@@ -333,24 +334,32 @@ TEST_F(WorkbenchTest, AnEmptyFileIsReportedNotProcessedAndTheNextOneLoads) {
 }
 
 // A FIFO named like a data file would keep the window waiting in its open for a writer, for good;
-// a header line with blank lines under it has no line an import window can count fields on. Both
-// are refused with the reason, and the next file of the drop loads.
-TEST_F(WorkbenchTest, AFifoAndAFileOfOnlyAHeaderAndBlankLinesAreRefusedWithTheirReasons) {
+// a socket cannot be opened at all; a header line with blank lines under it has no line an import
+// window can count fields on. Each is refused with the reason (the FIFO at once, without waiting
+// in its open), and the next file of the drop loads.
+TEST_F(WorkbenchTest, AFifoASocketAndAFileOfOnlyAHeaderAndBlankLinesAreRefusedWithTheirReasons) {
     const QString fifo = tmp.filePath(QStringLiteral("in/x.csv"));
     QDir().mkpath(tmp.filePath(QStringLiteral("in")));
     const Fifo pipe(fifo);
     ASSERT_TRUE(pipe.made());
+    const QString socket = tmp.filePath(QStringLiteral("in/sock.csv"));
+    const UnixSocket bound(socket);
+    ASSERT_TRUE(bound.made());
     const QString headerOnly = writeFile(QStringLiteral("in/header.csv"), "a,b\r\n\r\n\r\n");
     const QString people = writeFile(QStringLiteral("in/people.csv"), "id,name\n1,Ann\n");
     ModalDriver driver;
     driver.then(ModalDriver::clickButton(QStringLiteral("Continue")));  // batch mode stays "Off"
     driver.then(ModalDriver::closeWindow());
     driver.then(ModalDriver::closeWindow());
+    driver.then(ModalDriver::closeWindow());
     driver.then(acceptDelimited(window.get()));
-    dropAndWait({fifo, headerOnly, people});
+    dropAndWait({fifo, socket, headerOnly, people});
+    EXPECT_FALSE(pipe.aReaderWaited());
     EXPECT_EQ(driver.seen,
               (QStringList{QStringLiteral("Multi File Precheck"),
                            QDir::toNativeSeparators(fifo) + QStringLiteral(" was not processed: it is not a regular file (a FIFO)"),
+                           QDir::toNativeSeparators(socket) +
+                               QStringLiteral(" was not processed: it is not a regular file (a socket)"),
                            QDir::toNativeSeparators(headerOnly) +
                                QStringLiteral(" was not processed: it holds only its header line and blank lines, no line to "
                                               "take the columns from"),

@@ -1,4 +1,4 @@
-// A disk that cannot put the bytes down, for sync_failure_tests (preloaded with LD_PRELOAD):
+// A disk that cannot put the bytes down, for tests/preloaded (preloaded with LD_PRELOAD):
 // fsync() and fdatasync() fail with EIO for every file in the folder named by the environment
 // variable OSTREL_FAIL_SYNC_UNDER (the folder itself included), as a failing disk, a network
 // file system or a disk quota may report only at the sync; every other file gets the real call.

@@ -3,7 +3,9 @@
 # (ulimit -f) then fails with its reason instead of ending the program with its tables in memory.
 # The program is started offscreen with every standard location in a folder of its own, and the
 # signal dispositions the system keeps for it (SigIgn in /proc/PID/status) are read until main()
-# has set them, or the wait runs out.
+# has set them, or the wait runs out. An ignored signal stays ignored across exec, so the program
+# is started with SIGXFSZ at its default whatever this script's runner does with it: only the
+# program's own start-up can make it ignored.
 # Usage: StartupSignalsTest.sh PROGRAM
 set -uo pipefail
 program="$1"
@@ -20,8 +22,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if ! env --default-signal=XFSZ true 2>/dev/null; then
+  echo "FAILED: env cannot start the program with SIGXFSZ at its default (--default-signal, coreutils 8.31+)" >&2
+  exit 1
+fi
+
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
-env -i PATH="$PATH" HOME="$work" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+env -i --default-signal=XFSZ PATH="$PATH" HOME="$work" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
   XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen \
   ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
   "$program" >"$work/out" 2>&1 &
