@@ -1,10 +1,9 @@
 #include "engine/LoadChecks.h"
 
+#include "engine/ForeignKeys.h"
 #include "engine/SQLiteDatabase.h"
 #include "engine/SettingsFile.h"
 #include "engine/TableSql.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
@@ -101,12 +100,6 @@ QString columnsProblem(const QString& tableName, const QStringList& columns) {
         .arg(refused.value_or(QString()));
 }
 
-// "a", "a and b", "a, b and c".
-QString listed(const QStringList& names) {
-    if (names.size() < 2) return names.value(0);
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
-}
-
 // Why a read of the working database failed, as a load's refusal: "SQLite could not read <what>
 // (<SQLite's reason>)".
 QString readFailed(const QString& what, const QString& reason) {
@@ -123,56 +116,21 @@ QString pragmaValue(SQLiteDatabase& db, const QString& pragma, const QString& wh
     return read.records->recordCount() > 0 ? read.records->value(0, 0) : QString();
 }
 
-// The tables of the main database other than `table` whose foreign keys refer to `table`, in the
-// order they were made; SQLite's reason in `failure` when they cannot be read.
-QStringList tablesReferringTo(SQLiteDatabase& db, const QString& table, QString* failure) {
-    const SelectOutcome read = db.selectOutcome(
-        QStringLiteral("SELECT m.name, f.\"table\" FROM main.sqlite_master AS m, "
-                       "pragma_foreign_key_list(m.name, 'main') AS f WHERE m.type = 'table' ORDER BY m.rowid, f.id"));
-    if (read.error || !read.records) {
-        *failure = readFailed(QStringLiteral("the tables' foreign keys"), read.errorMessage);
-        return {};
-    }
-    QStringList referring;
-    for (qint64 r = 0; r < read.records->recordCount(); ++r) {
-        const QString name = read.records->value(r, 0);
-        // A table that refers to itself goes with it: nothing else loses its rows.
-        if (ModuleFileProcess::SameStoredName(name, table) || referring.contains(name)) continue;
-        if (ModuleFileProcess::SameStoredName(read.records->value(r, 1), table)) referring.append(name);
-    }
-    return referring;
-}
-
 }  // namespace
 
 namespace ModuleFileProcess {
-
-bool SameStoredName(const QString& a, const QString& b) {
-    return sqlite3_stricmp(a.toUtf8().constData(), b.toUtf8().constData()) == 0;
-}
 
 QString ReplaceProblem(SQLiteDatabase& db, const QString& table) {
     QString failure;
     // Dropping the old table deletes its rows first while foreign keys are enforced: the rows that
     // refer to them are deleted or changed with them (CASCADE, SET NULL), or the drop or the
     // commit is refused. Nothing of that is the user's wish when a file is loaded again.
-    const QString enforced =
-        pragmaValue(db, QStringLiteral("foreign_keys"), QStringLiteral("whether foreign keys are on"), &failure);
+    const QStringList referring = TablesReferringWhileEnforced(db, table, &failure);
     if (!failure.isEmpty()) return failure;
-    if (enforced == QLatin1String("1")) {
-        const QStringList referring = tablesReferringTo(db, table, &failure);
-        if (!failure.isEmpty()) return failure;
-        if (!referring.isEmpty()) {
-            const bool one = referring.size() == 1;
-            return (one ? QStringLiteral("the table ") : QStringLiteral("the tables ")) + listed(referring) +
-                   (one ? QStringLiteral(" refers to ") : QStringLiteral(" refer to ")) + table +
-                   QStringLiteral(" by a foreign key and foreign keys are on, so replacing ") + table +
-                   QStringLiteral(" would delete or change the rows that refer to it, or be refused: drop or change ") +
-                   (one ? QStringLiteral("the reference") : QStringLiteral("the references")) +
-                   QStringLiteral(", or turn foreign keys off with PRAGMA foreign_keys=OFF in the query editor, then "
-                                  "load the file again");
-        }
-    }
+    if (!referring.isEmpty())
+        return ReferringTablesClause(referring, table) + QStringLiteral(", so replacing ") + table +
+               QStringLiteral(" would delete or change the rows that refer to it, or be refused: ") +
+               ReferencesWayOn(referring, QStringLiteral("load the file again"));
     // Without a journal SQLite cannot roll back: a replace that failed on the way would leave the
     // new rows in and the old table gone.
     const QString journal =

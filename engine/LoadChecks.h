@@ -31,9 +31,6 @@ QString SettingsListsProblem(const ClassDataFile& record);
 // Why the record's settings cannot load a file: everything a load refuses before it changes
 // anything (TableNameProblem, SettingsListsProblem, TableCreateProblem); empty when they can.
 QString SettingsLoadProblem(const ClassDataFile& record);
-// Whether two names read back from a database name the same table, as SQLite compares names
-// (ASCII letters in either case alike, every other character as it is).
-bool SameStoredName(const QString& a, const QString& b);
 // Why the working database's table `table` (its name as stored in the main database) cannot be
 // replaced by a load as the database stands, read before anything changes: the main database
 // keeps no journal (journal_mode OFF), so a replace that failed could not be undone; or foreign

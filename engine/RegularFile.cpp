@@ -110,23 +110,3 @@ std::optional<Problem> openForReading(QFile& file) {
 }
 
 }  // namespace RegularFile
-
-FileIdentity FileIdentity::of(const QString& path) {
-    FileIdentity identity;
-    if (path.isEmpty()) return identity;
-#ifdef Q_OS_UNIX
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return identity;
-    identity.known = true;
-    identity.device = static_cast<quint64>(status.st_dev);
-    identity.inode = static_cast<quint64>(status.st_ino);
-#else
-    // Without inodes the resolved name stands for the file. That holds for the file a connection
-    // has open as long as it is open: there SQLite's open file cannot be renamed over or deleted.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonical.isEmpty()) return identity;
-    identity.known = true;
-    identity.canonicalPath = canonical;
-#endif
-    return identity;
-}

@@ -3,7 +3,6 @@
 // query, a database) is read only when it is a regular file or a link to one. A FIFO or a device
 // may never end, and opening a FIFO waits until some other program opens it for writing; a
 // folder has no content. Such a name is refused before anything is read from it, with the reason.
-// And which file a name stands for (FileIdentity), to know the file a database has open.
 
 #include <QString>
 #include <optional>
@@ -42,19 +41,3 @@ std::optional<Problem> problemOf(const QString& path);
 std::optional<Problem> openForReading(QFile& file);
 
 }  // namespace RegularFile
-
-// Which file a name stands for, as the file system tells it (links followed): the device and the
-// inode on POSIX systems, elsewhere the name with every link and "." or ".." resolved. Two names, or
-// one name at two moments, have equal identities exactly when they stand for the same file: a file
-// another program saved by writing a new file and renaming it onto the name is another file.
-// Empty when the name stands for nothing.
-struct FileIdentity {
-    bool known = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    QString canonicalPath;  // where there are no inodes
-
-    static FileIdentity of(const QString& path);
-    bool isEmpty() const { return !known; }
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};

@@ -16,7 +16,7 @@
 //   message of the connection repeat the last statement's for callers that read them afterwards.
 
 #include "engine/RecordSet.h"
-#include "engine/RegularFile.h"
+#include "engine/FileIdentity.h"
 
 #include <QString>
 #include <QStringList>

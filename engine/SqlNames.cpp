@@ -2,6 +2,8 @@
 
 #include "engine/Session.h"
 
+#include <sqlite3.h>
+
 namespace ModuleFileProcess {
 
 namespace {
@@ -52,6 +54,10 @@ QString CleanForSQL(const QString& s) {
 QString SimplifiedColumnName(const QString& name, qsizetype position) {
     const QString cleaned = CleanForSQL(name);
     return cleaned.isEmpty() ? QStringLiteral("field_name") + QString::number(position) : cleaned;
+}
+
+bool SameStoredName(const QString& a, const QString& b) {
+    return sqlite3_stricmp(a.toUtf8().constData(), b.toUtf8().constData()) == 0;
 }
 
 }  // namespace ModuleFileProcess

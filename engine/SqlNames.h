@@ -17,6 +17,9 @@ QString CleanForSQL(const QString& s);
 // when cleaning leaves nothing (a name of non-ASCII letters only, such as "Страна"), "field_name"
 // followed by the position, the generic name a column without a usable name gets.
 QString SimplifiedColumnName(const QString& name, qsizetype position);
+// Whether two names read back from a database name the same table, as SQLite compares names
+// (ASCII letters in either case alike, every other character as it is).
+bool SameStoredName(const QString& a, const QString& b);
 }  // namespace ModuleFileProcess
 
 namespace ModuleLoadData {

@@ -4,6 +4,7 @@
 #include "engine/CloseProject.h"
 #include "engine/LinePreparation.h"
 #include "engine/LoadChecks.h"
+#include "engine/SqlNames.h"
 #include "engine/LoadPipeline.h"
 #include "engine/LoadRefused.h"
 #include "engine/PendingChanges.h"

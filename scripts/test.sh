@@ -62,7 +62,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # 2. ThreadSanitizer: the engine tests, and the GUI tests that run queries and load files (the
-# query runner, the workbench's drops and runs, database files, the busy state, closing during a
+# query runner, the workbench's drops and runs, the busy state, closing during a
 # run). The workbench's query-file test is left out: it opens real file dialogs, whose Qt worker
 # threads hand data over through locks ThreadSanitizer cannot see.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_TSAN=ON
@@ -71,7 +71,7 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadloc
 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 120 -L engine \
   || failed+=("thread sanitizer engine tests")
 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 120 -L gui \
-  -R '^(QueryRunTest|BothPaths/QueryRunPathTest|WorkbenchTest|DatabaseFilesTest)\.|^ShellTest\.(ClosingDuringARun|DatabaseCommandsAreRefused|DroppedDataFiles|ARecordTheDelimitedWindow)|^EditorTest\.DroppedDataFiles' \
+  -R '^(QueryRunTest|BothPaths/QueryRunPathTest|WorkbenchTest)\.|^ShellTest\.(ClosingDuringARun|DatabaseCommandsAreRefused|DroppedDataFiles|ARecordTheDelimitedWindow)|^EditorTest\.DroppedDataFiles' \
   -E '^WorkbenchTest\.SaveQueryAndLoadQuery' || failed+=("thread sanitizer query-run and loading tests")
 unset TSAN_OPTIONS
 

@@ -19,7 +19,6 @@
 namespace QueryFiles {
 
 QString TextFilter() { return QStringLiteral("Text (*.txt)"); }
-QString DBFilter() { return QStringLiteral("DB (*.sqlite)"); }
 
 QString DominantLineEnd(const QString& text) {
     qsizetype crlf = 0, lf = 0, cr = 0;

@@ -7,7 +7,7 @@
 // again is the same file byte for byte. Files are written whole or not at all: a failed save
 // reports "Couldn't write" with the reason and leaves an existing file as it was.
 
-#include "workbench/CommandOutcome.h"
+#include "engine/CommandOutcome.h"
 
 #include <QString>
 
@@ -15,9 +15,8 @@ class QueryTextArea;
 class Session;
 
 namespace QueryFiles {
-// The file-type filters of the query and database dialogs.
-QString TextFilter();  // "Text": txt
-QString DBFilter();    // "DB": sqlite
+// The file-type filter of the query dialogs: "Text", txt.
+QString TextFilter();
 
 // Menu command Load Query: guard (Refused), open dialog in "Queries", then LoadQueryFrom.
 CommandOutcome LoadQuery(Session& session, QueryTextArea& editor);

@@ -13,7 +13,7 @@
 #include "ui/Anchors.h"
 #include "ui/AppInfo.h"
 #include "workbench/App.h"
-#include "workbench/DatabaseFiles.h"
+#include "engine/DatabaseFiles.h"
 #include "workbench/InfoPage.h"
 #include "workbench/MainMenuBar.h"
 #include "workbench/QueryFiles.h"

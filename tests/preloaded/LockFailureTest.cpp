@@ -1,15 +1,15 @@
 // A file system that keeps no file locks (a network mount without a lock service). Run with
 // tests/preload/FailLock.c preloaded (CTest does that): while a test's FailingLocks lives, every
 // flock() of a file in its folder fails with ENOLCK.
-#include "workbench/DatabaseFiles.h"
+#include "engine/DatabaseFiles.h"
 
-#include "gui/EditorTestSupport.h"
+#include "support/WorkingDatabase.h"
 #include "support/EngineTest.h"
 #include "support/QtPrinters.h"
 
 #include <sys/file.h>
 
-using namespace editortest;
+using namespace testsupport;
 
 namespace {
 

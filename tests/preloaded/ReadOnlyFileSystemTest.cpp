@@ -3,7 +3,7 @@
 // behave as on a read-only mount (writes fail with EROFS, statvfs() reports ST_RDONLY), whoever
 // runs the test and whatever the files' modes say. A save there must leave every file as it was
 // and name the file and the file system as the cause, not the file.
-#include "workbench/DatabaseFiles.h"
+#include "engine/DatabaseFiles.h"
 #include "workbench/QueryFiles.h"
 #include "workbench/QueryTextArea.h"
 

@@ -4,7 +4,7 @@
 // after every write seemed to succeed. Whatever writes the file, the old one must stay byte for
 // byte, nothing may be left beside it, and the user must be told.
 #include "engine/FileWrite.h"
-#include "workbench/DatabaseFiles.h"
+#include "engine/DatabaseFiles.h"
 #include "workbench/QueryFiles.h"
 #include "workbench/QueryTextArea.h"
 

@@ -33,7 +33,7 @@
 // Both commands are refused while a data load runs; the main window also keeps them from running
 // while a query runs.
 
-#include "workbench/CommandOutcome.h"
+#include "engine/CommandOutcome.h"
 
 #include <QString>
 
@@ -46,6 +46,8 @@ CommandOutcome SaveDatabase(Session& session);
 // Commits what is pending and copies the whole working database into the file; Failed, with
 // nothing written, when the commit fails.
 CommandOutcome SaveDatabaseTo(Session& session, const QString& path);
+// The file-type filter of the database dialogs: "DB", sqlite.
+QString DBFilter();
 // A new name for a save's scratch copy of the file named `targetFileName`, beside it:
 // "<name>.saving-", eight random characters, and eight more that are a check of the name and those;
 // the name is cut short where the whole would be too long for a file system.

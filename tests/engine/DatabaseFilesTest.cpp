@@ -1,10 +1,11 @@
-#include "workbench/DatabaseFiles.h"
+#include "engine/DatabaseFiles.h"
 
 #include "engine/FileDialogs.h"
 #include "engine/LoadQueue.h"
 #include "engine/TableStatements.h"
 
-#include "EditorTestSupport.h"
+#include "support/EngineTest.h"
+#include "support/WorkingDatabase.h"
 #include "support/DeferredForeignKey.h"
 #include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
@@ -25,7 +26,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-using namespace editortest;
+using namespace testsupport;
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "workbench/DatabaseFiles.h"
+#include "engine/DatabaseFiles.h"
 
 #include "engine/FileActivity.h"
+#include "engine/FileIdentity.h"
 #include "engine/FileDialogs.h"
 #include "engine/PendingChanges.h"
 #include "engine/Projects.h"
 #include "engine/RegularFile.h"
 #include "engine/Session.h"
-#include "workbench/QueryFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -68,15 +68,6 @@ QString targetOfScratchCopy(const QString& name) {
     return targetFileName;
 }
 
-// Whether the file at `path` is still the file open as `fd` (not removed, nor a new file put in
-// its place).
-bool stillNames(const QString& path, int fd) {
-    struct stat named {};
-    struct stat opened {};
-    return ::stat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(fd, &opened) == 0 &&
-           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-}
-
 // Takes the lock a save holds on its scratch copy while it writes it, without waiting; -1 when
 // the file cannot be opened or another save holds the lock. Locks of this kind (flock) belong to
 // the open file, so they stand apart from SQLite's own locks on the same file and hold between
@@ -108,7 +99,7 @@ void removeLeftScratchCopies(QDir folder, const SQLiteDatabase& working) {
         // The copy is removed under its lock, so no save can be writing it; its journal with it.
         const int fd = lockedOpen(copy, O_RDONLY);
         if (fd < 0 && QFileInfo::exists(copy)) continue;  // a running save's
-        if (fd >= 0 && stillNames(copy, fd)) folder.remove(copyName);
+        if (fd >= 0 && FileIdentity::stillNames(copy, fd)) folder.remove(copyName);
         if (fd >= 0) ::close(fd);
         folder.remove(copyName + journalSuffix);
     }
@@ -154,7 +145,7 @@ public:
                 if (error != EWOULDBLOCK) {
                     // A file system that keeps no such locks: the copy could not be kept from
                     // another save's clean-up, so none is written, and none is left behind.
-                    if (stillNames(path, fd)) QFile::remove(path);
+                    if (FileIdentity::stillNames(path, fd)) QFile::remove(path);
                     ::close(fd);
                     return QStringLiteral("the copy beside ") + QDir::toNativeSeparators(target.filePath()) +
                            QStringLiteral(" could not be locked (") + systemWords(error) + QLatin1Char(')');
@@ -162,7 +153,7 @@ public:
                 ::close(fd);  // another save's clean-up holds it, and removes it
                 continue;
             }
-            if (!stillNames(path, fd)) {  // another save's clean-up removed it before the lock
+            if (!FileIdentity::stillNames(path, fd)) {  // another save's clean-up removed it before the lock
                 ::close(fd);
                 continue;
             }
@@ -311,6 +302,8 @@ bool commitPendingChanges(Session& session, SQLiteDatabase& working) {
 
 }  // namespace
 
+QString DBFilter() { return QStringLiteral("DB (*.sqlite)"); }
+
 QString ScratchCopyName(const QString& targetFileName) {
     const QString random =
         QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), kRandomPart, 16, QLatin1Char('0'));
@@ -335,7 +328,7 @@ CommandOutcome SaveDatabase(Session& session) {
         // cannot be saved anywhere.
         if (session.MyDataBase && !commitPendingChanges(session, *session.MyDataBase)) return CommandOutcome::Failed;
         const QString path = ModuleFileProcess::SaveFile(session.host(), QStringLiteral("MyDatabase.sqlite"),
-                                                         session.project.ProjectFolderSelected, QueryFiles::DBFilter());
+                                                         session.project.ProjectFolderSelected, DBFilter());
         if (path.isEmpty()) return CommandOutcome::Done;
         return SaveDatabaseTo(session, path);
     } catch (const std::exception& e) {
@@ -395,7 +388,7 @@ CommandOutcome OpenDatabase(Session& session) {
     if (session.busyLoading()) return CommandOutcome::Refused;
     try {
         const QString path =
-            ModuleFileProcess::GetFile(session.host(), session.project.ProjectFolderSelected, QueryFiles::DBFilter());
+            ModuleFileProcess::GetFile(session.host(), session.project.ProjectFolderSelected, DBFilter());
         if (path.isEmpty()) return CommandOutcome::Done;
         return OpenDatabaseFrom(session, path);
     } catch (const std::exception& e) {
