@@ -1231,6 +1231,38 @@ TEST_F(DatabaseFilesTest, LoadDatabaseOfAFileReplacedWhileItOpensSaysWhy) {
     EXPECT_EQ(session.MyDataBase, working);
 }
 
+// Pending changes that another program's lock keeps from being committed: the advice is to wait
+// for that program or close it (a COMMIT in the query editor would fail the same way); nothing is
+// loaded, and once the lock is gone the same command goes through.
+TEST_F(DatabaseFilesTest, LoadDatabaseWhileAnotherProgramsLockKeepsThePendingChangesSaysWhatToWaitFor) {
+    const QString work = QDir(project).filePath("Work.sqlite");
+    const QString other = QDir(project).filePath("Other.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, other), CommandOutcome::Done);
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
+    ASSERT_TRUE(working->execute("BEGIN").ok());
+    ASSERT_TRUE(working->execute("INSERT INTO customers VALUES ('Dee')").ok());
+    {
+        OtherConnection reader(work);
+        ASSERT_TRUE(reader.run("BEGIN"));
+        ASSERT_TRUE(reader.run("SELECT count(*) FROM customers"));  // holds its read lock
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, other), CommandOutcome::Failed);
+        EXPECT_EQ(host.messages,
+                  QStringList{"Not conencted: the pending changes could not be committed (database is locked). They "
+                              "are still pending: another program holds the database file locked; wait until it is "
+                              "done with it or close it, then load the database again."});
+        EXPECT_EQ(session.MyDataBase, working);
+        EXPECT_TRUE(working->inTransaction());
+    }
+    host.messages.clear();
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, other), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Connected"});
+    EXPECT_EQ(rowsInFile(work, "customers").size(), 4u);
+}
+
 // A file another program holds locked cannot be read now: Load Database says so, not that it is
 // no database, and keeps the working database.
 TEST_F(DatabaseFilesTest, LoadingAFileAnotherProgramHoldsLockedSaysSo) {
