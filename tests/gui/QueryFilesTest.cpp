@@ -5,6 +5,7 @@
 #include "engine/Projects.h"
 #include "support/EngineTest.h"
 #include "support/Fifo.h"
+#include "support/UnixSocket.h"
 #include "support/FileSizeLimit.h"
 
 #include <QLabel>
@@ -101,11 +102,18 @@ TEST_F(QueryFilesTest, MissingFileChangesNothingAndWhatIsNotARegularFileIsNotRea
     const QString fifo = tmp.filePath("fifo.txt");
     const Fifo pipe(fifo);
     ASSERT_TRUE(pipe.made());
+    const QString socket = tmp.filePath("socket.txt");
+    const UnixSocket listening(socket);
+    ASSERT_TRUE(listening.made());
     EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, folder), CommandOutcome::Failed);
     EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, fifo), CommandOutcome::Failed);
+    EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, socket), CommandOutcome::Failed);
     EXPECT_EQ(host.messages, (QStringList{"Can't read: " + QDir::toNativeSeparators(folder) + " is a folder",
                                           "Can't read: " + QDir::toNativeSeparators(fifo) +
-                                              " is not a regular file (a FIFO)"}));
+                                              " is not a regular file (a FIFO)",
+                                          "Can't read: " + QDir::toNativeSeparators(socket) +
+                                              " is not a regular file (a socket)"}))
+        << host.messages.join(" | ").toStdString();
     EXPECT_EQ(editor.toPlainText(), "keep");
     EXPECT_TRUE(host.activity.empty());
 }
