@@ -124,6 +124,20 @@ protected:
         makeWorkingDatabase(session, tables);
     }
     QStringList filesInProject() const { return QDir(project).entryList(QDir::Files | QDir::Hidden); }
+    // How many rows the connection sees in its table customers; empty when it cannot read it.
+    static QString customersIn(SQLiteDatabase& db) {
+        const auto rs = db.select("SELECT count(*) FROM customers");
+        return rs ? rs->value(0, 0) : QString();
+    }
+    // Saves the working database into the file `path` and loads that file: it is then the working
+    // database.
+    ::testing::AssertionResult workIn(const QString& path) {
+        if (DatabaseFiles::SaveDatabaseTo(session, path) != CommandOutcome::Done ||
+            DatabaseFiles::OpenDatabaseFrom(session, path) != CommandOutcome::Done)
+            return ::testing::AssertionFailure() << "could not save and load " << path.toStdString() << ": "
+                                                 << host.messages.join(" | ").toStdString();
+        return ::testing::AssertionSuccess();
+    }
 
     const std::vector<TableDef> tables{
         {"orders", {"id", "amount"}, {{"1", "9.50"}, {"2", "O'Brien's"}}},
@@ -144,9 +158,7 @@ TEST_F(DatabaseFilesTest, SavedFileHoldsEveryTableAndRow) {
 
     // The working database is still the one in memory, with its tables.
     EXPECT_TRUE(session.MyDataBase->databaseFile().isEmpty());
-    auto rs = session.MyDataBase->select("SELECT count(*) FROM customers");
-    ASSERT_TRUE(rs);
-    EXPECT_EQ(rs->value(0, 0), "3");
+    EXPECT_EQ(customersIn(*session.MyDataBase), "3");
 }
 
 TEST_F(DatabaseFilesTest, SaveReplacesAnExistingFile) {
@@ -565,8 +577,7 @@ TEST_F(DatabaseFilesTest, TheWorkingDatabaseOpenedFromALeftCopyIsNeverRemoved) {
 // a save onto the name it was opened under.
 TEST_F(DatabaseFilesTest, TheWorkingDatabaseIsNeverRemovedUnderANameItWasGivenAfterItWasOpened) {
     const QString work = QDir(project).filePath("Work.sqlite");
-    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
-    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    ASSERT_TRUE(workIn(work));
     const QString moved = QDir(project).filePath(DatabaseFiles::ScratchCopyName("Work.sqlite"));
     ASSERT_EQ(std::rename(QFile::encodeName(work).constData(), QFile::encodeName(moved).constData()), 0);
     host.messages.clear();
@@ -576,9 +587,7 @@ TEST_F(DatabaseFilesTest, TheWorkingDatabaseIsNeverRemovedUnderANameItWasGivenAf
     ASSERT_TRUE(QFileInfo::exists(moved));
     EXPECT_EQ(rowsInFile(moved, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}}));
     EXPECT_EQ(rowsInFile(work, "customers"), (std::vector<QStringList>{{"Ann"}, {"Bob"}, {"Cy"}}));
-    auto rs = session.MyDataBase->select("SELECT count(*) FROM customers");
-    ASSERT_TRUE(rs);
-    EXPECT_EQ(rs->value(0, 0), "3");
+    EXPECT_EQ(customersIn(*session.MyDataBase), "3");
 }
 
 // Another program saves over the loaded file as sync tools and editors do: it writes a new file
@@ -587,8 +596,7 @@ TEST_F(DatabaseFilesTest, TheWorkingDatabaseIsNeverRemovedUnderANameItWasGivenAf
 // there.
 TEST_F(DatabaseFilesTest, ASaveOntoTheLoadedNameAnotherProgramSavedOverWritesTheWorkingDatabaseThere) {
     const QString work = QDir(project).filePath("work.sqlite");
-    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
-    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    ASSERT_TRUE(workIn(work));
     SQLiteDatabase& db = *session.MyDataBase;
     ASSERT_TRUE(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
                            "INSERT INTO customers SELECT printf('new %03d', i) FROM n")
@@ -1137,9 +1145,7 @@ TEST_F(DatabaseFilesTest, ALoadDatabaseThatFailsLeavesThePendingChangesAsTheyWer
         EXPECT_TRUE(working->inTransaction());
         EXPECT_EQ(rowsInFile(work, "customers").size(), 3u);
         EXPECT_TRUE(working->execute("ROLLBACK").ok());
-        auto rs = working->select("SELECT count(*) FROM customers");
-        ASSERT_TRUE(rs);
-        EXPECT_EQ(rs->value(0, 0), "3");
+        EXPECT_EQ(customersIn(*working), "3");
     }
 }
 
@@ -1148,8 +1154,7 @@ TEST_F(DatabaseFilesTest, ALoadDatabaseThatFailsLeavesThePendingChangesAsTheyWer
 // file loads, as for any pending change.
 TEST_F(DatabaseFilesTest, LoadDatabaseOfTheWorkingFileWithALargeChangePendingCommitsItAndLoads) {
     const QString work = QDir(project).filePath("Work.sqlite");
-    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
-    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    ASSERT_TRUE(workIn(work));
     SQLiteDatabase& db = *session.MyDataBase;
     ASSERT_TRUE(db.execute("PRAGMA cache_size=5").ok());
     ASSERT_TRUE(db.execute("BEGIN").ok());
@@ -1188,8 +1193,7 @@ TEST_F(DatabaseFilesTest, AScratchCopyAnotherCopyOfTheProgramWorksInIsNeverRemov
 // go on; here Close Project's drops.
 TEST_F(DatabaseFilesTest, DropsIntoAWorkingFileAnotherProgramMovedAwaySayWhatHappened) {
     const QString work = QDir(project).filePath("Work.sqlite");
-    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
-    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    ASSERT_TRUE(workIn(work));
     ASSERT_TRUE(QFile::rename(work, QDir(project).filePath("Moved.sqlite")));
     host.messages.clear();
 

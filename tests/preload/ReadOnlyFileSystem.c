@@ -24,28 +24,17 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "InFolder.h"
+
 // Whether `path` (relative to the folder of `dirfd`, or absolute) lies under the read-only folder.
 static int readOnlyAt(int dirfd, const char* path) {
-    const char* folder = getenv("OSTREL_READ_ONLY_FS_UNDER");
-    if (!folder || !*folder || !path) return 0;
-    char full[PATH_MAX * 2];
-    if (path[0] == '/') {
-        snprintf(full, sizeof full, "%s", path);
-    } else {
-        char base[PATH_MAX];
-        if (dirfd == AT_FDCWD) {
-            if (!getcwd(base, sizeof base)) return 0;
-        } else {
-            char link[64];
-            snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
-            const ssize_t n = readlink(link, base, sizeof base - 1);
-            if (n < 0) return 0;
-            base[n] = '\0';
-        }
-        snprintf(full, sizeof full, "%s/%s", base, path);
-    }
-    const size_t len = strlen(folder);
-    return strncmp(full, folder, len) == 0 && (full[len] == '/' || full[len] == '\0');
+    const char* variable = "OSTREL_READ_ONLY_FS_UNDER";
+    if (!getenv(variable) || !path) return 0;
+    if (path[0] == '/') return pathInFolderOf(variable, path);
+    char base[PATH_MAX], full[PATH_MAX * 2];
+    if (dirfd == AT_FDCWD ? !getcwd(base, sizeof base) : !openFilePath(dirfd, base, sizeof base)) return 0;
+    snprintf(full, sizeof full, "%s/%s", base, path);
+    return pathInFolderOf(variable, full);
 }
 
 static int readOnly(const char* path) { return readOnlyAt(AT_FDCWD, path); }

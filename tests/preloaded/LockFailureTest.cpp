@@ -5,6 +5,7 @@
 
 #include "support/WorkingDatabase.h"
 #include "support/EngineTest.h"
+#include "support/PreloadedFault.h"
 #include "support/QtPrinters.h"
 
 #include <sys/file.h>
@@ -13,19 +14,10 @@ using namespace testsupport;
 
 namespace {
 
-class FailingLocks {
+// While it lives, locks of files in the folder fail (see tests/preload/FailLock.c).
+class FailingLocks : public PreloadedFault {
 public:
-    explicit FailingLocks(const QString& folder) {
-        const QString canonical = QDir(folder).canonicalPath();  // the form /proc/self/fd shows
-        EXPECT_FALSE(canonical.isEmpty()) << folder.toStdString();
-        qputenv(kVariable, canonical.toLocal8Bit());
-    }
-    ~FailingLocks() { qunsetenv(kVariable); }
-    FailingLocks(const FailingLocks&) = delete;
-    FailingLocks& operator=(const FailingLocks&) = delete;
-
-private:
-    static constexpr const char* kVariable = "OSTREL_FAIL_FLOCK_UNDER";
+    explicit FailingLocks(const QString& folder) : PreloadedFault("OSTREL_FAIL_FLOCK_UNDER", folder) {}
 };
 
 class LockFailureTest : public EngineTest {};

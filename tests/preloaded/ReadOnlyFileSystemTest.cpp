@@ -9,6 +9,7 @@
 
 #include "engine/Projects.h"
 #include "support/EngineTest.h"
+#include "support/PreloadedFault.h"
 #include "support/QtPrinters.h"
 #include "support/UnfinishedWriter.h"
 
@@ -25,19 +26,12 @@ namespace {
 
 // While it lives, the folder and everything under it is on a read-only file system (see
 // tests/preload/ReadOnlyFileSystem.c).
-class ReadOnlyMount {
+class ReadOnlyMount : public PreloadedFault {
 public:
-    explicit ReadOnlyMount(const QString& folder) {
-        // The preload takes paths as given: the folder must be named as the program names it.
+    // The preload takes paths as given: the folder must be named as the program names it.
+    explicit ReadOnlyMount(const QString& folder) : PreloadedFault("OSTREL_READ_ONLY_FS_UNDER", folder) {
         EXPECT_EQ(QDir(folder).canonicalPath(), folder) << "give the folder in its canonical form";
-        qputenv(kVariable, folder.toLocal8Bit());
     }
-    ~ReadOnlyMount() { qunsetenv(kVariable); }
-    ReadOnlyMount(const ReadOnlyMount&) = delete;
-    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
-
-private:
-    static constexpr const char* kVariable = "OSTREL_READ_ONLY_FS_UNDER";
 };
 
 // What the system says to opening the file for writing: 0 when it could, else errno.
@@ -62,16 +56,7 @@ protected:
         editor.setSaveStatusLabel(&label);
     }
 
-    // Every file in the folder, hidden ones too, with its bytes.
-    static std::map<QString, QByteArray> filesIn(const QString& folder) {
-        std::map<QString, QByteArray> files;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            files[it.fileName()] = readBytes(file);
-        }
-        return files;
-    }
+    static std::map<QString, QByteArray> filesIn(const QString& folder) { return filesWithBytes(folder); }
 
     QueryTextArea editor;
     QLabel label;

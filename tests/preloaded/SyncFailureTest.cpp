@@ -10,6 +10,7 @@
 
 #include "gui/EditorTestSupport.h"
 #include "support/EngineTest.h"
+#include "support/PreloadedFault.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -34,33 +35,14 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
 namespace {
 
 // While it lives, syncs of files in the folder fail (see tests/preload/FailSync.c).
-class FailingSync {
+class FailingSync : public PreloadedFault {
 public:
-    explicit FailingSync(const QString& folder) {
-        const QString canonical = QDir(folder).canonicalPath();  // the form /proc/self/fd shows
-        EXPECT_FALSE(canonical.isEmpty()) << folder.toStdString();
-        qputenv(kVariable, canonical.toLocal8Bit());
-    }
-    ~FailingSync() { qunsetenv(kVariable); }
-    FailingSync(const FailingSync&) = delete;
-    FailingSync& operator=(const FailingSync&) = delete;
-
-private:
-    static constexpr const char* kVariable = "OSTREL_FAIL_SYNC_UNDER";
+    explicit FailingSync(const QString& folder) : PreloadedFault("OSTREL_FAIL_SYNC_UNDER", folder) {}
 };
 
 class SyncFailureTest : public EngineTest {
 protected:
-    // Every file in the folder, hidden ones too, with its bytes.
-    static std::map<QString, QByteArray> filesIn(const QString& folder) {
-        std::map<QString, QByteArray> files;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            files[it.fileName()] = readBytes(file);
-        }
-        return files;
-    }
+    static std::map<QString, QByteArray> filesIn(const QString& folder) { return filesWithBytes(folder); }
     QString makeFolder(const QString& relative) {
         const QString path = tmp.filePath(relative);
         EXPECT_TRUE(QDir().mkpath(path));

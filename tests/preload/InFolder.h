@@ -1,0 +1,34 @@
+// What the file-system faults of tests/preload share: whether a path, or the file open as a
+// descriptor, lies in the folder an environment variable names (the folder itself included). The
+// variable is read at each call, so a test sets it for just the calls it means to fail.
+#pragma once
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+// Whether the absolute path `path` lies in the folder the variable names.
+static inline int pathInFolderOf(const char* variable, const char* path) {
+    const char* folder = getenv(variable);
+    if (!folder || !*folder || !path) return 0;
+    const size_t len = strlen(folder);
+    return strncmp(path, folder, len) == 0 && (path[len] == '/' || path[len] == '\0');
+}
+
+// The path of the file open as `fd`, as /proc/self/fd shows it (an unnamed file in a folder reads
+// "<folder>/#123 (deleted)"); 0 when it cannot be read.
+static inline int openFilePath(int fd, char* path, size_t size) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, size - 1);
+    if (n < 0) return 0;
+    path[n] = '\0';
+    return 1;
+}
+
+// Whether the file open as `fd` lies in the folder the variable names.
+static inline int fdInFolderOf(const char* variable, int fd) {
+    char path[PATH_MAX];
+    return getenv(variable) && openFilePath(fd, path, sizeof path) && pathInFolderOf(variable, path);
+}
