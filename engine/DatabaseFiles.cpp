@@ -1,6 +1,7 @@
 #include "engine/DatabaseFiles.h"
 
 #include "engine/FileActivity.h"
+#include "engine/FileHold.h"
 #include "engine/FileIdentity.h"
 #include "engine/FileDialogs.h"
 #include "engine/PendingChanges.h"
@@ -21,7 +22,6 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -68,14 +68,23 @@ QString targetOfScratchCopy(const QString& name) {
     return targetFileName;
 }
 
-// Takes the lock a save holds on its scratch copy while it writes it, without waiting; -1 when
-// the file cannot be opened or another save holds the lock. Locks of this kind (flock) belong to
-// the open file, so they stand apart from SQLite's own locks on the same file and hold between
-// two copies of the program as between two saves of one.
-int lockedOpen(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+// Opens a scratch copy and holds it exclusively (FileHold), without waiting, so that no copy of
+// the program can begin to use it while it is removed; -1 when another holds it (a running save,
+// or a copy of the program that has it open as a database) or it cannot be opened. A copy that may
+// not be written (one of a read-only file) cannot be held so: it is opened for reading and taken
+// as free when no other hold is on it.
+int heldForRemoval(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        if (FileHold::holdExclusive(fd) == 0) return fd;
+        ::close(fd);
+        return -1;
+    }
+    if (errno != EACCES) return -1;
+    fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (!FileHold::heldElsewhere(fd)) return fd;
     ::close(fd);
     return -1;
 }
@@ -97,7 +106,7 @@ void removeLeftScratchCopies(QDir folder, const SQLiteDatabase& working) {
         if (working.holdsFile(copy) || working.holdsFile(folder.filePath(name))) continue;
         if (journal && QFileInfo::exists(copy)) continue;  // goes with its copy, when that goes
         // The copy is removed under its lock, so no save can be writing it; its journal with it.
-        const int fd = lockedOpen(copy, O_RDONLY);
+        const int fd = heldForRemoval(copy);
         if (fd < 0 && QFileInfo::exists(copy)) continue;  // a running save's
         if (fd >= 0 && FileIdentity::stillNames(copy, fd)) folder.remove(copyName);
         if (fd >= 0) ::close(fd);
@@ -140,9 +149,8 @@ public:
                 return QStringLiteral("no file could be made in the folder ") + folder + QStringLiteral(" (") +
                        systemWords(error) + QLatin1Char(')');
             }
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                const int error = errno;
-                if (error != EWOULDBLOCK) {
+            if (const int error = FileHold::holdExclusive(fd); error != 0) {
+                if (!FileHold::held(error)) {
                     // A file system that keeps no such locks: the copy could not be kept from
                     // another save's clean-up, so none is written, and none is left behind.
                     if (FileIdentity::stillNames(path, fd)) QFile::remove(path);

@@ -1,5 +1,7 @@
 #include "engine/SQLiteDatabase.h"
 
+#include "engine/FileHold.h"
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -7,10 +9,6 @@
 #include <limits>
 #include <utility>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
-#endif
 
 namespace {
 
@@ -44,17 +42,17 @@ void turnOffMemoryStatistics() {
 using OpenCall = int (*)(const char*, int, int);
 std::atomic<OpenCall> systemOpen{nullptr};
 
-// SQLite's open of a file, with a shared lock (flock) on the descriptor it gets. The lock lives as
-// long as SQLite keeps the descriptor, so every database file this program has open carries one:
-// the clean-up of scratch copies that interrupted saves left (in this copy of the program or
-// another) takes an exclusive lock first and so leaves a working database alone, whatever it is
-// named. The lock is taken on SQLite's own descriptor because closing any other descriptor of
-// the file would drop every POSIX lock the process holds on it, SQLite's own included. A file
-// that cannot be locked (a save holds its scratch copy locked; a file system without locks) is
-// opened all the same.
+// SQLite's open of a file, with the program's shared hold (FileHold) on the descriptor it gets.
+// The hold lives as long as SQLite keeps the descriptor, so every database file this program has
+// open carries one: the clean-up of scratch copies that interrupted saves left (in this copy of
+// the program or another) holds a copy exclusively first and so leaves a working database alone,
+// whatever it is named. It is taken on SQLite's own descriptor because closing any other
+// descriptor of the file would drop every POSIX lock the process holds on it, SQLite's own
+// included. A file that cannot be held (a save holds its scratch copy; a file system without
+// locks) is opened all the same.
 int openHoldingLock(const char* path, int flags, int mode) {
     const int fd = systemOpen.load(std::memory_order_acquire)(path, flags, mode);
-    if (fd >= 0) ::flock(fd, LOCK_SH | LOCK_NB);
+    if (fd >= 0) FileHold::holdShared(fd);
     return fd;
 }
 #endif

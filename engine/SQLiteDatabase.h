@@ -8,8 +8,8 @@
 //   that statement under the connection's mutex (the connection is opened in serialized mode, so
 //   the query worker and the user-interface thread may both use it).
 // - Record sets are read whole before their statement is finalized.
-// - Every database file open here carries a shared lock (flock) for as long as SQLite keeps it
-//   open, which the clean-up of interrupted saves respects.
+// - Every database file open here carries the program's shared hold (FileHold) for as long as
+//   SQLite keeps it open, which the clean-up of interrupted saves respects.
 // - A write refused because another program moved, replaced or deleted the open file says so, and
 //   how to go on.
 // - Every statement reports its own outcome (DbStatus, SelectOutcome); the error flag, code and

@@ -1189,6 +1189,31 @@ TEST_F(DatabaseFilesTest, AScratchCopyAnotherCopyOfTheProgramWorksInIsNeverRemov
     EXPECT_EQ(rowsInFile(copy, "customers").size(), 4u);
 }
 
+// A copy that an interrupted save of a read-only file left is read-only too, so it cannot be held
+// exclusively: it goes when no copy of the program holds it, and stays while another copy works in
+// it. (As root every file may be written, and the usual road is taken.)
+TEST_F(DatabaseFilesTest, ALeftCopyOfAReadOnlyFileGoesUnlessAnotherCopyOfTheProgramWorksInIt) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file: run as another user";
+    const QString left = QDir(project).filePath(DatabaseFiles::ScratchCopyName("T.sqlite"));
+    const QString used = QDir(project).filePath(DatabaseFiles::ScratchCopyName("T.sqlite"));
+    for (const QString& copy : {left, used}) {
+        ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, copy), CommandOutcome::Done);
+        ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0444), 0);
+    }
+    ScriptHost otherHost;
+    Session other(&otherHost);
+    ModuleFileProcess::ReadSQLReservedWords(other);
+    other.project = session.project;
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(other, used), CommandOutcome::Done);
+    host.messages.clear();
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, QDir(project).filePath("T.sqlite")), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_FALSE(QFileInfo::exists(left));
+    ASSERT_TRUE(QFileInfo::exists(used));
+    EXPECT_EQ(customersIn(*other.MyDataBase), "3");
+}
+
 // The working file moved away by another program: every command that writes says so, and how to
 // go on; here Close Project's drops.
 TEST_F(DatabaseFilesTest, DropsIntoAWorkingFileAnotherProgramMovedAwaySayWhatHappened) {

@@ -1,4 +1,5 @@
 #include "engine/SQLiteDatabase.h"
+#include "engine/FileHold.h"
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
 
@@ -283,15 +284,16 @@ TEST_F(SQLiteDatabaseTest, AWriteIntoAFileAnotherProgramMovedAwaySaysWhatHappene
     }
 }
 
-// Every database file the program has open carries a shared lock (flock) for as long as it is
-// open, so that the clean-up of interrupted saves' copies, which takes an exclusive lock before it
-// removes anything, leaves it alone; when the connection closes the lock goes with it.
-TEST_F(SQLiteDatabaseTest, AnOpenDatabaseFileCarriesASharedLockUntilItCloses) {
+// Every database file the program has open carries its shared hold for as long as it is open, so
+// that the clean-up of interrupted saves' copies, which holds a copy exclusively before it removes
+// it, leaves it alone; when the connection closes the hold goes with it. The hold is no lock of
+// SQLite's: another connection, of this program or another, reads and writes the file as before.
+TEST_F(SQLiteDatabaseTest, AnOpenDatabaseFileCarriesASharedHoldUntilItCloses) {
     const QString path = tmp.filePath("work.sqlite");
     const auto exclusiveLockTaken = [&] {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0) return false;
-        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool taken = FileHold::holdExclusive(fd) == 0;
         ::close(fd);
         return taken;
     };
@@ -303,6 +305,19 @@ TEST_F(SQLiteDatabaseTest, AnOpenDatabaseFileCarriesASharedLockUntilItCloses) {
         EXPECT_FALSE(exclusiveLockTaken());
     }
     EXPECT_TRUE(exclusiveLockTaken());
+    // Whether a write lock on the bytes from `start` on (to the end of the file when `length` is
+    // 0) would meet another's lock, as another process's fcntl() locks would.
+    const auto bytesLocked = [&](off_t start, off_t length) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = start;
+        probe.l_len = length;
+        const bool locked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        if (fd >= 0) ::close(fd);
+        return locked;
+    };
     {
         SQLiteDatabase file;
         file.setDatabaseFile(path);
@@ -310,6 +325,16 @@ TEST_F(SQLiteDatabaseTest, AnOpenDatabaseFileCarriesASharedLockUntilItCloses) {
         EXPECT_FALSE(exclusiveLockTaken());
         ASSERT_TRUE(file.execute("INSERT INTO t VALUES ('x')").ok());
         EXPECT_FALSE(exclusiveLockTaken());
+        // The hold is a lock of one byte of the file, apart from the bytes SQLite locks (512 from
+        // 1 GiB on): not a whole-file lock, which a network file system would turn into one that
+        // keeps SQLite from locking those bytes.
+        EXPECT_TRUE(bytesLocked(0, 0));
+        EXPECT_FALSE(bytesLocked(0x40000000, 512));
+        // Another connection writes beside it as ever.
+        SQLiteDatabase other;
+        other.setDatabaseFile(path);
+        ASSERT_TRUE(other.connect());
+        EXPECT_TRUE(other.execute("INSERT INTO t VALUES ('y')").ok()) << other.errorMessage().toStdString();
     }
     EXPECT_TRUE(exclusiveLockTaken());
 }

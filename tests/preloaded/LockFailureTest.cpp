@@ -1,6 +1,6 @@
 // A file system that keeps no file locks (a network mount without a lock service). Run with
 // tests/preload/FailLock.c preloaded (CTest does that): while a test's FailingLocks lives, every
-// flock() of a file in its folder fails with ENOLCK.
+// lock of a file in its folder fails with ENOLCK.
 #include "engine/DatabaseFiles.h"
 
 #include "support/WorkingDatabase.h"
@@ -8,7 +8,9 @@
 #include "support/PreloadedFault.h"
 #include "support/QtPrinters.h"
 
-#include <sys/file.h>
+#include "engine/FileHold.h"
+
+#include <cerrno>
 
 using namespace testsupport;
 
@@ -17,24 +19,20 @@ namespace {
 // While it lives, locks of files in the folder fail (see tests/preload/FailLock.c).
 class FailingLocks : public PreloadedFault {
 public:
-    explicit FailingLocks(const QString& folder) : PreloadedFault("OSTREL_FAIL_FLOCK_UNDER", folder) {}
+    explicit FailingLocks(const QString& folder) : PreloadedFault("OSTREL_FAIL_LOCKS_UNDER", folder) {}
 };
 
 class LockFailureTest : public EngineTest {};
 
-// The preload is in place: a lock of a file in the folder fails, one elsewhere is taken.
+// The preload is in place: a hold of a file in the folder fails, one elsewhere is taken.
 TEST_F(LockFailureTest, LocksFailInTheNamedFolderOnly) {
     const QString inside = writeFile("nolocks/x", "x");
     const QString outside = writeFile("x", "x");
     const FailingLocks failing(tmp.filePath("nolocks"));
     for (const auto& [path, fails] : {std::pair{inside, true}, std::pair{outside, false}}) {
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        errno = 0;
-        EXPECT_EQ(::flock(file.handle(), LOCK_EX | LOCK_NB) != 0, fails) << path.toStdString();
-        if (fails) {
-            EXPECT_EQ(errno, ENOLCK);
-        }
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_EQ(FileHold::holdExclusive(file.handle()), fails ? ENOLCK : 0) << path.toStdString();
     }
 }
 
