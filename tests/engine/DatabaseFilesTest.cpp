@@ -129,6 +129,17 @@ protected:
         const auto rs = db.select("SELECT count(*) FROM customers");
         return rs ? rs->value(0, 0) : QString();
     }
+    // Another copy of the program: a session of its own, with the same project open.
+    struct OtherCopy {
+        ScriptHost host;
+        Session session{&host};
+    };
+    std::unique_ptr<OtherCopy> anotherCopy() const {
+        auto copy = std::make_unique<OtherCopy>();
+        ModuleFileProcess::ReadSQLReservedWords(copy->session);
+        copy->session.project = session.project;
+        return copy;
+    }
     // Saves the working database into the file `path` and loads that file: it is then the working
     // database.
     ::testing::AssertionResult workIn(const QString& path) {
@@ -1174,10 +1185,8 @@ TEST_F(DatabaseFilesTest, LoadDatabaseOfTheWorkingFileWithALargeChangePendingCom
 TEST_F(DatabaseFilesTest, AScratchCopyAnotherCopyOfTheProgramWorksInIsNeverRemoved) {
     const QString copy = QDir(project).filePath(DatabaseFiles::ScratchCopyName("T.sqlite"));
     ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, copy), CommandOutcome::Done);
-    ScriptHost otherHost;
-    Session other(&otherHost);
-    ModuleFileProcess::ReadSQLReservedWords(other);
-    other.project = session.project;
+    const auto otherCopy = anotherCopy();
+    Session& other = otherCopy->session;
     ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(other, copy), CommandOutcome::Done);
     host.messages.clear();
 
@@ -1200,10 +1209,8 @@ TEST_F(DatabaseFilesTest, ALeftCopyOfAReadOnlyFileGoesUnlessAnotherCopyOfTheProg
         ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, copy), CommandOutcome::Done);
         ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0444), 0);
     }
-    ScriptHost otherHost;
-    Session other(&otherHost);
-    ModuleFileProcess::ReadSQLReservedWords(other);
-    other.project = session.project;
+    const auto otherCopy = anotherCopy();
+    Session& other = otherCopy->session;
     ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(other, used), CommandOutcome::Done);
     host.messages.clear();
 
