@@ -93,9 +93,9 @@ int heldForRemoval(const QString& path) {
 // any target there: a save that was killed half-way never got to remove its own. A copy goes
 // whatever it holds: a killed copy may begin with zeros, as SQLite writes the first page last when
 // its cache spills. Only files this program made go, told by the check in their names; a copy that
-// a running save holds locked (another copy of the program saving into this folder now) stays, and
-// so does the working database (opened, say, from such a copy to get it back) and its journal,
-// however they are named now.
+// is held stays: one a running save writes (another copy of the program saving into this folder
+// now), and one any copy of the program has open as its database (opened, say, to get its rows
+// back), with its journal, however it is named now.
 void removeLeftScratchCopies(QDir folder, const SQLiteDatabase& working) {
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!name.contains(scratchInfix)) continue;
@@ -105,9 +105,9 @@ void removeLeftScratchCopies(QDir folder, const SQLiteDatabase& working) {
         const QString copy = folder.filePath(copyName);
         if (working.holdsFile(copy) || working.holdsFile(folder.filePath(name))) continue;
         if (journal && QFileInfo::exists(copy)) continue;  // goes with its copy, when that goes
-        // The copy is removed under its lock, so no save can be writing it; its journal with it.
+        // The copy is removed while this holds it, so nothing can be using it; its journal with it.
         const int fd = heldForRemoval(copy);
-        if (fd < 0 && QFileInfo::exists(copy)) continue;  // a running save's
+        if (fd < 0 && QFileInfo::exists(copy)) continue;  // held elsewhere
         if (fd >= 0 && FileIdentity::stillNames(copy, fd)) folder.remove(copyName);
         if (fd >= 0) ::close(fd);
         folder.remove(copyName + journalSuffix);
