@@ -172,6 +172,15 @@ void openEarlierProject(ProjectState& project, const QString& root) {
     project.ProjectOpen = true;
 }
 
+// The project openEarlierProject opened is still the open one, and nothing was opened or shown.
+void expectEarlierProjectKept(const ProjectState& project, const ScriptHost& host, const QString& root) {
+    EXPECT_EQ(project.ProjectFolderSelected, root + "/Earlier");
+    EXPECT_EQ(project.ProjectFolder, root + "/Earlier");
+    EXPECT_TRUE(ProjectIsOpen(project));
+    EXPECT_TRUE(host.openedFolders.isEmpty());
+    EXPECT_TRUE(host.projectLabel.isEmpty());
+}
+
 TEST_F(ProjectsTest, RefusedNamesCreateNothing) {
     // OK on an empty field counts as a refused name: the user learns why nothing was made.
     for (const QString name : {"", ".", "..", "a/b", "../escape", "a\\b", "/abs"}) {
@@ -183,11 +192,7 @@ TEST_F(ProjectsTest, RefusedNamesCreateNothing) {
         EXPECT_EQ(host.messages, QStringList({createError}));
         EXPECT_EQ(entries(root), QStringList{"Earlier"});
         EXPECT_FALSE(QFileInfo::exists(tmp.filePath("escape")));
-        EXPECT_EQ(session.project.ProjectFolderSelected, root + "/Earlier");
-        EXPECT_EQ(session.project.ProjectFolder, root + "/Earlier");
-        EXPECT_TRUE(ProjectIsOpen(session.project));
-        EXPECT_TRUE(host.openedFolders.isEmpty());
-        EXPECT_TRUE(host.projectLabel.isEmpty());
+        expectEarlierProjectKept(session.project, host, root);
     }
 }
 
@@ -269,11 +274,7 @@ TEST_F(ProjectsTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {
         host.newProjectName = c.name;
         CreateNewProject(session);
         EXPECT_EQ(host.messages, QStringList({createError + c.said}));
-        EXPECT_EQ(session.project.ProjectFolderSelected, root + "/Earlier");
-        EXPECT_EQ(session.project.ProjectFolder, root + "/Earlier");
-        EXPECT_TRUE(ProjectIsOpen(session.project));
-        EXPECT_TRUE(host.openedFolders.isEmpty());
-        EXPECT_TRUE(host.projectLabel.isEmpty());
+        expectEarlierProjectKept(session.project, host, root);
     }
 }
 
