@@ -30,6 +30,7 @@
 // for. Progress and the gaps of each phase go to stderr.
 
 #include "BenchSupport.h"
+#include "UiGaps.h"
 
 #include "import/WindowImportDelimited.h"
 #include "engine/Projects.h"
@@ -71,44 +72,9 @@
 
 namespace {
 
-// The longest time between two ticks of a 10 ms timer on the user-interface thread.
-class GapMonitor : public QObject {
-public:
-    GapMonitor() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            phaseLongest_ = std::max(phaseLongest_, now - last_);
-            last_ = now;
-        });
-    }
-    void begin(const char* phase) {
-        phase_ = phase;
-        phaseLongest_ = 0;
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    void end() {
-        timer_.stop();
-        // The time since the last tick counts as well.
-        phaseLongest_ = std::max(phaseLongest_, clock_.nsecsElapsed() - last_);
-        longest_ = std::max(longest_, phaseLongest_);
-        std::fprintf(stderr, "  longest gap in %s: %.1f ms\n", phase_, phaseLongest_ / 1e6);
-    }
-    double longestMs() const { return longest_ / 1e6; }
-    // The longest gap of the last phase that ended.
-    double phaseLongestMs() const { return phaseLongest_ / 1e6; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 phaseLongest_ = 0;
-    qint64 longest_ = 0;
-    const char* phase_ = "";
-};
+using Bench::GapMonitor;
+using Bench::pause;
+using Bench::waitUntil;
 
 // Answers the modal windows of a load as a user would, the way the tests' modal driver does: the
 // delimited import window gets the table name and its Accept pressed, a message box its OK.
@@ -148,28 +114,6 @@ private:
     QTimer timer_;
     QPointer<QWidget> last_;
 };
-
-// Runs the event loop until the condition holds (checked every 2 ms) or the time is up.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3600 * 1000) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(2);
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > timeoutMs) loop.quit();
-    });
-    poll.start();
-    loop.exec();
-    return done();
-}
-
-void pause(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    waitUntil([&] { return clock.elapsed() >= ms; });
-}
 
 // A CSV of `rows` rows and `columns` columns with a header line, then `skipped` lines of three
 // fields (after the rows, so the analysis of the first lines sees a well-formed file). With 8
@@ -399,11 +343,7 @@ int main(int argc, char** argv) {
 
     FileTypes1::_Initialize();
     Window1 window;
-    Session& session = window.session();
-    session.project.ProjectFolderParent = session.project.ProjectFolderSelected = tmp.path();
-    ModuleFileProcess::ReadSQLReservedWords(session);
-    ModuleLoadData::CreateDbObject(session);
-    window.show();
+    Session& session = Bench::showWindowIn(window, tmp.path());
     window.AcceptDataDrops();
     QCoreApplication::processEvents();
 

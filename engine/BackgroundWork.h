@@ -5,6 +5,7 @@
 
 #include "engine/UiYield.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -23,7 +24,10 @@ auto RunBesideUi(UiYield& yield, Work&& work) -> std::invoke_result_t<Work&> {
     using Result = std::invoke_result_t<Work&>;
     std::mutex mutex;
     std::condition_variable finished;
-    bool done = false;
+    // Atomic beside the mutex: a wait with a time limit goes through pthread_cond_clockwait, whose
+    // taking of the mutex again ThreadSanitizer does not see; the flag's own order (release by the
+    // worker, acquire by the waiter) is seen, and carries the work's result and error with it.
+    std::atomic<bool> done{false};
     std::exception_ptr error;
     std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
 
@@ -35,7 +39,7 @@ auto RunBesideUi(UiYield& yield, Work&& work) -> std::invoke_result_t<Work&> {
             error = std::current_exception();
         }
         std::lock_guard<std::mutex> lock(mutex);
-        done = true;
+        done.store(true, std::memory_order_release);
         finished.notify_all();
     });
     // The worker is waited for whatever happens here, even when a yield throws.
@@ -45,7 +49,7 @@ auto RunBesideUi(UiYield& yield, Work&& work) -> std::invoke_result_t<Work&> {
     } joiner{worker};
 
     std::unique_lock<std::mutex> lock(mutex);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; })) {
+    while (!finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return done.load(std::memory_order_acquire); })) {
         lock.unlock();
         yield.now();
         lock.lock();

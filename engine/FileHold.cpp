@@ -1,34 +1,73 @@
 #include "engine/FileHold.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace FileHold {
 
 namespace {
 
-// One byte past SQLite's lock bytes (from 0x40000000, 512 of them), which SQLite never locks. Locks
-// are advisory: the byte may hold data or lie past the end of the file.
-constexpr off_t kHoldByte = 0x40000000 + 0x800;
+// SQLite's lock bytes: from 1 GiB on, the pending byte, the reserved byte and 510 shared bytes.
+constexpr off_t kSQLiteLocks = 0x40000000;
+constexpr off_t kSQLiteLockBytes = 512;
+// One byte past SQLite's lock bytes, which SQLite never locks. Locks are advisory: the byte may
+// hold data or lie past the end of the file.
+constexpr off_t kHoldByte = kSQLiteLocks + 0x800;
 
-struct flock holdByte(short type) {
+struct flock lockOf(short type, off_t start, off_t length) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = kHoldByte;
-    lock.l_len = 1;
+    lock.l_start = start;
+    lock.l_len = length;
     return lock;
 }
 
 int hold(int fd, short type) {
 #ifdef F_OFD_SETLK
-    struct flock lock = holdByte(type);
+    struct flock lock = lockOf(type, kHoldByte, 1);
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 #else
     return ::flock(fd, (type == F_WRLCK ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 ? 0 : errno;
 #endif
 }
+
+// Whether a lock of another open file description (any process's) is in the way of a write lock
+// on the bytes: 0 and `found` set, or the system's error.
+int anotherLockOn(int fd, off_t start, off_t length, bool& found) {
+#ifdef F_OFD_GETLK
+    struct flock lock = lockOf(F_WRLCK, start, length);
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return errno;
+#else
+    struct flock lock = lockOf(F_WRLCK, start, length);
+    if (::fcntl(fd, F_GETLK, &lock) != 0) return errno;
+#endif
+    found = lock.l_type != F_UNLCK;
+    return 0;
+}
+
+thread_local bool opensUnheld = false;
+
+#ifdef __unix__
+using OpenCall = int (*)(const char*, int, int);
+std::atomic<OpenCall> systemOpen{nullptr};
+
+// SQLite's open of a file, with the program's shared hold on the descriptor it gets. The hold
+// lives as long as SQLite keeps the descriptor. It is taken on SQLite's own descriptor because
+// closing any other descriptor of the file would drop every POSIX lock the process holds on it,
+// SQLite's own included. A file that cannot be held (a save holds its scratch copy; a file system
+// without locks) is opened all the same.
+int openHoldingLock(const char* path, int flags, int mode) {
+    const int fd = systemOpen.load(std::memory_order_acquire)(path, flags, mode);
+    if (fd >= 0 && !opensUnheld) holdShared(fd);
+    return fd;
+}
+#endif
 
 }  // namespace
 
@@ -37,14 +76,45 @@ int holdExclusive(int fd) { return hold(fd, F_WRLCK); }
 bool held(int error) { return error == EAGAIN || error == EACCES || error == EWOULDBLOCK; }
 
 bool heldElsewhere(int fd) {
-#ifdef F_OFD_GETLK
-    struct flock lock = holdByte(F_WRLCK);
-    return ::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
-#else
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return true;
-    ::flock(fd, LOCK_UN);
-    return false;
+    bool found = false;
+    return anotherLockOn(fd, kHoldByte, 1, found) != 0 || found;
+}
+
+void holdFilesSQLiteOpens() {
+#ifdef __unix__
+    // SQLite's file layer lets a program put its own call in place of the system's open.
+    static const bool done = [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall) return false;
+        const auto real = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+        if (!real) return false;
+        systemOpen.store(real, std::memory_order_release);
+        return vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openHoldingLock)) == SQLITE_OK;
+    }();
+    (void)done;
 #endif
+}
+
+OpensUnheld::OpensUnheld() : before_(opensUnheld) { opensUnheld = true; }
+OpensUnheld::~OpensUnheld() { opensUnheld = before_; }
+
+Users usersOf(const char* path) {
+    Users users;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        users.cannotTell = errno;
+        return users;
+    }
+    const auto look = [&](off_t start, off_t length, bool& found) {
+        if (const int error = anotherLockOn(fd, start, length, found); error != 0) {
+            if (error == ENOLCK) users.locksNotKept = error;
+            else users.cannotTell = error;
+        }
+    };
+    look(kHoldByte, 1, users.anotherHold);
+    if (users.locksNotKept == 0 && users.cannotTell == 0) look(kSQLiteLocks, kSQLiteLockBytes, users.anotherSQLiteLock);
+    ::close(fd);
+    return users;
 }
 
 }  // namespace FileHold

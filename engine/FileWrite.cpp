@@ -10,6 +10,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #endif
@@ -56,7 +57,48 @@ QString syncToDisk(QSaveFile& file) {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// The file a write through QSaveFile puts in place of `file`: QSaveFile follows a symbolic link,
+// through at most 127 links, to the file at its end (whether that exists or not) and renames the
+// new file onto that one; in a longer chain, or a loop, it replaces the link itself.
+QString replacedFile(const QString& file) {
+    QFileInfo info(file);
+    if (info.isSymLink()) {
+        int maxDepth = 128;
+        while (--maxDepth && info.isSymLink()) info.setFile(info.symLinkTarget());
+        if (maxDepth == 0) info.setFile(file);
+    }
+    return info.absoluteFilePath();
+}
+
 }  // namespace
+
+QString syncFolderOf(const QString& file) {
+#ifdef Q_OS_WIN
+    // A program cannot sync a folder there; the rename is as lasting as the system makes it.
+    Q_UNUSED(file);
+    return QString();
+#else
+    const QByteArray folder = QFile::encodeName(QFileInfo(replacedFile(file)).absolutePath());
+    int handle;
+    do {
+        handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    // A folder that cannot be opened (one the user may write into but not read, say) cannot be
+    // synced by any program of the user's: the file is in place as well as it can be put there,
+    // and calling that a failure would fail every write into such a folder.
+    if (handle < 0) return QString();
+    int result;
+    do {
+        result = ::fsync(handle);
+    } while (result != 0 && errno == EINTR);
+    const int error = result == 0 ? 0 : errno;
+    ::close(handle);
+    // Some file systems (some network and FUSE ones) do not sync a folder and say so with EINVAL:
+    // there the rename is as lasting as that file system makes it, and nothing is left to sync.
+    if (error == 0 || error == EINVAL) return QString();
+    return QString::fromLocal8Bit(std::strerror(error));
+#endif
+}
 
 void prepareProcess() {
 #ifdef SIGXFSZ
@@ -94,6 +136,11 @@ Outcome writeWhole(const QString& path, const std::function<bool(QIODevice&)>& p
     }
     if (const QString reason = syncToDisk(file); !reason.isEmpty()) return failed(file, reason);
     if (!file.commit()) return failed(file);
+    // The new file is in place; until its folder is on the disk, a power loss may still bring the
+    // old file back. The reason is read inside the callers' messages ("Couldn't write (...)").
+    if (const QString reason = syncFolderOf(path); !reason.isEmpty())
+        return {false, QStringLiteral("the file was put in place, but its folder could not be synced to disk (") +
+                           reason + QStringLiteral("), so it may not survive a power loss")};
     return {true, {}};
 }
 

@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -38,41 +37,6 @@ void turnOffMemoryStatistics() {
     (void)done;
 }
 
-#ifdef Q_OS_UNIX
-using OpenCall = int (*)(const char*, int, int);
-std::atomic<OpenCall> systemOpen{nullptr};
-
-// SQLite's open of a file, with the program's shared hold (FileHold) on the descriptor it gets.
-// The hold lives as long as SQLite keeps the descriptor, so every database file this program has
-// open carries one: the clean-up of scratch copies that interrupted saves left (in this copy of
-// the program or another) holds a copy exclusively first and so leaves a working database alone,
-// whatever it is named. It is taken on SQLite's own descriptor because closing any other
-// descriptor of the file would drop every POSIX lock the process holds on it, SQLite's own
-// included. A file that cannot be held (a save holds its scratch copy; a file system without
-// locks) is opened all the same.
-int openHoldingLock(const char* path, int flags, int mode) {
-    const int fd = systemOpen.load(std::memory_order_acquire)(path, flags, mode);
-    if (fd >= 0) FileHold::holdShared(fd);
-    return fd;
-}
-#endif
-
-// Swaps SQLite's open for openHoldingLock, once, through the hooks its file layer offers, before
-// the first connection of this program opens.
-void holdLocksOnOpenFiles() {
-#ifdef Q_OS_UNIX
-    static const bool done = [] {
-        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall) return false;
-        const auto real = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
-        if (!real) return false;
-        systemOpen.store(real, std::memory_order_release);
-        return vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openHoldingLock)) == SQLITE_OK;
-    }();
-    (void)done;
-#endif
-}
-
 // SQLite's reason for the last failure on the connection, in words a user can act on where its
 // own words do not say what happened.
 QString reasonOf(sqlite3* db) {
@@ -103,7 +67,7 @@ SQLiteDatabase::~SQLiteDatabase() {
 
 bool SQLiteDatabase::open(int flags, bool probe) {
     turnOffMemoryStatistics();
-    holdLocksOnOpenFiles();
+    FileHold::holdFilesSQLiteOpens();
     // The file's identity is taken before and after SQLite opens it: when they agree, it is the
     // identity of the file SQLite holds (SQLite opens the file within sqlite3_open_v2).
     const FileIdentity before = file_.isEmpty() ? FileIdentity{} : FileIdentity::of(file_);
@@ -115,6 +79,7 @@ bool SQLiteDatabase::open(int flags, bool probe) {
         sqlite3_close_v2(db);
         return false;
     }
+    if (busyHandler_) sqlite3_busy_handler(db, busyHandler_, busyArgument_);
     // The working database in memory takes pages of 16 KiB: loaded tables keep less per-page
     // overhead than with the default 4 KiB (about 5 % less memory) and fill faster. Set before
     // anything is stored, when the page size can still change; a saved copy keeps it.
@@ -156,7 +121,10 @@ bool SQLiteDatabase::open(int flags, bool probe) {
 
 bool SQLiteDatabase::connect() {
     if (db_) return true;
-    if (file_.isEmpty()) return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, false);
+    // The database in memory is opened by SQLite's name for one (":memory:"), not with the flag
+    // that would keep every database attached to it in memory too: a file attached in the query
+    // editor is that file, and VACUUM INTO writes the file it names.
+    if (file_.isEmpty()) return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
     return open(SQLITE_OPEN_READWRITE, true);
 }
 
@@ -402,6 +370,25 @@ void SQLiteDatabase::releaseFreePages() {
 bool SQLiteDatabase::holdsFile(const QString& path) const {
     if (!db_ || identity_.isEmpty()) return false;
     return FileIdentity::of(path) == identity_;
+}
+
+QString SQLiteDatabase::attachedAs(const QString& path) const {
+    if (!db_) return QString();
+    const FileIdentity wanted = FileIdentity::of(path);
+    if (wanted.isEmpty()) return QString();
+    DbLock lock(db_);
+    // The schema names are read with SQLite's own statement for them, not through the error state.
+    sqlite3_stmt* st = nullptr;
+    QString found;
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_database_list WHERE seq > 1", -1, &st, nullptr) == SQLITE_OK) {
+        while (found.isEmpty() && sqlite3_step(st) == SQLITE_ROW) {
+            const char* schema = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const char* file = schema ? sqlite3_db_filename(db_, schema) : nullptr;
+            if (file && *file && FileIdentity::of(QString::fromUtf8(file)) == wanted) found = QString::fromUtf8(schema);
+        }
+    }
+    sqlite3_finalize(st);
+    return found;
 }
 
 bool SQLiteDatabase::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

@@ -54,6 +54,12 @@ public:
 
     // Binds the object to a database file; must be set before connect or createDatabaseFile.
     void setDatabaseFile(const QString& path) { file_ = path; }
+    // SQLite's busy handler for the connection (sqlite3_busy_handler), in place from the open on,
+    // so that the first read waits for a lock as every later statement does. Set before connect.
+    void setBusyHandler(int (*handler)(void*, int), void* argument) {
+        busyHandler_ = handler;
+        busyArgument_ = argument;
+    }
     QString databaseFile() const { return file_; }
 
     // Opens the database: in memory when no file is set, else the existing file, which must be a
@@ -67,6 +73,9 @@ public:
     FileIdentity fileIdentity() const { return identity_; }
     // Whether `path` (links followed) names the very file the connection holds open, now.
     bool holdsFile(const QString& path) const;
+    // The schema name under which `path` (links followed) is attached to the connection (ATTACH in
+    // the query editor); empty when it is not.
+    QString attachedAs(const QString& path) const;
 
     DbStatus execute(const QString& sql);
     std::shared_ptr<const RecordSet> select(const QString& sql);
@@ -144,6 +153,8 @@ private:
     sqlite3* db_ = nullptr;
     QString file_;
     FileIdentity identity_;
+    int (*busyHandler_)(void*, int) = nullptr;
+    void* busyArgument_ = nullptr;
     mutable std::mutex stateMutex_;
     bool error_ = false;
     int errorCode_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/FileDialogs.h"
 #include "engine/LoadQueue.h"
+#include "engine/ScratchCopy.h"
 #include "engine/TableStatements.h"
 
 #include "support/EngineTest.h"
@@ -29,32 +30,6 @@
 using namespace testsupport;
 
 namespace {
-
-// Reads a table of a database file with the plain SQLite API: every row, values as text.
-std::vector<QStringList> rowsInFile(const QString& path, const QString& table) {
-    std::vector<QStringList> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        ADD_FAILURE() << "cannot open " << path.toStdString();
-        return rows;
-    }
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = ("SELECT * FROM " + SQLiteDatabase::quoteName(table) + " ORDER BY rowid").toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(db);
-    } else {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList row;
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
-            rows.push_back(row);
-        }
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-}
 
 QStringList tablesInFile(const QString& path) {
     QStringList names;
@@ -118,9 +93,7 @@ class DatabaseFilesTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ModuleFileProcess::ReadSQLReservedWords(session);
-        session.project.ProjectFolderParent = tmp.filePath("Ostrel Projects");
-        project = openProjectFolder(tmp.filePath("Ostrel Projects/Sales"));
+        project = openSalesProject();
         makeWorkingDatabase(session, tables);
     }
     QStringList filesInProject() const { return QDir(project).entryList(QDir::Files | QDir::Hidden); }

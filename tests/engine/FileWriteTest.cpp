@@ -144,4 +144,25 @@ TEST_F(FileWriteTest, AFileThatCannotBeOpenedSaysWhy) {
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("no such folder")));
 }
 
+// A folder that cannot be opened to sync it after the rename is nothing to sync: no program of
+// the user's could, so the write is done all the same.
+TEST_F(FileWriteTest, AFolderThatCannotBeOpenedForItsSyncIsNothingToSync) {
+    EXPECT_EQ(FileWrite::syncFolderOf(tmp.filePath("no such folder/out.txt")), QString());
+
+    // A folder the user may write into but not read (a drop folder, mode 0300).
+    const QString folder = tmp.filePath("drop");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::WriteOwner | QFile::ExeOwner));
+    if (QFileInfo(folder).isReadable()) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "this user may read unreadable folders";
+    }
+    const FileWrite::Outcome written = FileWrite::writeWhole(folder + "/out.txt", QByteArray("new"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(written.reason, QString());
+    EXPECT_EQ(readBytes(folder + "/out.txt"), "new");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
+}
+
 }  // namespace

@@ -444,6 +444,8 @@ TEST_F(LoadQueueTest, ASettingsFileThatGivesNoTableNameIsNamedAsTheCause) {
         {"an empty settings file", "", std::nullopt, noName},
         {"its first 100 bytes", full.left(100), std::nullopt, noName},
         {"one stray byte", "\x1A", std::nullopt, noName},
+        {"a table name of blanks only", QByteArray(full).replace("TableNameChosen==sales", "TableNameChosen==   "),
+         std::nullopt, noName},
         {"cut short right after a key", full.left(full.indexOf("HeadersCured==") + 12), std::nullopt,
          notProcessed + " gives HeadersCured without a value (it may be cut short)"},
         {"rewritten in place: its first 100 bytes written so far", full, full.left(100), noName},

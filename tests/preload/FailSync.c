@@ -1,14 +1,27 @@
 // A disk that cannot put the bytes down, for tests/preloaded (preloaded with LD_PRELOAD):
-// fsync() and fdatasync() fail with EIO for every file in the folder named by the environment
-// variable OSTREL_FAIL_SYNC_UNDER (the folder itself included), as a failing disk, a network
-// file system or a disk quota may report only at the sync; every other file gets the real call.
+// - fsync() and fdatasync() fail with EIO for every file in the folder named by the environment
+//   variable OSTREL_FAIL_SYNC_UNDER (the folder itself included), as a failing disk, a network
+//   file system or a disk quota may report only at the sync;
+// - fsync() and fdatasync() of a folder in the folder named by OSTREL_FAIL_FOLDER_SYNC_UNDER (that
+//   folder itself included) fail with EIO, while the files in it sync for real: the new file's
+//   bytes reach the disk, the folder entry that names it may not.
+// Every other file gets the real call.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <sys/stat.h>
 
 #include "InFolder.h"
 
-static int syncFails(int fd) { return fdInFolderOf("OSTREL_FAIL_SYNC_UNDER", fd); }
+static int isFolder(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static int syncFails(int fd) {
+    return fdInFolderOf("OSTREL_FAIL_SYNC_UNDER", fd) ||
+           (fdInFolderOf("OSTREL_FAIL_FOLDER_SYNC_UNDER", fd) && isFolder(fd));
+}
 
 int fsync(int fd) {
     if (syncFails(fd)) return errno = EIO, -1;

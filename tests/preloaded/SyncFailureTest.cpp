@@ -3,8 +3,15 @@
 // fails with EIO, as a failing disk, a network file system or a disk quota may report only there,
 // after every write seemed to succeed. Whatever writes the file, the old one must stay byte for
 // byte, nothing may be left beside it, and the user must be told.
+//
+// While a FailingFolderSync lives, only the sync of the folder fails: the new file is renamed into
+// place, but the folder entry naming it may not reach the disk. The user must be told that too.
 #include "engine/FileWrite.h"
 #include "engine/DatabaseFiles.h"
+#include "engine/ExportReport.h"
+#include "engine/FixedWidthLayoutTemplate.h"
+#include "engine/LoadQueue.h"
+#include "dialogs/WindowExport.h"
 #include "workbench/QueryFiles.h"
 #include "workbench/QueryTextArea.h"
 
@@ -12,10 +19,12 @@
 #include "support/EngineTest.h"
 #include "support/PreloadedFault.h"
 #include "support/QtPrinters.h"
+#include "support/RecordSets.h"
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QLabel>
+#include <QPushButton>
 #include <sqlite3.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -23,6 +32,8 @@
 #include <map>
 #include <optional>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace editortest;
 
@@ -39,6 +50,18 @@ class FailingSync : public PreloadedFault {
 public:
     explicit FailingSync(const QString& folder) : PreloadedFault("OSTREL_FAIL_SYNC_UNDER", folder) {}
 };
+
+// While it lives, syncs of the folder and the folders in it fail; their files sync (see
+// tests/preload/FailSync.c).
+class FailingFolderSync : public PreloadedFault {
+public:
+    explicit FailingFolderSync(const QString& folder) : PreloadedFault("OSTREL_FAIL_FOLDER_SYNC_UNDER", folder) {}
+};
+
+// What FileWrite says of a file put in place whose folder could not be synced.
+const QString folderNotSynced = QStringLiteral(
+    "the file was put in place, but its folder could not be synced to disk (Input/output error), so it may not "
+    "survive a power loss");
 
 class SyncFailureTest : public EngineTest {
 protected:
@@ -57,6 +80,15 @@ int syncError(const QString& path, int (*sync)(int)) {
     int error = 0;
     if (::write(fd, "x", 1) != 1) error = -1;
     else if (sync(fd) != 0) error = errno;
+    ::close(fd);
+    return error;
+}
+
+// What the system's sync says about a folder: 0 when it synced, else errno.
+int folderSyncError(const QString& folder, int (*sync)(int)) {
+    const int fd = ::open(folder.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return -1;
+    const int error = sync(fd) == 0 ? 0 : errno;
     ::close(fd);
     return error;
 }
@@ -90,6 +122,26 @@ TEST_F(SyncFailureTest, SyncsFailInTheChosenFolderOnly) {
     }
     EXPECT_EQ(syncError(inside, ::fsync), 0);
     EXPECT_EQ(syncError(inside, ::fdatasync), 0);
+}
+
+TEST_F(SyncFailureTest, FolderSyncsFailInTheChosenFolderOnly) {
+    const QString failing = makeFolder("failing");
+    const QString inner = makeFolder("failing/inner");
+    const QString inside = QDir(failing).filePath("f.txt");
+    {
+        FailingFolderSync disk(failing);
+        for (int (*sync)(int) : {::fsync, ::fdatasync}) {
+            EXPECT_EQ(folderSyncError(failing, sync), EIO) << "tests/preload/FailSync.c is not preloaded";
+            EXPECT_EQ(folderSyncError(inner, sync), EIO);
+            // The files in the folder sync.
+            EXPECT_EQ(syncError(inside, sync), 0);
+            EXPECT_EQ(folderSyncError(tmp.path(), sync), 0);
+            // A folder whose name only starts like the failing one is another folder.
+            EXPECT_EQ(folderSyncError(makeFolder("failing2"), sync), 0);
+        }
+    }
+    EXPECT_EQ(folderSyncError(failing, ::fsync), 0);
+    EXPECT_EQ(folderSyncError(inner, ::fdatasync), 0);
 }
 
 TEST_F(SyncFailureTest, AFileWriteWhoseSyncFailsLeavesTheOldFileOrNone) {
@@ -139,9 +191,7 @@ TEST_F(SyncFailureTest, AFileWriteWhoseSyncFailsLeavesTheOldFileOrNone) {
 
 // Save Database: SQLite syncs the scratch copy when the backup commits.
 TEST_F(SyncFailureTest, ASaveDatabaseWhoseSyncFailsKeepsTheTargetAndSaysSo) {
-    ModuleFileProcess::ReadSQLReservedWords(session);
-    session.project.ProjectFolderParent = tmp.filePath("Ostrel Projects");
-    openProjectFolder(tmp.filePath("Ostrel Projects/Sales"));
+    openSalesProject();
     makeWorkingDatabase(session, {{"customers", {"name"}, {{"Ann"}, {"Bob"}}}});
 
     enum class Target { EarlierSave, NotADatabase, None };
@@ -216,6 +266,170 @@ TEST_F(SyncFailureTest, ASavedQueryWhoseSyncFailsIsReportedAndTheOldFileStays) {
     EXPECT_TRUE(host.activity.empty());
     EXPECT_EQ(label.text(), "Unsaved");
     EXPECT_EQ(filesIn(tmp.filePath("Queries")), (std::map<QString, QByteArray>{{"Totals.txt", saved}}));
+}
+
+// The new file is in place, but the folder naming it could not be synced: a power loss may bring
+// the old file back, so the write is not reported done, and the user is told why in each
+// caller's own message.
+TEST_F(SyncFailureTest, AFileWhoseFolderCannotBeSyncedIsInPlaceButReportedNotWritten) {
+    ModuleFileProcess::ReadSQLReservedWords(session);
+    ModuleLoadData::CreateDbObject(session);
+    const QString project = openProjectFolder(tmp.filePath("Ostrel Projects/Sales"));
+    host.importWindow = [](ImportWindowKind kind, ClassDataFile& r) {
+        ScriptHost::acceptAsProposed(kind, r);
+        r.SaveRequested = true;
+        return false;
+    };
+    const QString data = writeFile("in/sales.csv", "id,name\r\n1,Ann\r\n2,Bob\r\n");
+    QueryTextArea editor;
+    QLabel label;
+    editor.setSaveStatusLabel(&label);
+    WindowExport exportWindow(session);
+    const QString query = tmp.filePath("query/Totals.txt");
+    const QString exported = tmp.filePath("export/out.txt");
+    const QString layout = tmp.filePath("layout/FixedWidthSampleFormat.csv");
+    const QString database = tmp.filePath("database/MyDatabase.sqlite");
+
+    struct Case {
+        const char* what;
+        QString file;  // the file written, in a folder of its own
+        std::optional<QByteArray> old;  // the file before, if any
+        std::function<QStringList()> save;  // does what the user does; returns what the user is told
+        QString told;
+        std::function<void(const QByteArray&)> expectNewContent;
+    };
+    const Case cases[] = {
+        {"Save Query", query, QByteArray("/* Totals */\nSELECT sum(amount) FROM sales\n"),
+         [&] {
+             EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, query), CommandOutcome::Done);
+             editor.moveCursor(QTextCursor::End);
+             editor.insertPlainText("WHERE region = 'North'\n");
+             host.messages.clear();
+             host.activity.clear();
+             EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, query), CommandOutcome::Failed);
+             // Not marked saved: the user may save it again.
+             EXPECT_EQ(label.text(), "Unsaved");
+             return host.messages;
+         },
+         "Couldn't write (" + folderNotSynced + ")",
+         [](const QByteArray& bytes) {
+             EXPECT_EQ(bytes, "/* Totals */\nSELECT sum(amount) FROM sales\nWHERE region = 'North'\n");
+         }},
+        {"an export", exported, QByteArray("an earlier export\r\n"),
+         [&] {
+             exportWindow.ExportData = ExportReport({"a", "b"}, records({"a", "b"}, {{"1", "x"}, {"2", "y"}}));
+             exportWindow.ExportDataItems = 2;
+             exportWindow.show();
+             host.saveFileAnswer = exported;
+             exportWindow.PushButtonSave->click();
+             EXPECT_TRUE(exportWindow.isVisible());
+             return host.messages;
+         },
+         "Unable to save. File may already be open? (" + folderNotSynced + ")",
+         [](const QByteArray& bytes) { EXPECT_EQ(bytes, "a\tb\r\n1\tx\r\n2\ty\r\n"); }},
+        // The first load of the file: no settings file yet.
+        {"a settings file on the loading road", project + "/Data Sources/sales.csv.conf", std::nullopt,
+         [&] {
+             ModuleFileProcess::DataFilesFromDrop(session, {data});
+             return host.messages;
+         },
+         QDir::toNativeSeparators(data) + " was loaded into table sales, but its settings file could not be written: " +
+             folderNotSynced,
+         [](const QByteArray& bytes) {
+             EXPECT_TRUE(bytes.endsWith("TableNameChosen==sales\r\n")) << bytes.toStdString();
+         }},
+        {"a layout template", layout, QByteArray("FieldName,FieldStart,FieldLength\r\n"),
+         // The message the import window shows.
+         [&] { return QStringList{FixedWidthLayout::writeSampleTemplate(layout)}; },
+         "The template could not be written: " + QDir::toNativeSeparators(layout) + " (" + folderNotSynced + ")",
+         [](const QByteArray& bytes) { EXPECT_EQ(bytes, FixedWidthLayout::sampleTemplate()); }},
+        {"Save Database", database, QByteArray("an older file"),
+         [&] {
+             EXPECT_TRUE(session.MyDataBase->connect());
+             EXPECT_TRUE(session.MyDataBase->execute("CREATE TABLE IF NOT EXISTS customers (name)").ok());
+             EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, database), CommandOutcome::Failed);
+             return host.messages;
+         },
+         QDir::toNativeSeparators(database) +
+             " was put in place, but its folder could not be synced to disk (Input/output error), so it may not "
+             "survive a power loss.",
+         [](const QByteArray& bytes) { EXPECT_TRUE(bytes.startsWith("SQLite format 3")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QFileInfo(c.file).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.old) {
+            ASSERT_FALSE(writeFile(QDir(tmp.path()).relativeFilePath(c.file), *c.old).isEmpty());
+        }
+        host.messages.clear();
+        host.activity.clear();
+        QStringList told;
+        {
+            FailingFolderSync disk(folder);
+            told = c.save();
+        }
+        EXPECT_EQ(told, QStringList{c.told});
+        // Not logged as saved (the loading road logs the load itself).
+        for (const auto& logged : host.activity)
+            EXPECT_NE(logged.path, QDir::toNativeSeparators(c.file)) << logged.event.toStdString();
+        // The new content is in place, whole, and nothing is left beside it.
+        const std::map<QString, QByteArray> files = filesIn(folder);
+        QStringList names;
+        for (const auto& file : files) names << file.first;
+        EXPECT_EQ(names, QStringList{QFileInfo(c.file).fileName()});
+        c.expectNewContent(readBytes(c.file));
+    }
+}
+
+// Through a symbolic link the file at the link's end is replaced: its folder is the one synced.
+TEST_F(SyncFailureTest, AFileWrittenThroughALinkSyncsTheFolderOfTheFileItLeadsTo) {
+    const QString links = makeFolder("links");
+    struct Case {
+        const char* what;
+        QString written;  // the path given to the write, in "links"
+        std::vector<std::pair<QString, QString>> linksTo;  // links made in "links" first: name, target
+        bool oldFile;  // whether the file at the end is there before
+    };
+    const Case cases[] = {
+        {"a file, no link", "plain.txt", {}, true},
+        {"a link to a file elsewhere", "one.txt", {{"one.txt", tmp.filePath("case1/one.txt")}}, true},
+        {"a chain of relative links", "first.txt", {{"first.txt", "second.txt"}, {"second.txt", "../case2/chain.txt"}},
+         true},
+        {"a link to a file not there yet", "new.txt", {{"new.txt", "../case3/new.txt"}}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The file at the end of the links; with no link, the file itself, in "links" too.
+        const QString folder = c.linksTo.empty() ? links : makeFolder(QStringLiteral("case%1").arg(n));
+        ++n;
+        const QString replaced =
+            QDir(folder).filePath(c.linksTo.empty() ? c.written : QFileInfo(c.linksTo.back().second).fileName());
+        if (c.oldFile) {
+            ASSERT_FALSE(writeFile(QDir(tmp.path()).relativeFilePath(replaced), "old").isEmpty());
+        }
+        for (const auto& [name, target] : c.linksTo) ASSERT_TRUE(QFile::link(target, QDir(links).filePath(name)));
+        const QString written = QDir(links).filePath(c.written);
+        {
+            FailingFolderSync disk(folder);
+            const FileWrite::Outcome outcome = FileWrite::writeWhole(written, QByteArray("new"));
+            EXPECT_FALSE(outcome);
+            EXPECT_EQ(outcome.reason, folderNotSynced);
+        }
+        EXPECT_EQ(readBytes(replaced), "new");
+        // The links stay as they were.
+        for (const auto& [name, target] : c.linksTo)
+            EXPECT_EQ(QFile::symLinkTarget(QDir(links).filePath(name)),
+                      QDir::cleanPath(QDir(links).absoluteFilePath(target)));
+
+        // The same write is done on a disk that syncs.
+        EXPECT_TRUE(FileWrite::writeWhole(written, QByteArray("newer")));
+        EXPECT_EQ(readBytes(replaced), "newer");
+        if (!c.linksTo.empty()) {
+            EXPECT_EQ(filesIn(folder), (std::map<QString, QByteArray>{{QFileInfo(replaced).fileName(), "newer"}}));
+        }
+    }
 }
 
 }  // namespace

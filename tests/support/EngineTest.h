@@ -49,6 +49,15 @@ protected:
         return opened;
     }
 
+    // The keyword list read, and the project "Sales" made and opened under the projects root
+    // "Ostrel Projects" in the temporary folder, as the tests of saving and loading databases
+    // start. Returns the project's folder.
+    QString openSalesProject() {
+        ModuleFileProcess::ReadSQLReservedWords(session);
+        session.project.ProjectFolderParent = tmp.filePath(QStringLiteral("Ostrel Projects"));
+        return openProjectFolder(tmp.filePath(QStringLiteral("Ostrel Projects/Sales")));
+    }
+
     // Writes bytes to a file under the temporary folder (folders made as needed); returns its path.
     QString writeFile(const QString& relative, const QByteArray& bytes) { return writeTestFile(tmp, relative, bytes); }
 

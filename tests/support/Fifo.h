@@ -54,7 +54,7 @@ public:
 private:
     void watch() {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (stopped_.wait_for(lock, kWriterComesAfter, [this] { return stop_; })) return;
+        if (stopped_.wait_for(lock, kWriterComesAfter, [this] { return stop_.load(); })) return;
         do {
             // Succeeds only while a reader has the FIFO open (no reader: ENXIO).
             const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -62,14 +62,16 @@ private:
                 readerWaited_ = true;
                 ::close(fd);
             }
-        } while (!stopped_.wait_for(lock, std::chrono::milliseconds(200), [this] { return stop_; }));
+        } while (!stopped_.wait_for(lock, std::chrono::milliseconds(200), [this] { return stop_.load(); }));
     }
 
     QByteArray path_;
     bool made_ = false;
     std::mutex mutex_;
     std::condition_variable stopped_;
-    bool stop_ = false;
+    // Atomic beside the mutex: a wait with a time limit goes through pthread_cond_clockwait, whose
+    // taking of the mutex again ThreadSanitizer does not see.
+    std::atomic<bool> stop_{false};
     std::atomic<bool> readerWaited_{false};
     std::thread watcher_;
 };

@@ -3,16 +3,48 @@
 // plain connection as another program holds one, and the files a writer that never finished
 // leaves beside the database.
 
+#include "engine/FileHold.h"
+#include "engine/SQLiteDatabase.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <vector>
+
+// Reads a table of a database file with the plain SQLite API: every row, values as text.
+inline std::vector<QStringList> rowsInFile(const QString& path, const QString& table) {
+    std::vector<QStringList> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << path.toStdString();
+        return rows;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = ("SELECT * FROM " + SQLiteDatabase::quoteName(table) + " ORDER BY rowid").toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db);
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            rows.push_back(row);
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
 
 // A plain SQLite connection to a file, as another program holds one; closed when it goes.
 class OtherConnection {
 public:
     explicit OtherConnection(const QString& path) {
+        // Another program carries none of this program's holds on the files it opens.
+        const FileHold::OpensUnheld unheld;
         if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             ADD_FAILURE() << "cannot open " << path.toStdString();
     }

@@ -1,0 +1,85 @@
+#include "engine/DatabaseBeside.h"
+
+#include "engine/RegularFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace DatabaseBeside {
+
+const QString journalSuffix = QStringLiteral("-journal");
+const QString walSuffix = QStringLiteral("-wal");
+const QString sharedMemorySuffix = QStringLiteral("-shm");
+
+QString fileSQLiteOpens(const QString& path) {
+    std::filesystem::path file(path.toStdU16String());
+    for (int links = 0; links < 40; ++links) {
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+            const std::filesystem::path pointsTo = std::filesystem::read_symlink(file, ec);
+            if (!ec) {
+                file = pointsTo.is_absolute() ? pointsTo : file.parent_path() / pointsTo;
+                continue;
+            }
+        }
+        // A link's ".." steps out of the folder the system finds (through links to folders), not
+        // out of the one its text names: the folder is named as the system resolves it, so that
+        // what lies beside the file is looked for where SQLite looks, and a scratch copy lands
+        // beside the file.
+        if (links > 0) {
+            const std::filesystem::path folder = std::filesystem::canonical(file.parent_path(), ec);
+            if (!ec) file = folder / file.filename();
+        }
+        return QString::fromStdU16String(file.u16string());
+    }
+    return {};
+}
+
+QString problemBeside(const QString& database) {
+    for (const QString& suffix : {journalSuffix, walSuffix, sharedMemorySuffix}) {
+        const QString beside = database + suffix;
+        struct stat status {};
+        // Nothing there (a name too long for the file system names nothing that could be there).
+        if (::lstat(QFile::encodeName(beside).constData(), &status) != 0) continue;
+        const QString at = QDir::toNativeSeparators(beside);
+        if (S_ISLNK(status.st_mode))
+            return at + QStringLiteral(" is a symbolic link, which SQLite does not follow: move it away");
+        if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(beside);
+            problem && problem->kind != RegularFile::Problem::Kind::Missing)
+            return problem->about(at);
+        // A journal is only ever removed or cut short; a log and its shared memory are written.
+        if (suffix != journalSuffix && status.st_nlink > 1)
+            return at + QStringLiteral(" has another name too (a hard link), and SQLite would write into that file: "
+                                       "move it away");
+    }
+    return QString();
+}
+
+bool isDatabaseFile(const QString& path) {
+    QFile file(path);
+    if (RegularFile::openForReading(file)) return false;
+    return file.read(16) == QByteArrayView("SQLite format 3\0", 16);
+}
+
+bool headerSaysWal(const QString& path) {
+    QFile file(path);
+    if (RegularFile::openForReading(file)) return false;
+    const QByteArray header = file.read(20);
+    // Bytes 18 and 19: the file format versions for writing and reading, 2 in write-ahead-log mode.
+    return header.size() == 20 && header.startsWith(QByteArrayView("SQLite format 3\0", 16)) &&
+           (header[18] == 2 || header[19] == 2);
+}
+
+bool isHotJournal(const QString& path) {
+    QFile journal(path);
+    if (RegularFile::openForReading(journal)) return false;
+    const QByteArray first = journal.read(1);
+    return !first.isEmpty() && first[0] != '\0';
+}
+
+}  // namespace DatabaseBeside

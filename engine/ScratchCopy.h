@@ -1,0 +1,56 @@
+#pragma once
+// A save's scratch copy: the new file a save writes beside its target and renames onto it only
+// once it is complete, so a failed save never destroys an existing file.
+//
+// Its name carries a check (ScratchCopyName), so that the clean-up of copies interrupted saves left
+// (removeLeftScratchCopies) removes only files this program made. A copy is held exclusively
+// (FileHold) for as long as its save lives, and every database file open in any copy of the
+// program is held shared: the clean-up removes a copy, or a copy's journal, only while it can hold
+// it exclusively itself.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+class SQLiteDatabase;
+
+namespace DatabaseFiles {
+
+// A new name for a save's scratch copy of the file named `targetFileName`, beside it:
+// "<name>.saving-", eight random characters, and eight more that are a check of the name and those;
+// the name is cut short where the whole would be too long for a file system.
+QString ScratchCopyName(const QString& targetFileName);
+
+// Removes the scratch copies (and their journals) that interrupted saves left in the folder, of
+// any target there; never one that is held (a running save's, or one any copy of the program has
+// open as a database, `working` included).
+void removeLeftScratchCopies(const QDir& folder, const SQLiteDatabase& working);
+
+// A new file beside the target under a name ScratchCopyName gives, held for as long as it lives,
+// so that the clean-up of another save leaves it alone. Removed when it goes, unless it has become
+// the target.
+class ScratchCopy {
+public:
+    ScratchCopy() = default;
+    ~ScratchCopy();
+    ScratchCopy(const ScratchCopy&) = delete;
+    ScratchCopy& operator=(const ScratchCopy&) = delete;
+
+    // Makes the copy's file for the target, empty and held; the reason when it cannot. The copy
+    // has the old target's permission bits from the start (the process's umask may only narrow
+    // them until they are set exactly), and its group and owner where the system lets them be
+    // set, so the saved file is no more readable than the one it replaces, and no less for those
+    // it was shared with; a new target gets what every new file of the program gets.
+    QString make(const QFileInfo& target);
+    const QString& path() const { return path_; }
+
+    // Gives the finished copy the target's place and lets go of it: from then on it is the
+    // target, which another save may replace in turn. The system's reason when it cannot.
+    QString renameOnto(const QString& destination);
+
+private:
+    int fd_ = -1;
+    QString path_;
+};
+
+}  // namespace DatabaseFiles

@@ -1,0 +1,414 @@
+// Save Database and Load Database beside other programs, and other copies of this program, that
+// have the file open: each in a process of its own (support/SqlitePeer.h), so that their locks and
+// holds are another process's, as they are for a user.
+#include "engine/DatabaseFiles.h"
+#include "engine/ScratchCopy.h"
+
+#include "support/EngineTest.h"
+#include "support/Fifo.h"
+#include "support/QtPrinters.h"
+#include "support/SqlitePeer.h"
+#include "support/UnfinishedWriter.h"
+#include "support/WorkingDatabase.h"
+
+#include <QThread>
+#include <sqlite3.h>
+#include <grp.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+class DatabaseInUseTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        project = openSalesProject();
+        makeWorkingDatabase(session, {{"sales", {"id", "amount"}, {{"1", "9.50"}, {"2", "12"}}}});
+        target = QDir(project).filePath("T.sqlite");
+        at = QDir::toNativeSeparators(target);
+    }
+    QStringList filesInProject() const { return QDir(project).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+    // A database file of another program's: table "old" with one row, in the journal mode given,
+    // closed (nothing left beside it).
+    static void makeOldFile(const QString& path, const char* journalMode = "DELETE") {
+        OtherConnection other(path);
+        ASSERT_TRUE(other.run((QByteArray("PRAGMA journal_mode=") + journalMode).constData()));
+        ASSERT_TRUE(other.run("CREATE TABLE old (v); INSERT INTO old VALUES ('before')"));
+    }
+    static QStringList oldRows(const QString& path) {
+        QStringList values;
+        for (const QStringList& row : rowsInFile(path, "old")) values << row.value(0);
+        return values;
+    }
+    static QString integrityOf(const QString& path) {
+        sqlite3* db = nullptr;
+        QString result = "cannot open";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK)
+            result = sqlite3_step(st) == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                                                    : QString::fromUtf8(sqlite3_errmsg(db));
+        else if (db)
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return result;
+    }
+
+    QString project;
+    QString target;
+    QString at;
+};
+
+struct InUseCase {
+    const char* what;
+    SqlitePeer::Kind kind;
+    std::vector<const char*> opens;   // what the other program has run when the save comes
+    std::vector<const char*> writes;  // what it runs after the refused save: its rows must land
+    const char* says;                 // the reason, after the file's name
+};
+
+const char* const kOtherProgram =
+    " is in use by another program, which holds it locked: end its transaction or close the file there, then save again.";
+const char* const kOtherCopy =
+    " is open in another copy of this program: close it there (load another database in it, or quit it), then save "
+    "again.";
+
+// A file another program or another copy of this one has in use is not replaced: its later
+// writes would go into a file no name leads to any more. The save is refused before anything
+// changes, the file stays byte for byte, and what the other program commits afterwards is in
+// the file. Once it has quit, the save goes through.
+TEST_F(DatabaseInUseTest, ASaveOntoAFileInUseIsRefusedAndTheOtherProgramsRowsLand) {
+    const InUseCase cases[] = {
+        {"another program writing (rollback mode)", SqlitePeer::Kind::Plain,
+         {"BEGIN", "INSERT INTO old VALUES ('theirs')"}, {"COMMIT"}, kOtherProgram},
+        {"another program reading", SqlitePeer::Kind::Plain,
+         {"BEGIN", "SELECT count(*) FROM old"}, {"INSERT INTO old VALUES ('theirs')", "COMMIT"}, kOtherProgram},
+        {"another copy idle in journal mode MEMORY", SqlitePeer::Kind::AnotherCopy,
+         {"PRAGMA journal_mode=MEMORY", "SELECT count(*) FROM old"}, {"INSERT INTO old VALUES ('theirs')"}, kOtherCopy},
+        {"another copy with a transaction open", SqlitePeer::Kind::AnotherCopy,
+         {"BEGIN", "INSERT INTO old VALUES ('theirs')"}, {"COMMIT"}, kOtherCopy},
+    };
+    for (const InUseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        makeOldFile(target);
+        host.messages.clear();
+        host.activity.clear();
+        {
+            SqlitePeer other(c.kind, target);
+            for (const char* sql : c.opens) ASSERT_TRUE(other.ok(sql));
+            const QByteArray before = readBytes(target);
+
+            EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+            EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + at + c.says});
+            EXPECT_TRUE(host.activity.empty());
+            EXPECT_EQ(readBytes(target), before);
+            EXPECT_EQ(filesInProject().filter(".saving-"), QStringList());
+
+            for (const char* sql : c.writes) EXPECT_TRUE(other.ok(sql));
+        }
+        EXPECT_EQ(oldRows(target), (QStringList{"before", "theirs"}));
+        host.messages.clear();
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+        EXPECT_EQ(host.messages, QStringList{"Save completed"});
+        EXPECT_EQ(rowsInFile(target, "sales").size(), 2u);
+    }
+}
+
+// A transaction another program begins while the copy is being written is seen when the file is
+// taken, just before the rename: the save is refused then, and that program's rows land.
+TEST_F(DatabaseInUseTest, ATransactionBegunWhileTheCopyIsWrittenStopsTheSave) {
+    // A working database of several megabytes, copied a step at a time with a yield between steps.
+    ASSERT_TRUE(session.MyDataBase->execute("CREATE TABLE big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                            "i + 1 FROM n WHERE i < 20000) SELECT i, randomblob(1000) AS b FROM n")
+                    .ok());
+    makeOldFile(target);
+    SqlitePeer other(SqlitePeer::Kind::Plain, target);
+    bool begun = false;
+    session.yield.setStep([&] {
+        if (begun) return;
+        begun = true;
+        EXPECT_TRUE(other.ok("BEGIN"));
+        EXPECT_TRUE(other.ok("INSERT INTO old VALUES ('theirs')"));
+    });
+    session.yield.ifDue();  // the clock starts: the copy's first yield is due at once
+    QThread::msleep(60);
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+    ASSERT_TRUE(begun) << "the copy did not yield";
+    EXPECT_EQ(host.messages,
+              QStringList{"Database was not saved: " + at +
+                          " is in use by another program, which holds it locked (database is locked): end its "
+                          "transaction or close the file there, then save again."});
+    EXPECT_EQ(filesInProject().filter(".saving-"), QStringList());
+    EXPECT_TRUE(other.ok("COMMIT"));
+    other.quit();
+    EXPECT_EQ(oldRows(target), (QStringList{"before", "theirs"}));
+}
+
+// A running transaction that ends within a moment is waited for, the window painting meanwhile.
+TEST_F(DatabaseInUseTest, ATransactionThatEndsWithinAMomentIsWaitedFor) {
+    makeOldFile(target);
+    SqlitePeer other(SqlitePeer::Kind::Plain, target);
+    ASSERT_TRUE(other.ok("BEGIN"));
+    ASSERT_TRUE(other.ok("INSERT INTO old VALUES ('theirs')"));
+    int yields = 0;
+    session.yield.setStep([&] {
+        if (++yields == 2) {
+            EXPECT_TRUE(other.ok("COMMIT"));
+        }
+    });
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_GE(yields, 2);
+    other.quit();
+    EXPECT_EQ(rowsInFile(target, "sales").size(), 2u);
+}
+
+// A program that opened a file in write-ahead-log mode but has not read it yet holds no lock. The
+// save takes the old file out of that mode, so that program then finds it in rollback mode and
+// SQLite refuses its writes into the replaced file, instead of letting it write a log beside the
+// saved file, which would leave that malformed for good.
+TEST_F(DatabaseInUseTest, AProgramThatOpenedAWalFileButHasNotReadItCannotSpoilTheSavedFile) {
+    makeOldFile(target, "WAL");
+    ASSERT_EQ(filesInProject(), QStringList{"T.sqlite"});
+    SqlitePeer other(SqlitePeer::Kind::Plain, target);
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_TRUE(other.run("INSERT INTO old VALUES ('late')").startsWith("error"));
+    other.quit();
+
+    EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+    EXPECT_EQ(integrityOf(target), "ok");
+    EXPECT_EQ(rowsInFile(target, "sales"), (std::vector<QStringList>{{"1", "9.50"}, {"2", "12"}}));
+}
+
+// A file attached to the working database in the query editor is the working database's too: a
+// save onto it is refused with the way on, and nothing calls it another program.
+TEST_F(DatabaseInUseTest, ASaveOntoAFileTheWorkingDatabaseHasAttachedIsRefused) {
+    makeOldFile(target);
+    SQLiteDatabase& working = *session.MyDataBase;
+    ASSERT_TRUE(working.execute("ATTACH '" + QString(target).replace("'", "''") + "' AS o").ok());
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+    EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + at +
+                                         " is attached to the working database as \"o\": DETACH it in the query "
+                                         "editor, then save again."});
+    EXPECT_EQ(oldRows(target), QStringList{"before"});
+    ASSERT_TRUE(working.execute("DETACH o").ok());
+    host.messages.clear();
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+}
+
+// The database in memory is opened by SQLite's name for one, not with the flag that would keep
+// every attached database in memory too: a file attached in the query editor is that file, and
+// VACUUM INTO writes the file it names. The files are read afterwards with the plain SQLite API.
+TEST_F(DatabaseInUseTest, AttachAndVacuumIntoFromTheDatabaseInMemoryReachTheirFiles) {
+    const QString attached = QDir(project).filePath("O.sqlite");
+    {
+        OtherConnection other(attached);
+        ASSERT_TRUE(other.run("CREATE TABLE keep (v); INSERT INTO keep VALUES ('kept')"));
+    }
+    const QString vacuumed = QDir(project).filePath("V.sqlite");
+    const auto quoted = [](QString path) { return "'" + path.replace("'", "''") + "'"; };
+    SQLiteDatabase& working = *session.MyDataBase;
+    ASSERT_TRUE(working.execute("ATTACH " + quoted(attached) + " AS o").ok());
+    const auto kept = working.select("SELECT v FROM o.keep");
+    ASSERT_TRUE(kept) << working.errorMessage().toStdString();
+    EXPECT_EQ(kept->value(0, 0), "kept");
+    ASSERT_TRUE(working.execute("CREATE TABLE o.copied AS SELECT * FROM sales").ok());
+    ASSERT_TRUE(working.execute("DETACH o").ok());
+    ASSERT_TRUE(working.execute("VACUUM INTO " + quoted(vacuumed)).ok()) << working.errorMessage().toStdString();
+
+    EXPECT_EQ(rowsInFile(attached, "copied"), (std::vector<QStringList>{{"1", "9.50"}, {"2", "12"}}));
+    EXPECT_EQ(rowsInFile(attached, "keep"), std::vector<QStringList>{{"kept"}});
+    EXPECT_EQ(rowsInFile(vacuumed, "sales"), (std::vector<QStringList>{{"1", "9.50"}, {"2", "12"}}));
+}
+
+// What lies beside a database is looked at beside the file SQLite opens, the file a link names, on
+// both roads; a journal, log or shared memory that is a symbolic link (SQLite does not follow one),
+// or a log or shared memory with a second name (SQLite would write into that file), is refused
+// with that reason, and nothing new is left beside the file.
+TEST_F(DatabaseInUseTest, WhatLiesBesideTheFileALinkNamesIsLookedAtAndLinksThereAreRefused) {
+    const QString realFolder = QDir(project).filePath("real");
+    ASSERT_TRUE(QDir().mkpath(realFolder));
+    const QString real = QDir(realFolder).filePath("T.sqlite");
+    makeOldFile(real);
+    const QString link = QDir(project).filePath("L.sqlite");
+    ASSERT_TRUE(QFile::link("real/T.sqlite", link));
+    const QString mine = writeFile("mine.txt", "the user's own file");
+    const std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
+
+    enum class Beside { Fifo, SymbolicLink, HardLink };
+    const struct {
+        const char* suffix;
+        Beside kind;
+        const char* says;
+    } cases[] = {
+        {"-journal", Beside::Fifo, " is not a regular file (a FIFO)"},
+        {"-wal", Beside::Fifo, " is not a regular file (a FIFO)"},
+        {"-journal", Beside::SymbolicLink, " is a symbolic link, which SQLite does not follow: move it away"},
+        {"-wal", Beside::SymbolicLink, " is a symbolic link, which SQLite does not follow: move it away"},
+        {"-shm", Beside::SymbolicLink, " is a symbolic link, which SQLite does not follow: move it away"},
+        {"-wal", Beside::HardLink,
+         " has another name too (a hard link), and SQLite would write into that file: move it away"},
+        {"-shm", Beside::HardLink,
+         " has another name too (a hard link), and SQLite would write into that file: move it away"},
+    };
+    for (const auto& c : cases) {
+        const QString beside = real + c.suffix;
+        SCOPED_TRACE(beside.toStdString() + (c.kind == Beside::Fifo ? " FIFO" : c.kind == Beside::HardLink ? " hard link" : " link"));
+        std::optional<Fifo> pipe;
+        if (c.kind == Beside::Fifo) {
+            pipe.emplace(beside);
+            ASSERT_TRUE(pipe->made());
+        } else if (c.kind == Beside::SymbolicLink) {
+            ASSERT_TRUE(QFile::link(mine, beside));
+        } else {
+            ASSERT_EQ(::link(QFile::encodeName(mine).constData(), QFile::encodeName(beside).constData()), 0);
+        }
+        const QStringList filesBefore = QDir(realFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, link), CommandOutcome::Failed);
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, link), CommandOutcome::Failed);
+        const QString says = QDir::toNativeSeparators(beside) + c.says;
+        EXPECT_EQ(host.messages, (QStringList{"Not conencted: " + says, "Database was not saved: " + says}));
+        EXPECT_EQ(session.MyDataBase, working);
+        EXPECT_EQ(QDir(realFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), filesBefore);
+        EXPECT_EQ(readBytes(mine), "the user's own file");
+        pipe.reset();
+        QFile::remove(beside);
+        EXPECT_EQ(oldRows(real), QStringList{"before"});
+        EXPECT_EQ(QDir(realFolder).entryList(QDir::Files | QDir::System), QStringList{"T.sqlite"});
+    }
+}
+
+// A saved file keeps the group, and the owner, of the file it replaces where the system lets them
+// be set: members of the group keep their access to a file shared with them. (An administrator
+// may set both; a user may set a group of their own.)
+TEST_F(DatabaseInUseTest, ASavedFileKeepsTheGroupAndOwnerOfTheFileItReplaces) {
+    makeOldFile(target);
+    uid_t owner = ::geteuid();
+    gid_t group = ::getegid();
+    if (::geteuid() == 0) {
+        owner = 65534;  // nobody
+        group = 65534;  // nogroup
+    } else {
+        std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+        ::getgroups(static_cast<int>(groups.size()), groups.data());
+        const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+        if (other == groups.end()) GTEST_SKIP() << "the user belongs to no second group";
+        group = *other;
+    }
+    const QByteArray name = QFile::encodeName(target);
+    ASSERT_EQ(::chown(name.constData(), owner, group), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0660), 0);
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    struct stat saved {};
+    ASSERT_EQ(::stat(name.constData(), &saved), 0);
+    EXPECT_EQ(saved.st_gid, group);
+    EXPECT_EQ(saved.st_uid, owner);
+    EXPECT_EQ(saved.st_mode & 0777, 0660u);
+    EXPECT_EQ(rowsInFile(target, "sales").size(), 2u);
+}
+
+// Load Database of a file that the working connection's own change, not yet committed, holds
+// locked (a large change in a file attached in the query editor) says so and how to go on: no
+// other program is in it. The change stays the user's; once it is committed, the file loads.
+TEST_F(DatabaseInUseTest, LoadDatabaseOfAFileTheProgramsOwnPendingChangeHoldsSaysSo) {
+    const QString attached = QDir(project).filePath("O.sqlite");
+    makeOldFile(attached);
+    SQLiteDatabase& working = *session.MyDataBase;
+    ASSERT_TRUE(working.execute("ATTACH '" + QString(attached).replace("'", "''") + "' AS o").ok());
+    // A change larger than the cache: SQLite writes it into the file before the commit, and holds
+    // the file exclusively meanwhile.
+    ASSERT_TRUE(working.execute("PRAGMA o.cache_size=10").ok());
+    ASSERT_TRUE(working.execute("BEGIN").ok());
+    ASSERT_TRUE(working.execute("INSERT INTO o.old SELECT randomblob(1000) FROM sales, sales, sales, sales, sales, "
+                                "sales, sales, sales, sales, sales").ok());
+    const std::shared_ptr<SQLiteDatabase> before = session.MyDataBase;
+
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, attached), CommandOutcome::Failed);
+    EXPECT_EQ(host.messages, QStringList{"Not conencted: " + QDir::toNativeSeparators(attached) +
+                                         " is held by a change of this program's own that is not yet committed (it is "
+                                         "attached to the working database as \"o\"): commit or roll back in the query "
+                                         "editor, then load it again."});
+    EXPECT_EQ(session.MyDataBase, before);
+    EXPECT_TRUE(working.inTransaction());
+    ASSERT_TRUE(working.execute("COMMIT").ok());
+    host.messages.clear();
+    EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, attached), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Connected"});
+}
+
+// A file named as a left scratch copy's journal, whose copy is gone, that another copy of the
+// program works in (the name must carry the check: unlikely, but a user may name a file anything)
+// is held, and the clean-up of a save into its folder leaves it.
+TEST_F(DatabaseInUseTest, AFileNamedAsALeftCopysJournalThatAnotherCopyWorksInStays) {
+    const QString journalNamed = QDir(project).filePath(DatabaseFiles::ScratchCopyName("T.sqlite") + "-journal");
+    makeOldFile(journalNamed);
+    SqlitePeer otherCopy(SqlitePeer::Kind::AnotherCopy, journalNamed);
+    ASSERT_TRUE(otherCopy.ok("SELECT count(*) FROM old"));
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_TRUE(QFileInfo::exists(journalNamed));
+    EXPECT_TRUE(otherCopy.ok("INSERT INTO old VALUES ('theirs')"));
+    otherCopy.quit();
+    EXPECT_EQ(oldRows(journalNamed), (QStringList{"before", "theirs"}));
+
+    // Once no copy holds it, it is a left file like any other, and goes.
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_FALSE(QFileInfo::exists(journalNamed));
+}
+
+// A left scratch copy that another copy of the program has opened (to get its rows back) and is
+// changing keeps its journal: a kill of that copy mid-change leaves the journal that rolls the
+// change back, and the copy's rows are whole.
+TEST_F(DatabaseInUseTest, ALeftCopyAnotherCopyIsChangingKeepsItsJournal) {
+    const QString left = QDir(project).filePath(DatabaseFiles::ScratchCopyName("T.sqlite"));
+    makeOldFile(left);
+    SqlitePeer otherCopy(SqlitePeer::Kind::AnotherCopy, left);
+    ASSERT_TRUE(otherCopy.ok("PRAGMA cache_size=10"));
+    ASSERT_TRUE(otherCopy.ok("BEGIN"));
+    ASSERT_TRUE(otherCopy.ok("UPDATE old SET v = 'changed'"));
+    ASSERT_TRUE(otherCopy.ok("INSERT INTO old SELECT randomblob(1000) FROM old, old, old, old, old, old, old, old"));
+    ASSERT_TRUE(otherCopy.ok("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                             "INSERT INTO old SELECT randomblob(1000) FROM n"));
+    ASSERT_TRUE(QFileInfo::exists(left + "-journal"));
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_TRUE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(left + "-journal"));
+    otherCopy.kill();
+    // The next connection that may write plays the journal back.
+    EXPECT_TRUE(OtherConnection(left).run("SELECT count(*) FROM old"));
+    EXPECT_EQ(oldRows(left), QStringList{"before"});
+    EXPECT_EQ(integrityOf(left), "ok");
+}
+
+// The name of a scratch copy is cut short, where the target's is long, on a character's edge,
+// 4-byte characters (two UTF-16 units) included, wherever the cut falls.
+TEST_F(DatabaseInUseTest, AScratchCopysNameIsCutOnACharactersEdge) {
+    for (int ascii = 0; ascii < 4; ++ascii) {
+        const QString target = QString(ascii, 'a') + QString("😀").repeated(62) + ".db";
+        SCOPED_TRACE(ascii);
+        ASSERT_LE(QFile::encodeName(target).size(), 255);
+        const QString name = DatabaseFiles::ScratchCopyName(target);
+        EXPECT_TRUE(name.isValidUtf16()) << name.toStdString();
+        EXPECT_LE(QFile::encodeName(name + "-journal").size(), 255);
+        EXPECT_EQ(QString::fromUtf8(QFile::encodeName(name)), name);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// Another program with a SQLite database open, in a process of its own (tests/peer/SqlitePeer.cpp):
+// its locks are another process's, as those of a user's other SQLite tool or of another copy of
+// this program are. Statements go to it a line at a time; each answer is awaited.
+#include <QProcess>
+#include <QString>
+#include <gtest/gtest.h>
+
+class SqlitePeer {
+public:
+    enum class Kind { Plain, AnotherCopy };
+
+    SqlitePeer(Kind kind, const QString& file) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(OSTREL_SQLITE_PEER),
+                       {kind == Kind::Plain ? QStringLiteral("plain") : QStringLiteral("ostrel"), file});
+        ready_ = process_.waitForStarted(10000) && answer() == "ready";
+        if (!ready_) ADD_FAILURE() << "the peer did not open " << file.toStdString();
+    }
+    ~SqlitePeer() { quit(); }
+    SqlitePeer(const SqlitePeer&) = delete;
+    SqlitePeer& operator=(const SqlitePeer&) = delete;
+
+    // Runs one statement; its answer: "ok" and the rows' first column joined by "|", or "error"
+    // and SQLite's words.
+    QString run(const QString& sql) {
+        if (!ready_) return QStringLiteral("error no peer");
+        process_.write((sql + QLatin1Char('\n')).toUtf8());
+        return answer();
+    }
+    ::testing::AssertionResult ok(const QString& sql) {
+        const QString said = run(sql);
+        if (said.startsWith(QLatin1String("ok"))) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << sql.toStdString() << ": " << said.toStdString();
+    }
+    // Ends the process, its connection closed as a program's is when it quits.
+    void quit() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10000)) process_.kill();
+        process_.waitForFinished(10000);
+    }
+
+    // Ends the process at once, as a crash or a kill does: whatever it was writing stays as it was.
+    void kill() {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+
+private:
+    QString answer() {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(20000)) return QStringLiteral("error no answer");
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+
+    QProcess process_;
+    bool ready_ = false;
+};
