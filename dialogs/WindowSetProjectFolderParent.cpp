@@ -4,12 +4,12 @@
 #include "engine/Projects.h"
 #include "engine/Session.h"
 #include "ui/Anchors.h"
+#include "ui/PlainText.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -54,6 +54,7 @@ WindowSetProjectFolderParent::WindowSetProjectFolderParent(Session& session, QWi
 
     LabelPathCurrent = new QLabel(QStringLiteral("Projects Folder Path"), this);
     LabelPathCurrent->setObjectName(QStringLiteral("LabelPathCurrent"));
+    LabelPathCurrent->setTextFormat(Qt::PlainText);  // it shows a folder's path
     anchors->add(LabelPathCurrent, QRect(20, 207, 560, 20), Anchors::Left | Anchors::Top);
 
     LabelPathCurrentLabel = new QLabel(QStringLiteral("Current Projects Folder Path"), this);
@@ -104,10 +105,8 @@ void WindowSetProjectFolderParent::PushButton1_Action() {
         session_.project.ProjectFolderParent = chosen;
         LabelPathCurrent->setText(QDir::toNativeSeparators(chosen));
     } else {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ostrel"),
-                        QStringLiteral("Ostrel Projects folder was not selected.  Please retry."), QMessageBox::Ok,
-                        this);
-        box.exec();
+        PlainMessageBox::tell(this, QMessageBox::NoIcon, QStringLiteral("Ostrel"),
+                              QStringLiteral("Ostrel Projects folder was not selected.  Please retry."));
     }
 }
 
@@ -140,11 +139,9 @@ void WindowSetProjectFolderParent::Event_Close() {
     if (written) {
         FileActivity::add(session_.host(), PreferencesFile, QStringLiteral("Preferences Saved"));
     } else {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ostrel"),
-                        QStringLiteral("The preferences file could not be written: ") +
-                            QDir::toNativeSeparators(PreferencesFile) + QStringLiteral(" (") + written.reason +
-                            QLatin1Char(')'),
-                        QMessageBox::Ok, this);
-        box.exec();
+        PlainMessageBox::tell(this, QMessageBox::NoIcon, QStringLiteral("Ostrel"),
+                              QStringLiteral("The preferences file could not be written: ") +
+                                  QDir::toNativeSeparators(PreferencesFile) + QStringLiteral(" (") + written.reason +
+                                  QLatin1Char(')'));
     }
 }

@@ -35,6 +35,7 @@ ExportReport::ExportReport(QStringList headings, std::shared_ptr<const RecordSet
 
 void ExportReport::appendLine(QByteArray& buffer, qint64 row, char separator) const {
     const int columns = static_cast<int>(headings_.size());
+    const qsizetype lineStart = buffer.size();
     for (int c = 0; c < columns; ++c) {
         if (c > 0) buffer.append(separator);
         if (row < 0) {
@@ -44,6 +45,9 @@ void ExportReport::appendLine(QByteArray& buffer, qint64 row, char separator) co
             ExportFormat::appendField(buffer, rows_->rawValue(row, c), separator);
         }
     }
+    // A CSV reader takes an empty line for no record at all: a line whose one field is empty is
+    // written as "" so that the row is read back. Tab text keeps the empty line.
+    if (separator == ',' && columns == 1 && buffer.size() == lineStart) buffer.append("\"\"", 2);
     buffer.append("\r\n", 2);
 }
 

@@ -8,7 +8,8 @@
 // Exported text: the heading line, then one line per row; fields joined by the separator; every
 // line, the last included, ends with CR LF. A field is enclosed in double quotes (inner double
 // quotes doubled) only when it holds the separator, a double quote, CR or LF; every other field
-// is written exactly as it stands. The text is UTF-8.
+// is written exactly as it stands; with the comma, a line of one field that is empty is written
+// as "" (an empty line would be dropped by a CSV reader). The text is UTF-8.
 
 #include "engine/RecordSet.h"
 

@@ -142,6 +142,16 @@ size_t completeUtf8Length(std::string_view s) {
 
 bool startsWith(std::string_view chunk, std::string_view mark) { return chunk.substr(0, mark.size()) == mark; }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The UTF-16 encoding whose byte-order mark (FF FE little-endian, FE FF big-endian) the bytes
+// begin with, if any.
+std::optional<Encoding> utf16Mark(std::string_view bytes) {
+    if (startsWith(bytes, "\xFF\xFE")) return Encoding::Utf16LE;
+    if (startsWith(bytes, "\xFE\xFF")) return Encoding::Utf16BE;
+    return std::nullopt;
+}
+
 
 // The head is read in small chunks: the analysis needs a few hundred lines.
 constexpr qint64 kHeadChunkSize = 64 << 10;
@@ -297,19 +307,15 @@ Reader::Step Reader::next(std::vector<std::string_view>& lines) {
         std::string_view chunk(raw_.data(), static_cast<size_t>(got));
         if (atStart_ && got > 0) {
             atStart_ = false;
-            if (!settled_ && startsWith(chunk, "\xFF\xFE")) {
-                encoding_ = Encoding::Utf16LE;
+            if (const std::optional<Encoding> marked = utf16Mark(chunk); !settled_ && marked) {
+                encoding_ = *marked;
                 settled_ = true;
-                utf16_ = std::make_unique<Utf16Decoder>(false);
-            } else if (!settled_ && startsWith(chunk, "\xFE\xFF")) {
-                encoding_ = Encoding::Utf16BE;
-                settled_ = true;
-                utf16_ = std::make_unique<Utf16Decoder>(true);
+                utf16_ = std::make_unique<Utf16Decoder>(*marked == Encoding::Utf16BE);
             }
             if (utf16_) {
-                if (startsWith(chunk, "\xFF\xFE") || startsWith(chunk, "\xFE\xFF")) chunk.remove_prefix(2);
-            } else if (startsWith(chunk, "\xEF\xBB\xBF")) {
-                chunk.remove_prefix(3);
+                if (utf16Mark(chunk)) chunk.remove_prefix(2);
+            } else if (startsWith(chunk, kUtf8Mark)) {
+                chunk.remove_prefix(kUtf8Mark.size());
             }
         }
         if (utf16_) utf16_->decode(chunk, text_);
@@ -410,6 +416,20 @@ LineList readDataFile(const QString& path, UiYield* yield, qint64 chunkSize) {
     }
     checkUnchanged(path, before);
     return lines;
+}
+
+std::string decodeText(std::string_view bytes) {
+    std::string text;
+    if (const std::optional<Encoding> marked = utf16Mark(bytes)) {
+        Reader::Utf16Decoder decoder(*marked == Encoding::Utf16BE);
+        decoder.decode(bytes.substr(2), text);
+        decoder.finish(text);
+        return text;
+    }
+    if (startsWith(bytes, kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+    if (isValidUtf8(bytes)) text.assign(bytes);
+    else appendWindows1252(bytes, text);
+    return text;
 }
 
 namespace {

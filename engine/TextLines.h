@@ -122,6 +122,7 @@ public:
 
 private:
     class Utf16Decoder;
+    friend std::string decodeText(std::string_view bytes);  // decodes UTF-16 with Utf16Decoder
 
     qint64 readChunk(char* into, qint64 size);
     void restartAsWindows1252();
@@ -159,6 +160,12 @@ private:
 // at a time, never the lines (a fuzz target reads in chunks of a few bytes to put every kind of
 // byte at a chunk's edge).
 LineList readDataFile(const QString& path, UiYield* yield = nullptr, qint64 chunkSize = Reader::kChunkSize);
+
+// The whole text of a file's bytes, decoded to UTF-8 by the rules of readDataFile (a UTF-8
+// byte-order mark removed, UTF-16 with a byte-order mark, otherwise Windows-1252 when the bytes
+// are not UTF-8), with every line end kept as it stands. For a text file read whole, such as a
+// saved query.
+std::string decodeText(std::string_view bytes);
 
 // The first lines of a data file, read until `enough` says they are enough (or the file ends),
 // and what a later reading of the whole file needs to read it the same way.

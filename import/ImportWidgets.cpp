@@ -1,11 +1,16 @@
 #include "import/ImportWidgets.h"
 
+#include "ui/PlainText.h"
+
 #include <QButtonGroup>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------------------------------------
@@ -13,8 +18,32 @@
 
 namespace ImportColumnList {
 
+namespace {
+
+// Shows a cell's tool tip (a value from the data file, whole) as the text it is: the tool tip
+// would otherwise read a value holding "<" or "&" as HTML.
+class PlainToolTips : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString tip = index.data(Qt::ToolTipRole).toString();
+        if (tip.isEmpty()) return QStyledItemDelegate::helpEvent(event, view, option, index);
+        // As the base delegate does: the tip goes when the pointer leaves the cell.
+        QToolTip::showText(event->globalPos(), PlainToolTip(tip), view->viewport(), option.rect);
+        event->setAccepted(true);
+        return true;
+    }
+};
+
+}  // namespace
+
 void SetUp(QTableView* view, ImportColumnsModel* model) {
     view->setModel(model);
+    view->setItemDelegate(new PlainToolTips(view));
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |

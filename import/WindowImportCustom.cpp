@@ -2,6 +2,7 @@
 
 #include "import/ImportWidgets.h"
 #include "import/WindowImportCustomHelp.h"
+#include "ui/PlainText.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -278,8 +278,7 @@ void WindowImportCustom::buildControls() {
 }
 
 void WindowImportCustom::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ostrel"), text, QMessageBox::Ok, this);
-    box.exec();
+    PlainMessageBox::tell(this, QMessageBox::NoIcon, QStringLiteral("Ostrel"), text);
 }
 
 void WindowImportCustom::showFormBoxes() {

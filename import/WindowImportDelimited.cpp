@@ -2,6 +2,7 @@
 
 #include "engine/ImportSample.h"
 #include "engine/LoadChecks.h"
+#include "ui/PlainText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -206,8 +206,7 @@ void WindowImportDelimited::PushButtonAccept_Action() {
     filled.HeadersInclude = include;
     if (CheckBoxSaveRequested->isChecked() && !CheckBoxSaveRequested->isHidden()) filled.SaveRequested = true;
     if (const QString refused = ModuleFileProcess::AcceptProblem(filled); !refused.isEmpty()) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ostrel"), refused, QMessageBox::Ok, this);
-        box.exec();
+        PlainMessageBox::tell(this, QMessageBox::NoIcon, QStringLiteral("Ostrel"), refused);
         return;
     }
     DataFile = std::move(filled);

@@ -6,6 +6,7 @@
 #include "engine/TextLines.h"
 #include "import/ImportWidgets.h"
 #include "import/WindowImportFixedWidthHelp.h"
+#include "ui/PlainText.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -275,8 +275,7 @@ int WindowImportFixedWidth::exec() {
 }
 
 void WindowImportFixedWidth::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ostrel"), text, QMessageBox::Ok, this);
-    box.exec();
+    PlainMessageBox::tell(this, QMessageBox::NoIcon, QStringLiteral("Ostrel"), text);
 }
 
 void WindowImportFixedWidth::keyPressEvent(QKeyEvent* event) {

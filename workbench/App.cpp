@@ -1,13 +1,23 @@
 #include "workbench/App.h"
 
 #include "ui/AppInfo.h"
+#include "ui/PlainText.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/MainMenuBar.h"
 #include "workbench/Window1.h"
 
-#include <QMessageBox>
 #include <QTimer>
 #include <exception>
+
+namespace {
+// The box QMessageBox::critical() shows (OK, the default button), its text shown as it stands: an
+// error's words may quote a file name or a value.
+void reportUnexpectedError(QWidget* parent, const QString& text) {
+    PlainMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrel"), text, QMessageBox::Ok, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+}  // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -18,10 +28,10 @@ bool App::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        QMessageBox::critical(activeWindow(), QStringLiteral("Ostrel"),
+        reportUnexpectedError(activeWindow(),
                               QStringLiteral("An unexpected error occurred:\n") + QString::fromUtf8(e.what()));
     } catch (...) {
-        QMessageBox::critical(activeWindow(), QStringLiteral("Ostrel"), QStringLiteral("An unexpected error occurred."));
+        reportUnexpectedError(activeWindow(), QStringLiteral("An unexpected error occurred."));
     }
     return false;
 }

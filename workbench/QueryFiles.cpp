@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <exception>
 #include <optional>
 
@@ -38,19 +37,6 @@ QString DominantLineEnd(const QString& text) {
     if (cr > lf && cr > crlf) return QStringLiteral("\r");
     return QStringLiteral("\n");
 }
-
-namespace {
-
-// UTF-8, keeping a byte-order mark as a character so it is written back; bytes that are not
-// UTF-8 are read as Latin-1 so none is lost.
-QString decodeQueryFile(const QByteArray& bytes) {
-    if (!TextLines::isValidUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
-        return QString::fromLatin1(bytes);
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
-}
-
-}  // namespace
 
 CommandOutcome LoadQuery(Session& session, QueryTextArea& editor) {
     if (!ModuleFileProcess::ProjectGuard(session)) return CommandOutcome::Refused;
@@ -78,9 +64,13 @@ CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QStr
     FileActivity::add(session.host(), path, QStringLiteral("Query Read"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return fail();
-    const QString text = decodeQueryFile(bytes);
+    // Decoded as a data file is: a query written by another editor in Windows-1252 or UTF-16
+    // reads as written.
+    const QString text = TextLines::toQString(
+        TextLines::decodeText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
     editor.setPlainText(text);
     editor.setFileLineEnd(DominantLineEnd(text));
+    editor.setFileByteOrderMark(bytes.startsWith("\xEF\xBB\xBF"));
     editor.markSaved();
     return CommandOutcome::Done;
 }
@@ -121,7 +111,9 @@ CommandOutcome SaveQueryTo(Session& session, QueryTextArea& editor, const QStrin
     QString content = text;
     if (editor.fileLineEnd() != QLatin1String("\n")) content.replace(QLatin1Char('\n'), editor.fileLineEnd());
     // Every byte or nothing: a failed write leaves the old file as it was.
-    if (const FileWrite::Outcome written = FileWrite::writeWhole(path, content.toUtf8()); !written)
+    QByteArray bytes = content.toUtf8();
+    if (editor.fileByteOrderMark()) bytes.prepend("\xEF\xBB\xBF");
+    if (const FileWrite::Outcome written = FileWrite::writeWhole(path, bytes); !written)
         return fail(written.reason);
 
     FileActivity::add(session.host(), path, QStringLiteral("Query Saved"));

@@ -2,10 +2,12 @@
 // Load Query and Save Query: the query editor's text to and from text files, proposed in the
 // current project's "Queries" folder.
 //
-// A saved file holds the editor text exactly, with nothing added; its line ends are those of
-// the query file last loaded into the editor ("\n" until then), so a query loaded and saved
-// again is the same file byte for byte. Files are written whole or not at all: a failed save
-// reports "Couldn't write" with the reason and leaves an existing file as it was.
+// A query file is read as a data file is (TextLines::decodeText): UTF-8 without its byte-order
+// mark, UTF-16 with a byte-order mark, otherwise Windows-1252. A saved file holds the editor text
+// exactly, in UTF-8, with nothing added; its line ends are those of the query file last loaded
+// into the editor ("\n" until then), so a UTF-8 query without a mark loaded and saved again is the
+// same file byte for byte. Files are written whole or not at all: a failed save reports
+// "Couldn't write" with the reason and leaves an existing file as it was.
 
 #include "engine/CommandOutcome.h"
 

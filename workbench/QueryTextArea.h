@@ -46,6 +46,10 @@ public:
     // until then). The editor itself always works with "\n".
     const QString& fileLineEnd() const { return fileLineEnd_; }
     void setFileLineEnd(const QString& lineEnd) { fileLineEnd_ = lineEnd; }
+    // Whether a saved query file begins with UTF-8's byte-order mark: when the query file last
+    // loaded did (the editor's text holds no mark).
+    bool fileByteOrderMark() const { return fileByteOrderMark_; }
+    void setFileByteOrderMark(bool mark) { fileByteOrderMark_ = mark; }
 
     // The "Style" button: colours keywords, qualified column names and quoted literals.
     void StyleTextForReadingBETA();
@@ -83,6 +87,7 @@ private:
     QPointer<QLabel> statusLabel_;
     QString savedText_;
     QString fileLineEnd_ = QStringLiteral("\n");
+    bool fileByteOrderMark_ = false;
     QueryHighlighter* highlighter_ = nullptr;
     Session* session_ = nullptr;
     MenuRunner menuRunner_;

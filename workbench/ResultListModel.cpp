@@ -2,6 +2,9 @@
 
 #include "engine/BackgroundWork.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -11,7 +14,33 @@ int rowsOf(const std::shared_ptr<const RecordSet>& records) {
     const qint64 n = records ? records->recordCount() : 0;
     return n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(n);
 }
+
+// Every byte of UTF-8 but a continuation byte (10xxxxxx) starts a character.
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 }  // namespace
+
+QString ResultListModel::shownText(std::string_view utf8) {
+    const auto whole = [&] { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); };
+    // A character takes one byte at least: a value of no more bytes than that is shown whole.
+    if (utf8.size() <= static_cast<size_t>(kLongValueChars)) return whole();
+    // The beginning ends where character kLongValueChars + 1 starts.
+    size_t end = 0;
+    qsizetype characters = 0;
+    for (; end < utf8.size(); ++end) {
+        if (!startsCharacter(utf8[end])) continue;
+        if (characters == kLongValueChars) break;
+        ++characters;
+    }
+    if (end == utf8.size()) return whole();
+    characters += std::count_if(utf8.begin() + static_cast<std::ptrdiff_t>(end), utf8.end(), startsCharacter);
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // "10,485,760"
+    // The length comes first, so that it shows wherever the beginning does: in a narrow column,
+    // the label's few lines and the first line of "Item Details".
+    return QStringLiteral("(%1 characters in all; the first %2 follow) ")
+               .arg(numbers.toString(static_cast<qint64>(characters)), numbers.toString(kLongValueChars)) +
+           QString::fromUtf8(utf8.data(), static_cast<qsizetype>(end)) + QChar(0x2026);
+}
 
 void ResultListModel::setRecords(std::shared_ptr<const RecordSet> records, qint64 firstRows) {
     beginResetModel();
@@ -51,9 +80,16 @@ QString ResultListModel::cellText(int row, int column) const {
     return records_->value(row, column);
 }
 
+QString ResultListModel::shownCellText(int row, int column) const {
+    if (!records_ || row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return QString();
+    return shownText(records_->rawValue(row, column));
+}
+
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
-    return cellText(index.row(), index.column());
+    if (!index.isValid()) return QVariant();
+    if (role == Qt::DisplayRole) return shownCellText(index.row(), index.column());
+    if (role == Qt::EditRole) return cellText(index.row(), index.column());
+    return QVariant();
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {

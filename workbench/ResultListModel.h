@@ -8,11 +8,17 @@
 // A record set the list lets go of can be large too (ten million rows free hundreds of
 // megabytes): given a yield (releaseBeside), the list frees it on a worker thread while the
 // window keeps painting.
+//
+// A value of megabytes (a JSON document, a group_concat, a log blob) would take seconds to lay
+// out at every paint: the list, the label under it and "Item Details" show such a value by its
+// beginning and its length (shownText), while the copy commands, the export and the records keep
+// the whole of it.
 
 #include "engine/RecordSet.h"
 
 #include <QAbstractTableModel>
 #include <memory>
+#include <string_view>
 
 class UiYield;
 
@@ -37,14 +43,25 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    // Display text of a cell: the value as text, NULL as empty text.
+    // A cell's text: for display its shown text (shownCellText), for editing the whole value;
+    // NULL reads as empty text.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Column headings are the result's column names, duplicates included.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Convenience for the list's commands: the text of a cell, empty outside the list.
+    // Convenience for the list's commands: the whole text of a cell, empty outside the list.
     QString cellText(int row, int column) const;
+    // The text a cell shows (shownText of its value), empty outside the list.
+    QString shownCellText(int row, int column) const;
+
+    // A value of more characters than this is shown by its first kLongValueChars characters.
+    static constexpr qsizetype kLongValueChars = 10000;
+    // The text a value (UTF-8) is shown by: the value itself, or for one of more than
+    // kLongValueChars characters (code points) "(N characters in all; the first 10,000 follow) ",
+    // its first kLongValueChars characters and "…". Only the beginning is converted, so a value of any length costs
+    // little more than a count of its bytes.
+    static QString shownText(std::string_view utf8);
 
 private:
     std::shared_ptr<const RecordSet> records_;

@@ -101,6 +101,9 @@ void ResultListView::setCompanions(QLabel* spotlight, QPlainTextEdit* inspector,
     spotlight_ = spotlight;
     inspector_ = inspector;
     tabs_ = tabs;
+    // The label shows data, never markup: read as rich text, a cell's "<b>" would change what it
+    // shows, and an "<img src=...>" would make it open the file named there on this thread.
+    if (spotlight_) spotlight_->setTextFormat(Qt::PlainText);
 }
 
 QModelIndex ResultListView::cellAt(const QPoint& viewportPos) const {
@@ -113,7 +116,7 @@ QModelIndex ResultListView::cellAt(const QPoint& viewportPos) const {
 void ResultListView::ListboxQueryResults_MouseMove(const QPoint& viewportPos) {
     const QModelIndex index = cellAt(viewportPos);
     if (!index.isValid() || !spotlight_) return;
-    QString text = model_->cellText(index.row(), index.column());
+    QString text = model_->shownCellText(index.row(), index.column());
     text.replace(QLatin1Char('\r'), QStringLiteral("<CR>"));
     spotlight_->setText(text);
 }
@@ -183,7 +186,7 @@ void ResultListView::runCellCommand(CellCommand command, int row, int column) {
 
 void ResultListView::toItemDetails(int row, int column) {
     inspectWindowData_ = model_->cellText(row, column);
-    if (inspector_) inspector_->setPlainText(inspectWindowData_);
+    if (inspector_) inspector_->setPlainText(model_->shownCellText(row, column));
     if (tabs_) tabs_->setCurrentIndex(2);
 }
 

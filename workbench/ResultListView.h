@@ -3,7 +3,8 @@
 // under it shows the cell under the pointer, and is blank again with each new result (each new
 // content of the model); a right click on a cell offers "Copy Cell",
 // "Copy Row", "Copy Column" and "To Item Details"; a double-click on a cell sends it to the
-// "Item Details" page.
+// "Item Details" page. The label and the page show a cell as the list does: a long value by its
+// beginning and its length (ResultListModel::shownText); the copy commands take the whole value.
 
 #include "engine/UiYield.h"
 #include "workbench/ResultListModel.h"
@@ -26,18 +27,19 @@ public:
     explicit ResultListView(QWidget* parent = nullptr);
 
     // The controls the list's commands write to: the spotlight label under the list, the text
-    // area of "Item Details" and the tab panel whose page 2 it is. Any may be null.
+    // area of "Item Details" and the tab panel whose page 2 it is. Any may be null. The label is
+    // made to show plain text.
     void setCompanions(QLabel* spotlight, QPlainTextEdit* inspector, QTabWidget* tabs);
 
     ResultListModel* resultModel() const { return model_; }
 
-    // The text of the last cell sent to the "Item Details" page.
+    // The whole text of the last cell sent to the "Item Details" page.
     const QString& InspectWindowData() const { return inspectWindowData_; }
 
     // The cell under a point of the viewport; row and column -1 where no cell lies.
     QModelIndex cellAt(const QPoint& viewportPos) const;
 
-    // Shows the cell under the point in the spotlight label (CR shown as "<CR>").
+    // Shows the cell under the point in the spotlight label, as plain text (CR shown as "<CR>").
     void ListboxQueryResults_MouseMove(const QPoint& viewportPos);
     // A click on a cell: a right click opens the cell menu. Always false: the list then treats
     // the click as any other.

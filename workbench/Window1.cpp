@@ -34,7 +34,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -198,6 +197,7 @@ void Window1::_CreateControls0() {
 
     LabelInfo_ = makeNamed<QLabel>("LabelInfo", kCredit, central);
     LabelInfo_->setAlignment(Qt::AlignCenter);
+    LabelInfo_->setTextFormat(Qt::PlainText);  // it shows the open project's folder
     windowAnchors->add(LabelInfo_, QRect(133, 764, 886, 20), Anchors::Left | Anchors::Right | Anchors::Bottom);
 
     TabPanelMain_ = makeNamed<QTabWidget>("TabPanelMain", central);

@@ -9,6 +9,7 @@
 #include "import/WindowImportCustom.h"
 #include "import/WindowImportDelimited.h"
 #include "import/WindowImportFixedWidth.h"
+#include "ui/PlainText.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/InfoPage.h"
 #include "workbench/QueryRunner.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -33,8 +33,7 @@ QWidget* WorkbenchHost::dialogParent() const {
 }
 
 void WorkbenchHost::messageBox(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ostrel"), text, QMessageBox::Ok, dialogParent());
-    box.exec();
+    PlainMessageBox::tell(dialogParent(), QMessageBox::NoIcon, QStringLiteral("Ostrel"), text);
 }
 
 void WorkbenchHost::addFileActivityRow(const FileActivityRow& row) {
@@ -87,10 +86,10 @@ ImportOutcome WorkbenchHost::runImportWindow(ImportWindowKind kind, ClassDataFil
 std::optional<bool> WorkbenchHost::askBatchMode() { return WindowImportBatchModeCheck::AskModal(&window_); }
 
 bool WorkbenchHost::confirmCloseProject() {
-    QMessageBox confirm(QMessageBox::NoIcon, QStringLiteral("Ostrel"),
-                        QStringLiteral("Your tables will be dropped and any unsaved query will be lost.  "
-                                       "Are you ready to close?"),
-                        QMessageBox::NoButton, dialogParent());
+    PlainMessageBox confirm(QMessageBox::NoIcon, QStringLiteral("Ostrel"),
+                            QStringLiteral("Your tables will be dropped and any unsaved query will be lost.  "
+                                           "Are you ready to close?"),
+                            QMessageBox::NoButton, dialogParent());
     QPushButton* closeButton = confirm.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
     confirm.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     confirm.setDefaultButton(closeButton);

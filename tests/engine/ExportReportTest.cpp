@@ -5,6 +5,8 @@
 #include "support/RecordSets.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +59,60 @@ TEST(ExportFormat, SmallShapes) {
         ASSERT_TRUE(c.report.writeTo(out, QChar(u'\t')));
         EXPECT_EQ(out.data(), c.tab.toUtf8()) << c.name;
     }
+}
+
+// A CSV reader takes an empty line for no record at all, so a line whose only field is empty is
+// written as "" with the comma; with Tab (read back by splitting lines) it stays an empty line.
+// Every other line is as before, an empty field among others included.
+TEST(ExportFormat, ALoneEmptyFieldIsQuotedInCsvOnly) {
+    struct Case {
+        const char* name;
+        ExportReport report;
+        QByteArray tab;
+        QByteArray csv;
+    } cases[] = {
+        {"one column: empty text, NULL, a value",
+         ExportReport({"v"}, records({"v"}, {{""}, {nullptr}, {"x"}})),
+         "v\r\n\r\n\r\nx\r\n", "v\r\n\"\"\r\n\"\"\r\nx\r\n"},
+        {"one column with an empty heading", ExportReport({""}, records({""}, {{"y"}, {""}})),
+         "\r\ny\r\n\r\n", "\"\"\r\ny\r\n\"\"\r\n"},
+        {"no list at all: one empty heading", ExportReport({}, nullptr), "\r\n", "\"\"\r\n"},
+        {"two columns both empty", ExportReport({"a", "b"}, records({"a", "b"}, {{"", nullptr}, {"", "z"}})),
+         "a\tb\r\n\t\r\n\tz\r\n", "a,b\r\n,\r\n,z\r\n"},
+        {"one column of a quoted value", ExportReport({"q"}, records({"q"}, {{"a,\"b\""}, {"t\tu"}})),
+         "q\r\n\"a,\"\"b\"\"\"\r\n\"t\tu\"\r\n", "q\r\n\"a,\"\"b\"\"\"\r\nt\tu\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [separator, expected] : {std::pair{QChar(u'\t'), c.tab}, std::pair{QChar(u','), c.csv}}) {
+            EXPECT_EQ(c.report.text(separator).toUtf8(), expected) << c.name;
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(c.report.writeTo(out, separator));
+            EXPECT_EQ(out.data(), expected) << c.name;
+        }
+    }
+}
+
+// The exported CSV of a one-column result read back by Python's csv module: every row is there,
+// each with its one field.
+TEST(ExportFormat, CsvReaderReadsEveryRowOfAOneColumnResult) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) GTEST_SKIP() << "python3 is not available";
+    const ExportReport report({"v"}, records({"v"}, {{""}, {nullptr}, {"x"}, {""}}));
+    QBuffer exported;
+    exported.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(report.writeTo(exported, QChar(u',')));
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"),
+                          QStringLiteral("import csv, io, json, sys\n"
+                                         "text = io.TextIOWrapper(sys.stdin.buffer, encoding='utf-8', newline='')\n"
+                                         "print(json.dumps(list(csv.reader(text))))\n")});
+    ASSERT_TRUE(reader.waitForStarted());
+    reader.write(exported.data());
+    reader.closeWriteChannel();
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(reader.readAllStandardOutput().trimmed(), QByteArray(R"([["v"], [""], [""], ["x"], [""]])"));
 }
 
 TEST(ExportFormat, StreamedFileTextEqualsTheWholeTextAcrossChunks) {

@@ -112,6 +112,45 @@ TEST_F(TextLinesTest, Utf16WithByteOrderMark) {
         EXPECT_EQ(TextLines::readDataFile(writeFile(QStringLiteral("u%1.txt").arg(n++), c.bytes)), c.expected) << c.what;
 }
 
+// A whole file's bytes decoded at once, as a saved query is read: the encoding by the rules of a
+// data file, every line end kept as it stands.
+TEST(TextLinesDecodeText, DecodesAsADataFileAndKeepsLineEnds) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::string expected;
+    } cases[] = {
+        {"empty", "", ""},
+        {"line ends kept", "a\r\nb\rc\n\n", "a\r\nb\rc\n\n"},
+        {"UTF-8 kept as it is", "caf\xC3\xA9 \xE2\x82\xAC\xF0\x9D\x84\x9E\n", "caf\xC3\xA9 \xE2\x82\xAC\xF0\x9D\x84\x9E\n"},
+        {"UTF-8 mark removed", "\xEF\xBB\xBFSELECT 1\r\n", "SELECT 1\r\n"},
+        {"mark-like bytes later kept", "x\n\xEF\xBB\xBFy", "x\n\xEF\xBB\xBFy"},
+        {"Windows-1252", "\x80 \x93q\x94 \x96 caf\xE9 \x81\x8D\x8F\x90\x9D\r\n",
+         "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x93 caf\xC3\xA9 \xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\r\n"},
+        {"UTF-8 mark removed in a Windows-1252 file", "\xEF\xBB\xBF" "caf\xE9", "caf\xC3\xA9"},
+        {"ends inside a UTF-8 sequence", "ab\xC3", "ab\xC3\x83"},
+        {"UTF-16 little-endian", QByteArray("\xFF\xFE" "a\0\r\0\n\0\xAC\x20\x3D\xD8\x00\xDE", 14),
+         "a\r\n\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"UTF-16 big-endian", QByteArray("\xFE\xFF" "\0a\0\r\0b", 8), "a\rb"},
+        {"UTF-16 mark only", "\xFF\xFE", ""},
+        {"UTF-16 odd byte at the end", QByteArray("\xFF\xFE" "a\0b", 5), "a\xEF\xBF\xBD"},
+        {"UTF-16 lone high surrogate", QByteArray("\xFF\xFE" "\x3D\xD8" "a\0", 6), "\xEF\xBF\xBD" "a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextLines::decodeText(std::string_view(c.bytes.constData(), static_cast<size_t>(c.bytes.size()))),
+                  c.expected)
+            << c.what;
+
+    // Every byte that is not UTF-8 reads as the data file reader reads it.
+    QByteArray bytes;
+    QString expected;
+    for (int b = 1; b < 256; ++b) {
+        bytes.append(static_cast<char>(b));
+        expected.append(b >= 0x80 && b < 0xA0 ? QChar(kWindows1252From80[b - 0x80]) : QChar(b));
+    }
+    EXPECT_EQ(TextLines::toQString(TextLines::decodeText(std::string_view(bytes.constData(), bytes.size()))), expected);
+}
+
 TEST_F(TextLinesTest, Utf16SurrogatePairAndCrLfSplitAcrossTheChunkBoundary) {
     // After the two-byte mark, code unit k lies at byte 2 + 2k; the chunk ends after byte 2^20.
     QByteArray bytes("\xFF\xFE");

@@ -3,12 +3,14 @@
 
 #include "engine/FileDialogs.h"
 #include "engine/Projects.h"
+#include "engine/SQLiteDatabase.h"
 #include "support/EngineTest.h"
 #include "support/Fifo.h"
 #include "support/UnixSocket.h"
 #include "support/FileSizeLimit.h"
 
 #include <QLabel>
+#include <QStringEncoder>
 #include <QTest>
 #include <stdexcept>
 
@@ -48,6 +50,86 @@ TEST_F(QueryFilesTest, LoadedQueryIsSavedAgainByteForByte) {
         EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, in), CommandOutcome::Done);
         EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, out), CommandOutcome::Done);
         EXPECT_EQ(readBytes(out), bytes) << bytes.toStdString();
+    }
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+// A query file that is not UTF-8 is read as Windows-1252, as a data file is: the euro sign,
+// curly quotes and dashes another editor wrote read as written, a byte the code page leaves
+// undefined keeps its own code, and Save Query writes the same characters back as UTF-8.
+TEST_F(QueryFilesTest, AWindows1252QueryFileReadsAsWrittenAndIsSavedAsUtf8) {
+    const struct {
+        const char* what;
+        char byte;
+        QString character;
+    } cases[] = {
+        {"euro sign", '\x80', QStringLiteral("€")},
+        {"left double quote", '\x93', QStringLiteral("“")},
+        {"right double quote", '\x94', QStringLiteral("”")},
+        {"en dash", '\x96', QStringLiteral("–")},
+        {"e acute", '\xE9', QStringLiteral("é")},
+        {"undefined byte 81", '\x81', QString(QChar(0x81))},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const QString in = writeFile(QStringLiteral("in%1.txt").arg(i), QByteArray("/* a") + c.byte + "b */\r\nSELECT 1\r\n");
+        const QString out = tmp.filePath(QStringLiteral("out%1.txt").arg(i));
+        ++i;
+        EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, in), CommandOutcome::Done) << c.what;
+        EXPECT_EQ(editor.toPlainText(), "/* a" + c.character + "b */\nSELECT 1\n") << c.what;
+        EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, out), CommandOutcome::Done) << c.what;
+        EXPECT_EQ(readBytes(out), ("/* a" + c.character + "b */\r\nSELECT 1\r\n").toUtf8()) << c.what;
+    }
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+// The query as loaded from a Windows-1252 file finds the characters it shows.
+TEST_F(QueryFilesTest, AQueryLoadedFromAWindows1252FileFindsTheCharactersItShows) {
+    const std::shared_ptr<SQLiteDatabase> db = connectedWorkingDatabase();
+    ASSERT_TRUE(db);
+    db->execute(QStringLiteral("CREATE TABLE t (v varchar)"));
+    db->execute(QStringLiteral("INSERT INTO t VALUES ('€ 5'), ('E 5'), ('“new” – café'), ('\"new\" - cafe')"));
+    ASSERT_FALSE(db->error());
+    const QString path = writeFile("Queries/Prices.txt", "/* Prices in \x80 */\r\n"
+                                                         "SELECT count(*) FROM t\r\n"
+                                                         "WHERE v LIKE '%\x80%' OR v = '\x93new\x94 \x96 caf\xE9'\r\n");
+    ASSERT_EQ(QueryFiles::LoadQueryFrom(session, editor, path), CommandOutcome::Done);
+    const std::shared_ptr<const RecordSet> result = db->select(editor.toPlainText());
+    ASSERT_TRUE(result) << db->errorMessage().toStdString();
+    ASSERT_EQ(result->recordCount(), 1);
+    EXPECT_EQ(result->value(0, 0), "2");
+}
+
+// A file with a byte-order mark is read without it: UTF-16 (little- or big-endian) as spreadsheets
+// and some editors write it, and UTF-8. Save Query writes the text as UTF-8; a file that had
+// UTF-8's mark keeps it.
+TEST_F(QueryFilesTest, AFileWithAByteOrderMarkIsReadWithoutIt) {
+    const QString text = QStringLiteral("/* Zoë € 😀 */\r\nSELECT 'x'\r\n");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString loaded;
+    } cases[] = {
+        {"UTF-16 little-endian", "\xFF\xFE" + QStringEncoder(QStringConverter::Utf16LE).encode(text),
+         QStringLiteral("/* Zoë € 😀 */\nSELECT 'x'\n")},
+        {"UTF-16 big-endian", "\xFE\xFF" + QStringEncoder(QStringConverter::Utf16BE).encode(text),
+         QStringLiteral("/* Zoë € 😀 */\nSELECT 'x'\n")},
+        {"UTF-8", "\xEF\xBB\xBF" + text.toUtf8(), QStringLiteral("/* Zoë € 😀 */\nSELECT 'x'\n")},
+        {"UTF-8 mark before Windows-1252 bytes", "\xEF\xBB\xBF/* caf\xE9 */\nSELECT 1\n",
+         QStringLiteral("/* café */\nSELECT 1\n")},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const QString in = writeFile(QStringLiteral("in%1.txt").arg(i), c.bytes);
+        const QString out = tmp.filePath(QStringLiteral("out%1.txt").arg(i));
+        ++i;
+        EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, in), CommandOutcome::Done) << c.what;
+        EXPECT_EQ(editor.toPlainText(), c.loaded) << c.what;
+        EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, out), CommandOutcome::Done) << c.what;
+        QString saved = c.loaded;
+        if (c.bytes.contains('\r')) saved.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        const QByteArray mark = c.bytes.startsWith("\xEF\xBB\xBF") ? "\xEF\xBB\xBF" : "";
+        EXPECT_EQ(readBytes(out), mark + saved.toUtf8()) << c.what;
     }
     EXPECT_TRUE(host.messages.isEmpty());
 }

@@ -1,24 +1,31 @@
 // The result list: its model over a record set, and the list's own commands (spotlight, cell
-// menu, double-click to "Item Details") driven with real mouse events offscreen.
+// menu, double-click to "Item Details") driven with real mouse events offscreen; cells that read
+// as markup, and a value of megabytes shown by its beginning but copied and exported whole.
 
 #include "support/RecordSets.h"
 #include "engine/SqlNames.h"
 #include "engine/UiYield.h"
 #include "support/EngineTest.h"
+#include "support/Fifo.h"
+#include "workbench/ResultExport.h"
 #include "workbench/ResultListView.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -120,6 +127,52 @@ TEST(ResultListModel, ARecordSetLetGoIsFreedBesideTheCallerOnlyWhenGivenAYield) 
     EXPECT_EQ(kept->value(0, 0), "1");
 }
 
+// Equal texts; told by their lengths and where they first differ, as a text of megabytes printed
+// whole would bury the failure.
+::testing::AssertionResult sameText(const QString& actual, const QString& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return ::testing::AssertionFailure() << actual.size() << " characters instead of " << expected.size()
+                                         << ", first different at " << at << ": \""
+                                         << actual.mid(at, 40).toStdString() << "\" instead of \""
+                                         << expected.mid(at, 40).toStdString() << "\"";
+}
+::testing::AssertionResult sameText(const QString& actual, const std::string& expected) {
+    return sameText(actual, QString::fromStdString(expected));
+}
+
+TEST(ResultListModel, AValueOfMoreThanTenThousandCharactersShowsItsBeginningAndItsLength) {
+    // Characters, not bytes, count: "€" takes three bytes, "𝄞" four (and two UTF-16 units).
+    const auto repeat = [](const std::string& unit, int times) {
+        std::string s;
+        for (int i = 0; i < times; ++i) s += unit;
+        return s;
+    };
+    const struct Case {
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        {repeat("a", 10000), repeat("a", 10000)},
+        {repeat("a", 10001), "(10,001 characters in all; the first 10,000 follow) " + repeat("a", 10000) + "\u2026"},
+        {repeat("\u20ac", 10000), repeat("\u20ac", 10000)},
+        {repeat("\u20ac", 10000) + "x",
+         "(10,001 characters in all; the first 10,000 follow) " + repeat("\u20ac", 10000) + "\u2026"},
+        {repeat("\U0001D11E", 1234567),
+         "(1,234,567 characters in all; the first 10,000 follow) " + repeat("\U0001D11E", 10000) + "\u2026"},
+        {repeat("ab\r\n", 2500) + "z",
+         "(10,001 characters in all; the first 10,000 follow) " + repeat("ab\r\n", 2500) + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.size());
+        ResultListModel model;
+        model.setRecords(records({"v"}, {{c.value.c_str()}}));
+        EXPECT_TRUE(sameText(model.index(0, 0).data().toString(), c.shown));
+        // The whole value stays what the list's commands take.
+        EXPECT_TRUE(sameText(model.cellText(0, 0), c.value));
+    }
+}
+
 class ResultListTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -142,6 +195,11 @@ protected:
 
     QPoint cellCenter(int row, int column) const {
         return list->visualRect(list->model()->index(row, column)).center();
+    }
+    // Moves the pointer onto a cell from off the cells, so it moves whatever test left it where.
+    void pointAt(int row, int column) {
+        QTest::mouseMove(list->viewport(), QPoint(5, list->viewport()->height() - 5));
+        QTest::mouseMove(list->viewport(), cellCenter(row, column));
     }
     QPoint belowLastRow() const {
         const QRect last = list->visualRect(list->model()->index(2, 0));
@@ -199,6 +257,38 @@ TEST_F(ResultListTest, SpotlightShowsCrAsMarkerAndKeepsItsTextOffTheCells) {
     EXPECT_EQ(spotlight->text(), "x\ny");
 }
 
+TEST_F(ResultListTest, TheLabelShowsMarkupAsItsCharactersAndOpensNoFileItNames) {
+    // A FIFO named by an image tag: a label that read the cell as rich text would open it to load
+    // the image, and wait there for a writer (the Fifo lets one in late and fails the test).
+    const QString fifoPath = tmp.filePath(QStringLiteral("request.fifo"));
+    const Fifo fifo(fifoPath);
+    ASSERT_TRUE(fifo.made());
+    const std::string image = "see <img src=\"" + fifoPath.toStdString() + "\"> here";
+    const std::vector<std::string> cells = {"<b>x</b>", "&lt;", "a <br> b", image, "<i>two\rlines</i>"};
+    std::vector<std::vector<const char*>> rows;
+    for (const std::string& cell : cells) rows.push_back({cell.c_str()});
+    list->resultModel()->setRecords(records({"request"}, rows));
+    spotlight->setWordWrap(true);  // as under the window's list
+    spotlight->setGeometry(0, 410, 500, 44);  // under the list
+
+    for (int r = 0; r < static_cast<int>(cells.size()); ++r) {
+        SCOPED_TRACE(cells[static_cast<size_t>(r)]);
+        pointAt(r, 0);
+        const QString shown = QString::fromStdString(cells[static_cast<size_t>(r)]).replace("\r", "<CR>");
+        EXPECT_EQ(spotlight->text(), shown);
+        EXPECT_EQ(spotlight->textFormat(), Qt::PlainText);
+        // Laid out as those characters: the size of a plain-text label of the same text, not
+        // that of bold, of "<", of two lines or of an image.
+        QLabel plain;
+        plain.setFont(spotlight->font());
+        plain.setWordWrap(true);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setText(shown);
+        EXPECT_EQ(spotlight->sizeHint(), plain.sizeHint());
+        spotlight->repaint();
+    }
+}
+
 TEST_F(ResultListTest, DoubleClickSendsTheCellToItemDetails) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(0, 2));
     EXPECT_EQ(list->InspectWindowData(), "three");
@@ -222,6 +312,80 @@ TEST_F(ResultListTest, ToItemDetailsMatchesTheDoubleClick) {
     EXPECT_EQ(inspector->toPlainText(), "q");
     EXPECT_EQ(list->InspectWindowData(), "q");
     EXPECT_EQ(tabs.currentIndex(), 2);
+}
+
+// ---- A value of megabytes ---------------------------------------------------------------------
+
+// Records the longest text the list hands to its style to lay out.
+class LaidOutText : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    mutable qsizetype longest = 0;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        longest = std::max(longest, option->text.size());
+    }
+};
+
+TEST_F(ResultListTest, AValueOfMegabytesIsShownByItsBeginningAndCopiedAndExportedWhole) {
+    // 7,680,000 characters in 10,560,000 bytes: words, characters of two to four bytes, CR LF.
+    const std::string unit = "lorem \u00e9\u20ac\U0001D11E ipsu\r\n";  // 16 characters, 22 bytes
+    ASSERT_EQ(unit.size(), 22u);
+    std::string value;
+    value.reserve(unit.size() * 480000);
+    for (int i = 0; i < 480000; ++i) value += unit;
+    std::string beginning;
+    for (int i = 0; i < 625; ++i) beginning += unit;  // its first 10,000 characters
+    const QString shown = QStringLiteral("(7,680,000 characters in all; the first 10,000 follow) ") +
+                          QString::fromStdString(beginning) + QChar(0x2026);
+    list->resultModel()->setRecords(records({"id", "doc"}, {{"1", value.c_str()}}));
+
+    // The list lays out the beginning and the note, however often it paints.
+    auto* laidOut = new LaidOutText(list);
+    list->setItemDelegate(laidOut);
+    EXPECT_TRUE(sameText(list->model()->index(0, 1).data().toString(), shown));
+    QElapsedTimer clock;
+    clock.start();
+    list->viewport()->repaint();
+    (void)list->grab();
+    RecordProperty("paint_ms", static_cast<int>(clock.elapsed()));
+    EXPECT_EQ(laidOut->longest, shown.size());
+
+    // The label under the list shows the same, CR as "<CR>".
+    pointAt(0, 1);
+    EXPECT_TRUE(sameText(spotlight->text(), QString(shown).replace("\r", "<CR>")));
+
+    // "Item Details" shows it too (its text area keeps the lines, not their CR); the page's data
+    // is the whole value.
+    list->runCellCommand(ResultListView::CellCommand::ToItemDetails, 0, 1);
+    EXPECT_EQ(tabs.currentIndex(), 2);
+    EXPECT_TRUE(sameText(inspector->toPlainText(), QString(shown).replace("\r\n", "\n")));
+    EXPECT_TRUE(sameText(list->InspectWindowData(), value));
+
+    // The copy commands and the export take the whole value, byte for byte.
+    const struct {
+        ResultListView::CellCommand command;
+        std::string clipboard;
+    } copies[] = {
+        {ResultListView::CellCommand::CopyCell, value},
+        {ResultListView::CellCommand::CopyRow, "1\t" + value},
+        {ResultListView::CellCommand::CopyColumn, value},
+    };
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(static_cast<int>(copy.command));
+        QGuiApplication::clipboard()->setText("untouched");
+        list->runCellCommand(copy.command, 0, 1);
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().toUtf8().toStdString() == copy.clipboard)
+            << QGuiApplication::clipboard()->text().size() << " characters";
+    }
+    QBuffer exported;
+    ASSERT_TRUE(exported.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(ModuleCommon::BuildReport(*list).writeTo(exported, QLatin1Char('\t')));
+    // A field holding CR or LF is enclosed in double quotes.
+    EXPECT_TRUE(exported.data().toStdString() == "id\tdoc\r\n1\t\"" + value + "\"\r\n")
+        << exported.data().size() << " bytes";
 }
 
 // ---- Column widths -----------------------------------------------------------------------------

@@ -1,0 +1,287 @@
+// Names, values and SQLite's own words read exactly as they stand wherever the windows show them:
+// in message boxes, in the confirmation, in labels and in tool tips. No tag or entity in them
+// changes the text, and nothing a tag names is opened (an image tag naming a FIFO would hold the
+// window in the FIFO's open for good).
+
+#include "gui/ShellFixture.h"
+#include "support/Fifo.h"
+
+#include "dialogs/WindowSetProjectFolderParent.h"
+#include "engine/ClassDataFile.h"
+#include "import/WindowImportDelimited.h"
+#include "ui/PlainText.h"
+#include "workbench/App.h"
+#include "workbench/QueryRunner.h"
+#include "workbench/QueryTextArea.h"
+#include "workbench/Window1.h"
+
+#include <QAbstractButton>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// What the user reads of a text shown in the given format: a text Qt takes for HTML (always for
+// RichText, when it looks like HTML for AutoText) is read as HTML.
+QString readsAs(const QString& text, Qt::TextFormat format) {
+    const bool html = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!html) return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+// A message box as it came up: its text and the format its text is shown in.
+struct ShownBox {
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Reads the message box that comes up, then presses its button `answer` (none given: its escape
+// button, OK for a box with only that).
+ModalDriver::Step readBox(std::vector<ShownBox>& boxes, const QString& answer = QString()) {
+    return [&boxes, answer](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            ADD_FAILURE() << "a window other than a message box came up: " << w->windowTitle().toStdString();
+            w->close();
+            return;
+        }
+        boxes.push_back({box->text(), box->textFormat()});
+        for (QAbstractButton* b : box->buttons())
+            if (!answer.isEmpty() && b->text() == answer) {
+                b->click();
+                return;
+            }
+        if (box->escapeButton()) box->escapeButton()->click();
+        else box->close();
+    };
+}
+
+// An object whose every event handler fails with the message.
+class FailingReceiver : public QObject {
+public:
+    explicit FailingReceiver(const QString& message) : message_(message.toStdString()) {}
+    bool event(QEvent*) override { throw std::runtime_error(message_); }
+
+private:
+    std::string message_;
+};
+
+// A delimited file's record as the analysis leaves it: a header line and two rows, the value of
+// the second column of row 1 holding a line break.
+ClassDataFile recordWithValue(const QString& value) {
+    ClassDataFile r;
+    r.DataFileName = QStringLiteral("values.csv");
+    r.FileLines = {"id,note", "1,plain", "2,\"" + value.toStdString() + "\""};
+    r.DelimiterGuessed = QStringLiteral(",");
+    r.DelimiterGuessedFieldUbound = 1;
+    r.HasHeadersAtLineZero = true;
+    r.HeadersCured = QStringList{QStringLiteral("id"), QStringLiteral("note")};
+    r.HeadersExclude = QList<bool>{false, false};
+    r.HeadersGuessed = r.HeadersCured;
+    return r;
+}
+
+}  // namespace
+
+class PlainTextTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        fifoPath = tmp.filePath(QStringLiteral("fifo"));
+    }
+
+    // Texts that Qt would take for HTML: tags, an entity, and an image tag naming the FIFO.
+    QStringList texts() const {
+        return {QStringLiteral("<b>x</b>"), QStringLiteral("&lt;"), QStringLiteral("a <br> b"),
+                QStringLiteral("<img src=") + fifoPath + QLatin1Char('>')};
+    }
+
+    QString fifoPath;
+};
+
+// The message boxes of the running query, of an import window and of an error that escapes an
+// event handler each show the text as it stands, as plain text.
+TEST_F(PlainTextTest, MessageBoxesShowNamesAndSqliteWordsAsTheyStand) {
+    const Fifo pipe(fifoPath);
+    ASSERT_TRUE(pipe.made());
+    App* app = App::instance();
+    ASSERT_NE(app, nullptr);
+
+    for (const QString& text : texts()) {
+        SCOPED_TRACE(text.toStdString());
+
+        // A query naming a table that is not there: SQLite's words quote the name.
+        {
+            Window1 window;
+            Session& session = window.session();
+            startedWithRoot(session);
+            ASSERT_TRUE(session.MyDataBase->connect());
+            window.TextAreaQuery()->setPlainText(QStringLiteral("SELECT * FROM ") + SQLiteDatabase::quoteName(text));
+            std::vector<ShownBox> boxes;
+            ModalDriver driver;
+            driver.then(readBox(boxes));
+            window.queryRunner()->PushButtonRunQuery_Action();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, QStringLiteral("Query Error - no such table: ") + text);
+            EXPECT_EQ(boxes[0].format, Qt::PlainText);
+            EXPECT_EQ(readsAs(boxes[0].text, boxes[0].format), QStringLiteral("Query Error - no such table: ") + text);
+        }
+
+        // An import window refusing a table name.
+        {
+            ClassDataFile record = recordWithValue(QStringLiteral("z"));
+            WindowImportDelimited w(record, false);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            w.TextFieldTableName->setText(QStringLiteral("main.") + text);
+            std::vector<ShownBox> boxes;
+            {
+                ModalDriver driver;
+                driver.then(readBox(boxes));
+                w.PushButtonAccept_Action();
+            }
+            const QString refusal =
+                QStringLiteral("The table name \"main.%1\" holds a \".\" outside quotes, which SQLite reads as the "
+                               "name of another database: please choose a name without it.")
+                    .arg(text);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, refusal);
+            EXPECT_EQ(boxes[0].format, Qt::PlainText);
+            w.reject();
+        }
+
+        // An error that escapes an event handler, reported by the application object.
+        {
+            const bool reported = app->ReportUnhandledErrors;
+            app->ReportUnhandledErrors = true;
+            FailingReceiver receiver(text);
+            QEvent event(QEvent::User);
+            std::vector<ShownBox> boxes;
+            {
+                ModalDriver driver;
+                driver.then(readBox(boxes));
+                QCoreApplication::sendEvent(&receiver, &event);
+            }
+            app->ReportUnhandledErrors = reported;
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, QStringLiteral("An unexpected error occurred:\n") + text);
+            EXPECT_EQ(boxes[0].format, Qt::PlainText);
+        }
+    }
+    EXPECT_FALSE(pipe.aReaderWaited());
+}
+
+// A question with a name in it reads as it stands and is answered by its own buttons; the
+// program's Close Project confirmation is such a box too.
+TEST_F(PlainTextTest, QuestionsShowTheirTextAsItStands) {
+    const Fifo pipe(fifoPath);
+    ASSERT_TRUE(pipe.made());
+    for (const QString& text : texts()) {
+        SCOPED_TRACE(text.toStdString());
+        for (const char* answer : {"Close", "Cancel"}) {
+            PlainMessageBox question(QMessageBox::NoIcon, QStringLiteral("Ostrel"),
+                                     QStringLiteral("Drop the table ") + text + QStringLiteral("?"),
+                                     QMessageBox::NoButton);
+            QPushButton* close = question.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
+            question.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+            question.setDefaultButton(close);
+            std::vector<ShownBox> boxes;
+            ModalDriver driver;
+            driver.then(readBox(boxes, QString::fromLatin1(answer)));
+            question.exec();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, QStringLiteral("Drop the table ") + text + QStringLiteral("?"));
+            EXPECT_EQ(boxes[0].format, Qt::PlainText);
+            EXPECT_EQ(question.clickedButton() == close, QByteArray(answer) == "Close");
+        }
+    }
+    EXPECT_FALSE(pipe.aReaderWaited());
+
+    Window1 window;
+    startedWithRoot(window.session());
+    std::vector<ShownBox> boxes;
+    ModalDriver driver;
+    driver.then(readBox(boxes, QStringLiteral("Cancel")));
+    EXPECT_FALSE(window._CloseProjectItem_Action());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Your tables will be dropped and any unsaved query will be lost.  "
+                                            "Are you ready to close?"));
+    EXPECT_EQ(boxes[0].format, Qt::PlainText);
+}
+
+// The projects root in the projects-root window and the open project's folder under the main
+// window read as they stand, whatever the folders are called.
+TEST_F(PlainTextTest, LabelsShowFolderNamesAsTheyStand) {
+    const Fifo pipe(fifoPath);
+    ASSERT_TRUE(pipe.made());
+    for (const QString& text : texts()) {
+        SCOPED_TRACE(text.toStdString());
+        // A "/" in the text makes a folder in a folder; the path still holds the whole text.
+        const QString folder = makeFolder(QStringLiteral("in ") + text);
+        ASSERT_TRUE(QFileInfo(folder).isDir());
+
+        session.project.ProjectFolderParent = folder;
+        WindowSetProjectFolderParent projectsRoot(session);
+        projectsRoot.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&projectsRoot));
+        EXPECT_EQ(projectsRoot.LabelPathCurrent->text(), QDir::toNativeSeparators(folder));
+        EXPECT_EQ(projectsRoot.LabelPathCurrent->textFormat(), Qt::PlainText);
+        EXPECT_EQ(readsAs(projectsRoot.LabelPathCurrent->text(), projectsRoot.LabelPathCurrent->textFormat()),
+                  QDir::toNativeSeparators(folder));
+        projectsRoot.hide();
+
+        Window1 window;
+        startedWithRoot(window.session());
+        const QString project = TestProjects::open(window.session(), folder);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.LabelInfo()->text(), QDir::toNativeSeparators(project));
+        EXPECT_EQ(window.LabelInfo()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(readsAs(window.LabelInfo()->text(), window.LabelInfo()->textFormat()),
+                  QDir::toNativeSeparators(project));
+    }
+    EXPECT_FALSE(pipe.aReaderWaited());
+}
+
+// The tool tip of a value with a line break in an import window's column list shows the whole
+// value as it stands, its line break kept.
+TEST_F(PlainTextTest, TheColumnListsToolTipShowsTheValueAsItStands) {
+    const Fifo pipe(fifoPath);
+    ASSERT_TRUE(pipe.made());
+    for (const QString& text : texts()) {
+        SCOPED_TRACE(text.toStdString());
+        const QString value = text + QStringLiteral("\n  ") + text;
+        ClassDataFile record = recordWithValue(value);
+        WindowImportDelimited w(record, false);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.UpDownArrows1_Down();
+        w.UpDownArrows1_Down();
+        const QModelIndex cell = w.ListboxColumnsModel->index(1, ImportColumnsModel::ColData);
+        ASSERT_EQ(w.ListboxColumnsModel->rows()[1].data, value);
+
+        QToolTip::hideText();
+        const QRect rect = w.ListboxColumns->visualRect(cell);
+        ASSERT_FALSE(rect.isEmpty());
+        QWidget* viewport = w.ListboxColumns->viewport();
+        QHelpEvent help(QEvent::ToolTip, rect.center(), viewport->mapToGlobal(rect.center()));
+        QCoreApplication::sendEvent(viewport, &help);
+        ASSERT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(readsAs(QToolTip::text(), Qt::AutoText), value);
+        QToolTip::hideText();
+        w.reject();
+    }
+    EXPECT_FALSE(pipe.aReaderWaited());
+}
