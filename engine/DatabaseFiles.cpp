@@ -12,12 +12,11 @@
 #include "engine/SaveTarget.h"
 #include "engine/ScratchCopy.h"
 #include "engine/Session.h"
+#include "engine/SystemWords.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -51,7 +50,7 @@ QString whyLocked(const SQLiteDatabase& opened, const SQLiteDatabase* working, c
         return at + QStringLiteral(" is locked (") + words + QStringLiteral("): try again in a moment.");
     const FileHold::Users users = FileHold::usersOf(QFile::encodeName(path).constData());
     if (users.locksNotKept != 0)
-        return at + QStringLiteral(" could not be locked (") + QString::fromLocal8Bit(std::strerror(users.locksNotKept)) +
+        return at + QStringLiteral(" could not be locked (") + systemWords(users.locksNotKept) +
                QStringLiteral("): the file system it is on keeps no file locks, which SQLite needs to read it.");
     if (users.anotherSQLiteLock)
         return at + QStringLiteral(" is locked by another program (") + words +

@@ -1,11 +1,12 @@
 #include "engine/FileWrite.h"
 
+#include "engine/SystemWords.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -54,7 +55,7 @@ QString syncToDisk(QSaveFile& file) {
     // A special file (a pipe, a FIFO, a socket) cannot be synced: there is no disk to put it on.
     if (errno == EINVAL || errno == EROFS) return QString();
 #endif
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return systemWords(errno);
 }
 
 // The file a write through QSaveFile puts in place of `file`: QSaveFile follows a symbolic link,
@@ -96,7 +97,7 @@ QString syncFolderOf(const QString& file) {
     // Some file systems (some network and FUSE ones) do not sync a folder and say so with EINVAL:
     // there the rename is as lasting as that file system makes it, and nothing is left to sync.
     if (error == 0 || error == EINVAL) return QString();
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemWords(error);
 #endif
 }
 

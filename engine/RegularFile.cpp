@@ -1,10 +1,11 @@
 #include "engine/RegularFile.h"
 
+#include "engine/SystemWords.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -15,8 +16,6 @@
 namespace RegularFile {
 
 namespace {
-
-QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 Problem notRegular(const char* kind) { return {Problem::Kind::NotRegular, QString::fromLatin1(kind)}; }
 

@@ -4,6 +4,7 @@
 #include "engine/FileHold.h"
 #include "engine/FileIdentity.h"
 #include "engine/SQLiteDatabase.h"
+#include "engine/SystemWords.h"
 #include "engine/UiYield.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <chrono>
-#include <cerrno>
-#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -42,8 +41,6 @@ int waitBriefly(void* arg, int calls) {
     wait->yield.ifDue();
     return 1;
 }
-
-QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 

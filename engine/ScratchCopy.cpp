@@ -3,12 +3,12 @@
 #include "engine/FileHold.h"
 #include "engine/FileIdentity.h"
 #include "engine/SQLiteDatabase.h"
+#include "engine/SystemWords.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -18,8 +18,6 @@
 namespace DatabaseFiles {
 
 namespace {
-
-QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 const QString scratchInfix = QStringLiteral(".saving-");
 constexpr qsizetype kRandomPart = 8;

@@ -102,6 +102,11 @@ protected:
         const auto rs = db.select("SELECT count(*) FROM customers");
         return rs ? rs->value(0, 0) : QString();
     }
+    // The amount of order 2 in the working database's "orders"; empty when it cannot be read.
+    QString amountOfOrderTwo() const {
+        const auto rs = session.MyDataBase->select("SELECT amount FROM orders WHERE id = '2'");
+        return rs && rs->recordCount() == 1 ? rs->value(0, 0) : QString();
+    }
     // Another copy of the program: a session of its own, with the same project open.
     struct OtherCopy {
         ScriptHost host;
@@ -364,9 +369,7 @@ TEST_F(DatabaseFilesTest, LoadingAFileThatIsNoDatabaseKeepsTheTables) {
     EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, path), CommandOutcome::Failed);
     EXPECT_EQ(host.calls, QStringList{"messageBox: Not conencted"});
     EXPECT_EQ(session.MyDataBase, before);
-    auto rs = session.MyDataBase->select("SELECT amount FROM orders WHERE id = '2'");
-    ASSERT_TRUE(rs);
-    EXPECT_EQ(rs->value(0, 0), "O'Brien's");
+    EXPECT_EQ(amountOfOrderTwo(), "O'Brien's");
 }
 
 TEST_F(DatabaseFilesTest, LoadingASavedFileMakesItTheWorkingDatabase) {
@@ -422,9 +425,7 @@ TEST_F(DatabaseFilesTest, LoadingWhatIsNoRegularFileKeepsTheTablesAndSaysWhy) {
         EXPECT_EQ(host.calls, QStringList{"messageBox: Not conencted: " + QDir::toNativeSeparators(path) + says});
         EXPECT_EQ(session.MyDataBase, before);
     }
-    auto rs = session.MyDataBase->select("SELECT amount FROM orders WHERE id = '2'");
-    ASSERT_TRUE(rs);
-    EXPECT_EQ(rs->value(0, 0), "O'Brien's");
+    EXPECT_EQ(amountOfOrderTwo(), "O'Brien's");
 }
 
 TEST_F(DatabaseFilesTest, TablesMadeAfterLoadingGoIntoTheFile) {
