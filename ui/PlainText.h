@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <string_view>
+
 // A message box that shows its text as plain text; it takes QMessageBox's arguments. Every message
 // box of the program is one.
 class PlainMessageBox : public QMessageBox {
@@ -23,3 +25,16 @@ public:
 // The tool-tip text that shows `text` as it stands, its spaces and line breaks kept; an empty text
 // stays empty (no tool tip).
 QString PlainToolTip(const QString& text);
+
+// A text of more characters (code points) than this is shown by its beginning and its length:
+// laying out megabytes of text (a value, a name another tool gave a table or column, SQLite's
+// words about it) takes seconds at every paint, and no one reads it on the screen anyway.
+inline constexpr qsizetype kLongTextChars = 10000;
+
+// The text that shows `text`: the text itself, or for one of more than kLongTextChars characters
+// "(N characters in all; the first 10,000 follow) ", its first kLongTextChars characters and
+// "…". Only what is shown is copied, so a text of any length costs little more than a count of its
+// characters. What goes into SQL, a file or the clipboard is always the whole text, never this.
+QString ShownText(const QString& text);
+// The same for a text held as UTF-8 (a cell of a record set), converting only its beginning.
+QString ShownText(std::string_view utf8);

@@ -1,8 +1,7 @@
 #include "workbench/ResultListModel.h"
 
 #include "engine/BackgroundWork.h"
-
-#include <QLocale>
+#include "ui/PlainText.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,33 +13,9 @@ int rowsOf(const std::shared_ptr<const RecordSet>& records) {
     const qint64 n = records ? records->recordCount() : 0;
     return n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(n);
 }
-
-// Every byte of UTF-8 but a continuation byte (10xxxxxx) starts a character.
-bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 }  // namespace
 
-QString ResultListModel::shownText(std::string_view utf8) {
-    const auto whole = [&] { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); };
-    // A character takes one byte at least: a value of no more bytes than that is shown whole.
-    if (utf8.size() <= static_cast<size_t>(kLongValueChars)) return whole();
-    // The beginning ends where character kLongValueChars + 1 starts.
-    size_t end = 0;
-    qsizetype characters = 0;
-    for (; end < utf8.size(); ++end) {
-        if (!startsCharacter(utf8[end])) continue;
-        if (characters == kLongValueChars) break;
-        ++characters;
-    }
-    if (end == utf8.size()) return whole();
-    characters += std::count_if(utf8.begin() + static_cast<std::ptrdiff_t>(end), utf8.end(), startsCharacter);
-    QLocale numbers = QLocale::c();
-    numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // "10,485,760"
-    // The length comes first, so that it shows wherever the beginning does: in a narrow column,
-    // the label's few lines and the first line of "Item Details".
-    return QStringLiteral("(%1 characters in all; the first %2 follow) ")
-               .arg(numbers.toString(static_cast<qint64>(characters)), numbers.toString(kLongValueChars)) +
-           QString::fromUtf8(utf8.data(), static_cast<qsizetype>(end)) + QChar(0x2026);
-}
+QString ResultListModel::shownText(std::string_view utf8) { return ShownText(utf8); }
 
 void ResultListModel::setRecords(std::shared_ptr<const RecordSet> records, qint64 firstRows) {
     beginResetModel();

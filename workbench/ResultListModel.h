@@ -55,12 +55,8 @@ public:
     // The text a cell shows (shownText of its value), empty outside the list.
     QString shownCellText(int row, int column) const;
 
-    // A value of more characters than this is shown by its first kLongValueChars characters.
-    static constexpr qsizetype kLongValueChars = 10000;
-    // The text a value (UTF-8) is shown by: the value itself, or for one of more than
-    // kLongValueChars characters (code points) "(N characters in all; the first 10,000 follow) ",
-    // its first kLongValueChars characters and "…". Only the beginning is converted, so a value of any length costs
-    // little more than a count of its bytes.
+    // The text a value (UTF-8) is shown by: ShownText of it (the value itself, or its beginning and
+    // length when it is long).
     static QString shownText(std::string_view utf8);
 
 private:
