@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
@@ -80,6 +81,30 @@ bool isHotJournal(const QString& path) {
     if (RegularFile::openForReading(journal)) return false;
     const QByteArray first = journal.read(1);
     return !first.isEmpty() && first[0] != '\0';
+}
+
+bool walHoldsUnwrittenChanges(const QString& database) {
+    QFile log(database + walSuffix);
+    if (RegularFile::openForReading(log)) return false;
+    // A log is a 32-byte header, then its frames.
+    constexpr qint64 kLogHeader = 32;
+    if (log.size() <= kLogHeader) return false;
+    // The shared memory begins with the log index's header, twice (48 bytes each), then the
+    // checkpoint's record: the index's version at byte 0, whether it is set up at byte 12, the
+    // last valid frame at byte 16, and the frames already copied into the database at byte 96,
+    // in the machine's own byte order.
+    QFile shared(database + sharedMemorySuffix);
+    if (RegularFile::openForReading(shared)) return true;
+    const QByteArray head = shared.read(100);
+    if (head.size() < 100) return true;
+    const auto number = [&](int at) {
+        quint32 value = 0;
+        std::memcpy(&value, head.constData() + at, sizeof value);
+        return value;
+    };
+    constexpr quint32 kIndexVersion = 3007000;
+    if (number(0) != kIndexVersion || head[12] != 1) return true;
+    return number(16) > number(96);
 }
 
 }  // namespace DatabaseBeside

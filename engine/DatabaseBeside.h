@@ -32,5 +32,10 @@ bool headerSaysWal(const QString& path);
 // journal that is there, not empty, and whose header is not zeros (what journal_mode=PERSIST
 // leaves after a transaction ended).
 bool isHotJournal(const QString& path);
+// Whether the write-ahead log beside the database `database` holds changes not yet written into
+// it: frames past the last one a checkpoint copied into the database, as the log's shared memory
+// tells (read, not locked), or, where that cannot be read, any frame at all. An empty log, or one
+// whose every frame is in the database, holds none.
+bool walHoldsUnwrittenChanges(const QString& database);
 
 }  // namespace DatabaseBeside

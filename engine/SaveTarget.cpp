@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -49,12 +51,25 @@ bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == 
 SaveTarget::SaveTarget(QString destination, const SQLiteDatabase& working, UiYield& yield)
     : destination_(std::move(destination)), working_(working), yield_(yield) {}
 
-SaveTarget::~SaveTarget() = default;
+SaveTarget::~SaveTarget() { release(); }
 
-void SaveTarget::release() { old_.reset(); }
+void SaveTarget::release() {
+    // SQLite's connection goes first: closing the hold's descriptor while SQLite has the file open
+    // would drop SQLite's own locks on it (POSIX drops every lock a process holds on a file when
+    // any of its descriptors of the file is closed).
+    old_.reset();
+    dropHold();
+}
+
+void SaveTarget::dropHold() {
+    if (hold_ < 0) return;
+    ::close(hold_);
+    hold_ = -1;
+}
 
 // Another copy of the program, or the working database itself, that has the file open. A hold
-// is waited for briefly: a save of another copy lets go of its copy just after renaming it here.
+// is waited for briefly: a save of another copy lets go of the file just after renaming its copy
+// onto it.
 QString SaveTarget::inUseByProgram() {
     const QString at = QDir::toNativeSeparators(destination_);
     if (const QString schema = working_.attachedAs(destination_); !schema.isEmpty())
@@ -74,41 +89,105 @@ QString SaveTarget::inUseByProgram() {
     return QString();
 }
 
+// A running transaction is waited for briefly, as SQLite waits for a lock. Asked whatever the file
+// holds: a program filling a new database holds its lock while the file is still empty, or while
+// its first page is still zeros.
+QString SaveTarget::lockedByAnotherProcess() {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
+        // Where the file system keeps no locks, no SQLite program can be using the file (SQLite
+        // locks a file to read it): a database there is refused with that reason, since the save
+        // could not lock it either; any other file is refused where the save first needs a lock.
+        if (users.locksNotKept != 0) return isDatabaseFile(destination_) ? whyLocked(QString()) : QString();
+        if (!users.anotherSQLiteLock) return QString();
+        if (clock.elapsed() >= kWaitMs) return inUseByAnotherProcess(QString());
+        std::this_thread::sleep_for(kPause);
+        yield_.ifDue();
+    }
+}
+
+QString SaveTarget::whoUses(bool askLocks) {
+    if (const QString inUse = inUseByProgram(); !inUse.isEmpty()) return inUse;
+    if (askLocks)
+        if (const QString locked = lockedByAnotherProcess(); !locked.isEmpty()) return locked;
+    // A file the user may not write is not replaced behind its protection (the rename would go
+    // around it), as a saved query is not. An administrator may write any file.
+    if (::access(QFile::encodeName(destination_).constData(), W_OK) != 0 && errno == EACCES)
+        return QDir::toNativeSeparators(destination_) +
+               QStringLiteral(" is read-only: make it writable, or save under another name.");
+    return QString();
+}
+
+QString SaveTarget::inUseByAnotherProcess(const QString& sqliteWords) const {
+    const QString at = QDir::toNativeSeparators(destination_);
+    const QString words = sqliteWords.isEmpty() ? QString() : QStringLiteral(" (") + sqliteWords + QLatin1Char(')');
+    // A connection in write-ahead-log mode holds a lock on the file for as long as it is open; what
+    // its log holds is said as it is.
+    if (headerSaysWal(destination_) || QFileInfo::exists(destination_ + walSuffix) ||
+        QFileInfo::exists(destination_ + sharedMemorySuffix)) {
+        if (walHoldsUnwrittenChanges(destination_))
+            return at + walSuffix +
+                   QStringLiteral(" beside it holds changes another program has not yet written into it") + words +
+                   QStringLiteral(": close the file in the other program, then save again.");
+        return at + QStringLiteral(" is open in write-ahead-log mode in another program") + words +
+               QStringLiteral(": close the file there, then save again.");
+    }
+    return at + QStringLiteral(" is in use by another program, which holds it locked") + words +
+           QStringLiteral(": end its transaction or close the file there, then save again.");
+}
+
 // Why SQLite's lock on the file could not be had, told by the file's locks (looked at with no
-// connection of this program on it): a file system that keeps none, another program's lock, or
-// neither seen (a lock that was let go meanwhile).
+// connection of this program on it, and without the program's own hold): a file system that keeps
+// none, another program's lock, or neither seen (a lock that was let go meanwhile).
 QString SaveTarget::whyLocked(const QString& sqliteWords) {
     const QString at = QDir::toNativeSeparators(destination_);
     const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
     if (users.locksNotKept != 0)
         return at + QStringLiteral(" could not be locked (") + systemWords(users.locksNotKept) + QLatin1Char(')');
+    if (users.anotherSQLiteLock || users.anotherHold) return inUseByAnotherProcess(sqliteWords);
     const QString words = sqliteWords.isEmpty() ? QString() : QStringLiteral(" (") + sqliteWords + QLatin1Char(')');
-    if (users.anotherSQLiteLock || users.anotherHold)
-        return at + QStringLiteral(" is in use by another program, which holds it locked") + words +
-               QStringLiteral(": end its transaction or close the file there, then save again.");
     return at + QStringLiteral(" is in use") + words + QStringLiteral(": try again in a moment.");
+}
+
+QString SaveTarget::holdAgainstOtherCopies() {
+    dropHold();
+    const QString at = QDir::toNativeSeparators(destination_);
+    const QByteArray name = QFile::encodeName(destination_);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT) return QString();  // gone meanwhile: nothing to hold
+            return at + QStringLiteral(" could not be opened to be replaced (") + systemWords(error) + QLatin1Char(')');
+        }
+        const int error = FileHold::holdExclusive(fd);
+        if (error == 0 && FileIdentity::stillNames(destination_, fd)) {
+            hold_ = fd;
+            return QString();
+        }
+        ::close(fd);
+        if (error != 0 && !FileHold::held(error))
+            return at + QStringLiteral(" could not be locked (") + systemWords(error) + QLatin1Char(')');
+        // Another copy's save holds it (it lets go once its copy is in place), or another save put
+        // a new file in its place meanwhile: that one is held instead.
+        if (clock.elapsed() >= kWaitMs)
+            return error != 0 ? at + QStringLiteral(" is open in another copy of this program: close it there (load "
+                                                    "another database in it, or quit it), then save again.")
+                              : at + QStringLiteral(" is being replaced by another save again and again: try again "
+                                                    "in a moment.");
+        if (error != 0) std::this_thread::sleep_for(kPause);
+        yield_.ifDue();
+    }
 }
 
 QString SaveTarget::check() {
     if (!QFileInfo::exists(destination_)) return QString();
-    if (const QString inUse = inUseByProgram(); !inUse.isEmpty()) return inUse;
-    if (!isDatabaseFile(destination_)) return QString();
-    // A file in write-ahead-log mode, or with a journal or log beside it, is looked at when it is
-    // taken, with SQLite: its log's locks are not the file's.
-    if (headerSaysWal(destination_) || QFileInfo::exists(destination_ + walSuffix) ||
-        QFileInfo::exists(destination_ + sharedMemorySuffix) || isHotJournal(destination_ + journalSuffix))
-        return QString();
-    // A running transaction is waited for briefly, as SQLite waits for a lock.
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
-        if (users.locksNotKept != 0) return whyLocked(QString());
-        if (!users.anotherSQLiteLock) return QString();
-        if (clock.elapsed() >= kWaitMs) return whyLocked(QString());
-        std::this_thread::sleep_for(kPause);
-        yield_.ifDue();
-    }
+    // What the file holds and what lies beside it is looked at when it is taken, with SQLite.
+    return whoUses(true);
 }
 
 QString SaveTarget::take() {
@@ -117,32 +196,56 @@ QString SaveTarget::take() {
     const auto logBeside = [&] {
         return QFileInfo::exists(destination_ + walSuffix) || QFileInfo::exists(destination_ + sharedMemorySuffix);
     };
-    const bool leftBeside = logBeside() || isHotJournal(destination_ + journalSuffix);
-    // No database of that name (none, or another kind of file in its place): nothing can settle
-    // what is left, and opening a file that is no database would play the journal into it.
-    QString noDatabase;
-    if (!QFileInfo::exists(destination_)) noDatabase = QStringLiteral("there is no file of that name");
-    else if (!isDatabaseFile(destination_)) noDatabase = QStringLiteral("the file of that name is no database");
-    if (!noDatabase.isEmpty()) {
-        if (!leftBeside) return QFileInfo::exists(destination_) ? inUseByProgram() : QString();
-        const QString left = QFileInfo::exists(destination_ + walSuffix)           ? walSuffix
-                             : QFileInfo::exists(destination_ + sharedMemorySuffix) ? sharedMemorySuffix
-                                                                                    : journalSuffix;
-        return at + left + QStringLiteral(" beside it is left from a database that is no longer there (") + noDatabase +
+    const auto leftSuffix = [&] {
+        return QFileInfo::exists(destination_ + walSuffix)            ? walSuffix
+               : QFileInfo::exists(destination_ + sharedMemorySuffix) ? sharedMemorySuffix
+                                                                      : journalSuffix;
+    };
+    const auto leftFromNoDatabase = [&](const QString& noDatabase) {
+        return at + leftSuffix() + QStringLiteral(" beside it is left from a database that is no longer there (") +
+               noDatabase +
                QStringLiteral("), and SQLite would play it into the saved file: move it away, then save again.");
+    };
+    // No file of that name: no lock to ask, nothing to take, and nothing can settle what is left
+    // beside it.
+    if (!QFileInfo::exists(destination_)) {
+        if (logBeside() || isHotJournal(destination_ + journalSuffix))
+            return leftFromNoDatabase(QStringLiteral("there is no file of that name"));
+        return QString();
     }
-    if (const QString inUse = inUseByProgram(); !inUse.isEmpty()) return inUse;
-    const bool wal = headerSaysWal(destination_);
-    // A file this user may not write, with nothing beside it to settle, is written by no one but an
-    // administrator: no program can lose rows in it, and it is replaced as it is.
-    if (!leftBeside && !wal && ::access(QFile::encodeName(destination_).constData(), W_OK) != 0) return QString();
 
-    // The old file is opened once, as SQLite does it: a hot journal is rolled back, a log copied
-    // into the file, and both removed as the journal mode is set to the usual one (which SQLite
-    // refuses while another program has the file open in write-ahead-log mode). SQLite's exclusive
-    // lock then keeps every other connection out until the rename. The look is no use of the file:
-    // it carries no hold, so that another copy of the program may save onto it after this one.
     for (int attempt = 0; attempt < 10; ++attempt) {
+        // First who uses the file. Another process's SQLite lock is asked by SQLite itself below,
+        // as it takes its exclusive lock; the program's hold then keeps another copy's save out
+        // until this one is done (that copy waits for it), and tells whether a new file has been
+        // put in its place meanwhile.
+        if (const QString inUse = whoUses(false); !inUse.isEmpty()) return inUse;
+        if (const QString held = holdAgainstOtherCopies(); !held.isEmpty()) return held;
+        if (hold_ < 0) return QString();  // the file went meanwhile
+
+        const bool leftBeside = logBeside() || isHotJournal(destination_ + journalSuffix);
+        // A file that does not read as a database: one whose first page a program filling a new
+        // database has not written yet (it holds the file's lock meanwhile), or another kind of
+        // file. Opening it would play what is left beside it into it; with no lock on it and
+        // nothing beside it, no SQLite program can use it. An empty file is a database to SQLite
+        // (an empty one), and is taken as one.
+        if (!isDatabaseFile(destination_) && QFileInfo(destination_).size() > 0) {
+            const QString locked = lockedByAnotherProcess();
+            if (!locked.isEmpty() || !leftBeside) {
+                if (!locked.isEmpty()) dropHold();
+                return locked;
+            }
+            dropHold();
+            return leftFromNoDatabase(QStringLiteral("the file of that name is no database"));
+        }
+        const bool wal = headerSaysWal(destination_);
+
+        // The old file is opened once, as SQLite does it: a hot journal is rolled back, a log
+        // copied into the file, and both removed as the journal mode is set to the usual one
+        // (which SQLite refuses while another program has the file open in write-ahead-log mode).
+        // SQLite's exclusive lock then keeps every other connection out until the rename. The
+        // connection carries no shared hold of its own: the program's exclusive hold is on the
+        // file already.
         const FileIdentity before = FileIdentity::of(destination_);
         FileHold::OpensUnheld unheld;
         Wait wait{yield_, {}};
@@ -168,13 +271,27 @@ QString SaveTarget::take() {
         }
         if (reason.isEmpty()) {
             // Another save may have put a new file in its place meanwhile: that one is taken instead.
-            if (!old->holdsFile(destination_)) continue;
+            if (!old->holdsFile(destination_)) {
+                old.reset();
+                dropHold();
+                continue;
+            }
             old_ = std::move(old);
             return QString();
         }
+        // Closed, and the hold let go, before the file's locks are looked at: a log is copied into
+        // the file and removed only when the last connection closes, and the look must see no
+        // lock of this program's.
+        old.reset();
+        dropHold();
         // Another save put a new file in its place while it was opened: that one is taken instead.
         if (FileIdentity::of(destination_) != before) continue;
-        old.reset();  // closed: a log is copied into the file and removed only when the last connection closes
+        // While another process holds the file locked, what lies beside it belongs to that
+        // program's running transaction or open connection: the file is in use.
+        if (isBusy(code)) {
+            const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
+            if (users.anotherSQLiteLock || users.anotherHold || users.locksNotKept != 0) return whyLocked(reason);
+        }
         if (QFileInfo::exists(destination_ + walSuffix))
             return at + walSuffix +
                    QStringLiteral(" beside it holds changes another program has not yet written into it, and they "

@@ -1,18 +1,25 @@
 #pragma once
 // The existing file a save replaces. It must not be in use: a program that writes into it after
 // it was replaced writes into a file no name leads to any more, and its rows are lost. So a save
-// looks before it copies anything (check) and takes the file just before the rename (take):
-// - another copy of this program that has it open (its hold, FileHold) keeps it;
-// - the working database that has it attached keeps it;
-// - another connection holding one of SQLite's locks on it (a transaction open, reading or
-//   writing) keeps it, after a short wait for a running one to end;
-// - a journal SQLite would play back, or a write-ahead log (of any size, or its shared memory), is
-//   settled first, and a file whose header says write-ahead-log mode is taken out of that mode
-//   even when nothing lies beside it: a program that opened it but has not read it yet then finds
-//   it in rollback mode, and SQLite refuses that program's later writes into the replaced file
-//   instead of letting it write a log beside the new one;
-// - from the take to the rename, the save holds SQLite's exclusive lock on it, so no connection can
-//   begin a transaction on it meanwhile.
+// looks before it copies anything (check) and takes the file just before the rename (take), and
+// both ask in one order that nothing skips:
+// 1. who uses the file, whatever it holds (a database, an empty file, a database whose first page
+//    another program has not written yet): the working database that has it attached; another
+//    copy of this program that has it open (its hold, FileHold); another process holding one of
+//    SQLite's locks on it (a transaction open, reading or writing, or a connection in
+//    write-ahead-log mode), after a short wait for a running one to end;
+// 2. whether this user may write it;
+// 3. what the file holds and what lies beside it: a journal SQLite would play back, or a
+//    write-ahead log (of any size, or its shared memory), is settled first, and a file whose header
+//    says write-ahead-log mode is taken out of that mode even when nothing lies beside it: a
+//    program that opened it but has not read it yet then finds it in rollback mode, and SQLite
+//    refuses that program's later writes into the replaced file instead of letting it write a log
+//    beside the new one. A journal or log is left over (settled, or named as one to move away)
+//    only when no process holds the file's lock; while one does, it belongs to a running
+//    transaction, and the save is refused as the file being in use.
+// From the take to the rename the save holds SQLite's exclusive lock on the file, so no connection
+// can begin a transaction on it meanwhile, and the program's own exclusive hold, so that another
+// copy of the program saving onto it at the same time waits for this one's settle and rename.
 // What cannot be seen is a program that has the file open and idle, holding no lock, in journal
 // mode MEMORY or OFF.
 
@@ -41,11 +48,24 @@ public:
     void release();
 
 private:
+    // Steps 1 and 2 above (another process's SQLite lock only when `askLocks`): empty when no one
+    // else uses the file and this user may write it.
+    QString whoUses(bool askLocks);
     QString inUseByProgram();
+    // Another process's SQLite lock on the file, waited for briefly: empty when there is none.
+    QString lockedByAnotherProcess();
+    // Why SQLite's lock on the file could not be had, told by the file's locks.
     QString whyLocked(const QString& sqliteWords);
+    // The refusal for a file another process holds locked, saying what is there.
+    QString inUseByAnotherProcess(const QString& sqliteWords) const;
+    // Takes the program's exclusive hold on the file through a descriptor of its own, waiting
+    // briefly for another copy's save to let go: empty when it is held.
+    QString holdAgainstOtherCopies();
+    void dropHold();
 
     QString destination_;
     const SQLiteDatabase& working_;
     UiYield& yield_;
     std::unique_ptr<SQLiteDatabase> old_;
+    int hold_ = -1;  // the descriptor that carries the program's hold on the old file
 };

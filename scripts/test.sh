@@ -40,7 +40,7 @@ permission_tests() {
   chmod 700 "$dir/run"
   chown -R "$user:$group" "$dir"
   local -A filters=(
-    [engine_tests]="BadFilesTest.UnreadableFileIsNotProcessedAndTheQueueGoesOn:DatabaseFilesTest.ALeftCopyOfAReadOnlyFileGoesUnlessAnotherCopyOfTheProgramWorksInIt:FileWriteTest.AFolderThatCannotBeOpenedForItsSyncIsNothingToSync"
+    [engine_tests]="BadFilesTest.UnreadableFileIsNotProcessedAndTheQueueGoesOn:DatabaseFilesTest.ALeftCopyOfAReadOnlyFileGoesUnlessAnotherCopyOfTheProgramWorksInIt:DatabaseInUseTest.ASaveOntoAReadOnlyFileIsRefusedBeforeAnythingChanges:FileWriteTest.AFolderThatCannotBeOpenedForItsSyncIsNothingToSync"
     [gui_tests]="QueryFilesTest.ReadOnlyFileIsNotReplaced:ShellTest.FolderCanBeMadeOnlyUnderAWriteableFolder"
   )
   for program in engine_tests gui_tests; do

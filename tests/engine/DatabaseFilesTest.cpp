@@ -11,6 +11,7 @@
 #include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
+#include "support/SqlitePeer.h"
 #include "support/UnfinishedWriter.h"
 
 #include <sqlite3.h>
@@ -30,13 +31,6 @@
 using namespace testsupport;
 
 namespace {
-
-QStringList tablesInFile(const QString& path) {
-    QStringList names;
-    for (const QStringList& row : rowsInFile(path, "sqlite_master"))
-        if (row.value(0) == "table") names << row.value(1);
-    return names;
-}
 
 // A full disk under SQLite: while one lives, a write through SQLite's own file layer that would
 // make a file longer fails with ENOSPC, as it does on a disk with no free block left, while writes
@@ -785,17 +779,17 @@ TEST_F(DatabaseFilesTest, ASaveOntoAFileAnotherProgramHoldsInWalModeIsRefusedAnd
     const QString target = QDir(project).filePath("MyDatabase.sqlite");
     ASSERT_TRUE(leaveAnUnfinishedWriter(project, target, LeftBeside::WalFrames));
     {
-        OtherConnection holder(target);
-        ASSERT_TRUE(holder.run("SELECT count(*) FROM old"));  // the log is read: the file is in use
+        // Another program, in a process of its own, as a user's other SQLite tool is.
+        SqlitePeer holder(SqlitePeer::Kind::Plain, target);
+        ASSERT_TRUE(holder.ok("SELECT count(*) FROM old"));  // the log is read: the file is in use
         const QByteArray file = readBytes(target);
         const QByteArray log = readBytes(target + "-wal");
 
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
         EXPECT_EQ(host.messages,
                   QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) +
-                              "-wal beside it holds changes another program has not yet written into it, and "
-                              "they could not be settled (database is locked). Close the file in the other program, "
-                              "then save again."});
+                              "-wal beside it holds changes another program has not yet written into it: close the "
+                              "file in the other program, then save again."});
         EXPECT_TRUE(host.activity.empty());
         EXPECT_EQ(readBytes(target), file);
         EXPECT_EQ(readBytes(target + "-wal"), log);
@@ -944,12 +938,13 @@ TEST_F(DatabaseFilesTest, ASaveOntoAFileAnotherProgramHasOpenInWalModeIsRefusedW
         for (const QString& end : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(target + end);
         ASSERT_TRUE(makeWalDatabase(target));
         {
-            OtherConnection holder(target);
+            // Another program, in a process of its own, as a user's other SQLite tool is.
+            SqlitePeer holder(SqlitePeer::Kind::Plain, target);
             if (std::string(idle) == "read") {
-                ASSERT_TRUE(holder.run("SELECT count(*) FROM old"));
+                ASSERT_TRUE(holder.ok("SELECT count(*) FROM old"));
             } else {
-                ASSERT_TRUE(holder.run("INSERT INTO old VALUES ('more')"));
-                ASSERT_TRUE(holder.run("PRAGMA wal_checkpoint(TRUNCATE)"));
+                ASSERT_TRUE(holder.ok("INSERT INTO old VALUES ('more')"));
+                ASSERT_TRUE(holder.ok("PRAGMA wal_checkpoint(TRUNCATE)"));
             }
             ASSERT_TRUE(QFileInfo::exists(target + "-shm"));
             ASSERT_EQ(QFileInfo(target + "-wal").size(), 0);
@@ -957,15 +952,15 @@ TEST_F(DatabaseFilesTest, ASaveOntoAFileAnotherProgramHasOpenInWalModeIsRefusedW
             host.messages.clear();
 
             EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+            // The log holds nothing: the other program only has the file open.
             EXPECT_EQ(host.messages,
                       QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) +
-                                  "-wal beside it holds changes another program has not yet written into it, and "
-                                  "they could not be settled (database is locked). Close the file in the other "
-                                  "program, then save again."});
+                                  " is open in write-ahead-log mode in another program: close the file there, then "
+                                  "save again."});
             EXPECT_EQ(readBytes(target), file);
             EXPECT_EQ(QFileInfo(target + "-wal").size(), 0);
             for (const QString& name : filesInProject()) EXPECT_FALSE(name.contains(".saving-")) << name.toStdString();
-            ASSERT_TRUE(holder.run("INSERT INTO old VALUES ('after')"));
+            ASSERT_TRUE(holder.ok("INSERT INTO old VALUES ('after')"));
         }  // that program quits
         EXPECT_EQ(rowsInFile(target, "old").back(), QStringList{"after"});
         host.messages.clear();

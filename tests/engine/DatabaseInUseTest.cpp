@@ -123,34 +123,171 @@ TEST_F(DatabaseInUseTest, ASaveOntoAFileInUseIsRefusedAndTheOtherProgramsRowsLan
 }
 
 // A transaction another program begins while the copy is being written is seen when the file is
-// taken, just before the rename: the save is refused then, and that program's rows land.
+// taken, just before the rename: the save is refused then, and that program's rows land. A reading
+// transaction counts as much as a writing one: the file replaced under it, that program's next
+// write would fail.
 TEST_F(DatabaseInUseTest, ATransactionBegunWhileTheCopyIsWrittenStopsTheSave) {
     // A working database of several megabytes, copied a step at a time with a yield between steps.
     ASSERT_TRUE(session.MyDataBase->execute("CREATE TABLE big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
                                             "i + 1 FROM n WHERE i < 20000) SELECT i, randomblob(1000) AS b FROM n")
                     .ok());
+    const struct {
+        const char* what;
+        std::vector<const char*> begins;  // while the copy is written
+        std::vector<const char*> ends;    // after the refused save
+    } cases[] = {
+        {"writing", {"BEGIN", "INSERT INTO old VALUES ('theirs')"}, {"COMMIT"}},
+        {"reading", {"BEGIN", "SELECT count(*) FROM old"}, {"INSERT INTO old VALUES ('theirs')", "COMMIT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        makeOldFile(target);
+        host.messages.clear();
+        SqlitePeer other(SqlitePeer::Kind::Plain, target);
+        session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
+        bool begun = false;
+        session.yield.setStep([&] {
+            if (begun) return;
+            begun = true;
+            for (const char* sql : c.begins) EXPECT_TRUE(other.ok(sql));
+        });
+        QThread::msleep(60);
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        session.yield.setStep({});
+        ASSERT_TRUE(begun) << "the copy did not yield";
+        EXPECT_EQ(host.messages,
+                  QStringList{"Database was not saved: " + at +
+                              " is in use by another program, which holds it locked (database is locked): end its "
+                              "transaction or close the file there, then save again."});
+        EXPECT_EQ(filesInProject().filter(".saving-"), QStringList());
+        for (const char* sql : c.ends) EXPECT_TRUE(other.ok(sql));
+        other.quit();
+        EXPECT_EQ(oldRows(target), (QStringList{"before", "theirs"}));
+    }
+}
+
+// The locks are asked whatever the file holds. A program making a new database holds its lock
+// while the file is still empty, or while its first page is still zeros (its cache spilled into
+// the file, its journal live); a program whose large change spilled into its journal holds it too.
+// Each is a program at work: the save is refused as the file being in use (never as something
+// left over to move away), the file and its journal stay as they are, and that program's commit
+// lands in the file.
+TEST_F(DatabaseInUseTest, ASaveAsksTheLocksWhateverTheFileHolds) {
+    const char* const spill = "INSERT INTO filler SELECT randomblob(1000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 "
+                              "UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n)";
+    enum class Looks { Empty, NoDatabaseYet, DatabaseWithLiveJournal };
+    const struct {
+        const char* what;
+        bool existing;  // a database with table "old" is there before the other program opens it
+        std::vector<const char*> opens;
+        Looks looks;  // what the file is when the save comes
+    } cases[] = {
+        {"a new database filled in a write transaction", false,
+         {"BEGIN IMMEDIATE", "CREATE TABLE old (v)", "INSERT INTO old VALUES ('before')",
+          "INSERT INTO old VALUES ('theirs')"},
+         Looks::Empty},
+        {"a new database filled in one large transaction", false,
+         {"PRAGMA cache_size=10", "BEGIN", "CREATE TABLE old (v)", "INSERT INTO old VALUES ('before')",
+          "CREATE TABLE filler (b)", spill, "INSERT INTO old VALUES ('theirs')"},
+         Looks::NoDatabaseYet},
+        {"a large change spilled into its journal", true,
+         {"PRAGMA cache_size=10", "BEGIN", "CREATE TABLE filler (b)", spill, "INSERT INTO old VALUES ('theirs')"},
+         Looks::DatabaseWithLiveJournal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : filesInProject()) QFile::remove(QDir(project).filePath(name));
+        if (c.existing) makeOldFile(target);
+        host.messages.clear();
+        {
+            SqlitePeer other(SqlitePeer::Kind::Plain, target);
+            for (const char* sql : c.opens) ASSERT_TRUE(other.ok(sql));
+            const QByteArray before = readBytes(target);
+            const QByteArray journal = readBytes(target + "-journal");
+            switch (c.looks) {
+            case Looks::Empty:
+                ASSERT_EQ(before.size(), 0);
+                break;
+            case Looks::NoDatabaseYet:
+                ASSERT_GT(before.size(), 1000000);
+                ASSERT_FALSE(before.startsWith("SQLite format 3"));
+                ASSERT_FALSE(journal.isEmpty());
+                ASSERT_NE(journal.at(0), '\0');
+                break;
+            case Looks::DatabaseWithLiveJournal:
+                ASSERT_TRUE(before.startsWith("SQLite format 3"));
+                ASSERT_FALSE(journal.isEmpty());
+                ASSERT_NE(journal.at(0), '\0');
+                break;
+            }
+
+            EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+            EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + at + kOtherProgram});
+            EXPECT_EQ(readBytes(target), before);
+            EXPECT_EQ(readBytes(target + "-journal"), journal);
+            EXPECT_EQ(filesInProject().filter(".saving-"), QStringList());
+
+            EXPECT_TRUE(other.ok("COMMIT"));
+        }
+        EXPECT_EQ(oldRows(target), (QStringList{"before", "theirs"}));
+        EXPECT_EQ(integrityOf(target), "ok");
+    }
+}
+
+// Two copies of the program save onto one file at the same moment, a file whose header says
+// write-ahead-log mode (another tool wrote it and closed it; nothing lies beside it). Taking it out
+// of that mode makes a log and its shared memory beside it for a moment: that is the other copy's
+// settle, not another program, and the later save waits for it. Round after round, both saves
+// complete, and the file is one of the two databases, whole, with nothing left beside it.
+TEST_F(DatabaseInUseTest, TwoCopiesSavingOntoAFileInWalModeAtOnceBothComplete) {
+    const QString firstFile = QDir(project).filePath("First.sqlite");
+    const QString secondFile = QDir(project).filePath("Second.sqlite");
+    for (const auto& [file, table] : {std::pair{firstFile, "first"}, std::pair{secondFile, "second"}}) {
+        OtherConnection maker(file);
+        ASSERT_TRUE(maker.run((QByteArray("CREATE TABLE ") + table + " AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                                                     "SELECT i + 1 FROM n WHERE i < 2000) SELECT i, "
+                                                                     "randomblob(100) AS b FROM n")
+                                  .constData()));
+    }
+    SqlitePeer first(SqlitePeer::Kind::AnotherCopy, firstFile);
+    SqlitePeer second(SqlitePeer::Kind::AnotherCopy, secondFile);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        for (const char* end : {"", "-wal", "-shm", "-journal"}) QFile::remove(target + end);
+        makeOldFile(target, "WAL");
+        ASSERT_EQ(filesInProject(), (QStringList{"First.sqlite", "Second.sqlite", "T.sqlite"}));
+
+        first.send("save " + target);
+        second.send("save " + target);
+        EXPECT_EQ(first.answer(), "ok Save completed");
+        EXPECT_EQ(second.answer(), "ok Save completed");
+
+        EXPECT_EQ(filesInProject(), (QStringList{"First.sqlite", "Second.sqlite", "T.sqlite"}));
+        const QStringList tables = tablesInFile(target);
+        EXPECT_TRUE(tables == QStringList{"first"} || tables == QStringList{"second"}) << tables.join(", ").toStdString();
+        EXPECT_EQ(integrityOf(target), "ok");
+    }
+}
+
+// A file the user may not write (mode 0444, their own) is not replaced behind its protection: the
+// save is refused before anything is copied, naming the file and why, as Save Query refuses one.
+TEST_F(DatabaseInUseTest, ASaveOntoAReadOnlyFileIsRefusedBeforeAnythingChanges) {
     makeOldFile(target);
-    SqlitePeer other(SqlitePeer::Kind::Plain, target);
-    bool begun = false;
-    session.yield.setStep([&] {
-        if (begun) return;
-        begun = true;
-        EXPECT_TRUE(other.ok("BEGIN"));
-        EXPECT_TRUE(other.ok("INSERT INTO old VALUES ('theirs')"));
-    });
-    session.yield.ifDue();  // the clock starts: the copy's first yield is due at once
-    QThread::msleep(60);
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
+    if (::access(QFile::encodeName(target).constData(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write read-only files";
+    const QByteArray before = readBytes(target);
 
     EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-    ASSERT_TRUE(begun) << "the copy did not yield";
-    EXPECT_EQ(host.messages,
-              QStringList{"Database was not saved: " + at +
-                          " is in use by another program, which holds it locked (database is locked): end its "
-                          "transaction or close the file there, then save again."});
-    EXPECT_EQ(filesInProject().filter(".saving-"), QStringList());
-    EXPECT_TRUE(other.ok("COMMIT"));
-    other.quit();
-    EXPECT_EQ(oldRows(target), (QStringList{"before", "theirs"}));
+    EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + at +
+                                         " is read-only: make it writable, or save under another name."});
+    EXPECT_TRUE(host.activity.empty());
+    EXPECT_EQ(readBytes(target), before);
+    EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+    EXPECT_EQ(QFileInfo(target).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
 }
 
 // A running transaction that ends within a moment is waited for, the window painting meanwhile.
@@ -374,27 +511,40 @@ TEST_F(DatabaseInUseTest, AFileNamedAsALeftCopysJournalThatAnotherCopyWorksInSta
 
 // A left scratch copy that another copy of the program has opened (to get its rows back) and is
 // changing keeps its journal: a kill of that copy mid-change leaves the journal that rolls the
-// change back, and the copy's rows are whole.
+// change back, and the copy's rows are whole. So does one another copy of the program holds open
+// while a plain SQLite program changes it: that program's journal carries no hold of its own, but
+// it belongs to the held copy and stays with it.
 TEST_F(DatabaseInUseTest, ALeftCopyAnotherCopyIsChangingKeepsItsJournal) {
     const QString left = QDir(project).filePath(DatabaseFiles::ScratchCopyName("T.sqlite"));
-    makeOldFile(left);
-    SqlitePeer otherCopy(SqlitePeer::Kind::AnotherCopy, left);
-    ASSERT_TRUE(otherCopy.ok("PRAGMA cache_size=10"));
-    ASSERT_TRUE(otherCopy.ok("BEGIN"));
-    ASSERT_TRUE(otherCopy.ok("UPDATE old SET v = 'changed'"));
-    ASSERT_TRUE(otherCopy.ok("INSERT INTO old SELECT randomblob(1000) FROM old, old, old, old, old, old, old, old"));
-    ASSERT_TRUE(otherCopy.ok("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                             "INSERT INTO old SELECT randomblob(1000) FROM n"));
-    ASSERT_TRUE(QFileInfo::exists(left + "-journal"));
+    for (const bool plainWriter : {false, true}) {
+        SCOPED_TRACE(plainWriter ? "a plain program changes it, another copy holds it" : "another copy changes it");
+        QFile::remove(left);
+        QFile::remove(left + "-journal");
+        makeOldFile(left);
+        std::optional<SqlitePeer> holder;
+        if (plainWriter) {
+            holder.emplace(SqlitePeer::Kind::AnotherCopy, left);
+            ASSERT_TRUE(holder->ok("SELECT count(*) FROM old"));
+        }
+        SqlitePeer writer(plainWriter ? SqlitePeer::Kind::Plain : SqlitePeer::Kind::AnotherCopy, left);
+        ASSERT_TRUE(writer.ok("PRAGMA cache_size=10"));
+        ASSERT_TRUE(writer.ok("BEGIN"));
+        ASSERT_TRUE(writer.ok("UPDATE old SET v = 'changed'"));
+        ASSERT_TRUE(writer.ok("INSERT INTO old SELECT randomblob(1000) FROM old, old, old, old, old, old, old, old"));
+        ASSERT_TRUE(writer.ok("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                              "INSERT INTO old SELECT randomblob(1000) FROM n"));
+        ASSERT_TRUE(QFileInfo::exists(left + "-journal"));
 
-    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
-    EXPECT_TRUE(QFileInfo::exists(left));
-    EXPECT_TRUE(QFileInfo::exists(left + "-journal"));
-    otherCopy.kill();
-    // The next connection that may write plays the journal back.
-    EXPECT_TRUE(OtherConnection(left).run("SELECT count(*) FROM old"));
-    EXPECT_EQ(oldRows(left), QStringList{"before"});
-    EXPECT_EQ(integrityOf(left), "ok");
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+        EXPECT_TRUE(QFileInfo::exists(left));
+        EXPECT_TRUE(QFileInfo::exists(left + "-journal"));
+        writer.kill();
+        holder.reset();
+        // The next connection that may write plays the journal back.
+        EXPECT_TRUE(OtherConnection(left).run("SELECT count(*) FROM old"));
+        EXPECT_EQ(oldRows(left), QStringList{"before"});
+        EXPECT_EQ(integrityOf(left), "ok");
+    }
 }
 
 // The name of a scratch copy is cut short, where the target's is long, on a character's edge,

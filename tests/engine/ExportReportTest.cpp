@@ -97,7 +97,7 @@ TEST(ExportFormat, ALoneEmptyFieldIsQuotedInCsvOnly) {
 // each with its one field.
 TEST(ExportFormat, CsvReaderReadsEveryRowOfAOneColumnResult) {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty()) GTEST_SKIP() << "python3 is not available";
+    ASSERT_FALSE(python.isEmpty()) << "python3 is not installed (scripts/install-deps.sh installs it)";
     const ExportReport report({"v"}, records({"v"}, {{""}, {nullptr}, {"x"}, {""}}));
     QBuffer exported;
     exported.open(QIODevice::WriteOnly);

@@ -8,14 +8,30 @@
 //
 // Reads one SQL statement a line from its input and answers each with one line: "ok" and the
 // first column of every row the statement gave, separated by "|", or "error" and SQLite's words.
-// The line "close" closes the connection ("ok"); the input's end ends the process.
+// The input's end ends the process. Lines that are not SQL:
+//   close                     closes the connection ("ok")
+//   save <path>               (ostrel) Save Database of the working database onto <path>, as the
+//                             program does once the file is chosen: "ok" or "error", then what the
+//                             program told the user, joined by " | "
+//   write-when-locked <sql>   waits (20 s at most) until another process holds the file locked
+//                             exclusively, as a save does from the moment it takes the file until
+//                             the rename, then runs <sql> waiting up to 10 s for a lock;
+//                             "error never locked" when no such lock was seen
+#include "engine/DatabaseFiles.h"
 #include "engine/SQLiteDatabase.h"
+#include "engine/Session.h"
+#include "support/ScriptHost.h"
 
+#include <QCoreApplication>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -28,9 +44,34 @@ int collect(void* rows, int columns, char** values, char**) {
     return 0;
 }
 
+// Whether another process holds SQLite's exclusive lock on the file (a write lock over its shared
+// bytes, which SQLite takes from 1 GiB + 2 on).
+bool lockedExclusively(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000 + 2;
+    lock.l_len = 510;
+    const bool found = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_WRLCK;
+    ::close(fd);
+    return found;
+}
+
+bool waitForExclusiveLock(const char* path) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        if (lockedExclusively(path)) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     if (argc != 3) {
         std::cerr << "usage: ostrel_sqlite_peer plain|ostrel <file>\n";
         return 2;
@@ -63,6 +104,30 @@ int main(int argc, char** argv) {
         }
         std::string rows;
         std::string error;
+        const std::string saveCommand = "save ";
+        const std::string whenLocked = "write-when-locked ";
+        if (line.rfind(saveCommand, 0) == 0) {
+            if (!ostrel) {
+                std::cout << "error save needs the program's own connection" << std::endl;
+                continue;
+            }
+            ScriptHost host;
+            Session session(&host);
+            session.MyDataBase = std::shared_ptr<SQLiteDatabase>(ostrel.get(), [](SQLiteDatabase*) {});
+            const bool done = DatabaseFiles::SaveDatabaseTo(session, QString::fromStdString(line.substr(saveCommand.size()))) ==
+                              CommandOutcome::Done;
+            std::cout << (done ? "ok " : "error ") << host.messages.join(QStringLiteral(" | ")).toStdString()
+                      << std::endl;
+            continue;
+        }
+        if (line.rfind(whenLocked, 0) == 0) {
+            line = line.substr(whenLocked.size());
+            if (!waitForExclusiveLock(argv[2])) {
+                std::cout << "error never locked" << std::endl;
+                continue;
+            }
+            if (plain) sqlite3_busy_timeout(plain, 10000);
+        }
         if (plain) {
             char* message = nullptr;
             if (sqlite3_exec(plain, line.c_str(), &collect, &rows, &message) != SQLITE_OK)

@@ -58,6 +58,14 @@ public:
     explicit FailingFolderSync(const QString& folder) : PreloadedFault("OSTREL_FAIL_FOLDER_SYNC_UNDER", folder) {}
 };
 
+// While it lives, the folder and the folders in it cannot be synced at all, as on some network and
+// FUSE file systems: the sync says EINVAL (see tests/preload/FailSync.c).
+class FolderSyncUnsupported : public PreloadedFault {
+public:
+    explicit FolderSyncUnsupported(const QString& folder)
+        : PreloadedFault("OSTREL_FOLDER_SYNC_UNSUPPORTED_UNDER", folder) {}
+};
+
 // What FileWrite says of a file put in place whose folder could not be synced.
 const QString folderNotSynced = QStringLiteral(
     "the file was put in place, but its folder could not be synced to disk (Input/output error), so it may not "
@@ -379,6 +387,68 @@ TEST_F(SyncFailureTest, AFileWhoseFolderCannotBeSyncedIsInPlaceButReportedNotWri
         for (const auto& file : files) names << file.first;
         EXPECT_EQ(names, QStringList{QFileInfo(c.file).fileName()});
         c.expectNewContent(readBytes(c.file));
+    }
+}
+
+// A file system that cannot sync a folder at all says so with EINVAL: there the rename is as
+// lasting as that file system makes it, and nothing is left to do. Every writer reports its file
+// written, whole, as on any other disk (were that counted a failure, no write or save there would
+// ever be reported written).
+TEST_F(SyncFailureTest, AFolderTheFileSystemCannotSyncIsNoFailure) {
+    ModuleLoadData::CreateDbObject(session);
+    openProjectFolder(tmp.filePath("Ostrel Projects/Sales"));
+    QueryTextArea editor;
+    QLabel label;
+    editor.setSaveStatusLabel(&label);
+    struct Case {
+        const char* what;
+        QString file;
+        std::function<bool()> write;  // true when reported written
+        QByteArray expected;          // the file's bytes, or its first bytes for a database
+    };
+    const QString query = tmp.filePath("query/Totals.txt");
+    const QString plain = tmp.filePath("plain/out.txt");
+    const QString layout = tmp.filePath("layout/FixedWidthSampleFormat.csv");
+    const QString database = tmp.filePath("database/MyDatabase.sqlite");
+    const Case cases[] = {
+        {"a file write", plain, [&] { return bool(FileWrite::writeWhole(plain, QByteArray("new"))); }, "new"},
+        {"Save Query", query,
+         [&] {
+             editor.setPlainText("SELECT 1\n");
+             const bool saved = QueryFiles::SaveQueryTo(session, editor, query) == CommandOutcome::Done;
+             return saved && label.text() == "Saved";
+         },
+         "SELECT 1\n"},
+        {"a layout template", layout, [&] { return FixedWidthLayout::writeSampleTemplate(layout).isEmpty(); },
+         FixedWidthLayout::sampleTemplate()},
+        {"Save Database", database,
+         [&] {
+             EXPECT_TRUE(session.MyDataBase->connect());
+             return DatabaseFiles::SaveDatabaseTo(session, database) == CommandOutcome::Done &&
+                    host.messages == QStringList{"Save completed"};
+         },
+         "SQLite format 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QFileInfo(c.file).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_FALSE(writeFile(QDir(tmp.path()).relativeFilePath(c.file), "old").isEmpty());
+        host.messages.clear();
+        {
+            FolderSyncUnsupported disk(folder);
+            // The fault is in place: the folder's sync says EINVAL.
+            const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            const int synced = ::fsync(fd);
+            const int error = errno;
+            ::close(fd);
+            ASSERT_EQ(synced, -1);
+            ASSERT_EQ(error, EINVAL);
+            EXPECT_TRUE(c.write()) << host.messages.join(" | ").toStdString();
+        }
+        EXPECT_TRUE(readBytes(c.file).startsWith(c.expected));
+        EXPECT_EQ(filesIn(folder).size(), 1u);
     }
 }
 

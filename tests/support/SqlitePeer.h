@@ -14,7 +14,7 @@ public:
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(OSTREL_SQLITE_PEER),
                        {kind == Kind::Plain ? QStringLiteral("plain") : QStringLiteral("ostrel"), file});
-        ready_ = process_.waitForStarted(10000) && answer() == "ready";
+        ready_ = process_.waitForStarted(10000) && readLine() == "ready";
         if (!ready_) ADD_FAILURE() << "the peer did not open " << file.toStdString();
     }
     ~SqlitePeer() { quit(); }
@@ -24,10 +24,19 @@ public:
     // Runs one statement; its answer: "ok" and the rows' first column joined by "|", or "error"
     // and SQLite's words.
     QString run(const QString& sql) {
-        if (!ready_) return QStringLiteral("error no peer");
-        process_.write((sql + QLatin1Char('\n')).toUtf8());
+        send(sql);
         return answer();
     }
+    // Sends a line without waiting for its answer, which answer() then reads: the peer goes on by
+    // itself meanwhile (with "save" or "write-when-locked", see tests/peer/SqlitePeer.cpp).
+    void send(const QString& line) {
+        if (!ready_) return;
+        process_.write((line + QLatin1Char('\n')).toUtf8());
+        process_.waitForBytesWritten(10000);  // on its way now, not when an answer is next awaited
+    }
+    // The answer to the oldest line sent and not yet answered.
+    QString answer() { return ready_ ? readLine() : QStringLiteral("error no peer"); }
+
     ::testing::AssertionResult ok(const QString& sql) {
         const QString said = run(sql);
         if (said.startsWith(QLatin1String("ok"))) return ::testing::AssertionSuccess();
@@ -48,9 +57,9 @@ public:
     }
 
 private:
-    QString answer() {
+    QString readLine() {
         while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(20000)) return QStringLiteral("error no answer");
+            if (!process_.waitForReadyRead(30000)) return QStringLiteral("error no answer");
         return QString::fromUtf8(process_.readLine()).trimmed();
     }
 

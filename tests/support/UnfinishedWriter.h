@@ -39,6 +39,14 @@ inline std::vector<QStringList> rowsInFile(const QString& path, const QString& t
     return rows;
 }
 
+// The names of the tables of a database file, in the order they were made.
+inline QStringList tablesInFile(const QString& path) {
+    QStringList names;
+    for (const QStringList& row : rowsInFile(path, "sqlite_master"))
+        if (row.value(0) == "table") names << row.value(1);
+    return names;
+}
+
 // A plain SQLite connection to a file, as another program holds one; closed when it goes.
 class OtherConnection {
 public:
