@@ -12,24 +12,20 @@
 // gaps of each phase go to stderr.
 
 #include "BenchSupport.h"
-#include "UiGaps.h"
+#include "WindowBench.h"
 
 #include "engine/Projects.h"
 #include "engine/SqlNames.h"
-#include "workbench/FileTypes1.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
 #include "workbench/ResultListModel.h"
 #include "workbench/ResultListView.h"
 #include "workbench/Window1.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,24 +46,15 @@ void moveOver(ResultListView* list, const QPoint& at, const QPoint& from) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    Bench::WindowApp app(argc, argv);
     long megabytes = 10;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == "--megabytes" && i + 1 < args.size()) {
-            megabytes = std::max(1L, args[++i].toLong());
-        } else {
-            std::fprintf(stderr, "usage: long_value_bench [--megabytes N]\n");
-            return 2;
-        }
-    }
+    if (!Bench::Options("long_value_bench [--megabytes N]")
+             .number("--megabytes", megabytes, 1L)
+             .parse(app.arguments().mid(1)))
+        return 2;
 
-    QTemporaryDir tmp;
-    FileTypes1::_Initialize();
-    Window1 window;
-    Session& session = Bench::showWindowIn(window, tmp.path());
+    Bench::BenchWindow bench;
+    Window1& window = bench.window();
     ResultListView* list = window.ListboxQueryResults();
     QTabWidget* tabs = window.TabPanelMain();
 
