@@ -1,10 +1,6 @@
 #pragma once
-// Shared pieces of the benchmarks that drive the real main window: the longest time the
-// user-interface thread went without running its event loop, and waits that keep that loop
-// running.
-
-#include "engine/SqlNames.h"
-#include "workbench/Window1.h"
+// The longest time the user-interface thread went without running its event loop, and waits that
+// keep that loop running: for the benchmarks that drive the real main window.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,18 +13,6 @@
 #include <functional>
 
 namespace Bench {
-
-// Readies the real main window's session in `folder` as start-up does (the keyword list and a fresh
-// working database), with the folder as projects root and current project, and shows the window.
-inline Session& showWindowIn(Window1& window, const QString& folder) {
-    Session& session = window.session();
-    session.project.ProjectFolderParent = session.project.ProjectFolderSelected = folder;
-    ModuleFileProcess::ReadSQLReservedWords(session);
-    ModuleLoadData::CreateDbObject(session);
-    window.show();
-    QCoreApplication::processEvents();
-    return session;
-}
 
 // The longest time between two ticks of a 10 ms timer on the user-interface thread.
 class GapMonitor : public QObject {

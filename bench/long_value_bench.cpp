@@ -1,45 +1,201 @@
-// Drives the real main window offscreen with a result of one very long text cell (a JSON
-// document, a group_concat, a log blob) and measures the longest time the user-interface thread
-// went without running its event loop while the cell is shown, hovered (the label under the list
-// shows it), its page left and entered again, and while it is sent to "Item Details".
+// Drives the real main window offscreen where names, values, messages and query texts of megabytes
+// meet it (a table or column name another tool gave, SQLite's words about it, a JSON document in a
+// cell, a generated query, a CSV field), and measures in each place the longest time the
+// user-interface thread went without running its event loop (a 10 ms timer on that thread records
+// the longest gap between two of its ticks). Each row below is a place, reached the way a user
+// reaches it: through the menus, buttons, dialogs and drops of the window.
 //
-//   long_value_bench [--megabytes N]
+//   long_value_bench [--row N] [--time-limit S] [--megabytes N] [--in FOLDER]
 //
-//   --megabytes N  the cell holds about N MiB of text (default 10): words and blanks, one line
+//   --row N         runs row N alone, in this process (without it every row runs, each in a child
+//                   process of this benchmark)
+//   --time-limit S  a row still running after S seconds is ended (default 60)
+//   --megabytes N   the long names, the long cells and the longer error hold N MiB (default 10)
+//   --in FOLDER     the folder a row works in (default: a temporary one)
 //
-// Prints one figure a line: the cell's characters, the longest gap while it is shown, hovered and
-// its page left and entered again, and the longest gap of "To Item Details". Progress and the
-// gaps of each phase go to stderr.
+// The rows:
+//    1  Save Database onto an existing file named "<b>db.sqlite": the file dialog, its overwrite
+//       question (answered yes), the save and its message
+//    2  a table whose name is N MB long: the Info page's Refresh, the query editor's SQL menu
+//    3  a column whose name is N MB long: SELECT * through Run Query, a repaint of the header
+//    4  a query whose SQLite error is 1 MB long (a CHECK constraint's name): the error box, the
+//       SQL log on the Info page
+//    5  the same with an error N MB long
+//    6  a cell of N MB, the Info page's sample value: Refresh, the page left and entered again
+//    7  a 5 MB query file of 80-character lines: Load Query, Style, a few keys typed
+//    8  a 5 MB query file on one line, an INSERT of many rows: the same
+//    9  a 5 MB query file on one line, an INSERT of one blob (a single run of hexadecimal digits):
+//       the same
+//   10  a CSV whose field is 1 MB long (with a line break in it, and as a column name) dropped on
+//       the window: the delimited import window's opening, its sample row stepped through, the
+//       value's tool tip, the column list repainted
+//   11  a cell of N MB in the result list: shown, hovered (the label under the list shows it), its
+//       page left and entered again, sent to "Item Details"
+//
+// Prints, for each row, a line naming it and its target (~100 ms for names, values and messages,
+// ~1 s for a 5 MB query in the editor), the longest gap of each of its phases, and the row's
+// longest gap; a phase still under way when the time limit ends its row reads "did not come back
+// within S s". Progress and what each phase saw go to stderr. Message boxes are closed as they
+// come up, menus once they have been up for a moment.
 
 #include "BenchSupport.h"
-#include "UiGaps.h"
+#include "WindowBench.h"
 
+#include "engine/DatabaseFiles.h"
 #include "engine/Projects.h"
+#include "engine/SQLiteDatabase.h"
 #include "engine/SqlNames.h"
-#include "workbench/FileTypes1.h"
+#include "import/ImportWidgets.h"
+#include "import/WindowImportDelimited.h"
+#include "support/TestProjects.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
 #include "workbench/ResultListModel.h"
 #include "workbench/ResultListView.h"
+#include "workbench/SqlLogDisplay.h"
 #include "workbench/Window1.h"
 
-#include <QApplication>
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <random>
+#include <utility>
 
 namespace {
 
+using Bench::pause;
+using Bench::waitUntil;
+
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kQueryBytes = 5 * kMiB;  // the size of the query files
+constexpr int kInfoPage = 3;
+// What a row prints as a phase begins; the benchmark running the row in a child process reads it
+// to name the phase a row was ended in, and prints the rest.
+constexpr char kUnderWay[] = " ...\n";
+
+// The work of one row: the window, the gaps of its phases and the answers to its modal windows.
+class RowRun {
+public:
+    RowRun(Bench::BenchWindow& bench, qint64 megabytes) : bench(bench), megabytes(megabytes) {}
+
+    Bench::BenchWindow& bench;
+    const qint64 megabytes;
+    Bench::GapMonitor gaps;
+    Bench::ModalAnswers answers;
+    double longestMs = 0;
+
+    Window1& window() { return bench.window(); }
+    Session& session() { return bench.session(); }
+    QTabWidget* tabs() { return window().TabPanelMain(); }
+
+    void begin(const char* phase) {
+        phase_ = phase;
+        std::printf("  %s%s", phase, kUnderWay);
+        std::fflush(stdout);
+        gaps.begin(phase);
+    }
+    void end() {
+        gaps.end();
+        longestMs = std::max(longestMs, gaps.phaseLongestMs());
+        std::printf("  %s: %.1f ms\n", phase_, gaps.phaseLongestMs());
+        std::fflush(stdout);
+    }
+    void measure(const char* phase, const std::function<void()>& work) {
+        begin(phase);
+        work();
+        end();
+    }
+
+    // Runs the SQL on the working database (setting a row up; never measured).
+    bool setUp(const QString& sql) {
+        SQLiteDatabase* db = session().MyDataBase.get();
+        const DbStatus done =
+            db && db->connect() ? db->execute(sql) : DbStatus{true, 0, QStringLiteral("no working database")};
+        if (!done.ok()) std::fprintf(stderr, "could not set the row up: %s\n", qPrintable(done.errorMessage.left(200)));
+        return done.ok();
+    }
+
+    // Opens a project in the folder (the file commands ask for one) and returns its folder.
+    QString openProject() {
+        return TestProjects::open(session(), QDir(bench.folder()).filePath(QStringLiteral("project")));
+    }
+
+    // Runs the editor's text through Run Query; the run has ended (its outcome shown) on return.
+    void runQuery() {
+        window().PushButtonRunQueryNew()->click();
+        waitUntil([&] { return !window().queryRunner()->isRunning(); });
+        pause(300);
+    }
+
+    // The Info page shown, then Refresh pressed on it.
+    void refreshInfo() {
+        tabs()->setCurrentIndex(kInfoPage);
+        pause(200);
+        measure("the Info page's Refresh", [&] {
+            window().PushButtonRefreshInfo()->click();
+            pause(300);
+        });
+    }
+
+private:
+    const char* phase_ = "";
+};
+
+// `chars` characters of words and blanks, as a long text has.
+QString longText(qint64 chars) {
+    const QString word = QStringLiteral("lorem ips ");
+    return word.repeated(chars / word.size() + 1).left(chars);
+}
+
+// The SQL text of a value of about `bytes` characters, made by SQLite itself: each pair of hex
+// zeros becomes ten characters.
+QString longValueSql(qint64 bytes) {
+    return QStringLiteral("replace(hex(zeroblob(%1)), '00', 'lorem ips ')").arg(bytes / 10);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A file dialog given the path as the user's choice and accepted.
+void chooseFile(QWidget* w, const QString& path) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    if (!dialog) {
+        std::fprintf(stderr, "  a window other than a file dialog came up: %s\n", qPrintable(w->windowTitle()));
+        Bench::ModalAnswers::dismiss(w);
+        return;
+    }
+    dialog->selectFile(path);
+    // The name field keeps its text while it has the focus: the choice goes in there too.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
 // The pointer moved to a point of the list's viewport, as the window system reports it: the
 // hover (which repaints the row under the pointer) and the move (which fills the label).
-void moveOver(ResultListView* list, const QPoint& at, const QPoint& from) {
-    QWidget* viewport = list->viewport();
+void moveOver(QAbstractItemView* view, const QPoint& at, const QPoint& from) {
+    QWidget* viewport = view->viewport();
     const QPointF global = viewport->mapToGlobal(QPointF(at));
     QHoverEvent hover(QEvent::HoverMove, QPointF(at), global, QPointF(from));
     QCoreApplication::sendEvent(viewport, &hover);
@@ -47,93 +203,415 @@ void moveOver(ResultListView* list, const QPoint& at, const QPoint& from) {
     QCoreApplication::sendEvent(viewport, &move);
 }
 
-}  // namespace
+// A key pressed and released on the widget, as the window system delivers it.
+void typeKey(QWidget* w, int key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &release);
+}
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    long megabytes = 10;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == "--megabytes" && i + 1 < args.size()) {
-            megabytes = std::max(1L, args[++i].toLong());
-        } else {
-            std::fprintf(stderr, "usage: long_value_bench [--megabytes N]\n");
-            return 2;
-        }
+// ---- The rows ------------------------------------------------------------------------------------
+
+bool saveOverExistingFile(RowRun& run) {
+    const QString target = QDir(run.openProject()).filePath(QStringLiteral("<b>db.sqlite"));
+    {
+        SQLiteDatabase old;
+        old.setDatabaseFile(target);
+        if (!old.createDatabaseFile() || !old.execute(QStringLiteral("CREATE TABLE old_table(x)")).ok()) return false;
     }
+    if (!run.setUp(QStringLiteral("CREATE TABLE sales AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                  "FROM n WHERE i < 1000) SELECT i AS id, 'customer ' || i AS name FROM n")))
+        return false;
+    QString question;
+    Qt::TextFormat format = Qt::AutoText;
+    run.answers.then([&](QWidget* w) { chooseFile(w, target); }).then([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            question = box->text();
+            format = box->textFormat();
+        }
+        Bench::ModalAnswers::answerYes(w);
+    });
+    run.measure("Save Database onto the file, its overwrite question answered yes", [&] {
+        run.window().SaveDB()->trigger();
+        pause(300);
+    });
+    std::fprintf(stderr, "  the overwrite question (%s): %s\n",
+                 format == Qt::PlainText ? "plain text" : (format == Qt::RichText ? "rich text" : "Qt's guess"),
+                 qPrintable(question));
+    SQLiteDatabase saved;
+    saved.setDatabaseFile(target);
+    const auto count = saved.connect() ? saved.select(QStringLiteral("SELECT count(*) FROM sales")) : nullptr;
+    const bool replaced = count && count->recordCount() && count->value(0, 0) == QLatin1String("1000");
+    std::fprintf(stderr, "  the file %s\n", replaced ? "now holds the saved table" : "does NOT hold the saved table");
+    for (const QString& m : run.answers.messages.mid(1))
+        std::fprintf(stderr, "  message: %s\n", qPrintable(m.left(200)));
+    return true;
+}
 
-    QTemporaryDir tmp;
-    FileTypes1::_Initialize();
-    Window1 window;
-    Session& session = Bench::showWindowIn(window, tmp.path());
+bool longTableName(RowRun& run) {
+    const QString name = longText(run.megabytes * kMiB);
+    if (!run.setUp(QStringLiteral("CREATE TABLE %1 (id, note)").arg(SQLiteDatabase::quoteName(name))) ||
+        !run.setUp(QStringLiteral("INSERT INTO %1 VALUES (1, 'plain')").arg(SQLiteDatabase::quoteName(name))))
+        return false;
+    run.refreshInfo();
+    std::fprintf(stderr, "  the overview lists %d rows\n", run.window().ListboxSQLinfo()->topLevelItemCount());
+    run.tabs()->setCurrentIndex(0);
+    pause(200);
+    run.answers.closePopupsAfterMs = 300;
+    QueryTextArea* editor = run.window().TextAreaQuery();
+    run.measure("the query editor's SQL menu opened (closed after 300 ms)", [&] {
+        editor->TextAreaQuery_MouseDown(editor->mapToGlobal(QPoint(20, 20)), false);
+        pause(100);
+    });
+    return true;
+}
+
+bool longColumnName(RowRun& run) {
+    const QString name = SQLiteDatabase::quoteName(longText(run.megabytes * kMiB));
+    if (!run.setUp(QStringLiteral("CREATE TABLE wide (id, %1)").arg(name)) ||
+        !run.setUp(QStringLiteral("INSERT INTO wide VALUES (1, 'a'), (2, 'b'), (3, 'c')")))
+        return false;
+    run.window().TextAreaQuery()->setPlainText(QStringLiteral("SELECT * FROM wide"));
+    pause(100);
+    run.measure("SELECT * through Run Query", [&] { run.runQuery(); });
+    std::fprintf(stderr, "  %s; the result page is %s\n", qPrintable(run.window().LabelRecordCount()->text()),
+                 run.tabs()->currentIndex() == 1 ? "shown" : "NOT shown");
+    run.measure("a repaint of the result list's header", [&] {
+        run.window().ListboxQueryResults()->horizontalHeader()->viewport()->repaint();
+        pause(100);
+    });
+    return true;
+}
+
+bool longError(RowRun& run, qint64 bytes) {
+    if (!run.setUp(QStringLiteral("CREATE TABLE checked (x, CONSTRAINT %1 CHECK (x > 0))")
+                       .arg(SQLiteDatabase::quoteName(longText(bytes)))))
+        return false;
+    run.window().TextAreaQuery()->setPlainText(QStringLiteral("INSERT INTO checked VALUES (0)"));
+    pause(100);
+    // When the box comes up tells the stall before it (the log line added, the box laid out) from
+    // the one after it.
+    QElapsedTimer clock;
+    qint64 boxUpAfter = -1;
+    run.answers.then([&](QWidget* w) {
+        boxUpAfter = clock.elapsed();
+        Bench::ModalAnswers::dismiss(w);
+    });
+    run.measure("the error box of Run Query", [&] {
+        clock.start();
+        run.runQuery();
+    });
+    std::fprintf(stderr, "  the box came up %lld ms after Run Query and said %lld characters\n",
+                 static_cast<long long>(boxUpAfter),
+                 static_cast<long long>(run.answers.messages.isEmpty() ? -1 : run.answers.messages.constLast().size()));
+    SqlLogDisplay* log = run.window().queryRunner()->sqlLogDisplay();
+    run.measure("the SQL log on the Info page", [&] {
+        run.tabs()->setCurrentIndex(kInfoPage);
+        waitUntil([&] { return log->upToDate(); });
+        pause(300);
+    });
+    return true;
+}
+
+bool longSampleValue(RowRun& run) {
+    if (!run.setUp(QStringLiteral("CREATE TABLE doc (id, body)")) ||
+        !run.setUp(QStringLiteral("INSERT INTO doc VALUES (1, %1)").arg(longValueSql(run.megabytes * kMiB))))
+        return false;
+    run.refreshInfo();
+    run.measure("the Info page left and entered again", [&] {
+        run.tabs()->setCurrentIndex(0);
+        pause(150);
+        run.tabs()->setCurrentIndex(kInfoPage);
+        pause(300);
+    });
+    return true;
+}
+
+// Load Query through its file dialog, choosing the file; the editor's page is shown.
+void loadQuery(RowRun& run, const QString& path) {
+    run.tabs()->setCurrentIndex(0);
+    pause(100);
+    run.answers.then([path](QWidget* w) { chooseFile(w, path); });
+    run.measure("Load Query", [&] {
+        run.window().LoadQuery()->trigger();
+        pause(300);
+    });
+    std::fprintf(stderr, "  the editor holds %lld characters\n",
+                 static_cast<long long>(run.window().TextAreaQuery()->document()->characterCount()));
+    for (const QString& m : run.answers.messages) std::fprintf(stderr, "  message: %s\n", qPrintable(m.left(200)));
+}
+
+// Load Query of the file, then Style, then three letters and three Backspaces typed at the start
+// of the text.
+bool loadStyleAndType(RowRun& run, const QByteArray& text, const QString& name) {
+    const QString path = QDir(run.openProject()).filePath(QStringLiteral("Queries/") + name);
+    if (!writeFile(path, text)) return false;
+    loadQuery(run, path);
+    run.measure("Style", [&] {
+        run.window().PushButtonColorQuery()->click();
+        pause(300);
+    });
+    QueryTextArea* editor = run.window().TextAreaQuery();
+    editor->moveCursor(QTextCursor::Start);
+    run.measure("three letters and three Backspaces typed at the start", [&] {
+        for (const auto& [key, letter] :
+             {std::pair{Qt::Key_X, "x"}, std::pair{Qt::Key_Y, "y"}, std::pair{Qt::Key_Z, "z"}}) {
+            typeKey(editor, key, QString::fromLatin1(letter));
+            pause(50);
+        }
+        for (int i = 0; i < 3; ++i) {
+            typeKey(editor, Qt::Key_Backspace);
+            pause(50);
+        }
+        pause(200);
+    });
+    return true;
+}
+
+bool queryOfLines(RowRun& run) {
+    // SELECTs joined by UNION ALL, each line 80 characters.
+    QByteArray text;
+    for (qint64 i = 0; text.size() < kQueryBytes; ++i) {
+        const QByteArray line = QStringLiteral("%1 %2, 'Anna A.', 'Oslo', 1234.56, 'paid in cash' FROM sales")
+                                    .arg(i ? QStringLiteral("UNION ALL SELECT") : QStringLiteral("SELECT"))
+                                    .arg(i, 6, 10, QLatin1Char('0'))
+                                    .toUtf8();
+        text += line.leftJustified(80, ' ') + '\n';
+    }
+    return loadStyleAndType(run, text, QStringLiteral("lines.txt"));
+}
+
+bool insertOfRowsOnOneLine(RowRun& run) {
+    // One INSERT of many rows, on one line as a dump tool writes it, without blanks between values.
+    QByteArray text = "INSERT INTO sales VALUES ";
+    for (qint64 i = 1; text.size() < kQueryBytes; ++i)
+        text += (i > 1 ? "," : "") + QStringLiteral("(%1,'C%2','Oslo',1234.56,'Y')")
+                                         .arg(i)
+                                         .arg(i % 100000, 5, 10, QLatin1Char('0'))
+                                         .toUtf8();
+    text += ';';
+    return loadStyleAndType(run, text, QStringLiteral("rows on one line.txt"));
+}
+
+bool insertOfBlobOnOneLine(RowRun& run) {
+    // One INSERT of a file's bytes as a blob literal, as SQLite's .dump writes one: a single run of
+    // hexadecimal digits, with nowhere to wrap it at a word's end.
+    std::mt19937 rng(Bench::kUsualSeed);
+    QByteArray bytes(kQueryBytes / 2, Qt::Uninitialized);
+    for (char& b : bytes) b = static_cast<char>(rng());
+    const QByteArray text = "INSERT INTO files VALUES (1,'report.pdf',X'" + bytes.toHex().toUpper() + "');";
+    return loadStyleAndType(run, text, QStringLiteral("blob on one line.txt"));
+}
+
+bool longCsvField(RowRun& run) {
+    // The long name in the header line; the long value, a line break in its middle, in the first
+    // row; two short rows after it.
+    const QByteArray half = longText(kMiB / 2).toUtf8();
+    const QString path = QDir(run.bench.folder()).filePath(QStringLiteral("long_field.csv"));
+    if (!writeFile(path, "id,\"" + half + half + "\",city\n1,\"" + half + "\n" + half +
+                             "\",Oslo\n2,short,Lima\n3,short,Porto\n"))
+        return false;
+    run.window().AcceptDataDrops();
+    bool windowDone = false;
+    run.answers.then([&](QWidget* w) {
+        run.end();  // the window is up
+        auto* import = qobject_cast<WindowImportDelimited*>(w);
+        if (!import) {
+            std::fprintf(stderr, "  a window other than the delimited import window came up: %s\n",
+                         qPrintable(w->windowTitle()));
+            Bench::ModalAnswers::dismiss(w);
+            windowDone = true;
+            return;
+        }
+        pause(200);
+        run.measure("the sample row stepped down to the last line and up to the long value", [&] {
+            for (QToolButton* arrow : {import->UpDownArrows1->ButtonDown, import->UpDownArrows1->ButtonDown,
+                                       import->UpDownArrows1->ButtonDown, import->UpDownArrows1->ButtonUp,
+                                       import->UpDownArrows1->ButtonUp}) {
+                arrow->click();
+                pause(100);
+            }
+        });
+        QTableView* list = import->ListboxColumns;
+        const QRect cell = list->visualRect(import->ListboxColumnsModel->index(1, ImportColumnsModel::ColData));
+        std::fprintf(stderr, "  sample line %lld; the long column's cell is %s\n",
+                     static_cast<long long>(import->FileLinesSampleRow), cell.isEmpty() ? "NOT in view" : "in view");
+        run.measure("the long value's tool tip", [&] {
+            QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+            QCoreApplication::sendEvent(list->viewport(), &help);
+            pause(300);
+        });
+        std::fprintf(stderr, "  the tool tip is %s, %lld characters\n", QToolTip::isVisible() ? "shown" : "NOT shown",
+                     static_cast<long long>(QToolTip::text().size()));
+        QToolTip::hideText();
+        pause(100);
+        run.measure("the column list repainted (its name and File Header cells hold the long name)", [&] {
+            list->viewport()->repaint();
+            pause(100);
+        });
+        import->reject();
+        windowDone = true;
+    });
+    run.begin("the drop, up to the delimited import window shown");
+    Bench::dropOn(&run.window(), {path});
+    waitUntil([&] { return windowDone && !run.session().batch.FileDropInProgress; });
+    pause(200);
+    for (const QString& m : run.answers.messages) std::fprintf(stderr, "  message: %s\n", qPrintable(m.left(200)));
+    return true;
+}
+
+bool longResultCell(RowRun& run) {
+    Window1& window = run.window();
     ResultListView* list = window.ListboxQueryResults();
-    QTabWidget* tabs = window.TabPanelMain();
-
-    // Each pair of hex zeros becomes ten characters: words and blanks, as a long text has.
-    const long pairs = megabytes * 1024 * 1024 / 10;
     window.TextAreaQuery()->setPlainText(
-        QStringLiteral("SELECT 1 AS id, replace(hex(zeroblob(%1)), '00', 'lorem ips ') AS doc").arg(pairs));
-    QCoreApplication::processEvents();
-
-    Bench::GapMonitor gaps;
-    double shownGap = 0;
-
-    // ---- The result shown after Run Query ----
-    gaps.begin("result shown");
-    window.PushButtonRunQueryNew()->click();
-    Bench::waitUntil([&] { return !window.queryRunner()->isRunning(); });
-    Bench::pause(300);
-    gaps.end();
-    shownGap = std::max(shownGap, gaps.phaseLongestMs());
+        QStringLiteral("SELECT 1 AS id, %1 AS doc").arg(longValueSql(run.megabytes * kMiB)));
+    pause(100);
+    run.measure("the result shown after Run Query", [&] { run.runQuery(); });
     const auto records = list->resultModel()->records();
     if (!records || records->recordCount() != 1 || records->fieldCount() != 2) {
         std::fprintf(stderr, "the query did not give the one long cell\n");
-        return 1;
+        return false;
     }
-    const size_t cellBytes = records->rawValue(0, 1).size();
-    std::fprintf(stderr, "  the cell holds %zu bytes; the result page is %s\n", cellBytes,
-                 tabs->currentIndex() == 1 ? "shown" : "NOT shown");
-
-    // ---- The pointer over the cell ----
-    gaps.begin("hover");
-    const QRect cell = list->visualRect(list->model()->index(0, 1));
-    QPoint from = cell.center() - QPoint(cell.width() / 4, 0);
-    for (int i = 0; i < 5; ++i) {
-        const QPoint at = from + QPoint(cell.width() / 10, 0);
-        moveOver(list, at, from);
-        from = at;
-        Bench::pause(60);
-    }
-    Bench::pause(200);
-    gaps.end();
-    shownGap = std::max(shownGap, gaps.phaseLongestMs());
+    std::fprintf(stderr, "  the cell holds %zu bytes; the result page is %s\n", records->rawValue(0, 1).size(),
+                 run.tabs()->currentIndex() == 1 ? "shown" : "NOT shown");
+    run.measure("the pointer over the cell", [&] {
+        const QRect cell = list->visualRect(list->model()->index(0, 1));
+        QPoint from = cell.center() - QPoint(cell.width() / 4, 0);
+        for (int i = 0; i < 5; ++i) {
+            const QPoint at = from + QPoint(cell.width() / 10, 0);
+            moveOver(list, at, from);
+            from = at;
+            pause(60);
+        }
+        pause(200);
+    });
     std::fprintf(stderr, "  the label under the list holds %lld characters\n",
                  static_cast<long long>(window.LabelSpotlight()->text().size()));
+    run.measure("the result page left and entered again", [&] {
+        for (int i = 0; i < 3; ++i) {
+            run.tabs()->setCurrentIndex(0);
+            pause(150);
+            run.tabs()->setCurrentIndex(1);
+            pause(150);
+        }
+    });
+    run.measure("To Item Details", [&] {
+        list->runCellCommand(ResultListView::CellCommand::ToItemDetails, 0, 1);
+        pause(300);
+    });
+    std::fprintf(stderr, "  \"Item Details\" is %s\n", run.tabs()->currentIndex() == 2 ? "shown" : "NOT shown");
+    return true;
+}
 
-    // ---- The page left and entered again ----
-    gaps.begin("page left and entered");
-    for (int i = 0; i < 3; ++i) {
-        tabs->setCurrentIndex(0);
-        Bench::pause(150);
-        tabs->setCurrentIndex(1);
-        Bench::pause(150);
-    }
-    gaps.end();
-    shownGap = std::max(shownGap, gaps.phaseLongestMs());
+struct Row {
+    const char* what;  // "%MB" stands for the --megabytes figure
+    bool query;        // a query in the editor (target ~1 s), else a name, value or message (~100 ms)
+    std::function<bool(RowRun&)> run;
+};
 
-    // ---- "To Item Details" ----
-    gaps.begin("item details");
-    list->runCellCommand(ResultListView::CellCommand::ToItemDetails, 0, 1);
-    Bench::pause(300);
-    gaps.end();
-    const double detailsGap = gaps.phaseLongestMs();
-    std::fprintf(stderr, "  \"Item Details\" is %s\n", tabs->currentIndex() == 2 ? "shown" : "NOT shown");
+const std::vector<Row>& rows() {
+    static const std::vector<Row> all = {
+        {"Save Database onto an existing file named \"<b>db.sqlite\"", false, saveOverExistingFile},
+        {"a table whose name is %MB MB long", false, longTableName},
+        {"a column whose name is %MB MB long", false, longColumnName},
+        {"a query whose SQLite error is 1 MB long", false, [](RowRun& run) { return longError(run, kMiB); }},
+        {"a query whose SQLite error is %MB MB long", false,
+         [](RowRun& run) { return longError(run, run.megabytes * kMiB); }},
+        {"a cell of %MB MB as the Info page's sample value", false, longSampleValue},
+        {"a 5 MB query file of 80-character lines", true, queryOfLines},
+        {"a 5 MB query file on one line: an INSERT of many rows", true, insertOfRowsOnOneLine},
+        {"a 5 MB query file on one line: an INSERT of a blob", true, insertOfBlobOnOneLine},
+        {"a CSV whose field is 1 MB long in the delimited import window", false, longCsvField},
+        {"a cell of %MB MB in the result list and Item Details", false, longResultCell},
+    };
+    return all;
+}
 
-    std::printf("cell bytes: %zu\n", cellBytes);
-    std::printf("longest user-interface gap ms (shown, hovered, page left and entered): %.1f\n", shownGap);
-    std::printf("item details longest user-interface gap ms: %.1f\n", detailsGap);
+QString rowTitle(int n, qint64 megabytes) {
+    const Row& row = rows()[static_cast<size_t>(n - 1)];
+    return QStringLiteral("row %1: %2 (target ~%3)")
+        .arg(n)
+        .arg(QString::fromUtf8(row.what).replace(QStringLiteral("%MB"), QString::number(megabytes)),
+             row.query ? QStringLiteral("1 s") : QStringLiteral("100 ms"));
+}
+
+// Runs the row in this process.
+int runRow(int n, qint64 megabytes, const QString& folder) {
+    std::printf("%s\n", qPrintable(rowTitle(n, megabytes)));
     std::fflush(stdout);
+    Bench::BenchWindow bench(folder);
+    RowRun run(bench, megabytes);
+    if (!rows()[static_cast<size_t>(n - 1)].run(run)) {
+        std::printf("  the row could not be set up\n");
+        return 1;
+    }
+    std::printf("  longest stall: %.1f ms\n", run.longestMs);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Runs the row in a child process of this benchmark, in a temporary folder, and prints what the
+// row prints. A row still running after the time limit is ended; the phase it was in then reads
+// "did not come back".
+void runRowInChild(int n, qint64 megabytes, qint64 limitSeconds) {
+    QTemporaryDir folder;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--row"), QString::number(n), QStringLiteral("--megabytes"), QString::number(megabytes),
+                 QStringLiteral("--in"), folder.path()});
+    QByteArray phase;
+    const auto echo = [&](bool all) {
+        while (child.canReadLine() || (all && child.bytesAvailable())) {
+            const QByteArray line = child.readLine();
+            if (line.endsWith(kUnderWay)) phase = line.chopped(sizeof kUnderWay - 1);
+            else std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+        }
+        std::fflush(stdout);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    if (!child.waitForStarted()) {
+        std::printf("%s\n  could not be started\n", qPrintable(rowTitle(n, megabytes)));
+        return;
+    }
+    while (child.state() != QProcess::NotRunning && clock.elapsed() < limitSeconds * 1000) {
+        child.waitForReadyRead(100);
+        echo(false);
+    }
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished();
+        echo(true);
+        std::printf("%s: did not come back within %lld s\n", phase.isEmpty() ? "  the row" : phase.constData(),
+                    static_cast<long long>(limitSeconds));
+    } else {
+        echo(true);
+        if (child.exitStatus() != QProcess::NormalExit) std::printf("  the row crashed\n");
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Bench::WindowApp app(argc, argv);
+    qint64 row = 0, limitSeconds = 60, megabytes = 10;
+    QString folder;
+    const qint64 rowCount = static_cast<qint64>(rows().size());
+    if (!Bench::Options("long_value_bench [--row N] [--time-limit S] [--megabytes N] [--in FOLDER]")
+             .number("--row", row)
+             .number("--time-limit", limitSeconds, qint64{1})
+             .number("--megabytes", megabytes, qint64{1})
+             .text("--in", folder)
+             .parse(app.arguments().mid(1)))
+        return 2;
+    if (row < 0 || row > rowCount) {
+        std::fprintf(stderr, "--row takes 1 to %lld\n", static_cast<long long>(rowCount));
+        return 2;
+    }
+    if (row > 0) return runRow(static_cast<int>(row), megabytes, folder);
+    for (int n = 1; n <= rowCount; ++n) runRowInChild(n, megabytes, limitSeconds);
     return 0;
 }

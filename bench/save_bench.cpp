@@ -10,43 +10,26 @@
 // Prints one figure a line; progress goes to stderr.
 
 #include "BenchSupport.h"
-#include "UiGaps.h"
+#include "WindowBench.h"
 
 #include "engine/DatabaseFiles.h"
 #include "engine/Projects.h"
 #include "engine/SqlNames.h"
-#include "workbench/FileTypes1.h"
-#include "workbench/Window1.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    Bench::WindowApp app(argc, argv);
     qint64 rows = 10'000'000;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == "--rows" && i + 1 < args.size()) {
-            rows = std::max<qint64>(1, args[++i].toLongLong());
-        } else {
-            std::fprintf(stderr, "usage: save_bench [--rows N]\n");
-            return 2;
-        }
-    }
+    if (!Bench::Options("save_bench [--rows N]").number("--rows", rows, qint64{1}).parse(app.arguments().mid(1)))
+        return 2;
 
-    QTemporaryDir tmp;
-    FileTypes1::_Initialize();
-    Window1 window;
-    Session& session = Bench::showWindowIn(window, tmp.path());
+    Bench::BenchWindow bench;
+    Session& session = bench.session();
     session.MyDataBase->connect();
 
     std::fprintf(stderr, "  filling %lld rows\n", static_cast<long long>(rows));
@@ -63,19 +46,16 @@ int main(int argc, char** argv) {
     // The message box a save ends with is answered as soon as it shows; the save's time ends there.
     QElapsedTimer clock;
     qint64 answeredAt = -1;
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            if (answeredAt < 0) answeredAt = clock.elapsed();
+    Bench::ModalAnswers answers;
+    answers.otherwise = [&](QWidget* w) {
+        if (answeredAt < 0) answeredAt = clock.elapsed();
+        if (auto* box = qobject_cast<QMessageBox*>(w))
             std::fprintf(stderr, "  the save says: %s\n", qPrintable(box->text()));
-            box->accept();
-        }
-    });
-    answer.start();
+        Bench::ModalAnswers::dismiss(w);
+    };
 
     Bench::GapMonitor gaps;
-    const QString path = QDir(tmp.path()).filePath(QStringLiteral("MyDatabase.sqlite"));
+    const QString path = QDir(bench.folder()).filePath(QStringLiteral("MyDatabase.sqlite"));
     const char* phases[] = {"save to a new file", "save onto that file"};
     double seconds[2] = {0, 0};
     for (int phase = 0; phase < 2; ++phase) {

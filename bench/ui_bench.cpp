@@ -30,12 +30,11 @@
 // for. Progress and the gaps of each phase go to stderr.
 
 #include "BenchSupport.h"
-#include "UiGaps.h"
+#include "WindowBench.h"
 
 #include "import/WindowImportDelimited.h"
 #include "engine/Projects.h"
 #include "engine/SettingsFile.h"
-#include "workbench/FileTypes1.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
 #include "workbench/ResultListModel.h"
@@ -44,16 +43,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDropEvent>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -62,7 +57,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,48 +66,10 @@
 
 namespace {
 
+using Bench::dropOn;
 using Bench::GapMonitor;
 using Bench::pause;
 using Bench::waitUntil;
-
-// Answers the modal windows of a load as a user would, the way the tests' modal driver does: the
-// delimited import window gets the table name and its Accept pressed, a message box its OK.
-class ModalAnswers : public QObject {
-public:
-    ModalAnswers() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-        timer_.start();
-    }
-    QString tableName;
-    QStringList messages;
-    int importWindows = 0;
-
-private:
-    void tick() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == last_) return;
-        last_ = w;
-        QPointer<QWidget> target = w;
-        QTimer::singleShot(0, this, [this, target] {
-            if (!target) return;
-            if (auto* import = qobject_cast<WindowImportDelimited*>(target.data())) {
-                ++importWindows;
-                if (!tableName.isEmpty()) import->TextFieldTableName->setText(tableName);
-                import->PushButtonAccept->click();
-            } else if (auto* box = qobject_cast<QMessageBox*>(target.data())) {
-                messages << box->text();
-                if (QAbstractButton* b = box->escapeButton()) b->click();
-                else box->close();
-            } else {
-                messages << QStringLiteral("unexpected window: ") + target->windowTitle();
-                target->close();
-            }
-        });
-    }
-    QTimer timer_;
-    QPointer<QWidget> last_;
-};
 
 // A CSV of `rows` rows and `columns` columns with a header line, then `skipped` lines of three
 // fields (after the rows, so the analysis of the first lines sees a well-formed file). With 8
@@ -145,17 +101,6 @@ QString generateFile(const QString& folder, long rows, int columns, long skipped
         std::fclose(f);
     }
     return path;
-}
-
-void dropOn(QWidget* window, const QStringList& paths) {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
-    mime.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &enter);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &drop);
 }
 
 int dataReadRows(Window1& window) {
@@ -307,29 +252,23 @@ void rememberFixedWidth(Session& session, const QString& path, long rows, int fi
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    Bench::WindowApp app(argc, argv);
     long rows = 10000000;
     long skipped = 0;
     int columns = 8;
     int fixedFields = 0;
     bool menuDuringQuery = false;
     bool replace = false;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == "--rows" && i + 1 < args.size()) rows = args[++i].toLong();
-        else if (args[i] == "--skipped-lines" && i + 1 < args.size()) skipped = args[++i].toLong();
-        else if (args[i] == "--columns" && i + 1 < args.size()) columns = std::max(1, args[++i].toInt());
-        else if (args[i] == "--fixed-width-fields" && i + 1 < args.size()) fixedFields = args[++i].toInt();
-        else if (args[i] == "--menu-during-query") menuDuringQuery = true;
-        else if (args[i] == "--replace") replace = true;
-        else {
-            std::fprintf(stderr, "usage: ui_bench [--rows N] [--skipped-lines N] [--columns N] [--menu-during-query] "
-                                 "[--replace] [--fixed-width-fields N]\n");
-            return 2;
-        }
-    }
+    if (!Bench::Options("ui_bench [--rows N] [--skipped-lines N] [--columns N] [--menu-during-query] [--replace] "
+                        "[--fixed-width-fields N]")
+             .number("--rows", rows)
+             .number("--skipped-lines", skipped)
+             .number("--columns", columns, 1)
+             .number("--fixed-width-fields", fixedFields)
+             .flag("--menu-during-query", menuDuringQuery)
+             .flag("--replace", replace)
+             .parse(app.arguments().mid(1)))
+        return 2;
     if (fixedFields < 0 || fixedFields % 8 != 0) {
         std::fprintf(stderr, "--fixed-width-fields takes a multiple of 8\n");
         return 2;
@@ -341,15 +280,27 @@ int main(int argc, char** argv) {
     const QString file = generateFile(tmp.path(), rows, columns, skipped);
     const double fileBytes = static_cast<double>(QFileInfo(file).size());
 
-    FileTypes1::_Initialize();
-    Window1 window;
-    Session& session = Bench::showWindowIn(window, tmp.path());
+    Bench::BenchWindow bench(tmp.path());
+    Window1& window = bench.window();
+    Session& session = bench.session();
     window.AcceptDataDrops();
     QCoreApplication::processEvents();
 
     GapMonitor gaps;
-    ModalAnswers answers;
-    answers.tableName = QStringLiteral("bench");
+    // The delimited import window of a load gets the table name and its Accept pressed; any other
+    // window but a message box is unexpected.
+    QString tableName = QStringLiteral("bench");
+    Bench::ModalAnswers answers;
+    answers.otherwise = [&](QWidget* w) {
+        if (auto* import = qobject_cast<WindowImportDelimited*>(w)) {
+            import->TextFieldTableName->setText(tableName);
+            import->PushButtonAccept->click();
+            return;
+        }
+        if (!qobject_cast<QMessageBox*>(w))
+            answers.messages << QStringLiteral("unexpected window: ") + w->windowTitle();
+        Bench::ModalAnswers::dismiss(w);
+    };
     // The process's high-water mark over the run; each reset of the mark takes its reading first.
     long wholePeakKb = Bench::peakRssKb();
     auto resetPeak = [&] {
@@ -470,7 +421,7 @@ int main(int argc, char** argv) {
             std::fputs("id,name\n1,Ann\n2,Bob\n", f);
             std::fclose(f);
         }
-        answers.tableName = QStringLiteral("small");
+        tableName = QStringLiteral("small");
         window.TabPanelMain()->setCurrentIndex(0);
         window.TextAreaQuery()->setPlainText(QStringLiteral(
             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 30000000) SELECT count(*) FROM c"));
@@ -513,7 +464,7 @@ int main(int argc, char** argv) {
         gaps.begin("fixed-width load");
         fixedSeconds = dropAndLoad(window, fixedFile);
         gaps.end();
-        answers.tableName = QStringLiteral("same_cells");
+        tableName = QStringLiteral("same_cells");
         gaps.begin("same cells as CSV");
         sameCellsSeconds = dropAndLoad(window, csvFile);
         gaps.end();
