@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -20,11 +21,39 @@ namespace ImportColumnList {
 
 namespace {
 
-// Shows a cell's tool tip (a value from the data file, whole) as the text it is: the tool tip
-// would otherwise read a value holding "<" or "&" as HTML.
-class PlainToolTips : public QStyledItemDelegate {
+// Shows the cells of an import window's list: a name, a value or a line of the data file may be
+// of any length (a field of megabytes, a header that is one), and laying out such a text at every
+// paint, size hint or tool tip would hold the window for seconds. Each text is shown by
+// ShownText (a long one by its beginning and length) and a tool tip as plain text. What the model
+// holds stays whole, and so does what an edit writes: a name too long to show whole opens in its
+// editor by its shown form and is written back only when the user changed that form.
+class BoundedPlainCells : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        if (value.typeId() != QMetaType::QString) return QStyledItemDelegate::displayText(value, locale);
+        return QStyledItemDelegate::displayText(ShownText(value.toString()), locale);
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        const QString whole = index.data(Qt::EditRole).toString();
+        if (!line || !isShownInPart(whole)) {
+            QStyledItemDelegate::setEditorData(editor, index);
+            return;
+        }
+        line->setText(ShownText(whole));
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        // The shown form of a long name, left as it was, is not a new name: the name stays whole.
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const QString whole = index.data(Qt::EditRole).toString();
+            if (isShownInPart(whole) && line->text() == ShownText(whole)) return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
@@ -33,17 +62,22 @@ public:
         const QString tip = index.data(Qt::ToolTipRole).toString();
         if (tip.isEmpty()) return QStyledItemDelegate::helpEvent(event, view, option, index);
         // As the base delegate does: the tip goes when the pointer leaves the cell.
-        QToolTip::showText(event->globalPos(), PlainToolTip(tip), view->viewport(), option.rect);
+        QToolTip::showText(event->globalPos(), PlainToolTip(ShownText(tip)), view->viewport(), option.rect);
         event->setAccepted(true);
         return true;
     }
+
+private:
+    static bool isShownInPart(const QString& text) { return text.size() > kLongTextChars && ShownText(text) != text; }
 };
 
 }  // namespace
 
+void ShowCellsBounded(QAbstractItemView* view) { view->setItemDelegate(new BoundedPlainCells(view)); }
+
 void SetUp(QTableView* view, ImportColumnsModel* model) {
     view->setModel(model);
-    view->setItemDelegate(new PlainToolTips(view));
+    ShowCellsBounded(view);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QWidget>
 
+class QAbstractItemView;
 class QButtonGroup;
 class QRadioButton;
 class QTableView;
@@ -19,6 +20,10 @@ class QToolButton;
 // Selected" and "Check Selected" on a row and applies the choice to every selected row. The
 // menu answers true when a command ran.
 namespace ImportColumnList {
+// Shows every cell of the view (names, values, lines of the data file) as plain text, a long one
+// by its beginning and length (ShownText), its tool tip too; an edit of a long name writes back
+// only what the user typed, never the shown form. The view owns the delegate that does it.
+void ShowCellsBounded(QAbstractItemView* view);
 void SetUp(QTableView* view, ImportColumnsModel* model);
 bool ContextMenu(QTableView* view, ImportColumnsModel* model, const QPoint& pos);
 // The font of the sample text: Courier, 14 points.

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const QColor WindowImportCustom::HeaderFits = QColor(0xE4, 0xFA, 0xDF);
 const QColor WindowImportCustom::HeaderDoesNotFit = QColor(0xFA, 0xDF, 0xDF);
 
@@ -39,6 +41,14 @@ void setTextQuietly(QLineEdit* box, const QString& text) {
     if (box->text() == text) return;
     const QSignalBlocker quiet(box);
     box->setText(text);
+}
+
+// The UTF-16 units of the first `chars` characters (code points) of a text.
+qsizetype unitsOfFirstChars(const QString& text, qsizetype chars) {
+    qsizetype i = 0;
+    for (qsizetype n = 0; n < chars && i < text.size(); ++n)
+        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    return i;
 }
 
 }  // namespace
@@ -285,7 +295,10 @@ void WindowImportCustom::showFormBoxes() {
     setTextQuietly(TextFieldDelimiter, form_.delimiterText());
     setTextQuietly(TextFieldDelimiterChr, form_.codeText());
     setTextQuietly(TextFieldFieldCount, form_.fieldCountText());
-    setTextQuietly(TextFieldHeaders, form_.headerText());
+    // A header line sent from the sample or set by a preset is shown by ShownText (one of megabytes
+    // would hold the box at every layout); the form keeps it whole. A line the user typed or
+    // pasted into the box stays as the box holds it.
+    if (TextFieldHeaders->text() != form_.headerText()) setTextQuietly(TextFieldHeaders, ShownText(form_.headerText()));
     setTextQuietly(TextFieldTableName, form_.tableNameText());
 
     QPalette colours = TextFieldHeaders->palette();
@@ -315,8 +328,36 @@ bool WindowImportCustom::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowImportCustom::TextAreaSampleRefresh() {
-    const CustomImportForm::Sample sample = form_.sampleRefresh();
-    TextAreaSample->setPlainText(sample.text);
+    CustomImportForm::Sample sample = form_.sampleRefresh();
+    // Each line is shown by ShownText: a line of megabytes would hold the window at every layout.
+    // The form's grey stretches are whole lines; each is carried over to its line as shown.
+    sampleText_ = std::move(sample.text);
+    shownLines_.clear();
+    QString shownText;
+    QList<CustomImportForm::Range> greyLines;
+    qsizetype nextGrey = 0;
+    for (qsizetype start = 0; start < sampleText_.size();) {
+        qsizetype end = sampleText_.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = sampleText_.size();
+        const QString line = sampleText_.sliced(start, end - start);
+        const QString shown = ShownText(line);
+        ShownLine placed{shownText.size(), shown.size(), start, line.size(), 0, line.size()};
+        if (line.size() > kLongTextChars && shown != line) {
+            // Shown as its length, its beginning and "…".
+            placed.beginningLength = unitsOfFirstChars(line, kLongTextChars);
+            placed.beginningAt = shown.size() - 1 - placed.beginningLength;
+        }
+        while (nextGrey < sample.grey.size() && sample.grey[nextGrey].start + sample.grey[nextGrey].length <= start)
+            ++nextGrey;
+        if (!line.isEmpty() && nextGrey < sample.grey.size() && sample.grey[nextGrey].start <= start)
+            greyLines.append({shownText.size(), shown.size()});
+        shownLines_.push_back(placed);
+        shownText += shown;
+        if (end < sampleText_.size()) shownText += QLatin1Char('\n');
+        start = end + 1;
+    }
+
+    TextAreaSample->setPlainText(shownText);
     // The new text takes the format the caret stood in (grey, after a click in a grey line): the
     // whole text is made plain first, then the lines that do not fit are greyed.
     QTextCursor all(TextAreaSample->document());
@@ -324,7 +365,7 @@ void WindowImportCustom::TextAreaSampleRefresh() {
     all.setCharFormat(QTextCharFormat());
     QTextCharFormat grey;
     grey.setForeground(kGreySample);
-    for (const CustomImportForm::Range& range : sample.grey) {
+    for (const CustomImportForm::Range& range : greyLines) {
         QTextCursor cursor(TextAreaSample->document());
         cursor.setPosition(static_cast<int>(range.start));
         cursor.setPosition(static_cast<int>(range.start + range.length), QTextCursor::KeepAnchor);
@@ -348,7 +389,7 @@ bool WindowImportCustom::TextAreaSample_MouseDown(const QPoint& pos) {
     QAction* chosen = menu.exec(TextAreaSample->viewport()->mapToGlobal(pos));
     if (chosen != toHeaders && chosen != toCount) return false;
 
-    const QString selection = TextAreaSample->textCursor().selectedText();
+    const QString selection = selectedSampleText();
     if (chosen == toHeaders) {
         form_.sendSelectionToHeaders(selection);
         showFormBoxes();
@@ -357,6 +398,24 @@ bool WindowImportCustom::TextAreaSample_MouseDown(const QPoint& pos) {
     form_.useSelectionForFieldCount(selection);
     showFormBoxes();
     return false;
+}
+
+QString WindowImportCustom::selectedSampleText() const {
+    const auto inSample = [this](qsizetype position) {
+        for (const ShownLine& line : shownLines_) {
+            if (position > line.shownStart + line.shownLength) continue;
+            const qsizetype offset = std::max<qsizetype>(position - line.shownStart, 0);
+            if (offset <= line.beginningAt) return line.start;
+            if (offset >= line.beginningAt + line.beginningLength) return line.start + line.length;
+            return line.start + offset - line.beginningAt;
+        }
+        return sampleText_.size();
+    };
+    const QTextCursor cursor = TextAreaSample->textCursor();
+    const qsizetype from = inSample(cursor.selectionStart());
+    QString text = sampleText_.mid(from, inSample(cursor.selectionEnd()) - from);
+    // As the sample area gives a selection: a line end as a paragraph separator.
+    return text.replace(QLatin1Char('\n'), QChar(QChar::ParagraphSeparator));
 }
 
 void WindowImportCustom::UpDownArrowsSampleRow_Up() {

@@ -13,6 +13,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class ImportColumnsModel;
 class QButtonGroup;
 class QCheckBox;
@@ -112,8 +114,26 @@ private:
     void showFormBoxes();
     void showMessage(const QString& text);
 
+    // What the user selected in the sample, as the lines themselves hold it. Of a line shown by its
+    // beginning and length the selection takes the characters selected in the beginning; from
+    // within the length in front of it, the line from its start; to the "…", the line to its end.
+    QString selectedSampleText() const;
+
     bool rememberOffered_;
     CustomImportForm form_;
+    // The sample as the form gave it, and where each of its lines stands in it and on screen.
+    struct ShownLine {
+        qsizetype shownStart = 0;  // in the sample area
+        qsizetype shownLength = 0;
+        qsizetype start = 0;       // in sampleText_
+        qsizetype length = 0;
+        // Of a line shown by its beginning and length: the UTF-16 units in front of the beginning
+        // and of the beginning itself (0 and `length` for a line shown whole).
+        qsizetype beginningAt = 0;
+        qsizetype beginningLength = 0;
+    };
+    QString sampleText_;
+    std::vector<ShownLine> shownLines_;
     // Set while a change of the preset box's text has just applied the preset, so that the
     // activation of the same pick does not apply it twice.
     bool presetAppliedByTextChange_ = false;

@@ -155,9 +155,11 @@ qsizetype WindowImportDelimited::SampleSizeOf(const ClassDataFile& record) { ret
 
 QString WindowImportDelimited::SampleTextOf(const ClassDataFile& record, qsizetype sampleSize) {
     // One row per record: a line break inside a quoted value is shown as a mark, so the rows of
-    // the sample stay the records that the arrows step through.
+    // the sample stay the records that the arrows step through. A record too long to lay out at
+    // once (a value or a header of megabytes) is shown by its beginning and length.
     QStringList lines;
-    for (qsizetype i = 0; i <= sampleSize && i < record.lineCount(); ++i) lines << onOneRow(record.lineText(i));
+    for (qsizetype i = 0; i <= sampleSize && i < record.lineCount(); ++i)
+        lines << onOneRow(ShownText(std::string_view(record.FileLines[static_cast<size_t>(i)])));
     return lines.join(QLatin1Char('\n'));
 }
 

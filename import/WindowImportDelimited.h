@@ -69,7 +69,8 @@ public:
     // The last index of the sample lines of a record: its last line index, at most 50.
     static qsizetype SampleSizeOf(const ClassDataFile& record);
     // Lines 0..sampleSize of the record joined by LF; a line break inside a record (a quoted
-    // value that holds one) is shown as the mark U+21B5, so each record keeps one row.
+    // value that holds one) is shown as the mark U+21B5, so each record keeps one row, and a
+    // record of more than 10,000 characters by its beginning and length (ShownText).
     static QString SampleTextOf(const ClassDataFile& record, qsizetype sampleSize);
 
     // Fills the sample area.

@@ -152,6 +152,7 @@ void WindowImportFixedWidth::buildControls() {
     ListboxFields = new QTableView(this);
     ListboxFieldsModel = new FixedWidthFieldsModel(DataFile, this);
     ListboxFields->setModel(ListboxFieldsModel);
+    ImportColumnList::ShowCellsBounded(ListboxFields);
     ListboxFields->setSelectionMode(QAbstractItemView::SingleSelection);
     ListboxFields->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListboxFields->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |

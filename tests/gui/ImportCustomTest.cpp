@@ -2,12 +2,15 @@
 // works them, the greyed sample, the column list, Accept and the help window.
 #include "import/WindowImportCustom.h"
 
+#include "engine/LoadQueue.h"
 #include "engine/Session.h"
 #include "engine/SqlNames.h"
+#include "gui/ImportShownTexts.h"
 #include "gui/ModalDriver.h"
 #include "import/WindowImportCustomHelp.h"
 #include "import/ImportWidgets.h"
 #include "support/EngineTest.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 #include "gui/EnterKeys.h"
 
@@ -715,4 +718,139 @@ TEST_F(ImportCustomTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
     QTest::mouseClick(w->PushButtonHelp, Qt::LeftButton);
     ASSERT_NE(helpWindow(), nullptr);
     EXPECT_EQ(helpWindow()->TextAreaHelp->toPlainText(), kCustomHelp);
+}
+
+// ---- Names and values from other programs ------------------------------------------------------
+
+// A "|"-delimited file from another program, its value or its column name holding a tag, an
+// entity, an image tag naming a FIFO or 2 MB: the sample, the header box the header line is sent
+// to from the sample and the column list's cells show each as it stands, a long one by its
+// beginning and length; what is sent from the sample, the name's editor closed unchanged and
+// Accept keep the whole line, name and value, and the load stores them whole.
+TEST_F(ImportCustomTest, NamesAndValuesFromTheFileAreShownPlainAndBoundedAndLoadedWhole) {
+    using namespace ImportShown;
+    startedWithProjectsRoot();
+    const QString fifoPath = tmp.filePath(QStringLiteral("fifo"));
+    const Fifo pipe(fifoPath);
+    ASSERT_TRUE(pipe.made());
+    for (const QString& text : texts(fifoPath)) {
+        for (const bool asName : {false, true}) {
+            SCOPED_TRACE(traced(text) + (asName ? " as the column name" : " in a value"));
+            const QString name = asName ? text : QStringLiteral("note");
+            const QString value = asName ? QStringLiteral("one") : text;
+            const QStringList lines{QStringLiteral("id|") + name, QStringLiteral("1|") + value, QStringLiteral("2|plain")};
+            const QString path = writeFile(QStringLiteral("pipes.txt"), (lines.join(QLatin1Char('\n')) + "\n").toUtf8());
+
+            QString loadedName;
+            host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {
+                EXPECT_EQ(kind, ImportWindowKind::Custom);
+                const auto w = open(r, false);
+                const auto sampleShows = [&] {
+                    const QStringList sample = w->TextAreaSample->toPlainText().split(QLatin1Char('\n'));
+                    EXPECT_EQ(sample.size(), 4);  // each line is followed by a line feed
+                    for (int i = 0; i < 3; ++i) EXPECT_PRED_FORMAT2(SameText, asShown(lines[i]), sample.value(i));
+                };
+                sampleShows();
+
+                w->TextFieldDelimiter->setText(QStringLiteral("|"));
+                w->TextFieldFieldCount->setText(QStringLiteral("2"));
+                selectSampleLine(*w, 0);
+                EXPECT_TRUE(sampleMenu(*w, QStringLiteral("Send selected text to Headers box")));
+                EXPECT_PRED_FORMAT2(SameText, asShown(lines[0]), w->TextFieldHeaders->text());
+                EXPECT_EQ(headerBackground(*w), WindowImportCustom::HeaderFits);
+                QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+                EXPECT_PRED_FORMAT2(SameText, lines[0], r.HeaderLineKnown);
+                sampleShows();
+
+                w->UpDownArrowsSampleRow_Down();
+                const ImportColumnsModel& m = *w->ListboxColumnsModel;
+                EXPECT_EQ(m.rowCount(), 2);
+                if (m.rowCount() != 2) return true;
+                const ImportColumnsModel::Row& row = m.rows().at(1);
+                EXPECT_PRED_FORMAT2(SameText, name, row.header);
+                EXPECT_PRED_FORMAT2(SameText, value, row.data);
+                EXPECT_PRED_FORMAT2(SameText, asShown(name), cell(w->ListboxColumns, m.index(1, ImportColumnsModel::ColHeader)));
+                EXPECT_PRED_FORMAT2(SameText, asShown(value), cell(w->ListboxColumns, m.index(1, ImportColumnsModel::ColData)));
+                EXPECT_PRED_FORMAT2(SameText, asShown(row.name), cell(w->ListboxColumns, m.index(1, ImportColumnsModel::ColName)));
+
+                // The name's editor shows the name as the cell does; left as it was, it changes nothing.
+                const QString wholeName = row.name;
+                const QModelIndex nameCell = m.index(1, ImportColumnsModel::ColName);
+                w->activateWindow();
+                w->ListboxColumns->setFocus();
+                w->ListboxColumns->setCurrentIndex(nameCell);
+                w->ListboxColumns->edit(nameCell);
+                auto* editor = qobject_cast<QLineEdit*>(w->ListboxColumns->indexWidget(nameCell));
+                EXPECT_NE(editor, nullptr);
+                if (editor) {
+                    EXPECT_PRED_FORMAT2(SameText, asShown(wholeName), editor->text());
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    QCoreApplication::processEvents();  // the edit is written back from the event loop
+                }
+                EXPECT_EQ(w->ListboxColumns->indexWidget(nameCell), nullptr);  // the editor closed
+                EXPECT_PRED_FORMAT2(SameText, wholeName, m.rows().at(1).name);
+
+                loadedName = m.rows().at(1).name;
+                w->PushButtonAccept_Action();
+                return w->Cancelled;
+            };
+            ModuleFileProcess::ProcessDroppedFile(session, path);
+
+            SQLiteDatabase& db = *session.MyDataBase;
+            const QStringList columns = db.columnNames(QStringLiteral("pipes"));
+            ASSERT_EQ(columns.size(), 2);
+            EXPECT_PRED_FORMAT2(SameText, loadedName, columns[1]);
+            if (asName && text.size() > 10000) {
+                EXPECT_GT(columns[1].size(), 2000000);  // "startvvv…vvvend"
+            }
+            const auto rows = db.select(QStringLiteral("SELECT ") + SQLiteDatabase::quoteName(loadedName) +
+                                        QStringLiteral(" FROM pipes WHERE id = '1'"));
+            ASSERT_TRUE(rows && rows->recordCount() == 1);
+            EXPECT_PRED_FORMAT2(SameText, value, rows->value(0, 0));
+            ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE pipes")).ok());
+        }
+    }
+}
+
+// A line shown by its beginning and length gives, to the sample's menu, the characters selected in
+// its beginning, or the whole line when the selection reaches into its length or past its end.
+TEST_F(ImportCustomTest, ASelectionInALongLineOfTheSampleTakesTheLinesOwnCharacters) {
+    using namespace ImportShown;
+    const QString line = QStringLiteral("id|start ") + QString(100000, QLatin1Char('v')) + QStringLiteral("|end");
+    ClassDataFile r = recordOf({line.toStdString(), "1|a|b"});
+    auto w = open(r);
+    const QString shown = asShown(line);
+    ASSERT_PRED_FORMAT2(SameText, shown, w->TextAreaSample->document()->findBlockByNumber(0).text());
+    const int beginning = static_cast<int>(shown.size() - 1 - 10000);  // after "(… follow) "
+    const int end = static_cast<int>(shown.size());
+
+    const struct {
+        int from;
+        int to;
+        QString sent;
+    } cases[] = {
+        {beginning, beginning + 8, QStringLiteral("id|start")},
+        {beginning + 3, beginning + 5, QStringLiteral("st")},
+        {5, beginning + 2, QStringLiteral("id")},  // from within the length: the line from its start
+        {beginning + 3, end, line.mid(3)},          // to the "…": the line to its end
+        {0, end + 3, line},                         // into the next line: the header takes the first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(traced(c.sent));
+        QTextCursor cursor(w->TextAreaSample->document());
+        cursor.setPosition(c.from);
+        cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+        w->TextAreaSample->setTextCursor(cursor);
+        EXPECT_TRUE(sampleMenu(*w, QStringLiteral("Send selected text to Headers box")));
+        EXPECT_PRED_FORMAT2(SameText, c.sent, w->form().headerText());
+    }
+    // The field count is taken from the lines' own characters too: "start v…v", "end" joined to
+    // the next line's "1", then "a" and "".
+    w->TextFieldDelimiter->setText(QStringLiteral("|"));
+    QTextCursor cursor(w->TextAreaSample->document());
+    cursor.setPosition(beginning + 3);
+    cursor.setPosition(end + 5, QTextCursor::KeepAnchor);
+    w->TextAreaSample->setTextCursor(cursor);
+    sampleMenu(*w, QStringLiteral("Use selected for field count"));
+    EXPECT_EQ(w->TextFieldFieldCount->text(), QStringLiteral("4"));
 }

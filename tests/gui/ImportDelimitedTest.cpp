@@ -4,8 +4,10 @@
 
 #include "engine/Session.h"
 #include "engine/SqlNames.h"
+#include "gui/ImportShownTexts.h"
 #include "gui/ModalDriver.h"
 #include "support/EngineTest.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 #include "gui/EnterKeys.h"
 
@@ -744,4 +746,89 @@ TEST_F(ImportDelimitedTest, EnterInANameCellFinishesTheEditAndTheNextEnterAccept
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(w.Cancelled);
     EXPECT_EQ(r.HeadersCured, QStringList({"id", "firstname", "grand_total"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names and values from other programs
+
+// A CSV from another program, its value (with a line break) or its column name holding a tag,
+// an entity, an image tag naming a FIFO or 2 MB: the sample, the column list's cells and the
+// value's tool tip show each as it stands, a long one by its beginning and length; the name's
+// editor closed unchanged leaves the whole name; Accept loads the whole value and name.
+TEST_F(ImportDelimitedTest, NamesAndValuesFromTheFileAreShownPlainAndBoundedAndLoadedWhole) {
+    using namespace ImportShown;
+    startedWithProjectsRoot();
+    const QString fifoPath = tmp.filePath(QStringLiteral("fifo"));
+    const Fifo pipe(fifoPath);
+    ASSERT_TRUE(pipe.made());
+    for (const QString& text : texts(fifoPath)) {
+        for (const bool asName : {false, true}) {
+            SCOPED_TRACE(traced(text) + (asName ? " as the column name" : " in a value"));
+            const QString value = QStringLiteral("first line\n") + text;
+            const QString name = asName ? text : QStringLiteral("note");
+            const QString header = QStringLiteral("id,\"") + name + QLatin1Char('"');
+            const QString record = asName ? QStringLiteral("1,plain") : QStringLiteral("1,\"") + value + QLatin1Char('"');
+            const QString path = writeFile(QStringLiteral("notes.csv"), (header + "\n" + record + "\n2,two\n").toUtf8());
+
+            QString loadedName;
+            host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {
+                EXPECT_EQ(kind, ImportWindowKind::Delimited);
+                WindowImportDelimited w(r, false);
+                w.show();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+                const QStringList sample = w.TextAreaSample->toPlainText().split(QLatin1Char('\n'));
+                EXPECT_EQ(sample.size(), 3);
+                EXPECT_PRED_FORMAT2(SameText, asShown(header), sample.value(0));
+                EXPECT_PRED_FORMAT2(SameText, onOneRow(asShown(record)), sample.value(1));
+
+                w.UpDownArrows1_Down();
+                const ImportColumnsModel& m = *w.ListboxColumnsModel;
+                const ImportColumnsModel::Row& row = m.rows().at(1);
+                EXPECT_PRED_FORMAT2(SameText, name, row.header);
+                EXPECT_PRED_FORMAT2(SameText, asShown(name), cell(w.ListboxColumns, m.index(1, ImportColumnsModel::ColHeader)));
+                EXPECT_PRED_FORMAT2(SameText, asShown(row.name), cell(w.ListboxColumns, m.index(1, ImportColumnsModel::ColName)));
+                if (!asName) {
+                    EXPECT_PRED_FORMAT2(SameText, value, row.data);
+                    const QModelIndex data = m.index(1, ImportColumnsModel::ColData);
+                    EXPECT_PRED_FORMAT2(SameText, onOneRow(asShown(value)), cell(w.ListboxColumns, data));
+                    EXPECT_PRED_FORMAT2(SameText, asShown(value), toolTip(w.ListboxColumns, data));
+                }
+
+                // The name's editor shows the name as the cell does; left as it was, it changes nothing.
+                const QString wholeName = row.name;
+                const QModelIndex nameCell = m.index(1, ImportColumnsModel::ColName);
+                w.activateWindow();
+                w.ListboxColumns->setFocus();
+                w.ListboxColumns->setCurrentIndex(nameCell);
+                w.ListboxColumns->edit(nameCell);
+                auto* editor = qobject_cast<QLineEdit*>(w.ListboxColumns->indexWidget(nameCell));
+                EXPECT_NE(editor, nullptr);
+                if (editor) {
+                    EXPECT_PRED_FORMAT2(SameText, asShown(wholeName), editor->text());
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    QCoreApplication::processEvents();  // the edit is written back from the event loop
+                }
+                EXPECT_EQ(w.ListboxColumns->indexWidget(nameCell), nullptr);  // the editor closed
+                EXPECT_PRED_FORMAT2(SameText, wholeName, m.rows().at(1).name);
+
+                loadedName = m.rows().at(1).name;
+                w.PushButtonAccept_Action();
+                return w.Cancelled;
+            };
+            ModuleFileProcess::ProcessDroppedFile(session, path);
+
+            SQLiteDatabase& db = *session.MyDataBase;
+            const QStringList columns = db.columnNames(QStringLiteral("notes"));
+            ASSERT_EQ(columns.size(), 2);
+            EXPECT_PRED_FORMAT2(SameText, loadedName, columns[1]);
+            if (asName && text.size() > 10000) {
+                EXPECT_GT(columns[1].size(), 2000000);  // "startvvv…vvvend"
+            }
+            const auto rows = db.select(QStringLiteral("SELECT ") + SQLiteDatabase::quoteName(loadedName) +
+                                        QStringLiteral(" FROM notes WHERE id = '1'"));
+            ASSERT_TRUE(rows && rows->recordCount() == 1);
+            EXPECT_PRED_FORMAT2(SameText, asName ? QStringLiteral("plain") : value, rows->value(0, 0));
+            ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE notes")).ok());
+        }
+    }
 }

@@ -2,10 +2,13 @@
 // menu and arrows, Accept, the layout-template buttons and the help window.
 #include "import/WindowImportFixedWidth.h"
 
+#include "gui/ImportShownTexts.h"
 #include "gui/ShellFixture.h"
 #include "import/ImportWidgets.h"
 #include "import/WindowImportFixedWidthHelp.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptHost.h"
 #include "gui/EnterKeys.h"
 
 #include <QApplication>
@@ -950,4 +953,84 @@ TEST_F(ImportFixedWidthTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
     EXPECT_TRUE(help.isNull());
     WindowImportFixedWidthHelp* again = WindowImportFixedWidthHelp::showShared();
     EXPECT_EQ(again->TextAreaHelp->toPlainText(), kFixedWidthHelp);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names and values from other programs
+
+// A fixed-width file whose field holds a tag, an entity, an image tag naming a FIFO or 2 MB, and
+// a layout template that names the field so: the raw area shows the lines in part, the field
+// list's cells show the name and the value as they stand, a long one by its beginning and length;
+// the name's editor closed unchanged leaves the whole name, and the load stores both whole.
+TEST_F(ImportFixedWidthTest, NamesAndValuesFromOtherProgramsAreShownPlainAndBoundedAndLoadedWhole) {
+    using namespace ImportShown;
+    ScriptHost host;
+    Session loading(&host);
+    startedWithRoot(loading);
+    const QString fifoPath = tmp.filePath(QStringLiteral("fifo"));
+    const Fifo pipe(fifoPath);
+    ASSERT_TRUE(pipe.made());
+    for (const QString& text : texts(fifoPath)) {
+        SCOPED_TRACE(traced(text));
+        const QStringList lines{QStringLiteral("1") + text, QStringLiteral("2") + QString(text.size(), QLatin1Char('p'))};
+        const QString path = writeFile(QStringLiteral("fixed.txt"), (lines.join(QLatin1Char('\n')) + "\n").toUtf8());
+        // The template names the field in the quoted form, as the column list's Strict rule does.
+        const QString name = QLatin1Char('\'') + text + QLatin1Char('\'');
+        const QString layout = writeFile(QStringLiteral("layout.csv"),
+                                         (QStringLiteral("FieldName,FieldStart,FieldLength\nid,1,1\n") + name +
+                                          QStringLiteral(",2,") + QString::number(text.size()) + "\n")
+                                             .toUtf8());
+
+        host.importWindow = [&](ImportWindowKind kind, ClassDataFile& r) {
+            EXPECT_EQ(kind, ImportWindowKind::FixedWidth);
+            WindowImportFixedWidth w(r, false, documents());
+            w.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+            const QStringList raw = w.TextAreaRawFile->toPlainText().split(QLatin1Char('\n'));
+            EXPECT_EQ(raw.size(), 2);
+            for (int i = 0; i < 2; ++i) EXPECT_PRED_FORMAT2(SameText, lines[i].left(10000), raw.value(i));
+            {
+                ModalDriver driver;
+                driver.then(ModalDriver::chooseFile(layout));
+                w.PushButtonTemplateImport->click();
+            }
+
+            const Model& m = *w.ListboxFieldsModel;
+            EXPECT_EQ(m.rowCount(), 2);
+            if (m.rowCount() != 2) return true;
+            const QModelIndex nameCell = m.index(1, Model::ColField);
+            EXPECT_PRED_FORMAT2(SameText, name, m.rows().at(1).name);
+            EXPECT_PRED_FORMAT2(SameText, asShown(name), cell(w.ListboxFields, nameCell));
+            EXPECT_PRED_FORMAT2(SameText, asShown(text), cell(w.ListboxFields, m.index(1, Model::ColData)));
+
+            // The name's editor shows the name as the cell does; left as it was, it changes nothing.
+            w.activateWindow();
+            w.ListboxFields->setFocus();
+            w.ListboxFields->setCurrentIndex(nameCell);
+            w.ListboxFields->edit(nameCell);
+            auto* editor = qobject_cast<QLineEdit*>(w.ListboxFields->indexWidget(nameCell));
+            EXPECT_NE(editor, nullptr);
+            if (editor) {
+                EXPECT_PRED_FORMAT2(SameText, asShown(name), editor->text());
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents();  // the edit is written back from the event loop
+            }
+            EXPECT_EQ(w.ListboxFields->indexWidget(nameCell), nullptr);  // the editor closed
+            EXPECT_PRED_FORMAT2(SameText, name, m.rows().at(1).name);
+
+            w.PushButtonAccept_Action();
+            return w.Cancelled;
+        };
+        ModuleFileProcess::ProcessDroppedFile(loading, path);
+
+        SQLiteDatabase& db = *loading.MyDataBase;
+        const QStringList columns = db.columnNames(QStringLiteral("fixed"));
+        ASSERT_EQ(columns.size(), 2);
+        EXPECT_PRED_FORMAT2(SameText, text, columns[1]);
+        const auto rows = db.select(QStringLiteral("SELECT ") + SQLiteDatabase::quoteName(text) +
+                                    QStringLiteral(" FROM fixed WHERE id = '1'"));
+        ASSERT_TRUE(rows && rows->recordCount() == 1);
+        EXPECT_PRED_FORMAT2(SameText, text, rows->value(0, 0));
+        ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE fixed")).ok());
+    }
 }
