@@ -4,10 +4,10 @@
 #include "engine/Projects.h"
 #include "engine/Session.h"
 #include "ui/Anchors.h"
+#include "ui/PlainFileDialog.h"
 #include "ui/PlainText.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -94,13 +94,11 @@ void WindowSetProjectFolderParent::Event_Open() {
 }
 
 void WindowSetProjectFolderParent::PushButton1_Action() {
-    QFileDialog dialog(this, QStringLiteral("Select Ostrel Projects folder"),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString chosen = QDir::cleanPath(dialog.selectedFiles().constFirst());
+    const QString folder =
+        PlainFileDialog::chooseFolder(this, QStringLiteral("Select Ostrel Projects folder"),
+                                      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (folder.isEmpty()) return;
+    const QString chosen = QDir::cleanPath(folder);
     if (QFileInfo(chosen).fileName().compare(QStringLiteral("Ostrel Projects"), Qt::CaseInsensitive) == 0) {
         session_.project.ProjectFolderParent = chosen;
         LabelPathCurrent->setText(QDir::toNativeSeparators(chosen));

@@ -6,6 +6,7 @@
 #include "engine/TextLines.h"
 #include "import/ImportWidgets.h"
 #include "import/WindowImportFixedWidthHelp.h"
+#include "ui/PlainFileDialog.h"
 #include "ui/PlainText.h"
 
 #include <QCheckBox>
@@ -420,7 +421,7 @@ void WindowImportFixedWidth::PushButtonAccept_Action() {
 void WindowImportFixedWidth::ButtonHelp_Pressed() { WindowImportFixedWidthHelp::showShared(); }
 
 void WindowImportFixedWidth::PushButtonTemplateCreate_Action() {
-    QFileDialog dialog(this, QStringLiteral("Save Template"), templateFolder_, kTemplateFilter);
+    PlainFileDialog dialog(this, QStringLiteral("Save Template"), templateFolder_, kTemplateFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
@@ -436,7 +437,8 @@ void WindowImportFixedWidth::PushButtonTemplateCreate_Action() {
 }
 
 void WindowImportFixedWidth::PushButtonTemplateImport_Action() {
-    QFileDialog dialog(this, QStringLiteral("Select file with Fixed Width layout"), templateFolder_, kTemplateFilter);
+    PlainFileDialog dialog(this, QStringLiteral("Select file with Fixed Width layout"), templateFolder_,
+                           kTemplateFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

@@ -9,6 +9,7 @@
 #include "import/WindowImportCustom.h"
 #include "import/WindowImportDelimited.h"
 #include "import/WindowImportFixedWidth.h"
+#include "ui/PlainFileDialog.h"
 #include "ui/PlainText.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/InfoPage.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -107,26 +107,21 @@ std::optional<QString> WorkbenchHost::askNewProjectName() { return WindowNewProj
 void WorkbenchHost::openFolder(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 QStringList WorkbenchHost::chooseOpenFiles(const QString& folder, const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileNames(dialogParent(), title, folder, FileTypes1::dialogFilter(filter));
+    return PlainFileDialog::chooseOpenFiles(dialogParent(), title, folder, FileTypes1::dialogFilter(filter));
 }
 
 QString WorkbenchHost::chooseOpenFile(const QString& folder, const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileName(dialogParent(), title, folder, FileTypes1::dialogFilter(filter));
+    return PlainFileDialog::chooseOpenFile(dialogParent(), title, folder, FileTypes1::dialogFilter(filter));
 }
 
 QString WorkbenchHost::chooseSaveFile(const QString& folder, const QString& title, const QString& proposedName,
                                       const QString& filter) {
     const QString start = proposedName.isEmpty() ? folder : QDir(folder).filePath(proposedName);
-    return QFileDialog::getSaveFileName(dialogParent(), title, start, FileTypes1::dialogFilter(filter));
+    return PlainFileDialog::chooseSaveFile(dialogParent(), title, start, FileTypes1::dialogFilter(filter));
 }
 
 QString WorkbenchHost::chooseFolder(const QString& start, const QString& title) {
-    QFileDialog dialog(dialogParent(), title, start);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    return PlainFileDialog::chooseFolder(dialogParent(), title, start);
 }
 
 void WorkbenchHost::yieldToUi() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
