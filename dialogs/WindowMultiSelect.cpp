@@ -1,5 +1,7 @@
 #include "dialogs/WindowMultiSelect.h"
 
+#include "ui/PlainText.h"
+
 #include <QAbstractItemView>
 #include <QFont>
 #include <QHBoxLayout>
@@ -59,7 +61,9 @@ WindowMultiSelect::WindowMultiSelect(const QStringList& columnNames, QWidget* pa
 void WindowMultiSelect::ListboxMultiSelect_Open() {
     ListboxMultiSelect->clear();
     for (const QString& name : columnNames_) {
-        auto* row = new QListWidgetItem(name);
+        // A long name shows its beginning and length; the row keeps the whole name to hand back.
+        auto* row = new QListWidgetItem(ShownText(name));
+        row->setData(Qt::UserRole, name);
         // Rows can be ticked and dragged, but not dropped onto one another.
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
         row->setCheckState(Qt::Unchecked);
@@ -71,7 +75,7 @@ QStringList WindowMultiSelect::tickedNames() const {
     QStringList names;
     for (int i = 0; i < ListboxMultiSelect->count(); ++i) {
         const QListWidgetItem* row = ListboxMultiSelect->item(i);
-        if (row->checkState() == Qt::Checked) names << row->text();
+        if (row->checkState() == Qt::Checked) names << row->data(Qt::UserRole).toString();
     }
     return names;
 }

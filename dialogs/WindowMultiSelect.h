@@ -1,7 +1,8 @@
 #pragma once
 // "MultiSelect": picks any number of the working database's columns, each shown as table name,
 // "." and column name, and hands them back as one text, on one line or one per line, in the
-// order the user has dragged the rows into. The caller gives the names.
+// order the user has dragged the rows into. The caller gives the names. A row shows a long name
+// by its beginning and length (ShownText) and hands back the whole name.
 
 #include <QDialog>
 #include <QString>

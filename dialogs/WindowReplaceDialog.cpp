@@ -1,6 +1,7 @@
 #include "dialogs/WindowReplaceDialog.h"
 
 #include "ui/EditorText.h"
+#include "ui/PlainText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,11 +49,12 @@ WindowReplaceDialog::WindowReplaceDialog(const QString& selectedText, QPlainText
     SearchFieldFind_Opening();
 }
 
-void WindowReplaceDialog::SearchFieldFind_Opening() { SearchFieldFind->setText(SelectedText); }
+void WindowReplaceDialog::SearchFieldFind_Opening() { SearchFieldFind->setText(ShownText(SelectedText)); }
 
 void WindowReplaceDialog::ComboBoxReplace_Open() {
     ComboBoxReplace->clear();
-    ComboBoxReplace->addItems(columnNames_);
+    // A long name shows its beginning and length; the entry keeps the whole name to put in.
+    for (const QString& name : columnNames_) ComboBoxReplace->addItem(ShownText(name), name);
     // Nothing is chosen until the user picks or types a name.
     ComboBoxReplace->setCurrentIndex(-1);
     ComboBoxReplace->setEditText(QString());
@@ -60,7 +62,11 @@ void WindowReplaceDialog::ComboBoxReplace_Open() {
 
 void WindowReplaceDialog::PushButtonReplace_Action() {
     if (SearchFieldFind->text().isEmpty()) return;
-    const QString name = ComboBoxReplace->currentText();
+    // The entry chosen from the list (its text as the list shows it) puts in the whole name;
+    // anything else is put in as typed.
+    QString name = ComboBoxReplace->currentText();
+    const int chosen = ComboBoxReplace->currentIndex();
+    if (chosen >= 0 && name == ComboBoxReplace->itemText(chosen)) name = ComboBoxReplace->itemData(chosen).toString();
     if (name.isEmpty()) return;
     if (!editor_) {
         close();

@@ -3,7 +3,8 @@
 // chosen from a list or typed, in place of the query editor's current selection; with
 // "Wrap for Embed" ticked the name is wrapped as "' || " name " || '" so it can stand inside a
 // single-quoted SQL text. It searches nothing: its search field only shows the selection it was
-// opened with and must not be empty.
+// opened with and must not be empty. The list and the search field show a long text by its
+// beginning and length (ShownText); a name chosen from the list goes in whole.
 
 #include <QDialog>
 #include <QPointer>

@@ -41,8 +41,10 @@ public:
     // The text a display at `place` adds to show (up to `maxLines` more of) the lines it lacks:
     // those lines joined by CR LF, with a CR LF in front when the display already shows lines.
     // `restart` is set when the display must first be emptied (the log was cleared, or the
-    // display is past its end). Moves the place on.
-    QString textAfter(SqlLogPlace& place, bool* restart, qsizetype maxLines = -1) const;
+    // display is past its end). Moves the place on. Given `shownLine`, each line is shown as that
+    // function gives it (a display bounds a line of megabytes); the log keeps the whole line.
+    QString textAfter(SqlLogPlace& place, bool* restart, qsizetype maxLines = -1,
+                      QString (*shownLine)(const QString&) = nullptr) const;
     // True when a display at `place` shows every line.
     bool shownAt(const SqlLogPlace& place) const {
         return place.log == this && place.generation == generation_ && place.lines == lines_.size();

@@ -7,9 +7,10 @@
 PlainMessageBox::PlainMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
                                  QWidget* parent)
     : QMessageBox(icon, caption, QString(), buttons, parent) {
-    // The format comes first, so that the text is never taken for HTML, not even for a moment.
+    // The format comes first, so that the text is never taken for HTML, not even for a moment. A
+    // long text (SQLite's words about a name of megabytes) is shown by its beginning and length.
     setTextFormat(Qt::PlainText);
-    setText(text);
+    setText(ShownText(text));
 }
 
 void PlainMessageBox::tell(QWidget* parent, Icon icon, const QString& caption, const QString& text) {

@@ -10,8 +10,8 @@
 
 #include <string_view>
 
-// A message box that shows its text as plain text; it takes QMessageBox's arguments. Every message
-// box of the program is one.
+// A message box that shows its text as plain text, a long one by its beginning and length
+// (ShownText); it takes QMessageBox's arguments. Every message box of the program is one.
 class PlainMessageBox : public QMessageBox {
 public:
     PlainMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons = NoButton,

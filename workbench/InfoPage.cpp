@@ -1,6 +1,7 @@
 #include "workbench/InfoPage.h"
 
 #include "engine/SqlInfo.h"
+#include "ui/PlainText.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -101,7 +102,8 @@ void ListboxPerf_Open(QTreeWidget* list) {
 void LabelRecordCount_Open(QLabel* label) { label->setText(QString()); }
 
 void AddFileActivityRow(QTreeWidget* list, const FileActivityRow& row) {
-    list->addTopLevelItem(new QTreeWidgetItem(QStringList{row.name, row.event, row.created, row.modified, row.path}));
+    list->addTopLevelItem(new QTreeWidgetItem(QStringList{ShownText(row.name), row.event, row.created, row.modified,
+                                                          ShownText(row.path)}));
 }
 
 QString SqlDateTime(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
@@ -114,12 +116,23 @@ QString QueryErrorLine(const QDateTime& t, int code, const QString& message) {
 
 namespace ModuleCommon {
 
-void UpdateSQLinfo(QTreeWidget* list, SQLiteDatabase* db) {
+void ShowSQLinfo(QTreeWidget* list, const std::vector<SqlInfoRow>& overview) {
     list->clear();
     QList<QTreeWidgetItem*> rows;
-    for (const SqlInfoRow& row : SqlInfoRows(db))
-        rows.append(new QTreeWidgetItem(QStringList{row.table, row.field, row.position, row.value}));
+    // Names another program gave and sample values may run to megabytes: each is shown by its
+    // beginning and length, which the list lays out at once.
+    // The rows of one table share its name: it is counted once.
+    QString table, shownTable;
+    for (const SqlInfoRow& row : overview) {
+        if (row.table.constData() != table.constData() || row.table.size() != table.size()) {
+            table = row.table;
+            shownTable = ShownText(table);
+        }
+        rows.append(new QTreeWidgetItem(QStringList{shownTable, ShownText(row.field), row.position, ShownText(row.value)}));
+    }
     list->addTopLevelItems(rows);
 }
+
+void UpdateSQLinfo(QTreeWidget* list, SQLiteDatabase* db) { ShowSQLinfo(list, SqlInfoRows(db)); }
 
 }  // namespace ModuleCommon

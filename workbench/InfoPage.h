@@ -7,10 +7,12 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class QLabel;
 class QTreeWidget;
 class SQLiteDatabase;
+struct SqlInfoRow;
 
 namespace InfoPage {
 // Headers "Filename", "Type", "Created", "Modified", "Path". Each row added later is scrolled
@@ -24,7 +26,7 @@ void ListboxPerf_Open(QTreeWidget* list);
 // Empties a label's text (the row count, the spotlight and the saved state).
 void LabelRecordCount_Open(QLabel* label);
 
-// Appends a file activity row at the end of the list.
+// Appends a file activity row at the end of the list; its name and path shown by ShownText.
 void AddFileActivityRow(QTreeWidget* list, const FileActivityRow& row);
 
 // Date and time as "yyyy-MM-dd HH:mm:ss".
@@ -34,6 +36,9 @@ QString QueryErrorLine(const QDateTime& t, int code, const QString& message);
 }  // namespace InfoPage
 
 namespace ModuleCommon {
-// Empties the table and field overview and fills it anew from the database (see SqlInfoRows).
+// Empties the table and field overview and fills it anew with the rows (see SqlInfoRows), every
+// name and value shown by ShownText.
+void ShowSQLinfo(QTreeWidget* list, const std::vector<SqlInfoRow>& rows);
+// The same with the rows read from the database now.
 void UpdateSQLinfo(QTreeWidget* list, SQLiteDatabase* db);
 }  // namespace ModuleCommon

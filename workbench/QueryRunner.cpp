@@ -1,6 +1,7 @@
 #include "workbench/QueryRunner.h"
 
 #include "dialogs/WindowQueryReview.h"
+#include "engine/BackgroundWork.h"
 #include "engine/QueryConstants.h"
 #include "engine/QueryProcess.h"
 #include "engine/Session.h"
@@ -169,8 +170,10 @@ void QueryRunner::showOutcome(const SelectOutcome& outcome) {
     PerfQueryDisplayed = QDateTime::currentDateTime();
     PerfUpdate();
     // The query may have made or dropped tables: the names menus and dialogs offer are read
-    // again, now that the database is free.
-    ModuleCommon::RefreshKnownTables(session_);
+    // again, now that the database is free, beside the window (a name of megabytes takes SQLite
+    // a while to read); the run is still in flight or shown, so nothing else runs meanwhile.
+    SQLiteDatabase* db = session_.MyDataBase.get();
+    session_.KnownTables = RunBesideUi(session_.yield, [db] { return ModuleCommon::ReadKnownTables(db); });
 }
 
 void QueryRunner::PerfUpdate() {

@@ -20,6 +20,12 @@ QString ResultListModel::shownText(std::string_view utf8) { return ShownText(utf
 void ResultListModel::setRecords(std::shared_ptr<const RecordSet> records, qint64 firstRows) {
     beginResetModel();
     std::shared_ptr<const RecordSet> replaced = std::exchange(records_, std::move(records));
+    // The view asks for the headings at every paint and sizing: their shown form is made once.
+    headings_.clear();
+    if (records_) {
+        headings_.reserve(records_->fieldCount());
+        for (const QString& name : records_->columnNames()) headings_.append(ShownText(name));
+    }
     const int all = rowsOf(records_);
     shown_ = firstRows < 0 || firstRows >= all ? all : static_cast<int>(firstRows);
     endResetModel();
@@ -70,8 +76,8 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return QVariant();
     if (orientation == Qt::Horizontal) {
-        if (!records_ || section < 0 || section >= records_->fieldCount()) return QVariant();
-        return records_->columnNames().at(section);
+        if (section < 0 || section >= headings_.size()) return QVariant();
+        return headings_.at(section);
     }
     return section + 1;
 }

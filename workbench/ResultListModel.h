@@ -17,6 +17,7 @@
 #include "engine/RecordSet.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <memory>
 #include <string_view>
 
@@ -46,7 +47,8 @@ public:
     // A cell's text: for display its shown text (shownCellText), for editing the whole value;
     // NULL reads as empty text.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Column headings are the result's column names, duplicates included.
+    // Column headings are the result's column names, duplicates included, each shown by ShownText
+    // (a name of megabytes by its beginning and length).
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -61,6 +63,7 @@ public:
 
 private:
     std::shared_ptr<const RecordSet> records_;
+    QStringList headings_;  // the shown form of each column name
     int shown_ = 0;  // rows the list holds
     UiYield* releaseYield_ = nullptr;
 };

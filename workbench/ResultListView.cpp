@@ -82,8 +82,12 @@ void ResultListView::fitColumnsToContent() {
 
     int left = 0;
     for (int c = 0; c < columns; ++c) {
-        // Every heading reads whole; the values are measured where the column shows on screen.
-        int fitted = header->sectionSizeHint(c);
+        // Every heading is measured, but one of more than that many characters (a name of
+        // megabytes shows its beginning and length) is wider than the widest column anyway; the
+        // values are measured where the column shows on screen.
+        const bool longHeading =
+            model_->headerData(c, Qt::Horizontal).toString().size() > static_cast<qsizetype>(kLongValueBytes);
+        int fitted = longHeading ? limit : header->sectionSizeHint(c);
         for (int r = first; left < width && r <= last && fitted < limit; ++r) {
             if (records->rawValue(r, c).size() > kLongValueBytes) {
                 fitted = limit;

@@ -5,6 +5,7 @@
 #include "engine/Session.h"
 #include "engine/SqlInfo.h"
 #include "ui/EditorText.h"
+#include "ui/PlainText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -15,9 +16,12 @@
 
 namespace {
 
-// A caption as the menu shows it: "&" is no mnemonic, a Tab is no shortcut column, and a line
-// end shows as a return sign so a stored snippet of several lines stays one menu line.
-QString menuCaption(const QString& text) {
+// A caption as the menu shows it: a long one (a name another program made megabytes long, a
+// stored snippet of a whole query) by its beginning and length; "&" is no mnemonic, a Tab is no
+// shortcut column, and a line end shows as a return sign so a stored snippet of several lines
+// stays one menu line.
+QString menuCaption(const QString& whole) {
+    const QString text = ShownText(whole);
     QString shown;
     shown.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

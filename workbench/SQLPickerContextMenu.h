@@ -5,7 +5,8 @@
 // (the session's SavedSQLPicker).
 //
 // Every item remembers what it does; the chosen action itself decides, never its caption, so a
-// table called "copy" inserts its name.
+// table called "copy" inserts its name. A caption shows a long name or snippet by its beginning
+// and length (ShownText); the item inserts the whole of it.
 
 #include <QHash>
 #include <QString>

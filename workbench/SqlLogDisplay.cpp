@@ -1,5 +1,7 @@
 #include "workbench/SqlLogDisplay.h"
 
+#include "ui/PlainText.h"
+
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -9,6 +11,10 @@ namespace {
 constexpr qint64 kSliceNs = 20'000'000;  // time one slice may take on the user-interface thread
 constexpr qsizetype kSmallestBatch = 64;
 constexpr qsizetype kLargestBatch = 50000;
+
+// A line as the area shows it: a line of megabytes (SQLite's words about a name that long) by its
+// beginning and length, which the area lays out at once; the log keeps the whole line.
+QString shownLine(const QString& line) { return ShownText(line); }
 }  // namespace
 
 SqlLogDisplay::SqlLogDisplay(QPlainTextEdit* area, const SqlLog& log, QObject* parent)
@@ -64,7 +70,7 @@ void SqlLogDisplay::addSlice(qint64 budgetNs) {
         QElapsedTimer one;
         one.start();
         bool restart = false;
-        const QString text = log_.textAfter(place_, &restart, batch_);
+        const QString text = log_.textAfter(place_, &restart, batch_, shownLine);
         append(text, restart);
         added = added || restart || !text.isEmpty();
         // Batches of about 5 ms: large enough to cost little per line, small enough to stop in time.

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the SQL log area of the "Info" page showing the session's SQL log: the lines joined by
-// CR LF. New lines are added at the end of the area, never by setting its whole text again; many
+// CR LF, each shown by ShownText (a line of megabytes by its beginning and length; the log itself
+// keeps the whole line). New lines are added at the end of the area, never by setting its whole text again; many
 // lines (a file with a million lines of the wrong field count logs two million) are added in
 // slices of about 20 ms from the event loop, so the window keeps answering meanwhile. When the
 // area's text was changed by anything else, or the log was cleared, the area is emptied and

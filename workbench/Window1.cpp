@@ -632,7 +632,9 @@ bool Window1::_LoadQuery_Action() {
 
 bool Window1::_OpenDB_Action() {
     if (isBusy()) return false;  // the working database stays while a load or a query uses it
-    return DatabaseFiles::OpenDatabase(*session_) != CommandOutcome::Refused;
+    const bool dealt = DatabaseFiles::OpenDatabase(*session_) != CommandOutcome::Refused;
+    CloseIfAskedWhileBusy();  // the new database's overview was read with the session busy
+    return dealt;
 }
 
 bool Window1::_ProjectFolderCreateItem_Action(int /*index*/) {
@@ -699,6 +701,9 @@ void Window1::PushButtonExportQueryResults_Action() {
 void Window1::PushButtonRefreshInfo_Action() {
     if (queryRunner_->isRunning()) return;  // the button is disabled then
     host_->updateSQLinfo();
+    // The overview is read beside the window, the session busy: a close asked for meanwhile is
+    // honoured now.
+    CloseIfAskedWhileBusy();
 }
 
 void Window1::ListboxPerf_DoubleClick(QTreeWidgetItem* row) { queryRunner_->ListboxPerf_DoubleClick(row); }

@@ -2,6 +2,7 @@
 
 #include "dialogs/WindowNewProject.h"
 #include "dialogs/WindowSetProjectFolderParent.h"
+#include "engine/BackgroundWork.h"
 #include "engine/LoadQueue.h"
 #include "engine/Session.h"
 #include "engine/SqlInfo.h"
@@ -44,18 +45,41 @@ void WorkbenchHost::addFileActivityRow(const FileActivityRow& row) {
 void WorkbenchHost::showSqlLog(const SqlLog&) { window_.queryRunner()->SqlLogUpdateDisplay(); }
 
 void WorkbenchHost::updateSQLinfo() {
-    ModuleCommon::UpdateSQLinfo(window_.ListboxSQLinfo(), window_.session().MyDataBase.get());
-    // The tables have changed (a load, another database): the names menus and dialogs offer too.
-    ModuleCommon::RefreshKnownTables(window_.session());
+    Session& session = window_.session();
+    SQLiteDatabase* db = session.MyDataBase.get();
+    // SQLite reads every statement that names a table whole, and a name another program made may
+    // run to megabytes: the overview's reads, and those of the names that menus and dialogs offer
+    // (the tables have changed: a load, another database), are made beside the window, which keeps
+    // painting meanwhile. The session is busy like a load while they run.
+    std::vector<SqlInfoRow> rows;
+    KnownTableList known;
+    {
+        const BusyWhileAlive busy(session.batch);
+        RunBesideUi(session.yield, [&] {
+            rows = ModuleCommon::SqlInfoRows(db);
+            known = ModuleCommon::ReadKnownTables(db);
+        });
+    }
+    ModuleCommon::ShowSQLinfo(window_.ListboxSQLinfo(), rows);
+    session.KnownTables = std::move(known);
 }
 
-void WorkbenchHost::sqlRecordNames() { ModuleCommon::SQLRecordNames(window_.session()); }
+void WorkbenchHost::sqlRecordNames() {
+    Session& session = window_.session();
+    SQLiteDatabase* db = session.MyDataBase.get();
+    // Read beside the window, as the overview is (see updateSQLinfo).
+    {
+        const BusyWhileAlive busy(session.batch);
+        session.KnownTables = RunBesideUi(session.yield, [db] { return ModuleCommon::ReadKnownTables(db); });
+    }
+    session.SQLRecordNamesList = session.KnownTables.qualifiedNames();
+}
 
 QString WorkbenchHost::queryEditorText() { return window_.TextAreaQuery()->toPlainText(); }
 
 void WorkbenchHost::setQueryEditorText(const QString& text) { window_.TextAreaQuery()->setPlainText(text); }
 
-void WorkbenchHost::setProjectLabel(const QString& text) { window_.LabelInfo()->setText(text); }
+void WorkbenchHost::setProjectLabel(const QString& text) { window_.LabelInfo()->setText(ShownText(text)); }
 
 ImportOutcome WorkbenchHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record) {
     const bool rememberOffered = ModuleFileProcess::RememberOffered(window_.session());

@@ -285,3 +285,38 @@ TEST_F(PlainTextTest, TheColumnListsToolTipShowsTheValueAsItStands) {
     }
     EXPECT_FALSE(pipe.aReaderWaited());
 }
+
+// A text of up to 10,000 characters is shown as it stands; a longer one by its length and its
+// first 10,000 characters. A character outside the BMP (two UTF-16 units) counts as one, and the
+// beginning never ends between its two units.
+TEST(ShownText, ShowsUpToTenThousandCharactersAndTheLengthOfALongerText) {
+    const QString clef = QString::fromUcs4(U"\U0001D11E");  // two UTF-16 units
+    const auto times = [](const QString& unit, int n) { return unit.repeated(n); };
+    const QString note = QStringLiteral(" characters in all; the first 10,000 follow) ");
+    const QChar ellipsis(0x2026);
+    const struct Case {
+        const char* what;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"empty", QString(), QString()},
+        {"short, markup kept as it stands", QStringLiteral("<b>x</b> &lt;"), QStringLiteral("<b>x</b> &lt;")},
+        {"exactly 10,000", times(QStringLiteral("a"), 10000), times(QStringLiteral("a"), 10000)},
+        {"10,001", times(QStringLiteral("a"), 10001),
+         QStringLiteral("(10,001") + note + times(QStringLiteral("a"), 10000) + ellipsis},
+        {"10,000 pairs: 20,000 units", times(clef, 10000), times(clef, 10000)},
+        {"10,000 pairs and one more character", times(clef, 10000) + QStringLiteral("x"),
+         QStringLiteral("(10,001") + note + times(clef, 10000) + ellipsis},
+        {"a pair as character 10,000", times(QStringLiteral("a"), 9999) + clef + QStringLiteral("b"),
+         QStringLiteral("(10,001") + note + times(QStringLiteral("a"), 9999) + clef + ellipsis},
+        {"a pair as character 10,001", times(QStringLiteral("a"), 10000) + clef,
+         QStringLiteral("(10,001") + note + times(QStringLiteral("a"), 10000) + ellipsis},
+        {"1,234,567 pairs", times(clef, 1234567), QStringLiteral("(1,234,567") + note + times(clef, 10000) + ellipsis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shown = ShownText(c.text);
+        EXPECT_EQ(shown.size(), c.shown.size());
+        EXPECT_TRUE(shown == c.shown) << shown.left(80).toStdString();
+    }
+}
