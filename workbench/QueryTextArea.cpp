@@ -71,7 +71,8 @@ void QueryTextArea::markSaved() {
 }
 
 void QueryTextArea::StyleTextForReadingBETA() {
-    if (session_) highlighter_->styleText(session_->SQLReserved, session_->SQLRecordNamesList);
+    if (session_)
+        highlighter_->styleText(session_->SQLReserved, session_->SQLRecordNamesList, firstVisibleBlock().position());
 }
 
 void QueryTextArea::contextMenuEvent(QContextMenuEvent* event) {

@@ -8,6 +8,11 @@
 #include "support/Fifo.h"
 #include "support/UnixSocket.h"
 #include "support/FileSizeLimit.h"
+#include "support/QtPrinters.h"
+#include "workbench/QueryHighlighter.h"
+
+#include "EditorTestSupport.h"
+#include "LongQueries.h"
 
 #include <QLabel>
 #include <QStringEncoder>
@@ -15,6 +20,8 @@
 #include <stdexcept>
 
 namespace {
+
+using editortest::drawnColour;
 
 class QueryFilesTest : public EngineTest {
 protected:
@@ -264,6 +271,47 @@ TEST_F(QueryFilesTest, CommandsNeedAnOpenProject) {
                                        "messageBox: Select a Project Folder first"}));
     EXPECT_EQ(editor.toPlainText(), "SELECT 1");
     EXPECT_EQ(label.text(), "Unsaved");
+}
+
+// A query of 5 MB in lines, loaded, is coloured by Style down to its last line, takes typing, and
+// Save Query writes it back byte for byte.
+TEST_F(QueryFilesTest, AQueryOfMegabytesIsColouredTypedInAndSavedByteForByte) {
+    const longqueries::HangWatchdog watchdog("load, Style, type and save 5 MB");
+    ModuleFileProcess::ReadSQLReservedWords(session);
+    session.SQLRecordNamesList = {"t.a"};
+    editor.setSession(&session);
+    editor.resize(800, 600);
+    editor.show();
+    const QByteArray bytes = longqueries::queryInLines(5 * 1024 * 1024).toUtf8();
+    const QString in = writeFile("Queries/Big.txt", bytes);
+    ASSERT_EQ(QueryFiles::LoadQueryFrom(session, editor, in), CommandOutcome::Done);
+    QCoreApplication::processEvents();
+
+    editor.StyleTextForReadingBETA();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 120'000));
+    // Every line reads "SELECT t.a, t.b FROM t WHERE x = 'v<n>' …".
+    const QTextDocument* document = editor.document();
+    const int lastLine = document->blockCount() - 2;  // the text ends with a line end
+    for (const int line : {0, 1, lastLine / 3, lastLine / 2, lastLine - 1, lastLine}) {
+        const int p = document->findBlockByNumber(line).position();
+        EXPECT_EQ(drawnColour(editor, p), QColor(0x990000)) << line;
+        EXPECT_EQ(drawnColour(editor, p + 7), QColor(0x009900)) << line;
+        EXPECT_FALSE(drawnColour(editor, p + 12).isValid()) << line;  // t.b is not a known name
+        EXPECT_EQ(drawnColour(editor, p + 34), QColor(0x000099)) << line;
+    }
+
+    QTextCursor middle(document->findBlockByNumber(lastLine / 2));
+    editor.setTextCursor(middle);
+    QTest::keyClicks(&editor, "z");
+    EXPECT_EQ(label.text(), "Unsaved");
+    EXPECT_EQ(document->findBlockByNumber(lastLine / 2).text().left(7), "zSELECT");
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    EXPECT_EQ(label.text(), "Saved");
+
+    const QString out = tmp.filePath("Queries/Big copy.txt");
+    ASSERT_EQ(QueryFiles::SaveQueryTo(session, editor, out), CommandOutcome::Done);
+    EXPECT_TRUE(readBytes(out) == bytes);
+    EXPECT_TRUE(host.messages.isEmpty());
 }
 
 // Runs the whole commands through the engine's file dialogs (scripted by the host).
