@@ -62,8 +62,11 @@ void QueryTextArea::setSaveStatusLabel(QLabel* label) { statusLabel_ = label; }
 
 void QueryTextArea::TextAreaQuery_TextChange() {
     if (!statusLabel_) return;
-    // Exact comparison: a change of letter case is a change of the query.
-    statusLabel_->setText(toPlainText() == savedText_ ? QStringLiteral("Saved") : QStringLiteral("Unsaved"));
+    // Exact comparison: a change of letter case is a change of the query. The text has one
+    // character per document position but the last, so a text of another length differs without
+    // a copy of megabytes at each keystroke.
+    const bool same = document()->characterCount() - 1 == savedText_.size() && toPlainText() == savedText_;
+    statusLabel_->setText(same ? QStringLiteral("Saved") : QStringLiteral("Unsaved"));
 }
 
 void QueryTextArea::markSaved() {
