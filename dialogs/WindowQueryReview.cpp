@@ -1,5 +1,8 @@
 #include "dialogs/WindowQueryReview.h"
 
+#include "ui/EditorText.h"
+#include "ui/PlainText.h"
+
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -34,7 +37,13 @@ WindowPerfQuery::WindowPerfQuery(const QString& query, const QString& title, QWi
     connect(PushButtonClose, &QPushButton::clicked, this, &WindowPerfQuery::PushButtonClose_Action);
 
     resize(kWidth, kHeight);
-    TextAreaQueryReview->setPlainText(query);
+    if (FirstOverlongLine(query)) {
+        wholeQuery_ = query;
+        TextAreaQueryReview->setReadOnly(true);
+        TextAreaQueryReview->setPlainText(ShownText(query));
+    } else {
+        TextAreaQueryReview->setPlainText(query);
+    }
     setWindowTitle(title);
 }
 
@@ -51,7 +60,7 @@ void WindowPerfQuery::resizeEvent(QResizeEvent* event) {
 
 void WindowPerfQuery::PushButtonRevert_Action() {
     Cancelled = false;
-    ReturnQuery = TextAreaQueryReview->toPlainText();
+    ReturnQuery = wholeQuery_ ? *wholeQuery_ : TextAreaQueryReview->toPlainText();
     accept();
 }
 

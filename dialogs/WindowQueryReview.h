@@ -1,8 +1,12 @@
 #pragma once
 // The query review window: shows the query of a past run, lets the user edit it, and hands it
 // back with "Revert". Cancelled stays true unless "Revert" was pressed.
+//
+// A query with a line longer than a text area lays out in good time (kLongestEditorLine) is shown
+// by its beginning and length and cannot be edited here; "Revert" hands it back whole.
 
 #include <QDialog>
+#include <optional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -25,4 +29,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::optional<QString> wholeQuery_;  // the query when it is shown by its beginning and length
 };

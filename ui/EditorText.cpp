@@ -1,5 +1,6 @@
 #include "ui/EditorText.h"
 
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -31,4 +32,46 @@ bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar
     }
     editor->setTextCursor(cursor);
     return true;
+}
+
+qsizetype CharacterCount(QStringView text) {
+    qsizetype count = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --count;
+    return count;
+}
+
+std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before, qsizetype after,
+                                              qsizetype firstNumber) {
+    qsizetype number = firstNumber;
+    qsizetype start = 0;
+    qsizetype joined = before;
+    const auto check = [&](qsizetype end) -> std::optional<OverlongLine> {
+        // A line needs counting only when its UTF-16 units could make more characters than allowed.
+        if (end - start + joined <= kLongestEditorLine) return std::nullopt;
+        const qsizetype characters = CharacterCount(text.sliced(start, end - start)) + joined;
+        if (characters <= kLongestEditorLine) return std::nullopt;
+        return OverlongLine{number, characters};
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator) continue;
+        if (const auto line = check(i)) return line;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+        joined = 0;
+        ++number;
+    }
+    joined += after;
+    return check(text.size());
+}
+
+QString OverlongLineReason(const OverlongLine& line, bool would) {
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // "52,000"
+    return QStringLiteral("line %1 %2 %3 characters, and the query editor takes lines of at most %4 characters")
+        .arg(numbers.toString(static_cast<qint64>(line.number)),
+             would ? QStringLiteral("would hold") : QStringLiteral("holds"),
+             numbers.toString(static_cast<qint64>(line.characters)),
+             numbers.toString(static_cast<qint64>(kLongestEditorLine)));
 }

@@ -7,6 +7,7 @@
 #include "engine/RegularFile.h"
 #include "engine/Session.h"
 #include "engine/TextLines.h"
+#include "ui/EditorText.h"
 #include "workbench/QueryTextArea.h"
 
 #include <QDir>
@@ -68,6 +69,12 @@ CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QStr
     // reads as written.
     const QString text = TextLines::toQString(
         TextLines::decodeText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+    // A line the editor could not lay out in good time is not put in: the editor keeps its text.
+    if (const std::optional<OverlongLine> line = FirstOverlongLine(text)) {
+        session.host().messageBox(QStringLiteral("Can't load ") + QDir::toNativeSeparators(path) +
+                                  QStringLiteral(": ") + OverlongLineReason(*line));
+        return CommandOutcome::Failed;
+    }
     editor.setPlainText(text);
     editor.setFileLineEnd(DominantLineEnd(text));
     editor.setFileByteOrderMark(bytes.startsWith("\xEF\xBB\xBF"));

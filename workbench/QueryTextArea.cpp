@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPalette>
+#include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
 #include <exception>
@@ -61,8 +62,11 @@ void QueryTextArea::setSaveStatusLabel(QLabel* label) { statusLabel_ = label; }
 
 void QueryTextArea::TextAreaQuery_TextChange() {
     if (!statusLabel_) return;
-    // Exact comparison: a change of letter case is a change of the query.
-    statusLabel_->setText(toPlainText() == savedText_ ? QStringLiteral("Saved") : QStringLiteral("Unsaved"));
+    // Exact comparison: a change of letter case is a change of the query. The text has one
+    // character per document position but the last, so a text of another length differs without
+    // a copy of megabytes at each keystroke.
+    const bool same = document()->characterCount() - 1 == savedText_.size() && toPlainText() == savedText_;
+    statusLabel_->setText(same ? QStringLiteral("Saved") : QStringLiteral("Unsaved"));
 }
 
 void QueryTextArea::markSaved() {
@@ -71,7 +75,29 @@ void QueryTextArea::markSaved() {
 }
 
 void QueryTextArea::StyleTextForReadingBETA() {
-    if (session_) highlighter_->styleText(session_->SQLReserved, session_->SQLRecordNamesList);
+    if (session_)
+        highlighter_->styleText(session_->SQLReserved, session_->SQLRecordNamesList, firstVisibleBlock().position());
+}
+
+bool QueryTextArea::refusedAsOverlong(const QString& text, const QString& what) {
+    const QTextCursor cursor = textCursor();
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    // The text joins what stands before the selection on its first line and after it on its last.
+    const QString firstLine = first.text();
+    const QString lastLine = last.text();
+    const qsizetype before = CharacterCount(QStringView(firstLine).first(cursor.selectionStart() - first.position()));
+    const qsizetype after = CharacterCount(QStringView(lastLine).sliced(cursor.selectionEnd() - last.position()));
+    const std::optional<OverlongLine> line = FirstOverlongLine(text, before, after, first.blockNumber() + 1);
+    if (!line) return false;
+    if (session_) session_->host().messageBox(what + OverlongLineReason(*line, true));
+    return true;
+}
+
+void QueryTextArea::insertFromMimeData(const QMimeData* source) {
+    // A paste and a drop of text both come here.
+    if (source && source->hasText() && refusedAsOverlong(source->text(), QStringLiteral("Can't paste: "))) return;
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void QueryTextArea::contextMenuEvent(QContextMenuEvent* event) {
@@ -95,6 +121,11 @@ void QueryTextArea::TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftH
         switch (outcome.kind) {
             case SQLPickerContextMenu::Outcome::Unchanged: setTextCursor(before); break;
             case SQLPickerContextMenu::Outcome::ReplaceSelection: {
+                // A name of megabytes (another tool made the table) is not put on one line.
+                if (refusedAsOverlong(outcome.text, QStringLiteral("Can't insert: "))) {
+                    setTextCursor(before);
+                    break;
+                }
                 QTextCursor cursor = textCursor();
                 cursor.insertText(outcome.text);
                 setTextCursor(cursor);

@@ -5,7 +5,9 @@
 // - on a right click offers the SQL snippet menu and puts the chosen snippet in place of the
 //   selection;
 // - hands dropped data files to the loading road once the drop event has returned;
-// - colours its text for reading on demand.
+// - colours its text for reading on demand;
+// - refuses, saying why, a paste, a drop or a menu insert that would make a line longer than it
+//   lays out in good time (kLongestEditorLine), and stays as it was.
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -74,6 +76,7 @@ public:
     bool TakeDataFileDrop(QDropEvent* event);
 
 protected:
+    void insertFromMimeData(const QMimeData* source) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -83,6 +86,9 @@ private:
     void TextAreaQuery_Open();
     void TextAreaQuery_TextChange();
     void TextAreaQuery_DropObject(const QStringList& paths);
+    // Whether `text` put in place of the selection would make a line longer than the editor takes;
+    // if so the user is told, after `what` ("Can't paste: ").
+    bool refusedAsOverlong(const QString& text, const QString& what);
 
     QPointer<QLabel> statusLabel_;
     QString savedText_;

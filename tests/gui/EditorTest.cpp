@@ -3,6 +3,8 @@
 #include "workbench/SQLPickerContextMenu.h"
 
 #include "EditorTestSupport.h"
+#include "LongQueries.h"
+#include "support/QtPrinters.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -84,6 +86,88 @@ TEST_F(EditorTest, SavedLabelComparesTheTextExactly) {
     // A change of letter case alone is a change of the query.
     editor.setPlainText("select a\nfrom t");
     EXPECT_EQ(label.text(), "Unsaved");
+}
+
+// A paste (the keyboard's, the menu's or a drop of text) puts the whole text in when no line of the
+// editor would grow longer than the editor lays out in good time; otherwise it is refused with the
+// reason, and the editor keeps its text, caret and selection. The editor is shown, so that what is
+// pasted is laid out.
+TEST_F(EditorTest, APasteThatWouldMakeALineTooLongIsRefusedWithTheReason) {
+    enum class Way { Keyboard, Menu, Drop };
+    const QString y10000(10000, u'y');
+    const QString z15000(15000, u'z');
+    const QString inLines = longqueries::queryInLines(5 * 1024 * 1024);
+    const QString oneLine = longqueries::queryOnOneLine(5 * 1024 * 1024);
+    const QString limit = " characters, and the query editor takes lines of at most 20,000 characters";
+    const struct {
+        const char* what;
+        QString text;
+        int anchor, position;  // the selection the paste replaces
+        QString pasted;
+        QString refusal;  // empty: pasted
+        std::vector<Way> ways;
+    } cases[] = {
+        {"5 MB in lines into an empty editor", "", 0, 0, inLines, {}, {Way::Keyboard, Way::Menu, Way::Drop}},
+        {"5 MB on one line into an empty editor", "", 0, 0, oneLine,
+         "line 1 would hold " + longqueries::grouped(oneLine.size()) + limit,
+         {Way::Keyboard, Way::Menu, Way::Drop}},
+        {"a line of 20,000 characters", "", 0, 0, QString(20000, u'z'), {}, {Way::Keyboard, Way::Menu}},
+        {"15,000 characters into the middle of a line of 10,000", "a\n" + y10000 + "\nb", 5002, 5002, z15000,
+         "line 2 would hold 25,000" + limit, {Way::Keyboard, Way::Menu}},
+        {"the same over 6,000 of them", "a\n" + y10000 + "\nb", 2002, 8002, z15000, {}, {Way::Keyboard, Way::Menu}},
+        {"a last line that joins the rest of the line", "a\n" + y10000, 5002, 5002, "x\n" + z15000 + "z",
+         "line 3 would hold 20,001" + limit, {Way::Keyboard, Way::Menu}},
+    };
+    editor.resize(800, 600);
+    editor.show();
+    for (const auto& c : cases) {
+        for (const Way way : c.ways) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (way == Way::Keyboard ? ", keyboard" : way == Way::Menu ? ", menu" : ", drop"));
+            const longqueries::HangWatchdog watchdog(c.what);
+            host.messages.clear();
+            editor.setPlainText(c.text);
+            select(c.anchor, c.position);
+            QGuiApplication::clipboard()->setText(c.pasted);
+            QMimeData dropped;
+            dropped.setText(c.pasted);
+            switch (way) {
+                case Way::Keyboard: editor.paste(); break;
+                case Way::Menu:
+                    choose = "Paste";
+                    rightClick();
+                    break;
+                case Way::Drop: {
+                    // As the window system delivers a drag from another program.
+                    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(editor.viewport(), &enter);
+                    QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(editor.viewport(), &move);
+                    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(editor.viewport(), &drop);
+                    break;
+                }
+            }
+            QCoreApplication::processEvents();  // shown and laid out
+            if (c.refusal.isEmpty()) {
+                const int from = std::min(c.anchor, c.position);
+                QString expected = c.text;
+                expected.replace(from, std::abs(c.position - c.anchor), c.pasted);
+                EXPECT_TRUE(editor.toPlainText() == expected) << editor.toPlainText().size() << " characters";
+                EXPECT_TRUE(host.messages.isEmpty());
+                // Typing goes on where the paste ended.
+                QTest::keyClicks(&editor, "q");
+                EXPECT_TRUE(editor.toPlainText() == expected.insert(from + c.pasted.size(), u'q'));
+                EXPECT_EQ(label.text(), "Unsaved");
+            } else {
+                const QString what = way == Way::Menu ? "Can't insert: " : "Can't paste: ";
+                EXPECT_EQ(host.messages, QStringList{what + c.refusal});
+                EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
+                EXPECT_EQ(editor.textCursor().anchor(), c.anchor);
+                EXPECT_EQ(editor.textCursor().position(), c.position);
+            }
+        }
+    }
 }
 
 TEST_F(EditorTest, RightClickOffersTheSelectionWithoutOneTrailingBlank) {

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the query editor tests: a working database with tables, menu walking and acting on
-// a modal dialog once it is up.
+// Helpers of the query editor tests: a working database with tables, menu walking, acting on
+// a modal dialog once it is up and the colours the editor draws.
 
 #include "engine/Session.h"
 #include "engine/SqlInfo.h"
@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -64,6 +67,15 @@ void whenModal(std::function<void(T*)> act, int triesLeft = 200) {
             other->close();  // never leave a test waiting on a window it did not expect
         }
     });
+}
+
+// The colour the editor draws at a document position; invalid where it draws the default.
+inline QColor drawnColour(const QPlainTextEdit& editor, int position) {
+    const QTextBlock block = editor.document()->findBlock(position);
+    const int inBlock = position - block.position();
+    for (const QTextLayout::FormatRange& r : block.layout()->formats())
+        if (inBlock >= r.start && inBlock < r.start + r.length) return r.format.foreground().color();
+    return QColor();
 }
 
 }  // namespace editortest

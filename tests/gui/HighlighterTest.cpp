@@ -2,12 +2,17 @@
 #include "workbench/QueryTextArea.h"
 
 #include "EditorTestSupport.h"
+#include "LongQueries.h"
 
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace {
+
+using editortest::drawnColour;
 
 constexpr auto K = QueryStyle::Keyword;
 constexpr auto N = QueryStyle::Name;
@@ -84,6 +89,31 @@ TEST_F(HighlighterTest, LaterKindsWinAndEmptyListsColourNothingOfTheirKind) {
     EXPECT_EQ(QueryColouring("SELECT t.a 'v'", {}, {}), (QList<StyledRange>{{11, 3, L}}));
 }
 
+// Listed words of any length and letters are found, whatever the other words' lengths: one
+// character, more than 64, letters beyond ASCII.
+TEST_F(HighlighterTest, ListedWordsOfAnyLengthAreFound) {
+    const QString long70 = QString(70, u'q') + QStringLiteral(".a");
+    const struct {
+        const char* what;
+        QString text;
+        QStringList keywords, names;
+        QList<StyledRange> expected;
+    } cases[] = {
+        {"one character", "x , y", {"X"}, {"a.b"}, {{0, 1, K}}},
+        {"a separator listed", "a , b", {","}, {}, {{2, 1, K}}},
+        {"a name of 72 characters", "SELECT " + long70.toUpper() + " x", {"select"}, {long70}, {{0, 6, K}, {7, 72, N}}},
+        {"one character longer than the longest listed", "SELECT " + long70 + "x", {"select"}, {long70}, {{0, 6, K}}},
+        {"non-ASCII letters in any case", QStringLiteral("ÉTÉ.À été.à"), {}, {QStringLiteral("été.à")},
+         {{0, 5, N}, {6, 5, N}}},
+        {"one non-ASCII letter among ASCII ones", QStringLiteral("STRAẞE.X strasse.x STRAßE.x"), {},
+         {QStringLiteral("Straße.x")}, {{0, 8, N}, {19, 8, N}}},
+    };
+    for (const auto& c : cases) {
+        const QList<StyledRange> got = QueryColouring(c.text, c.keywords, c.names);
+        EXPECT_EQ(got, c.expected) << c.what << " -> " << show(got);
+    }
+}
+
 TEST_F(HighlighterTest, TokensGiveTheTextBack) {
     const QString texts[] = {
         "SELECT a, b FROM t WHERE (x = 'it''s a, test')\n  AND y = \"q r\"\r\n",
@@ -100,15 +130,6 @@ TEST_F(HighlighterTest, TokensGiveTheTextBack) {
         }
         EXPECT_EQ(joined, text);
     }
-}
-
-// The colour the editor draws at a document position; invalid where it draws the default.
-QColor drawnColour(const QPlainTextEdit& editor, int position) {
-    const QTextBlock block = editor.document()->findBlock(position);
-    const int inBlock = position - block.position();
-    for (const QTextLayout::FormatRange& r : block.layout()->formats())
-        if (inBlock >= r.start && inBlock < r.start + r.length) return r.format.foreground().color();
-    return QColor();
 }
 
 TEST_F(HighlighterTest, StyleLeavesCaretSelectionScrollAndHistoryAlone) {
@@ -197,6 +218,87 @@ TEST_F(HighlighterTest, ColoursStayWithTheirCharactersUntilReplaced) {
     // New text in place of the old has no colour.
     editor.setPlainText("SELECT t.a");
     for (int i = 0; i < 10; ++i) EXPECT_EQ(h.styleAt(i), QueryStyle::None) << i;
+}
+
+// Each line is drawn in the colours its characters have.
+void expectEveryLineDrawnAsColoured(const QueryTextArea& editor) {
+    const QueryHighlighter& h = *editor.highlighter();
+    int wrong = 0;
+    for (QTextBlock block = editor.document()->begin(); block.isValid() && wrong < 5; block = block.next()) {
+        QList<QTextLayout::FormatRange> expected;
+        for (int i = 0; i < block.length() - 1;) {
+            const QueryStyle style = h.styleAt(block.position() + i);
+            int j = i + 1;
+            while (j < block.length() - 1 && h.styleAt(block.position() + j) == style) ++j;
+            if (style != QueryStyle::None) {
+                QTextLayout::FormatRange r;
+                r.start = i;
+                r.length = j - i;
+                r.format.setForeground(QueryStyleColour(style));
+                expected << r;
+            }
+            i = j;
+        }
+        QList<QTextLayout::FormatRange> drawn = block.layout()->formats();
+        const bool same = std::equal(expected.begin(), expected.end(), drawn.begin(), drawn.end(),
+                                     [](const auto& a, const auto& b) {
+                                         return a.start == b.start && a.length == b.length &&
+                                                a.format.foreground().color() == b.format.foreground().color();
+                                     });
+        if (!same) {
+            ++wrong;
+            ADD_FAILURE() << "line " << block.blockNumber() << " \"" << block.text().left(80).toStdString()
+                          << "\" is drawn in " << drawn.size() << " runs, coloured in " << expected.size();
+        }
+    }
+}
+
+// Style on a query of megabytes draws the lines at the top of the view at once and the others in
+// slices between the window's events; lines inserted, deleted and typed meanwhile do not make it
+// leave a line out. The editor is shown, so that its view has a top.
+TEST_F(HighlighterTest, StyleOnAQueryOfMegabytesDrawsEveryLineWhileTheUserEdits) {
+    const longqueries::HangWatchdog watchdog("Style on 5 MB");
+    session.SQLRecordNamesList = {"t.a"};
+    QueryTextArea editor;
+    editor.setSession(&session);
+    editor.resize(800, 600);
+    editor.show();
+    editor.setPlainText(longqueries::queryInLines(5 * 1024 * 1024));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = editor.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    const QTextBlock top = editor.cursorForPosition(QPoint(0, 0)).block();
+    ASSERT_GT(top.blockNumber(), 1000);
+
+    editor.StyleTextForReadingBETA();
+    // The top line of the view, at once: "SELECT t.a, t.b FROM t WHERE x = 'v<n>' …".
+    EXPECT_EQ(drawnColour(editor, top.position()), QColor(0x990000));
+    EXPECT_EQ(drawnColour(editor, top.position() + 7), QColor(0x009900));
+    EXPECT_EQ(drawnColour(editor, top.position() + 34), QColor(0x000099));
+
+    // Lines deleted just below the top of the view (drawn already) and at the beginning (not yet),
+    // lines inserted before everything, a word typed far below.
+    const auto removeLines = [&](int first, int end) {
+        QTextCursor lines(editor.document()->findBlockByNumber(first));
+        lines.setPosition(editor.document()->findBlockByNumber(end).position(), QTextCursor::KeepAnchor);
+        lines.removeSelectedText();
+    };
+    removeLines(top.blockNumber() + 2, top.blockNumber() + 502);
+    removeLines(10, 310);
+    QTextCursor cursor(editor.document());
+    cursor.insertText("-- a\n-- b\nSELECT 1\n");
+    cursor.setPosition(editor.document()->findBlockByNumber(editor.document()->blockCount() - 100).position() + 3);
+    cursor.insertText("xyz");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 120'000));
+    expectEveryLineDrawnAsColoured(editor);
+    // The colours themselves went with their characters.
+    const QTextBlock first = editor.document()->findBlockByNumber(3);
+    EXPECT_TRUE(first.text().startsWith("SELECT t.a")) << first.text().toStdString();
+    EXPECT_EQ(editor.highlighter()->styleAt(first.position()), K);
+    EXPECT_EQ(editor.highlighter()->styleAt(first.position() + 7), N);
+    EXPECT_EQ(editor.highlighter()->styleAt(2 + 2), QueryStyle::None);  // "-- b" was never styled
 }
 
 TEST_F(HighlighterTest, TypingAtEitherEdgeOfAColouredWordGivesPlainText) {

@@ -8,6 +8,12 @@
 #include "support/Fifo.h"
 #include "support/UnixSocket.h"
 #include "support/FileSizeLimit.h"
+#include "support/QtPrinters.h"
+#include "ui/EditorText.h"
+#include "workbench/QueryHighlighter.h"
+
+#include "EditorTestSupport.h"
+#include "LongQueries.h"
 
 #include <QLabel>
 #include <QStringEncoder>
@@ -15,6 +21,8 @@
 #include <stdexcept>
 
 namespace {
+
+using editortest::drawnColour;
 
 class QueryFilesTest : public EngineTest {
 protected:
@@ -264,6 +272,115 @@ TEST_F(QueryFilesTest, CommandsNeedAnOpenProject) {
                                        "messageBox: Select a Project Folder first"}));
     EXPECT_EQ(editor.toPlainText(), "SELECT 1");
     EXPECT_EQ(label.text(), "Unsaved");
+}
+
+// A query of megabytes is loaded whole, in lines of any length the editor lays out in good time; a
+// file with a longer line (a generated INSERT of megabytes on one line) is refused with the reason,
+// and the editor stays as it was. The editor is shown, so that what is loaded is laid out.
+TEST_F(QueryFilesTest, ALongQueryIsLoadedWholeOrRefusedWithTheReason) {
+    using longqueries::queryInLines;
+    using longqueries::queryOnOneLine;
+    const QString x20000(kLongestEditorLine, u'x');
+    // "SELECT '" and "'" around emoji: 20,000 characters in 39,991 UTF-16 units.
+    QString emoji = QStringLiteral("SELECT '");
+    for (int i = 0; i < kLongestEditorLine - 9; ++i) emoji += QStringLiteral("😀");
+    emoji += QLatin1Char('\'');
+    const QString oneLine = queryOnOneLine(5 * 1024 * 1024);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString refusal;  // empty: loaded
+    } cases[] = {
+        {"5 MB in lines of 80 characters", queryInLines(5 * 1024 * 1024).toUtf8(), {}},
+        {"a line of 20,000 characters", ("/* a */\n" + x20000 + "\nSELECT 1\n").toUtf8(), {}},
+        {"a line of 20,000 characters in 39,991 UTF-16 units", emoji.toUtf8(), {}},
+        {"a line of 20,000 characters ended by CR LF", ("/* a */\r\n" + x20000 + "\r\nSELECT 1\r\n").toUtf8(), {}},
+        {"a line of 20,001 characters", ("/* a */\nSELECT 1\n" + x20000 + "x\nSELECT 2\n").toUtf8(),
+         "line 3 holds 20,001 characters, and the query editor takes lines of at most 20,000 characters"},
+        {"a line of 20,001 characters after a lone CR", ("/* a */\r" + x20000 + "x").toUtf8(),
+         "line 2 holds 20,001 characters, and the query editor takes lines of at most 20,000 characters"},
+        {"5 MB on one line", oneLine.toUtf8(),
+         "line 1 holds " + longqueries::grouped(oneLine.size()) +
+             " characters, and the query editor takes lines of at most 20,000 characters"},
+    };
+    editor.resize(800, 600);
+    editor.show();
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const longqueries::HangWatchdog watchdog(c.what);
+        const QString in = writeFile(QStringLiteral("in%1.txt").arg(i), c.bytes);
+        const QString out = tmp.filePath(QStringLiteral("out%1.txt").arg(i));
+        ++i;
+        host.messages.clear();
+        editor.setPlainText("kept");
+        editor.setFileLineEnd("\r\n");
+        editor.setFileByteOrderMark(true);
+        const QString savedBefore = editor.queryForSavedStateAwareness();
+        const QString labelBefore = label.text();
+
+        const CommandOutcome outcome = QueryFiles::LoadQueryFrom(session, editor, in);
+        QCoreApplication::processEvents();  // shown and laid out
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(outcome, CommandOutcome::Done);
+            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
+            QString expected = QString::fromUtf8(c.bytes);
+            expected.replace("\r\n", "\n");
+            EXPECT_TRUE(editor.toPlainText() == expected) << editor.toPlainText().size() << " characters";
+            EXPECT_EQ(label.text(), "Saved");
+            EXPECT_EQ(QueryFiles::SaveQueryTo(session, editor, out), CommandOutcome::Done);
+            EXPECT_TRUE(readBytes(out) == c.bytes);
+        } else {
+            EXPECT_EQ(outcome, CommandOutcome::Failed);
+            EXPECT_EQ(host.messages, QStringList{"Can't load " + QDir::toNativeSeparators(in) + ": " + c.refusal});
+            EXPECT_TRUE(editor.toPlainText() == "kept") << editor.toPlainText().size() << " characters";
+            EXPECT_TRUE(editor.queryForSavedStateAwareness() == savedBefore);
+            EXPECT_EQ(label.text(), labelBefore);
+            EXPECT_EQ(editor.fileLineEnd(), "\r\n");
+            EXPECT_TRUE(editor.fileByteOrderMark());
+        }
+    }
+}
+
+// A query of 5 MB in lines, loaded, is coloured by Style down to its last line, takes typing, and
+// Save Query writes it back byte for byte.
+TEST_F(QueryFilesTest, AQueryOfMegabytesIsColouredTypedInAndSavedByteForByte) {
+    const longqueries::HangWatchdog watchdog("load, Style, type and save 5 MB");
+    ModuleFileProcess::ReadSQLReservedWords(session);
+    session.SQLRecordNamesList = {"t.a"};
+    editor.setSession(&session);
+    editor.resize(800, 600);
+    editor.show();
+    const QByteArray bytes = longqueries::queryInLines(5 * 1024 * 1024).toUtf8();
+    const QString in = writeFile("Queries/Big.txt", bytes);
+    ASSERT_EQ(QueryFiles::LoadQueryFrom(session, editor, in), CommandOutcome::Done);
+    QCoreApplication::processEvents();
+
+    editor.StyleTextForReadingBETA();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 120'000));
+    // Every line reads "SELECT t.a, t.b FROM t WHERE x = 'v<n>' …".
+    const QTextDocument* document = editor.document();
+    const int lastLine = document->blockCount() - 2;  // the text ends with a line end
+    for (const int line : {0, 1, lastLine / 3, lastLine / 2, lastLine - 1, lastLine}) {
+        const int p = document->findBlockByNumber(line).position();
+        EXPECT_EQ(drawnColour(editor, p), QColor(0x990000)) << line;
+        EXPECT_EQ(drawnColour(editor, p + 7), QColor(0x009900)) << line;
+        EXPECT_FALSE(drawnColour(editor, p + 12).isValid()) << line;  // t.b is not a known name
+        EXPECT_EQ(drawnColour(editor, p + 34), QColor(0x000099)) << line;
+    }
+
+    QTextCursor middle(document->findBlockByNumber(lastLine / 2));
+    editor.setTextCursor(middle);
+    QTest::keyClicks(&editor, "z");
+    EXPECT_EQ(label.text(), "Unsaved");
+    EXPECT_EQ(document->findBlockByNumber(lastLine / 2).text().left(7), "zSELECT");
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    EXPECT_EQ(label.text(), "Saved");
+
+    const QString out = tmp.filePath("Queries/Big copy.txt");
+    ASSERT_EQ(QueryFiles::SaveQueryTo(session, editor, out), CommandOutcome::Done);
+    EXPECT_TRUE(readBytes(out) == bytes);
+    EXPECT_TRUE(host.messages.isEmpty());
 }
 
 // Runs the whole commands through the engine's file dialogs (scripted by the host).

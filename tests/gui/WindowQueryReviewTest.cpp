@@ -1,6 +1,10 @@
 // The query review window: what it hands back for each way of closing it, and its layout.
 
 #include "dialogs/WindowQueryReview.h"
+#include "ui/EditorText.h"
+#include "ui/PlainText.h"
+
+#include "LongQueries.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +42,37 @@ TEST(WindowQueryReview, ResultForEachWayOfClosing) {
         EXPECT_FALSE(w.isVisible()) << c.name;
         EXPECT_EQ(w.Cancelled, c.cancelled) << c.name;
         EXPECT_EQ(w.ReturnQuery, c.returned) << c.name;
+    }
+}
+
+// A query of megabytes in lines is shown whole and can be edited; one with a line longer than the
+// editor takes is shown by its beginning and length, read only, and "Revert" hands it back whole.
+TEST(WindowQueryReview, AQueryWithALineTooLongIsShownByItsBeginningAndRevertedWhole) {
+    const QString inLines = longqueries::queryInLines(5 * 1024 * 1024);
+    const QString oneLine = longqueries::queryOnOneLine(5 * 1024 * 1024);
+    const QString justOver = QStringLiteral("SELECT 1\n") + QString(kLongestEditorLine + 1, u'x');
+    const struct {
+        const char* what;
+        QString query;
+        bool whole;
+    } cases[] = {
+        {"5 MB in lines", inLines, true},
+        {"a line of 20,000 characters", QString(kLongestEditorLine, u'x'), true},
+        {"5 MB on one line", oneLine, false},
+        {"a second line of 20,001 characters", justOver, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const longqueries::HangWatchdog watchdog(c.what);
+        WindowPerfQuery w(c.query, "2025-03-03 09:05:03");
+        w.show();
+        QCoreApplication::processEvents();  // shown and laid out
+        const QString shown = w.TextAreaQueryReview->toPlainText();
+        EXPECT_TRUE(shown == (c.whole ? c.query : ShownText(c.query))) << shown.left(100).toStdString();
+        EXPECT_EQ(w.TextAreaQueryReview->isReadOnly(), !c.whole);
+        QTest::mouseClick(w.PushButtonRevert, Qt::LeftButton);
+        EXPECT_FALSE(w.Cancelled);
+        EXPECT_TRUE(w.ReturnQuery == c.query) << w.ReturnQuery.size() << " characters";
     }
 }
 
