@@ -2,7 +2,9 @@
 
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 bool IsQueryLineEnd(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
@@ -74,4 +76,15 @@ QString OverlongLineReason(const OverlongLine& line, bool would) {
              would ? QStringLiteral("would hold") : QStringLiteral("holds"),
              numbers.toString(static_cast<qint64>(line.characters)),
              numbers.toString(static_cast<qint64>(kLongestEditorLine)));
+}
+
+std::optional<OverlongLine> OverlongLineAfterInsert(const QPlainTextEdit* editor, QStringView text) {
+    const QTextCursor cursor = editor->textCursor();
+    const QTextBlock first = editor->document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = editor->document()->findBlock(cursor.selectionEnd());
+    const QString firstLine = first.text();
+    const QString lastLine = last.text();
+    const qsizetype before = CharacterCount(QStringView(firstLine).first(cursor.selectionStart() - first.position()));
+    const qsizetype after = CharacterCount(QStringView(lastLine).sliced(cursor.selectionEnd() - last.position()));
+    return FirstOverlongLine(text, before, after, first.blockNumber() + 1);
 }

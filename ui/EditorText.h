@@ -44,6 +44,11 @@ struct OverlongLine {
 std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before = 0, qsizetype after = 0,
                                               qsizetype firstNumber = 1);
 
+// The first line an insert of `text` over the editor's selection (at the caret, with none) would
+// make longer than kLongestEditorLine characters, with its number in the editor, or none: the text
+// joins what stands before the selection on its first line and after it on its last.
+std::optional<OverlongLine> OverlongLineAfterInsert(const QPlainTextEdit* editor, QStringView text);
+
 // "line 3 holds 52,000 characters, and the query editor takes lines of at most 20,000 characters"
 // ("would hold" with `would`).
 QString OverlongLineReason(const OverlongLine& line, bool would = false);

@@ -80,15 +80,7 @@ void QueryTextArea::StyleTextForReadingBETA() {
 }
 
 bool QueryTextArea::refusedAsOverlong(const QString& text, const QString& what) {
-    const QTextCursor cursor = textCursor();
-    const QTextBlock first = document()->findBlock(cursor.selectionStart());
-    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
-    // The text joins what stands before the selection on its first line and after it on its last.
-    const QString firstLine = first.text();
-    const QString lastLine = last.text();
-    const qsizetype before = CharacterCount(QStringView(firstLine).first(cursor.selectionStart() - first.position()));
-    const qsizetype after = CharacterCount(QStringView(lastLine).sliced(cursor.selectionEnd() - last.position()));
-    const std::optional<OverlongLine> line = FirstOverlongLine(text, before, after, first.blockNumber() + 1);
+    const std::optional<OverlongLine> line = OverlongLineAfterInsert(this, text);
     if (!line) return false;
     if (session_) session_->host().messageBox(what + OverlongLineReason(*line, true));
     return true;

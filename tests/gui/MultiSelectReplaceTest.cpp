@@ -1,8 +1,10 @@
 #include "dialogs/WindowMultiSelect.h"
 #include "dialogs/WindowReplaceDialog.h"
 #include "engine/SqlInfo.h"
+#include "ui/EditorText.h"
 
 #include "EditorTestSupport.h"
+#include "ModalDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,6 +186,39 @@ TEST_F(ReplaceDialogTest, EmptySearchFieldOrNameDoesNothing) {
     QTest::mouseClick(d.PushButtonReplace, Qt::LeftButton);
     EXPECT_EQ(editor.toPlainText(), "SELECT u.e FROM t");
     EXPECT_FALSE(d.isVisible());
+}
+
+// A name that would make a line longer than the query editor takes (a column name of megabytes
+// another tool gave) is refused as a paste is: the editor stays as it was, the dialog stays open,
+// and the box says which line and how long. A name that fits goes in whole.
+TEST_F(ReplaceDialogTest, ANameThatWouldMakeALineTooLongIsRefusedWithTheReason) {
+    const QString fits = "c" + QString(kLongestEditorLine - 15, 'x');  // 14 characters stand beside it
+    const QString tooLong = fits + "y";
+    const struct {
+        QString name;
+        bool goesIn;
+    } cases[] = {{fits, true}, {tooLong, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        editor.setPlainText("SELECT x FROM t\nWHERE 1");
+        select(7, 8);
+        WindowReplaceDialog d("x", &editor, {c.name});
+        d.show();
+        d.ComboBoxReplace->setCurrentIndex(0);
+        ModalDriver driver;
+        QTest::mouseClick(d.PushButtonReplace, Qt::LeftButton);
+        if (c.goesIn) {
+            EXPECT_EQ(editor.toPlainText(), "SELECT " + c.name + " FROM t\nWHERE 1");
+            EXPECT_TRUE(driver.seen.isEmpty());
+            EXPECT_FALSE(d.isVisible());
+        } else {
+            EXPECT_EQ(editor.toPlainText(), "SELECT x FROM t\nWHERE 1");
+            EXPECT_EQ(driver.seen, QStringList{"Can't insert: line 1 would hold 20,001 characters, and the query "
+                                               "editor takes lines of at most 20,000 characters"});
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_FALSE(d.Replaced);
+        }
+    }
 }
 
 TEST_F(ReplaceDialogTest, NothingSelectedInsertsAtTheCaret) {
