@@ -795,21 +795,8 @@ TEST_F(ImportDelimitedTest, NamesAndValuesFromTheFileAreShownPlainAndBoundedAndL
                 }
 
                 // The name's editor shows the name as the cell does; left as it was, it changes nothing.
-                const QString wholeName = row.name;
-                const QModelIndex nameCell = m.index(1, ImportColumnsModel::ColName);
-                w.activateWindow();
-                w.ListboxColumns->setFocus();
-                w.ListboxColumns->setCurrentIndex(nameCell);
-                w.ListboxColumns->edit(nameCell);
-                auto* editor = qobject_cast<QLineEdit*>(w.ListboxColumns->indexWidget(nameCell));
-                EXPECT_NE(editor, nullptr);
-                if (editor) {
-                    EXPECT_PRED_FORMAT2(SameText, asShown(wholeName), editor->text());
-                    QTest::keyClick(editor, Qt::Key_Return);
-                    QCoreApplication::processEvents();  // the edit is written back from the event loop
-                }
-                EXPECT_EQ(w.ListboxColumns->indexWidget(nameCell), nullptr);  // the editor closed
-                EXPECT_PRED_FORMAT2(SameText, wholeName, m.rows().at(1).name);
+                expectEditorLeavesNameWhole(w.ListboxColumns, m.index(1, ImportColumnsModel::ColName), row.name,
+                                            [&m] { return m.rows().at(1).name; });
 
                 loadedName = m.rows().at(1).name;
                 w.PushButtonAccept_Action();
@@ -817,18 +804,8 @@ TEST_F(ImportDelimitedTest, NamesAndValuesFromTheFileAreShownPlainAndBoundedAndL
             };
             ModuleFileProcess::ProcessDroppedFile(session, path);
 
-            SQLiteDatabase& db = *session.MyDataBase;
-            const QStringList columns = db.columnNames(QStringLiteral("notes"));
-            ASSERT_EQ(columns.size(), 2);
-            EXPECT_PRED_FORMAT2(SameText, loadedName, columns[1]);
-            if (asName && text.size() > 10000) {
-                EXPECT_GT(columns[1].size(), 2000000);  // "startvvv…vvvend"
-            }
-            const auto rows = db.select(QStringLiteral("SELECT ") + SQLiteDatabase::quoteName(loadedName) +
-                                        QStringLiteral(" FROM notes WHERE id = '1'"));
-            ASSERT_TRUE(rows && rows->recordCount() == 1);
-            EXPECT_PRED_FORMAT2(SameText, asName ? QStringLiteral("plain") : value, rows->value(0, 0));
-            ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE notes")).ok());
+            expectLoadedWhole(*session.MyDataBase, QStringLiteral("notes"), loadedName, asName && text.size() > 10000,
+                              asName ? QStringLiteral("plain") : value);
         }
     }
 }

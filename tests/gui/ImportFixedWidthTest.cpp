@@ -1004,33 +1004,13 @@ TEST_F(ImportFixedWidthTest, NamesAndValuesFromOtherProgramsAreShownPlainAndBoun
             EXPECT_PRED_FORMAT2(SameText, asShown(text), cell(w.ListboxFields, m.index(1, Model::ColData)));
 
             // The name's editor shows the name as the cell does; left as it was, it changes nothing.
-            w.activateWindow();
-            w.ListboxFields->setFocus();
-            w.ListboxFields->setCurrentIndex(nameCell);
-            w.ListboxFields->edit(nameCell);
-            auto* editor = qobject_cast<QLineEdit*>(w.ListboxFields->indexWidget(nameCell));
-            EXPECT_NE(editor, nullptr);
-            if (editor) {
-                EXPECT_PRED_FORMAT2(SameText, asShown(name), editor->text());
-                QTest::keyClick(editor, Qt::Key_Return);
-                QCoreApplication::processEvents();  // the edit is written back from the event loop
-            }
-            EXPECT_EQ(w.ListboxFields->indexWidget(nameCell), nullptr);  // the editor closed
-            EXPECT_PRED_FORMAT2(SameText, name, m.rows().at(1).name);
+            expectEditorLeavesNameWhole(w.ListboxFields, nameCell, name, [&m] { return m.rows().at(1).name; });
 
             w.PushButtonAccept_Action();
             return w.Cancelled;
         };
         ModuleFileProcess::ProcessDroppedFile(loading, path);
 
-        SQLiteDatabase& db = *loading.MyDataBase;
-        const QStringList columns = db.columnNames(QStringLiteral("fixed"));
-        ASSERT_EQ(columns.size(), 2);
-        EXPECT_PRED_FORMAT2(SameText, text, columns[1]);
-        const auto rows = db.select(QStringLiteral("SELECT ") + SQLiteDatabase::quoteName(text) +
-                                    QStringLiteral(" FROM fixed WHERE id = '1'"));
-        ASSERT_TRUE(rows && rows->recordCount() == 1);
-        EXPECT_PRED_FORMAT2(SameText, text, rows->value(0, 0));
-        ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE fixed")).ok());
+        expectLoadedWhole(*loading.MyDataBase, QStringLiteral("fixed"), text, text.size() > 10000, text);
     }
 }

@@ -5,18 +5,23 @@
 // take for HTML, an image tag naming a FIFO among them (shown as HTML it would hold the window in
 // the FIFO's open), and one of megabytes, which would hold the window at every layout.
 
+#include "engine/SQLiteDatabase.h"
+
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace ImportShown {
@@ -92,6 +97,42 @@ inline QString toolTip(QAbstractItemView* view, const QModelIndex& index) {
     const QString text = QToolTip::isVisible() ? readsAs(QToolTip::text()) : QString();
     QToolTip::hideText();
     return text;
+}
+
+// Opens the editor of the name's cell, leaves it as it is and closes it with Return: the editor
+// shows the name as the cell does, and the name (as `nameNow` reads it) stays whole.
+inline void expectEditorLeavesNameWhole(QAbstractItemView* view, const QModelIndex& nameCell, const QString& whole,
+                                        const std::function<QString()>& nameNow) {
+    view->activateWindow();
+    view->setFocus();
+    view->setCurrentIndex(nameCell);
+    view->edit(nameCell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(nameCell));
+    EXPECT_NE(editor, nullptr);
+    if (editor) {
+        EXPECT_PRED_FORMAT2(SameText, asShown(whole), editor->text());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the edit is written back from the event loop
+    }
+    EXPECT_EQ(view->indexWidget(nameCell), nullptr);  // the editor closed
+    EXPECT_PRED_FORMAT2(SameText, whole, nameNow());
+}
+
+// The table the load made, read back and dropped: its second column is named `name` (more than
+// 2,000,000 characters where `longName`), and the row of id 1 holds `value` in it.
+inline void expectLoadedWhole(SQLiteDatabase& db, const QString& table, const QString& name, bool longName,
+                              const QString& value) {
+    const QStringList columns = db.columnNames(table);
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_PRED_FORMAT2(SameText, name, columns[1]);
+    if (longName) {
+        EXPECT_GT(columns[1].size(), 2000000);  // "startvvv…vvvend"
+    }
+    const auto rows = db.select(QStringLiteral("SELECT ") + SQLiteDatabase::quoteName(name) + QStringLiteral(" FROM ") +
+                                SQLiteDatabase::quoteName(table) + QStringLiteral(" WHERE id = '1'"));
+    ASSERT_TRUE(rows && rows->recordCount() == 1);
+    EXPECT_PRED_FORMAT2(SameText, value, rows->value(0, 0));
+    ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::quoteName(table)).ok());
 }
 
 }  // namespace ImportShown

@@ -6,6 +6,7 @@
 // makes anything.
 
 #include "gui/ShellFixture.h"
+#include "gui/ShownBoxes.h"
 #include "support/Fifo.h"
 
 #include "engine/ClassDataFile.h"
@@ -36,33 +37,6 @@
 #include <vector>
 
 namespace {
-
-// A message box as it came up.
-struct ShownBox {
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-};
-
-// Reads the message box that comes up, then presses its button `answer` (none given: its escape
-// button).
-ModalDriver::Step readBox(std::vector<ShownBox>& boxes, const QString& answer = QString()) {
-    return [&boxes, answer](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box) {
-            ADD_FAILURE() << "a window other than a message box came up: " << w->windowTitle().toStdString();
-            w->close();
-            return;
-        }
-        boxes.push_back({box->text(), box->textFormat()});
-        for (QAbstractButton* b : box->buttons())
-            if (!answer.isEmpty() && b->text() == answer) {
-                b->click();
-                return;
-            }
-        if (box->escapeButton()) box->escapeButton()->click();
-        else box->close();
-    };
-}
 
 // Counts a file dialog that is up again (the user kept in it), then cancels it.
 ModalDriver::Step cameBack(int& times) {

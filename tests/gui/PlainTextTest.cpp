@@ -4,6 +4,7 @@
 // window in the FIFO's open for good).
 
 #include "gui/ShellFixture.h"
+#include "gui/ShownBoxes.h"
 #include "support/Fifo.h"
 
 #include "dialogs/WindowSetProjectFolderParent.h"
@@ -39,33 +40,6 @@ QString readsAs(const QString& text, Qt::TextFormat format) {
     QTextDocument document;
     document.setHtml(text);
     return document.toPlainText();
-}
-
-// A message box as it came up: its text and the format its text is shown in.
-struct ShownBox {
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-};
-
-// Reads the message box that comes up, then presses its button `answer` (none given: its escape
-// button, OK for a box with only that).
-ModalDriver::Step readBox(std::vector<ShownBox>& boxes, const QString& answer = QString()) {
-    return [&boxes, answer](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box) {
-            ADD_FAILURE() << "a window other than a message box came up: " << w->windowTitle().toStdString();
-            w->close();
-            return;
-        }
-        boxes.push_back({box->text(), box->textFormat()});
-        for (QAbstractButton* b : box->buttons())
-            if (!answer.isEmpty() && b->text() == answer) {
-                b->click();
-                return;
-            }
-        if (box->escapeButton()) box->escapeButton()->click();
-        else box->close();
-    };
 }
 
 // An object whose every event handler fails with the message.

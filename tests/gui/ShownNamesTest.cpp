@@ -5,6 +5,8 @@
 // at once; what goes into SQL, the editor or an export stays whole.
 
 #include "gui/ShellFixture.h"
+#include "gui/ShownBoxes.h"
+#include "ui/EditorText.h"
 #include "support/Fifo.h"
 
 #include "EditorTestSupport.h"
@@ -85,26 +87,6 @@ QString tenMegabyteName() {
 void exec(Session& session, const QString& sql) {
     session.MyDataBase->execute(sql);
     ASSERT_FALSE(session.MyDataBase->error()) << session.MyDataBase->errorMessage().left(200).toStdString();
-}
-
-// A message box as it came up: its text and the format its text is shown in.
-struct ShownBox {
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-};
-
-ModalDriver::Step readBox(std::vector<ShownBox>& boxes) {
-    return [&boxes](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box) {
-            ADD_FAILURE() << "a window other than a message box came up";
-            w->close();
-            return;
-        }
-        boxes.push_back({box->text(), box->textFormat()});
-        if (box->escapeButton()) box->escapeButton()->click();
-        else box->close();
-    };
 }
 
 }  // namespace
@@ -354,9 +336,26 @@ TEST_F(ShownNamesTest, MultiSelectAndReplaceShowNamesByTheirBeginningAndPutThemI
             (void)dialog.ComboBoxReplace->sizeHint();
             EXPECT_TRUE(same(dialog.ComboBoxReplace->currentText(), bounded(whole)));
             dialog.CheckBoxWrapForEmbed->setChecked(wrap);
-            QTest::mouseClick(dialog.PushButtonReplace, Qt::LeftButton);
+            std::vector<ShownBox> boxes;
+            {
+                ModalDriver driver;
+                driver.then(readBox(boxes));
+                QTest::mouseClick(dialog.PushButtonReplace, Qt::LeftButton);
+            }
             const QString put = wrap ? QStringLiteral("' || ") + whole + QStringLiteral(" || '") : whole;
-            EXPECT_TRUE(same(editor.toPlainText(), QStringLiteral("SELECT ") + put + QStringLiteral(" FROM b")));
+            const QString after = QStringLiteral("SELECT ") + put + QStringLiteral(" FROM b");
+            if (after.size() <= kLongestEditorLine) {
+                EXPECT_TRUE(boxes.empty());
+                EXPECT_TRUE(same(editor.toPlainText(), after));
+            } else {
+                // A name of megabytes would make a line longer than the editor takes: refused, as
+                // a paste of it is, in plain words, and the editor stays as it was.
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].format, Qt::PlainText);
+                EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Can't insert: line 1 would hold ")));
+                EXPECT_EQ(editor.toPlainText(), QStringLiteral("SELECT it FROM b"));
+                EXPECT_TRUE(dialog.isVisible());
+            }
         }
         exec(session, QStringLiteral("DROP TABLE b"));
     }
