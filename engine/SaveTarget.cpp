@@ -44,6 +44,20 @@ int waitBriefly(void* arg, int calls) {
     return 1;
 }
 
+// Asks `done` again in short pauses, the window painting all the while, until it says yes or the
+// time is up: true when it said yes.
+template <class Done>
+bool waitUntil(UiYield& yield, Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= kWaitMs) return false;
+        std::this_thread::sleep_for(kPause);
+        yield.ifDue();
+    }
+    return true;
+}
+
 bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
 }  // namespace
@@ -77,15 +91,12 @@ QString SaveTarget::inUseByProgram() {
                QStringLiteral("\": DETACH it in the query editor, then save again.");
     // The look opens a descriptor of its own: no connection of this program has the file open
     // (neither the working database's file, which a save does not replace, nor an attached one).
-    QElapsedTimer clock;
-    clock.start();
-    while (FileHold::usersOf(QFile::encodeName(destination_).constData()).anotherHold) {
-        if (clock.elapsed() >= kWaitMs)
-            return at + QStringLiteral(" is open in another copy of this program: close it there (load another "
-                                       "database in it, or quit it), then save again.");
-        std::this_thread::sleep_for(kPause);
-        yield_.ifDue();
-    }
+    const bool let = waitUntil(yield_, [&] {
+        return !FileHold::usersOf(QFile::encodeName(destination_).constData()).anotherHold;
+    });
+    if (!let)
+        return at + QStringLiteral(" is open in another copy of this program: close it there (load another "
+                                   "database in it, or quit it), then save again.");
     return QString();
 }
 
@@ -93,19 +104,16 @@ QString SaveTarget::inUseByProgram() {
 // holds: a program filling a new database holds its lock while the file is still empty, or while
 // its first page is still zeros.
 QString SaveTarget::lockedByAnotherProcess() {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
-        // Where the file system keeps no locks, no SQLite program can be using the file (SQLite
-        // locks a file to read it): a database there is refused with that reason, since the save
-        // could not lock it either; any other file is refused where the save first needs a lock.
-        if (users.locksNotKept != 0) return isDatabaseFile(destination_) ? whyLocked(QString()) : QString();
-        if (!users.anotherSQLiteLock) return QString();
-        if (clock.elapsed() >= kWaitMs) return inUseByAnotherProcess(QString());
-        std::this_thread::sleep_for(kPause);
-        yield_.ifDue();
-    }
+    FileHold::Users users;
+    const bool free = waitUntil(yield_, [&] {
+        users = FileHold::usersOf(QFile::encodeName(destination_).constData());
+        return users.locksNotKept != 0 || !users.anotherSQLiteLock;
+    });
+    // Where the file system keeps no locks, no SQLite program can be using the file (SQLite locks a
+    // file to read it): a database there is refused with that reason, since the save could not lock
+    // it either; any other file is refused where the save first needs a lock.
+    if (users.locksNotKept != 0) return isDatabaseFile(destination_) ? whyLocked(QString()) : QString();
+    return free ? QString() : inUseByAnotherProcess(QString());
 }
 
 QString SaveTarget::whoUses(bool askLocks) {
