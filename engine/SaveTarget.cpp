@@ -120,12 +120,10 @@ QString SaveTarget::whoUses(bool askLocks) {
     if (const QString inUse = inUseByProgram(); !inUse.isEmpty()) return inUse;
     if (askLocks)
         if (const QString locked = lockedByAnotherProcess(); !locked.isEmpty()) return locked;
-    // A file the user may not write is not replaced behind its protection (the rename would go
-    // around it), as a saved query is not. An administrator may write any file.
-    if (::access(QFile::encodeName(destination_).constData(), W_OK) != 0 && errno == EACCES)
-        return QDir::toNativeSeparators(destination_) +
-               QStringLiteral(" is read-only: make it writable, or save under another name.");
-    return QString();
+    // What the system would refuse (another user's file in a folder where only owners may replace
+    // what is in it), and a file the user may not write, which is not replaced behind its
+    // protection, as a saved query is not: refused before anything is copied.
+    return replaceRefusedBySystem(destination_);
 }
 
 QString SaveTarget::inUseByAnotherProcess(const QString& sqliteWords) const {
@@ -133,8 +131,9 @@ QString SaveTarget::inUseByAnotherProcess(const QString& sqliteWords) const {
     const QString words = sqliteWords.isEmpty() ? QString() : QStringLiteral(" (") + sqliteWords + QLatin1Char(')');
     // A connection in write-ahead-log mode holds a lock on the file for as long as it is open; what
     // its log holds is said as it is.
-    if (headerSaysWal(destination_) || QFileInfo::exists(destination_ + walSuffix) ||
-        QFileInfo::exists(destination_ + sharedMemorySuffix)) {
+    // Only the header or a log says so: a shared-memory file left beside a file in rollback mode
+    // is no sign of a connection in write-ahead-log mode.
+    if (headerSaysWal(destination_) || QFileInfo::exists(destination_ + walSuffix)) {
         if (walHoldsUnwrittenChanges(destination_))
             return at + walSuffix +
                    QStringLiteral(" beside it holds changes another program has not yet written into it") + words +

@@ -39,13 +39,25 @@ permission_tests() {
   mkdir -p "$dir/home" "$dir/run" "$dir/tmp"
   chmod 700 "$dir/run"
   chown -R "$user:$group" "$dir"
+  # Another user's files, which that user cannot make: root's, in a folder where only owners may
+  # replace what is in it (writable by all, sticky) and in a folder of that user's own.
+  mkdir -p "$dir/others/shared" "$dir/others/own"
+  chown root:root "$dir/others" "$dir/others/shared"
+  chmod 755 "$dir/others"
+  chmod 1777 "$dir/others/shared"
+  chown "$user:$group" "$dir/others/own"
+  printf 'a database of another user\n' >"$dir/others/shared/T.sqlite"
+  printf 'a database of another user\n' >"$dir/others/own/T.sqlite"
+  chmod 666 "$dir/others/shared/T.sqlite"
+  chmod 644 "$dir/others/own/T.sqlite"
   local -A filters=(
-    [engine_tests]="BadFilesTest.UnreadableFileIsNotProcessedAndTheQueueGoesOn:DatabaseFilesTest.ALeftCopyOfAReadOnlyFileGoesUnlessAnotherCopyOfTheProgramWorksInIt:DatabaseInUseTest.ASaveOntoAReadOnlyFileIsRefusedBeforeAnythingChanges:FileWriteTest.AFolderThatCannotBeOpenedForItsSyncIsNothingToSync"
+    [engine_tests]="BadFilesTest.UnreadableFileIsNotProcessedAndTheQueueGoesOn:DatabaseFilesTest.ALeftCopyOfAReadOnlyFileGoesUnlessAnotherCopyOfTheProgramWorksInIt:DatabaseInUseTest.ASaveOntoAReadOnlyFileIsRefusedBeforeAnythingChanges:SaveRefusalWordsTest.AnotherUsersFileIsRefusedSayingWhatTheSystemRefuses:FileWriteTest.AFolderThatCannotBeOpenedForItsSyncIsNothingToSync"
     [gui_tests]="QueryFilesTest.ReadOnlyFileIsNotReplaced:ShellTest.FolderCanBeMadeOnlyUnderAWriteableFolder"
   )
   for program in engine_tests gui_tests; do
     out="$(cd "$dir" && setpriv --reuid="$user" --regid="$group" --clear-groups \
       env HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" QT_QPA_PLATFORM=offscreen \
+      OSTREL_OTHER_USERS_FILES="$dir/others" \
       ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$dir/lsan.supp:print_suppressions=0" \
       UBSAN_OPTIONS="print_stacktrace=1" "$dir/$program" --gtest_filter="${filters[$program]}" 2>&1)" || status=1
     printf '%s\n' "$out"

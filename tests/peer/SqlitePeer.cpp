@@ -17,6 +17,8 @@
 //                             exclusively, as a save does from the moment it takes the file until
 //                             the rename, then runs <sql> waiting up to 10 s for a lock;
 //                             "error never locked" when no such lock was seen
+//   columns <sql>             (plain) runs <sql> and answers with every column of each row, the
+//                             columns separated by ",", the rows by "|" (a pragma's whole answer)
 #include "engine/DatabaseFiles.h"
 #include "engine/SQLiteDatabase.h"
 #include "engine/Session.h"
@@ -66,6 +68,16 @@ bool waitForExclusiveLock(const char* path) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
+}
+
+int collectColumns(void* rows, int columns, char** values, char**) {
+    auto* out = static_cast<std::string*>(rows);
+    if (!out->empty()) *out += '|';
+    for (int c = 0; c < columns; ++c) {
+        if (c > 0) *out += ',';
+        *out += values[c] ? values[c] : "NULL";
+    }
+    return 0;
 }
 
 }  // namespace
@@ -127,6 +139,20 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (plain) sqlite3_busy_timeout(plain, 10000);
+        }
+        const std::string columnsCommand = "columns ";
+        if (line.rfind(columnsCommand, 0) == 0) {
+            if (!plain) {
+                std::cout << "error columns needs a plain connection" << std::endl;
+                continue;
+            }
+            char* message = nullptr;
+            if (sqlite3_exec(plain, line.substr(columnsCommand.size()).c_str(), &collectColumns, &rows, &message) !=
+                SQLITE_OK)
+                error = message ? message : "?";
+            sqlite3_free(message);
+            std::cout << (error.empty() ? "ok " + rows : "error " + error) << std::endl;
+            continue;
         }
         if (plain) {
             char* message = nullptr;

@@ -1,0 +1,225 @@
+// What a refused Save Database says: what is there and who stops it. The other program is a process
+// of its own (support/SqlitePeer.h), so that its locks, its write-ahead log and that log's shared
+// memory are another process's, as a user's other SQLite tool has them.
+#include "engine/DatabaseFiles.h"
+
+#include "support/EngineTest.h"
+#include "support/QtPrinters.h"
+#include "support/SqlitePeer.h"
+#include "support/UnfinishedWriter.h"
+#include "support/WorkingDatabase.h"
+
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+class SaveRefusalWordsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        project = openSalesProject();
+        makeWorkingDatabase(session, {{"sales", {"id", "amount"}, {{"1", "9.50"}, {"2", "12"}}}});
+        target = QDir(project).filePath("T.sqlite");
+        at = QDir::toNativeSeparators(target);
+    }
+    void removeTarget() const {
+        for (const char* end : {"", "-wal", "-shm", "-journal"}) QFile::remove(target + end);
+    }
+    // A database file of another program's: table "old" with one row, in the journal mode given,
+    // closed (nothing left beside it).
+    void makeOldFile(const char* journalMode) const {
+        OtherConnection other(target);
+        ASSERT_TRUE(other.run((QByteArray("PRAGMA journal_mode=") + journalMode).constData()));
+        ASSERT_TRUE(other.run("CREATE TABLE old (v); INSERT INTO old VALUES ('before')"));
+    }
+    // Saves onto the target, which must be refused with `says` after the file's name, and change
+    // nothing in the folder.
+    void expectRefused(const QString& says) {
+        const std::map<QString, QByteArray> before = filesWithBytes(project);
+        host.messages.clear();
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + at + says});
+        EXPECT_TRUE(host.activity.empty());
+        EXPECT_TRUE(filesWithBytes(project) == before) << "the folder changed";
+    }
+
+    QString project;
+    QString target;
+    QString at;
+};
+
+const char* const kLocked =
+    " is in use by another program, which holds it locked: end its transaction or close the file there, then save "
+    "again.";
+const char* const kOpenInWal =
+    " is open in write-ahead-log mode in another program: close the file there, then save again.";
+const char* const kWalHoldsChanges =
+    "-wal beside it holds changes another program has not yet written into it: close the file in the other program, "
+    "then save again.";
+
+// A shared-memory file beside a database in rollback mode is no sign of write-ahead-log mode (a
+// program that once had the file in that mode may have left it). Another program holding the file
+// in an ordinary transaction is said to hold it locked, as it would be without that file beside
+// it, and its commit lands.
+TEST_F(SaveRefusalWordsTest, AStraySharedMemoryFileBesideARollbackFileIsNoWriteAheadLog) {
+    const struct {
+        const char* what;
+        std::vector<const char*> opens;
+        std::vector<const char*> ends;
+    } cases[] = {
+        {"writing", {"BEGIN", "INSERT INTO old VALUES ('theirs')"}, {"COMMIT"}},
+        {"reading", {"BEGIN", "SELECT count(*) FROM old"}, {"INSERT INTO old VALUES ('theirs')", "COMMIT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTarget();
+        makeOldFile("DELETE");
+        ASSERT_FALSE(writeFile("Ostrel Projects/Sales/T.sqlite-shm", QByteArray(32768, '\0')).isEmpty());
+        {
+            SqlitePeer other(SqlitePeer::Kind::Plain, target);
+            for (const char* sql : c.opens) ASSERT_TRUE(other.ok(sql));
+            ASSERT_EQ(other.run("PRAGMA journal_mode"), "ok delete");
+
+            expectRefused(kLocked);
+
+            for (const char* sql : c.ends) EXPECT_TRUE(other.ok(sql));
+        }
+        QStringList values;
+        for (const QStringList& row : rowsInFile(target, "old")) values << row.value(0);
+        EXPECT_EQ(values, (QStringList{"before", "theirs"}));
+    }
+}
+
+// Whether a program that has the file open in write-ahead-log mode holds changes not yet written
+// into the file is read from its log and the log's shared memory as they are: a log whose every
+// frame a checkpoint copied into the file (and which is not cut short yet) holds none; one with
+// frames past the last copied, all of them or a part, holds some; and where a program keeps no
+// shared memory (exclusive locking mode keeps the log's index in its own memory), a log with
+// frames is taken to hold changes.
+TEST_F(SaveRefusalWordsTest, WhatAnotherProgramsWriteAheadLogHoldsIsSaidAsItIs) {
+    enum Who { Writer, Reader };
+    struct Step {
+        Who who;
+        const char* sql;
+    };
+    // A checkpoint's answer "busy,frames in the log,frames copied": whether it copied all of them,
+    // or only a part.
+    enum class Copied { Nothing, All, Part };
+    const char* const fiveRows = "INSERT INTO old VALUES ('a'); INSERT INTO old VALUES ('b'); INSERT INTO old VALUES "
+                                 "('c'); INSERT INTO old VALUES ('d'); INSERT INTO old VALUES ('e')";
+    const char* const checkpoint = "PRAGMA wal_checkpoint(PASSIVE)";
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        Copied copied;
+        bool sharedMemory;  // whether the log's shared memory lies beside the file
+        const char* says;
+    } cases[] = {
+        {"every frame copied into the file, the log not cut short",
+         {{Writer, "PRAGMA wal_autocheckpoint=0"}, {Writer, fiveRows}, {Writer, checkpoint}},
+         Copied::All, true, kOpenInWal},
+        {"no frame copied",
+         {{Writer, "PRAGMA wal_autocheckpoint=0"}, {Writer, fiveRows}},
+         Copied::Nothing, true, kWalHoldsChanges},
+        {"the frames up to a reader's copied, later ones not",
+         {{Writer, "PRAGMA wal_autocheckpoint=0"},
+          {Writer, fiveRows},
+          {Writer, fiveRows},
+          {Writer, fiveRows},
+          {Writer, fiveRows},
+          {Reader, "BEGIN"},
+          {Reader, "SELECT count(*) FROM old"},
+          {Writer, fiveRows},
+          {Writer, checkpoint},
+          {Reader, "COMMIT"}},
+         Copied::Part, true, kWalHoldsChanges},
+        {"a program in exclusive locking mode",
+         {{Writer, "PRAGMA locking_mode=EXCLUSIVE"}, {Writer, "PRAGMA wal_autocheckpoint=0"}, {Writer, fiveRows}},
+         Copied::Nothing, false, kWalHoldsChanges},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTarget();
+        makeOldFile("WAL");
+        {
+            SqlitePeer writer(SqlitePeer::Kind::Plain, target);
+            SqlitePeer reader(SqlitePeer::Kind::Plain, target);
+            QString checkpointed;
+            for (const Step& step : c.steps) {
+                SqlitePeer& peer = step.who == Writer ? writer : reader;
+                if (QByteArray(step.sql) == checkpoint) {
+                    checkpointed = peer.run(QStringLiteral("columns ") + step.sql);
+                    ASSERT_TRUE(checkpointed.startsWith("ok 0,")) << checkpointed.toStdString();
+                } else {
+                    ASSERT_TRUE(peer.ok(step.sql));
+                }
+            }
+            ASSERT_EQ(writer.run("PRAGMA journal_mode"), "ok wal");
+            ASSERT_GT(QFileInfo(target + "-wal").size(), 32 + 4096) << "the log holds no frames";
+            ASSERT_EQ(QFileInfo::exists(target + "-shm"), c.sharedMemory);
+            const QStringList frames = checkpointed.mid(5).split(',');
+            switch (c.copied) {
+            case Copied::Nothing:
+                ASSERT_TRUE(checkpointed.isEmpty());
+                break;
+            case Copied::All:
+                ASSERT_EQ(frames.size(), 2);
+                ASSERT_EQ(frames[1], frames[0]);
+                break;
+            case Copied::Part:
+                ASSERT_EQ(frames.size(), 2);
+                ASSERT_GT(frames[1].toInt(), 0);
+                ASSERT_LT(frames[1].toInt(), frames[0].toInt());
+                break;
+            }
+
+            expectRefused(c.says);
+
+            EXPECT_TRUE(writer.ok("INSERT INTO old VALUES ('theirs')"));
+        }
+        const std::vector<QStringList> rows = rowsInFile(target, "old");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back(), QStringList{"theirs"});
+    }
+}
+
+// Another user's file, as an unprivileged user: the save is refused before anything is copied,
+// naming the file and what the system refuses. In a folder where only a file's owner may remove
+// or rename it (sticky, as /tmp), another user's file cannot be replaced however writable it is;
+// in the user's own folder, another user's file the user may not write is said to be that user's,
+// not merely read-only (the user cannot make it writable). The files are made by an administrator
+// beforehand (scripts/test.sh does, and names their folder in OSTREL_OTHER_USERS_FILES): "shared"
+// (mode 1777) holding T.sqlite (mode 0666), and "own" (this user's) holding T.sqlite (mode 0644).
+TEST_F(SaveRefusalWordsTest, AnotherUsersFileIsRefusedSayingWhatTheSystemRefuses) {
+    if (::geteuid() == 0) GTEST_SKIP() << "an administrator may replace and write any file";
+    const char* const prepared = std::getenv("OSTREL_OTHER_USERS_FILES");
+    if (!prepared) GTEST_SKIP() << "no other user's files were prepared (OSTREL_OTHER_USERS_FILES)";
+    const QDir others(QString::fromLocal8Bit(prepared));
+    const struct {
+        const char* folder;
+        const char* says;
+    } cases[] = {
+        {"shared", " is another user's, in a folder where only its owner may replace it: save under another name."},
+        {"own", " belongs to another user, and you may not write it: save under another name."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = others.filePath(c.folder);
+        const QString file = QDir(folder).filePath("T.sqlite");
+        ASSERT_TRUE(QFileInfo::exists(file));
+        ASSERT_NE(QFileInfo(file).ownerId(), ::geteuid());
+        const std::map<QString, QByteArray> before = filesWithBytes(folder);
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, file), CommandOutcome::Failed);
+        EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + QDir::toNativeSeparators(file) + c.says});
+        EXPECT_TRUE(host.activity.empty());
+        EXPECT_TRUE(filesWithBytes(folder) == before) << "the folder changed";
+    }
+}
+
+}  // namespace
