@@ -3,6 +3,7 @@
 #include "engine/FileActivity.h"
 #include "engine/Projects.h"
 #include "engine/Session.h"
+#include "engine/ShownName.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -85,7 +86,7 @@ void WindowExport::PushButtonSave_Action() {
         return;
     }
     if (const FileWrite::Outcome written = SaveReport(path, separator()); !written) {
-        session_.host().messageBox(QStringLiteral("Unable to save. File may already be open? (") + written.reason +
+        session_.host().messageBox(QStringLiteral("Unable to save. File may already be open? (") + ShownWords(written.reason, {path}) +
                                    QLatin1Char(')'));
         return;
     }

@@ -3,6 +3,7 @@
 #include "engine/FileActivity.h"
 #include "engine/Projects.h"
 #include "engine/Session.h"
+#include "engine/ShownName.h"
 #include "ui/Anchors.h"
 #include "ui/PlainFileDialog.h"
 #include "ui/PlainText.h"
@@ -90,7 +91,7 @@ bool WindowSetProjectFolderParent::FolderCanBeMade(const QString& path) {
 void WindowSetProjectFolderParent::Event_Open() {
     const QString& root = session_.project.ProjectFolderParent;
     const bool usable = !root.isEmpty() && QFileInfo(root).isDir();
-    LabelPathCurrent->setText(QDir::toNativeSeparators(usable ? root : DefaultRoot()));
+    LabelPathCurrent->setText(ShownPath(usable ? root : DefaultRoot()));
 }
 
 void WindowSetProjectFolderParent::PushButton1_Action() {
@@ -101,7 +102,7 @@ void WindowSetProjectFolderParent::PushButton1_Action() {
     const QString chosen = QDir::cleanPath(folder);
     if (QFileInfo(chosen).fileName().compare(QStringLiteral("Ostrel Projects"), Qt::CaseInsensitive) == 0) {
         session_.project.ProjectFolderParent = chosen;
-        LabelPathCurrent->setText(QDir::toNativeSeparators(chosen));
+        LabelPathCurrent->setText(ShownPath(chosen));
     } else {
         PlainMessageBox::tell(this, QMessageBox::NoIcon, QStringLiteral("Ostrel"),
                               QStringLiteral("Ostrel Projects folder was not selected.  Please retry."));
@@ -139,7 +140,7 @@ void WindowSetProjectFolderParent::Event_Close() {
     } else {
         PlainMessageBox::tell(this, QMessageBox::NoIcon, QStringLiteral("Ostrel"),
                               QStringLiteral("The preferences file could not be written: ") +
-                                  QDir::toNativeSeparators(PreferencesFile) + QStringLiteral(" (") + written.reason +
+                                  ShownPath(PreferencesFile) + QStringLiteral(" (") + ShownWords(written.reason, {PreferencesFile}) +
                                   QLatin1Char(')'));
     }
 }

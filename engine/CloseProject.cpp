@@ -2,13 +2,15 @@
 
 #include "engine/ForeignKeys.h"
 #include "engine/SQLiteDatabase.h"
+#include "engine/ShownName.h"
 
 #include <sqlite3.h>
 
 namespace ModuleFileProcess {
 
 QString KeptTableMessage(SQLiteDatabase& db, const QString& table, const DbStatus& failed) {
-    const QString message = QStringLiteral("Table ") + table + QStringLiteral(" was kept: ") + failed.errorMessage;
+    const QString message =
+        QStringLiteral("Table ") + ShownName(table) + QStringLiteral(" was kept: ") + ShownWords(failed.errorMessage, {table});
     // While foreign keys are on, a drop deletes the table's rows first, and a row another table
     // still refers to fails the drop (or its commit) at every try until the reference or the
     // enforcement goes.

@@ -3,6 +3,7 @@
 #include "engine/FixedWidthCut.h"
 #include "engine/ImportColumns.h"
 #include "engine/LoadChecks.h"
+#include "engine/ShownName.h"
 #include "engine/TextLines.h"
 
 #include <algorithm>
@@ -188,7 +189,7 @@ QString FixedWidthFieldsModel::acceptInto(ClassDataFile& record, const QString& 
         if (start == 0 || length == 0)
             return QStringLiteral("Row %1 (%2): %3 must be a whole number of 1 or more.")
                 .arg(r + 1)
-                .arg(row.name, start == 0 ? kHeadings[ColStart] : kHeadings[ColLength]);
+                .arg(ShownName(row.name), start == 0 ? kHeadings[ColStart] : kHeadings[ColLength]);
         names << row.name;
         starts << start;
         lengths << length;

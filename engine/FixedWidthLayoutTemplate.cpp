@@ -2,6 +2,7 @@
 
 #include "engine/FileWrite.h"
 #include "engine/LineSplitter.h"
+#include "engine/ShownName.h"
 #include "engine/TextLines.h"
 
 #include <QDir>
@@ -55,9 +56,9 @@ ReadResult readTemplateFile(const QString& path) {
         lines = TextLines::readDataFile(path);
     } catch (const TextLines::CannotOpenError& cannotOpen) {
         return {{}, QStringLiteral("The template could not be read: ") +
-                        cannotOpen.problem().about(QDir::toNativeSeparators(path))};
+                        cannotOpen.problem().about(ShownPath(path))};
     } catch (const std::exception&) {
-        return {{}, QStringLiteral("The template could not be read: ") + QDir::toNativeSeparators(path)};
+        return {{}, QStringLiteral("The template could not be read: ") + ShownPath(path)};
     }
     QStringList text;
     text.reserve(static_cast<qsizetype>(lines.size()));
@@ -76,7 +77,7 @@ QByteArray sampleTemplate() {
 QString writeSampleTemplate(const QString& path) {
     const FileWrite::Outcome written = FileWrite::writeWhole(path, sampleTemplate());
     if (written) return {};
-    return QStringLiteral("The template could not be written: ") + QDir::toNativeSeparators(path) +
+    return QStringLiteral("The template could not be written: ") + ShownPath(path) +
            QStringLiteral(" (") + written.reason + QLatin1Char(')');
 }
 

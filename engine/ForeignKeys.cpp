@@ -1,16 +1,19 @@
 #include "engine/ForeignKeys.h"
 
 #include "engine/SQLiteDatabase.h"
+#include "engine/ShownName.h"
 #include "engine/SqlNames.h"
 
 namespace ModuleFileProcess {
 
 namespace {
 
-// "a", "a and b", "a, b and c".
+// "a", "a and b", "a, b and c", each name as shown among words.
 QString listed(const QStringList& names) {
-    if (names.size() < 2) return names.value(0);
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+    QStringList shown;
+    for (const QString& name : names) shown.append(ShownName(name));
+    if (shown.size() < 2) return shown.value(0);
+    return shown.mid(0, shown.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + shown.last();
 }
 
 }  // namespace
@@ -40,7 +43,7 @@ QStringList TablesReferringWhileEnforced(SQLiteDatabase& db, const QString& tabl
 QString ReferringTablesClause(const QStringList& referring, const QString& table) {
     const bool one = referring.size() == 1;
     return (one ? QStringLiteral("the table ") : QStringLiteral("the tables ")) + listed(referring) +
-           (one ? QStringLiteral(" refers to ") : QStringLiteral(" refer to ")) + table +
+           (one ? QStringLiteral(" refers to ") : QStringLiteral(" refer to ")) + ShownName(table) +
            QStringLiteral(" by a foreign key and foreign keys are on");
 }
 

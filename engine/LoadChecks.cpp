@@ -3,6 +3,7 @@
 #include "engine/ForeignKeys.h"
 #include "engine/SQLiteDatabase.h"
 #include "engine/SettingsFile.h"
+#include "engine/ShownName.h"
 #include "engine/TableSql.h"
 
 #include <algorithm>
@@ -89,15 +90,15 @@ QString columnsProblem(const QString& tableName, const QStringList& columns) {
     if (!scratchCreateRefusal(scratch, tableName, columns)) return QString();
     if (const auto refused = scratchCreateRefusal(scratch, tableName, {QStringLiteral("c")}))
         return QStringLiteral("the table name \"%1\" cannot be used (%2): please choose another name")
-            .arg(tableName, *refused);
+            .arg(ShownName(tableName), ShownWords(*refused, {tableName}));
     for (const QString& column : columns)
         if (const auto refused = scratchCreateRefusal(scratch, QStringLiteral("t"), {column}))
             return QStringLiteral("the column name \"%1\" cannot be used (%2): please rename the column or leave it out")
-                .arg(column, *refused);
+                .arg(ShownName(column), ShownWords(*refused, {column}));
     const auto refused = scratchCreateRefusal(scratch, tableName, columns);
     return QStringLiteral("the table cannot be made with these columns (%1): please rename or leave out the columns "
                           "it names")
-        .arg(refused.value_or(QString()));
+        .arg(ShownWords(refused.value_or(QString()), QStringList(columns) << tableName));
 }
 
 // Why a read of the working database failed, as a load's refusal: "SQLite could not read <what>
@@ -128,7 +129,7 @@ QString ReplaceProblem(SQLiteDatabase& db, const QString& table) {
     const QStringList referring = TablesReferringWhileEnforced(db, table, &failure);
     if (!failure.isEmpty()) return failure;
     if (!referring.isEmpty())
-        return ReferringTablesClause(referring, table) + QStringLiteral(", so replacing ") + table +
+        return ReferringTablesClause(referring, table) + QStringLiteral(", so replacing ") + ShownName(table) +
                QStringLiteral(" would delete or change the rows that refer to it, or be refused: ") +
                ReferencesWayOn(referring, QStringLiteral("load the file again"));
     // Without a journal SQLite cannot roll back: a replace that failed on the way would leave the
@@ -200,7 +201,7 @@ QString TableNameProblem(const QString& tableName) {
     if (namesASchema(tableName))
         return QStringLiteral("the table name \"%1\" holds a \".\" outside quotes, which SQLite reads as the name of "
                               "another database: please choose a name without it")
-            .arg(tableName);
+            .arg(ShownName(tableName));
     return QString();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/Session.h"
 #include "engine/SettingsFile.h"
 #include "engine/Shortcut.h"
+#include "engine/ShownName.h"
 #include "engine/TableStatements.h"
 #include "engine/TextLines.h"
 
@@ -56,7 +57,7 @@ public:
 // it in place. Its settings are not guessed either, and there is no window to give a name in.
 DataFilePtr readSettingsFile(const ProjectState& project, const QString& dataFile) {
     const QString settingsFile =
-        QStringLiteral("its settings file ") + QDir::toNativeSeparators(SettingsFilePath(project, dataFile));
+        QStringLiteral("its settings file ") + ShownPath(SettingsFilePath(project, dataFile));
     DataFilePtr read;
     try {
         read = SavedSettingsReadDataConfFile(project, dataFile);
@@ -139,14 +140,14 @@ bool sameName(const QString& a, const QString& b) {
 
 // What a failed load that was to replace a table says of it.
 QString keptTableWords(const QString& keptTable) {
-    return QStringLiteral("the table ") + keptTable + QStringLiteral(" was kept as it was.");
+    return QStringLiteral("the table ") + ShownName(keptTable) + QStringLiteral(" was kept as it was.");
 }
 
 // A file that was not loaded: its name, the reason where the program knows it, and the table it
 // was to replace, which was kept.
 void notProcessed(Session& session, const QString& path, const QString& reason = QString(),
                   const QString& keptTable = QString()) {
-    QString message = QDir::toNativeSeparators(path) + QStringLiteral(" was not processed");
+    QString message = ShownPath(path) + QStringLiteral(" was not processed");
     if (!reason.isEmpty()) message += QStringLiteral(": ") + reason;
     if (!message.endsWith(QLatin1Char('.')) && !keptTable.isEmpty()) message += QLatin1Char('.');
     if (!keptTable.isEmpty()) message += QStringLiteral(" The file was not loaded; ") + keptTableWords(keptTable);
@@ -227,8 +228,8 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
                 SavedSettingsWriteDataConfFile(session.project, path, *record);
             } catch (const std::exception& e) {
                 // The rows are in; only the settings for the next load are missing.
-                session.host().messageBox(QDir::toNativeSeparators(path) + QStringLiteral(" was loaded into table ") +
-                                          record->TableNameChosen +
+                session.host().messageBox(ShownPath(path) + QStringLiteral(" was loaded into table ") +
+                                          ShownName(record->TableNameChosen) +
                                           QStringLiteral(", but its settings file could not be written: ") +
                                           QString::fromStdString(e.what()));
                 return;
@@ -241,12 +242,12 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
         const QString kept = keptTable.isEmpty() ? QString() : QStringLiteral("; ") + keptTableWords(keptTable);
         const QString settingsFile = SettingsFilePath(session.project, path);
         if (!settingsFile.isEmpty() && sameName(changed.path(), settingsFile)) {
-            session.host().messageBox(QDir::toNativeSeparators(path) +
+            session.host().messageBox(ShownPath(path) +
                                       QStringLiteral(" was not loaded: its settings file ") +
-                                      QDir::toNativeSeparators(settingsFile) +
+                                      ShownPath(settingsFile) +
                                       QStringLiteral(" changed while it was being read") + kept);
         } else {
-            session.host().messageBox(QDir::toNativeSeparators(path) +
+            session.host().messageBox(ShownPath(path) +
                                       QStringLiteral(" changed while it was being read and was not loaded") + kept);
         }
     } catch (const LoadRefused& refused) {

@@ -1,6 +1,7 @@
 #include "engine/PendingChanges.h"
 
 #include "engine/SQLiteDatabase.h"
+#include "engine/ShownName.h"
 
 #include <sqlite3.h>
 
@@ -9,7 +10,7 @@ namespace ModuleFileProcess {
 QString CommitPendingChanges(SQLiteDatabase& db, const QString& tryAgain) {
     const DbStatus committed = db.commit();
     if (committed.ok()) return QString();
-    QString reason = QStringLiteral("the pending changes could not be committed (%1). ").arg(committed.errorMessage);
+    QString reason = QStringLiteral("the pending changes could not be committed (%1). ").arg(ShownWords(committed.errorMessage));
     if (db.inTransaction()) {
         // While another connection holds the file locked, a COMMIT in the query editor fails the
         // same way: the lock has to go first, and then the command goes through as it is.

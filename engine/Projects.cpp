@@ -1,6 +1,7 @@
 #include "engine/Projects.h"
 
 #include "engine/FileActivity.h"
+#include "engine/ShownName.h"
 #include "engine/TextLines.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ bool isRefusedProjectName(const QString& name) {
 class FolderNotMade : public std::runtime_error {
 public:
     FolderNotMade(const QString& folder, const QString& reason)
-        : std::runtime_error((QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made: ") + reason +
+        : std::runtime_error((QStringLiteral("The folder ") + ShownName(folder) + QStringLiteral(" could not be made: ") + reason +
                               QLatin1Char('.'))
                                  .toStdString()) {}
 };
@@ -44,7 +45,7 @@ public:
 // Why the projects root cannot hold a new project; empty when it can.
 QString projectsRootProblem(const QString& root) {
     if (root.isEmpty()) return QStringLiteral("no projects folder is set");
-    const QString shown = nativePath(root);
+    const QString shown = ShownName(nativePath(root));
     if (!QDir::isAbsolutePath(QDir::fromNativeSeparators(root)))
         return QStringLiteral("the projects folder ") + shown + QStringLiteral(" is not a full path");
     const QFileInfo info(root);

@@ -1,5 +1,7 @@
 #include "engine/QueryConstants.h"
 
+#include "engine/ShownName.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -21,7 +23,7 @@ qsizetype occurrences(const QString& text, const QString& name) {
 QString tooLargeMessage(const QString& name, qsizetype limit) {
     return QStringLiteral("Query not run: the constant \"%1\" would make the query text longer than %2 characters. "
                           "Check whether its value holds its own name.")
-        .arg(name, QString::number(limit));
+        .arg(ShownName(name), QString::number(limit));
 }
 
 }  // namespace

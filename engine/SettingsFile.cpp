@@ -2,6 +2,7 @@
 
 #include "engine/FileWrite.h"
 #include "engine/Projects.h"
+#include "engine/ShownName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,13 +31,13 @@ bool isWriteable(const QFileInfo& info) {
 QString targetProblem(const QString& target) {
     const QFileInfo file(target);
     const QFileInfo folder(file.absolutePath());
-    const QString folderName = QDir::toNativeSeparators(folder.absoluteFilePath());
+    const QString folderName = ShownPath(folder.absoluteFilePath());
     if (!folder.exists()) return QStringLiteral("the folder ") + folderName + QStringLiteral(" does not exist");
     if (!folder.isDir()) return folderName + QStringLiteral(" is not a folder");
     if (!isWriteable(folder))
         return QStringLiteral("the folder ") + folderName + QStringLiteral(" may not be written to");
     if (file.exists() && !file.isDir() && !isWriteable(file))
-        return QStringLiteral("the settings file ") + QDir::toNativeSeparators(target) + QStringLiteral(" is read-only");
+        return QStringLiteral("the settings file ") + ShownPath(target) + QStringLiteral(" is read-only");
     return QString();
 }
 
@@ -163,7 +164,7 @@ QString valueProblem(const QString& what, const QString& value, bool commaRefuse
 }  // namespace
 
 QString SettingsFileProblem(const ClassDataFile& s) {
-    const auto quoted = [](const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
+    const auto quoted = [](const QString& text) { return QLatin1Char('"') + ShownName(text) + QLatin1Char('"'); };
     const auto listProblem = [&](const QString& noun, const QStringList& items, bool commaRefused) {
         for (const QString& item : items)
             if (QString problem = valueProblem(noun + QLatin1Char(' ') + quoted(item), item, commaRefused); !problem.isEmpty())

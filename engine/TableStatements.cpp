@@ -9,6 +9,7 @@
 #include "engine/LoadRefused.h"
 #include "engine/PendingChanges.h"
 #include "engine/Session.h"
+#include "engine/ShownName.h"
 #include "engine/TableSql.h"
 
 #include <sqlite3.h>
@@ -48,7 +49,8 @@ bool databaseFailure(int code) {
 
 // Why the load ends when the database failed under it: SQLite's own words.
 LoadRefused databaseFailed(const QString& step, const QString& reason) {
-    return LoadRefused(QStringLiteral("SQLite could not ") + step + QStringLiteral(" (") + reason + QStringLiteral(")"));
+    return LoadRefused(QStringLiteral("SQLite could not ") + step + QStringLiteral(" (") + ShownWords(reason) +
+                       QStringLiteral(")"));
 }
 
 // Writes the rows of one file with one INSERT, prepared at the first row: the included columns
@@ -87,8 +89,8 @@ void reportRefusedRow(Session& session, const QString& table, const QString& nam
     for (const QString& value : values) quoted.append(QLatin1Char('\'') + value + QLatin1Char('\''));
     const QString statement = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + nameList +
                               QStringLiteral(") VALUES (") + quoted.join(QLatin1Char(',')) + QStringLiteral(")");
-    session.host().messageBox(table + QStringLiteral(" - ") + written.errorMessage + QStringLiteral(" - SQL was: ") +
-                              statement);
+    session.host().messageBox(ShownName(table) + QStringLiteral(" - ") + ShownWords(written.errorMessage, {table}) +
+                              QStringLiteral(" - SQL was: ") + ShownWords(statement, {table}));
     session.host().messageBox(kColumnsAdded);
 }
 
@@ -160,13 +162,15 @@ void swapIn(SQLiteDatabase& db, const QString& replaced, const QString& building
     requireOpenTransaction(db);
     const DbStatus dropped = db.execute(QStringLiteral("DROP TABLE ") + SQLiteDatabase::mainTable(replaced));
     if (!dropped.ok())
-        throw LoadRefused(QStringLiteral("the old table could not be dropped (") + dropped.errorMessage + QStringLiteral(")"));
+        throw LoadRefused(QStringLiteral("the old table could not be dropped (") + ShownWords(dropped.errorMessage, {replaced}) +
+                          QStringLiteral(")"));
     requireOpenTransaction(db);
     const LegacyRename legacy(db);
     const DbStatus renamed =
         db.execute(QStringLiteral("ALTER TABLE ") + inMain(building) + QStringLiteral(" RENAME TO ") + name);
     if (!renamed.ok())
-        throw LoadRefused(QStringLiteral("the new table could not take the name (") + renamed.errorMessage + QStringLiteral(")"));
+        throw LoadRefused(QStringLiteral("the new table could not take the name (") + ShownWords(renamed.errorMessage, {name}) +
+                          QStringLiteral(")"));
 }
 
 // A stored value as the prepared line held it: its single quotes doubled.
@@ -223,7 +227,7 @@ RowsOutcome insertRows(SQLiteDatabase& db, const QString& table, const QString& 
                 // took the rows before it along: nothing of the file stays.
                 if (!db.inTransaction())
                     throw LoadRefused(QStringLiteral("SQLite refused a row and undid the whole load (") +
-                                      written.errorMessage + QStringLiteral(")"));
+                                      ShownWords(written.errorMessage) + QStringLiteral(")"));
                 outcome.refused = true;
                 outcome.written = written;
                 for (size_t k = 0; k < batch->width; ++k) outcome.values.append(asPrepared(batch->value(r, k)));
@@ -360,10 +364,10 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
         const DbStatus pending = RunBesideUi(session.yield, [&] { return db.commit(); });
         if (!pending.ok())
             throw LoadRefused(QStringLiteral("the working database has an open transaction that cannot be committed (") +
-                              pending.errorMessage +
+                              ShownWords(pending.errorMessage) +
                               QStringLiteral("); end it with COMMIT or ROLLBACK in the query editor first"));
     }
-    if (!replaced.isEmpty()) session.host().messageBox(kReplacing + replaced);
+    if (!replaced.isEmpty()) session.host().messageBox(kReplacing + ShownName(replaced));
 
     // A replacing load makes its table under a name of its own beside the old one; the old table
     // is dropped and the new one takes its name only once every row is in. Table, rows and swap
@@ -375,7 +379,8 @@ bool SqlTableLoad(Session& session, ClassDataFile& record, const RowSource& sour
         if (refused.isEmpty()) return;
         // SQLite's words name the table as the user knows it, not the name it is built under.
         if (building != record.TableNameChosen) refused.replace(building, record.TableNameChosen);
-        throw LoadRefused(QStringLiteral("SQLite did not make the table (") + refused + QStringLiteral(")"));
+        throw LoadRefused(QStringLiteral("SQLite did not make the table (") +
+                          ShownWords(refused, QStringList(names) << record.TableNameChosen) + QStringLiteral(")"));
     };
 
     bool began = false;

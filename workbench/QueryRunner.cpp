@@ -5,6 +5,7 @@
 #include "engine/QueryConstants.h"
 #include "engine/QueryProcess.h"
 #include "engine/Session.h"
+#include "engine/ShownName.h"
 #include "engine/SqlInfo.h"
 #include "workbench/InfoPage.h"
 #include "workbench/ResultListModel.h"
@@ -90,6 +91,15 @@ void openFreshWorkingDatabase(Session& session) {
     SQLiteDatabase* db = session.MyDataBase.get();
     if (db && !db->isConnected() && db->databaseFile().isEmpty()) db->connect();
 }
+
+// SQLite's words about a query, as shown after the program's: the tables and columns they may
+// name are those the working database held when last read.
+QString shownSqliteWords(const Session& session, const QString& words) {
+    if (!TurnsDirection(words)) return words;
+    QStringList names;
+    for (const TableColumns& table : session.KnownTables.tables) names << table.table << table.columns;
+    return ShownWords(words, names);
+}
 }  // namespace
 
 std::optional<QString> QueryRunner::substitutedQuery() {
@@ -151,9 +161,9 @@ void QueryRunner::showOutcome(const SelectOutcome& outcome) {
         SqlLogUpdateDisplay();
     }
     if (!outcome.records) {
-        session_.host().messageBox(QStringLiteral("Query Error - ") + outcome.errorMessage);
+        session_.host().messageBox(QStringLiteral("Query Error - ") + shownSqliteWords(session_, outcome.errorMessage));
     } else if (outcome.records->recordCount() == 0) {
-        session_.host().messageBox(QStringLiteral("Nothing Matched - ") + outcome.errorMessage);
+        session_.host().messageBox(QStringLiteral("Nothing Matched - ") + shownSqliteWords(session_, outcome.errorMessage));
     } else {
         if (c_.LabelRecordCount)
             c_.LabelRecordCount->setText(QStringLiteral("Rows: ") + QString::number(outcome.records->recordCount()));

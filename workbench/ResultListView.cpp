@@ -1,5 +1,7 @@
 #include "workbench/ResultListView.h"
 
+#include "engine/ShownName.h"
+
 
 #include <QAction>
 #include <QClipboard>
@@ -120,9 +122,12 @@ QModelIndex ResultListView::cellAt(const QPoint& viewportPos) const {
 void ResultListView::ListboxQueryResults_MouseMove(const QPoint& viewportPos) {
     const QModelIndex index = cellAt(viewportPos);
     if (!index.isValid() || !spotlight_) return;
-    QString text = model_->shownCellText(index.row(), index.column());
-    text.replace(QLatin1Char('\r'), QStringLiteral("<CR>"));
-    spotlight_->setText(text);
+    // A carriage return is shown as "<CR>"; the direction a piece of the value turns to ends
+    // before the marker, which reads as it is.
+    QStringList pieces = model_->shownCellText(index.row(), index.column()).split(QLatin1Char('\r'));
+    if (pieces.size() > 1)
+        for (QString& piece : pieces) piece = ShownName(piece);
+    spotlight_->setText(pieces.join(QStringLiteral("<CR>")));
 }
 
 QMenu* ResultListView::buildCellMenu(QWidget* parent) const {

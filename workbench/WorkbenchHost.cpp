@@ -5,6 +5,7 @@
 #include "engine/BackgroundWork.h"
 #include "engine/LoadQueue.h"
 #include "engine/Session.h"
+#include "engine/ShownName.h"
 #include "engine/SqlInfo.h"
 #include "import/WindowImportBatchModeCheck.h"
 #include "import/WindowImportCustom.h"
@@ -79,7 +80,7 @@ QString WorkbenchHost::queryEditorText() { return window_.TextAreaQuery()->toPla
 
 void WorkbenchHost::setQueryEditorText(const QString& text) { window_.TextAreaQuery()->setPlainText(text); }
 
-void WorkbenchHost::setProjectLabel(const QString& text) { window_.LabelInfo()->setText(ShownText(text)); }
+void WorkbenchHost::setProjectLabel(const QString& text) { window_.LabelInfo()->setText(ShownText(ShownName(text))); }
 
 ImportOutcome WorkbenchHost::runImportWindow(ImportWindowKind kind, ClassDataFile& record) {
     const bool rememberOffered = ModuleFileProcess::RememberOffered(window_.session());

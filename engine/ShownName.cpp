@@ -1,0 +1,106 @@
+#include "engine/ShownName.h"
+
+#include <QChar>
+#include <QDir>
+
+namespace {
+
+constexpr QChar kFirstStrongIsolate(0x2068);
+constexpr QChar kPopIsolate(0x2069);
+
+// Walks the code points of `text`, a surrogate pair as one.
+template <class Each>
+void forEachCodePoint(QStringView text, Each&& each) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype at = i;
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!each(c, at)) return;
+    }
+}
+
+bool turns(char32_t c) {
+    switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// One line of a name (no paragraph separator in it) inside its isolate. Each closing mark of its
+// own that has no opening one before it would end the isolate early: an opening mark more is put
+// in front for each. Each isolate it opens and leaves open would take the closing mark that ends
+// the name's isolate: a closing mark more is put after it for each. An embedding or override it
+// leaves open ends with the isolate around it.
+void appendIsolated(QString& shown, QStringView line) {
+    qsizetype open = 0;
+    qsizetype unmatched = 0;
+    for (const QChar c : line) {
+        switch (c.direction()) {
+            case QChar::DirLRI:
+            case QChar::DirRLI:
+            case QChar::DirFSI: ++open; break;
+            case QChar::DirPDI:
+                if (open > 0) --open;
+                else ++unmatched;
+                break;
+            default: break;
+        }
+    }
+    shown.append(QString(unmatched + 1, kFirstStrongIsolate));
+    shown.append(line);
+    shown.append(QString(open + 1, kPopIsolate));
+}
+
+}  // namespace
+
+bool TurnsDirection(QStringView text) {
+    bool found = false;
+    forEachCodePoint(text, [&](char32_t c, qsizetype) {
+        found = turns(c);
+        return !found;
+    });
+    return found;
+}
+
+QString ShownName(const QString& name) {
+    if (!TurnsDirection(name)) return name;
+    QString shown;
+    shown.reserve(name.size() + 8);
+    // A paragraph separator (a line break) ends every isolate, embedding and override: each line
+    // is isolated by itself, the separator left between them.
+    qsizetype from = 0;
+    forEachCodePoint(name, [&](char32_t c, qsizetype at) {
+        if (QChar::direction(c) != QChar::DirB) return true;
+        appendIsolated(shown, QStringView(name).mid(from, at - from));
+        shown.append(name[at]);
+        from = at + 1;
+        return true;
+    });
+    appendIsolated(shown, QStringView(name).mid(from));
+    return shown;
+}
+
+QString ShownPath(const QString& path) { return ShownName(QDir::toNativeSeparators(path)); }
+
+QString ShownWords(const QString& words, const QStringList& names) {
+    if (!TurnsDirection(words)) return words;
+    QString shown = words;
+    for (const QString& name : names)
+        if (!name.isEmpty() && TurnsDirection(name) && shown.contains(name)) shown.replace(name, ShownName(name));
+    return ShownName(shown);
+}
