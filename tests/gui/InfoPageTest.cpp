@@ -249,7 +249,7 @@ protected:
 
 // Refresh reads the overview and the names lists of a table whose name is 10 MB long on another
 // thread: while SQLite holds the read, the window's event loop turns, and the session is busy, so a
-// file dropped meanwhile starts no load. Once the read is let go, the overview and the names shows
+// file dropped meanwhile starts no load. Once the read is let go, the overview and the names show
 // the table.
 TEST_F(InfoPageWindowTest, RefreshReadsBesideTheWindowWhichTurnsAndTakesNoLoadMeanwhile) {
     const QString name = QString(10 * 1024 * 1024, u'n');
