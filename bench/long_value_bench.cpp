@@ -31,6 +31,9 @@
 //       value's tool tip, the column list repainted
 //   11  a cell of N MB in the result list: shown, hovered (the label under the list shows it), its
 //       page left and entered again, sent to "Item Details"
+//   12  a 5 MB query of 80-character lines run, then its row of the performance list double-clicked:
+//       the Query Review window's opening, Ctrl+End and Ctrl+Home, Ctrl+A and Ctrl+C, a letter typed
+//       and Ctrl+A and Ctrl+C again, Close
 //
 // Prints, for each row, a line naming it and its target (~100 ms for names, values and messages,
 // ~1 s for a 5 MB query in the editor), the longest gap of each of its phases, and the row's
@@ -41,6 +44,7 @@
 #include "BenchSupport.h"
 #include "WindowBench.h"
 
+#include "dialogs/WindowQueryReview.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/Projects.h"
 #include "engine/SQLiteDatabase.h"
@@ -56,8 +60,10 @@
 #include "workbench/Window1.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -369,8 +375,8 @@ bool loadStyleAndType(RowRun& run, const QByteArray& text, const QString& name) 
     return true;
 }
 
-bool queryOfLines(RowRun& run) {
-    // SELECTs joined by UNION ALL, each line 80 characters.
+// A 5 MB query of SELECTs joined by UNION ALL, each line 80 characters.
+QByteArray queryOfLinesText() {
     QByteArray text;
     for (qint64 i = 0; text.size() < kQueryBytes; ++i) {
         const QByteArray line = QStringLiteral("%1 %2, 'Anna A.', 'Oslo', 1234.56, 'paid in cash' FROM sales")
@@ -379,8 +385,10 @@ bool queryOfLines(RowRun& run) {
                                     .toUtf8();
         text += line.leftJustified(80, ' ') + '\n';
     }
-    return loadStyleAndType(run, text, QStringLiteral("lines.txt"));
+    return text;
 }
+
+bool queryOfLines(RowRun& run) { return loadStyleAndType(run, queryOfLinesText(), QStringLiteral("lines.txt")); }
 
 bool insertOfRowsOnOneLine(RowRun& run) {
     // One INSERT of many rows, on one line as a dump tool writes it, without blanks between values.
@@ -504,6 +512,92 @@ bool longResultCell(RowRun& run) {
     return true;
 }
 
+// A double-click on the row of the performance list, as the window system delivers one: a click,
+// then the second press.
+void doubleClick(QTreeWidget* list, QTreeWidgetItem* item) {
+    list->scrollToItem(item);
+    QWidget* viewport = list->viewport();
+    const QPoint at = list->visualItemRect(item).center();
+    const QPointF global = viewport->mapToGlobal(QPointF(at));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    }
+}
+
+// Each key pressed with Ctrl on the widget, a moment apart.
+void controlKeys(QWidget* w, std::initializer_list<Qt::Key> keys) {
+    for (const Qt::Key key : keys) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QCoreApplication::sendEvent(w, &press);
+        pause(150);
+    }
+}
+
+bool queryReview(RowRun& run) {
+    // The query is run (SQLite refuses so many terms of a compound SELECT: its error box is closed),
+    // which adds its row to the performance list on the Info page.
+    Window1& window = run.window();
+    window.TextAreaQuery()->setPlainText(QString::fromUtf8(queryOfLinesText()));
+    pause(100);
+    run.runQuery();
+    QTreeWidget* perf = window.ListboxPerf();
+    QTreeWidgetItem* row = perf->topLevelItem(perf->topLevelItemCount() - 1);
+    if (!row) {
+        std::fprintf(stderr, "the run left no row in the performance list\n");
+        return false;
+    }
+    run.tabs()->setCurrentIndex(kInfoPage);
+    pause(200);
+    bool windowDone = false;
+    run.answers.then([&](QWidget* w) {
+        auto* review = qobject_cast<WindowPerfQuery*>(w);
+        if (!review) {
+            run.end();
+            std::fprintf(stderr, "  a window other than Query Review came up: %s\n", qPrintable(w->windowTitle()));
+            Bench::ModalAnswers::dismiss(w);
+            windowDone = true;
+            return;
+        }
+        // Up, painted, and the whole query in its text area.
+        pause(300);
+        waitUntil([&] { return review->filled(); });
+        run.end();
+        QPlainTextEdit* text = review->TextAreaQueryReview;
+        text->setFocus();
+        run.measure("Ctrl+End and Ctrl+Home typed in its text", [&] {
+            controlKeys(text, {Qt::Key_End, Qt::Key_Home});
+        });
+        run.measure("Ctrl+A and Ctrl+C typed in its text", [&] {
+            controlKeys(text, {Qt::Key_A, Qt::Key_C});
+        });
+        const auto clipboard = [&] {
+            std::fprintf(stderr, "  the clipboard holds %lld characters of the query's %lld\n",
+                         static_cast<long long>(QGuiApplication::clipboard()->text().size()),
+                         static_cast<long long>(window.TextAreaQuery()->document()->characterCount() - 1));
+        };
+        clipboard();
+        run.measure("a letter typed at the start, then Ctrl+A and Ctrl+C", [&] {
+            text->moveCursor(QTextCursor::Start);
+            typeKey(text, Qt::Key_X, QStringLiteral("x"));
+            pause(150);
+            controlKeys(text, {Qt::Key_A, Qt::Key_C});
+        });
+        clipboard();
+        run.measure("Close", [&] {
+            review->PushButtonClose->click();
+            pause(300);
+        });
+        windowDone = true;
+    });
+    run.begin("the double-click on its performance row, up to the Query Review window shown");
+    doubleClick(perf, row);
+    waitUntil([&] { return windowDone; });
+    return true;
+}
+
 struct Row {
     const char* what;  // "%MB" stands for the --megabytes figure
     bool query;        // a query in the editor (target ~1 s), else a name, value or message (~100 ms)
@@ -524,6 +618,7 @@ const std::vector<Row>& rows() {
         {"a 5 MB query file on one line: an INSERT of a blob", true, insertOfBlobOnOneLine},
         {"a CSV whose field is 1 MB long in the delimited import window", false, longCsvField},
         {"a cell of %MB MB in the result list and Item Details", false, longResultCell},
+        {"the Query Review window of a 5 MB query of 80-character lines", false, queryReview},
     };
     return all;
 }

@@ -3,23 +3,68 @@
 #include "ui/EditorText.h"
 #include "ui/PlainText.h"
 
+#include <QElapsedTimer>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 constexpr int kWidth = 1076;
 constexpr int kHeight = 560;
+
+// The text area takes the query in parts of about this many UTF-16 units (a few milliseconds
+// each), and for at most kSliceMs before the window gets its thread back. A query no longer
+// than one part goes in at once.
+constexpr qsizetype kPartUnits = 64 * 1024;
+constexpr qint64 kSliceMs = 20;
+
+// Where the part of `text` that begins at `from` ends: after its last line end, so that every
+// line but the last goes in whole; without one, at most kPartUnits on, never between the two
+// units of a surrogate pair or of a CR LF line end.
+qsizetype partEnd(const QString& text, qsizetype from) {
+    if (text.size() - from <= kPartUnits) return text.size();
+    qsizetype end = from + kPartUnits;
+    for (qsizetype i = end; i > from; --i) {
+        const QChar c = text[i - 1];
+        if (c == u'\n' || c == QChar::ParagraphSeparator || (c == u'\r' && text[i] != u'\n')) return i;
+    }
+    if (text[end - 1].isHighSurrogate() || (text[end - 1] == u'\r' && text[end] == u'\n')) --end;
+    return end;
+}
+
+// The window's text area: a copy or a drag of its selection hands over what the window says.
+class ReviewTextArea : public QPlainTextEdit {
+public:
+    ReviewTextArea(std::function<QString()> copied, QWidget* parent)
+        : QPlainTextEdit(parent), copied_(std::move(copied)) {}
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        auto* mime = new QMimeData;
+        mime->setText(copied_());
+        return mime;
+    }
+
+private:
+    std::function<QString()> copied_;
+};
 }  // namespace
 
-WindowPerfQuery::WindowPerfQuery(const QString& query, const QString& title, QWidget* parent) : QDialog(parent) {
+WindowPerfQuery::WindowPerfQuery(const QString& query, const QString& title, QWidget* parent)
+    : QDialog(parent), query_(query) {
     setWindowTitle(QStringLiteral("Query Review"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
 
-    TextAreaQueryReview = new QPlainTextEdit(this);
+    TextAreaQueryReview = new ReviewTextArea([this] { return copiedText(); }, this);
     TextAreaQueryReview->setObjectName(QStringLiteral("TextAreaQueryReview"));
     TextAreaQueryReview->setTabChangesFocus(true);
     TextAreaQueryReview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -37,14 +82,54 @@ WindowPerfQuery::WindowPerfQuery(const QString& query, const QString& title, QWi
     connect(PushButtonClose, &QPushButton::clicked, this, &WindowPerfQuery::PushButtonClose_Action);
 
     resize(kWidth, kHeight);
-    if (FirstOverlongLine(query)) {
-        wholeQuery_ = query;
+    if (FirstOverlongLine(query_)) {
+        shownByBeginning_ = true;
         TextAreaQueryReview->setReadOnly(true);
-        TextAreaQueryReview->setPlainText(ShownText(query));
+        TextAreaQueryReview->setPlainText(ShownText(query_));
+        filledTo_ = query_.size();
+    } else if (query_.size() <= kPartUnits) {
+        TextAreaQueryReview->setPlainText(query_);
+        filledTo_ = query_.size();
     } else {
-        TextAreaQueryReview->setPlainText(query);
+        // Nothing to undo, select or edit until the whole query is in.
+        TextAreaQueryReview->document()->setUndoRedoEnabled(false);
+        TextAreaQueryReview->setTextInteractionFlags(Qt::NoTextInteraction);
+        fillSlice();
     }
+    // Any change of the text but the window's own filling is the user's edit.
+    connect(TextAreaQueryReview->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!inserting_) edited_ = true;
+    });
     setWindowTitle(title);
+}
+
+void WindowPerfQuery::fillSlice() {
+    QElapsedTimer slice;
+    slice.start();
+    QTextDocument* document = TextAreaQueryReview->document();
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    do {
+        const qsizetype to = partEnd(query_, filledTo_);
+        inserting_ = true;
+        end.insertText(query_.sliced(filledTo_, to - filledTo_));
+        inserting_ = false;
+        filledTo_ = to;
+    } while (!filled() && slice.elapsed() < kSliceMs);
+    if (!filled()) {
+        QTimer::singleShot(0, this, &WindowPerfQuery::fillSlice);
+        return;
+    }
+    document->setUndoRedoEnabled(true);
+    TextAreaQueryReview->setTextInteractionFlags(Qt::TextEditorInteraction);
+}
+
+QString WindowPerfQuery::copiedText() const {
+    if (shownByBeginning_) return query_;
+    const QTextCursor selection = TextAreaQueryReview->textCursor();
+    const int all = TextAreaQueryReview->document()->characterCount() - 1;
+    if (!edited_ && selection.selectionStart() == 0 && selection.selectionEnd() == all) return query_;
+    return SelectedQueryText(TextAreaQueryReview);
 }
 
 void WindowPerfQuery::resizeEvent(QResizeEvent* event) {
@@ -60,7 +145,8 @@ void WindowPerfQuery::resizeEvent(QResizeEvent* event) {
 
 void WindowPerfQuery::PushButtonRevert_Action() {
     Cancelled = false;
-    ReturnQuery = wholeQuery_ ? *wholeQuery_ : TextAreaQueryReview->toPlainText();
+    // Unedited (or not yet all in), the query goes back as it came.
+    ReturnQuery = edited_ ? TextAreaQueryReview->toPlainText() : query_;
     accept();
 }
 

@@ -77,6 +77,60 @@ TEST(SqlLog, AClearedLogOrAnotherLogStartsTheDisplayAgain) {
     EXPECT_EQ(showAll(other, place, "x\r\ny\r\nz", -1), other.text());
 }
 
+// A display's shown form of a line, counting what it reads: a line's first ten characters.
+qsizetype charsRead = 0;
+QString firstTen(const QString& line) {
+    charsRead += line.size();
+    return line.left(10);
+}
+
+// A display bounds each line (firstTen here). Lines of megabytes end a batch before it has read
+// more than a few megabytes, however many lines the display asks for; the next batch takes up at
+// the line after the last one given, so the batches together make the whole log, each line once.
+TEST(SqlLog, ABatchOfLinesOfMegabytesEndsEarlyAndTheNextTakesUpAfterIt) {
+    constexpr qsizetype kMiB = 1024 * 1024;
+    const struct {
+        const char* what;
+        QList<qsizetype> lines;  // line lengths
+    } cases[] = {
+        {"twenty lines of 1 MiB", QList<qsizetype>(20, kMiB)},
+        {"short lines among lines of 1 MiB", {5, kMiB, 3, kMiB, kMiB, kMiB, kMiB, 0, kMiB, kMiB, kMiB, 7, kMiB, kMiB, 2}},
+        {"one line of 12 MiB among short ones", {4, 12 * kMiB, 6, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SqlLog log;
+        QString expected;
+        qsizetype total = 0;
+        for (qsizetype i = 0; i < c.lines.size(); ++i) {
+            // Each line begins with its number, so a line given twice or out of order shows.
+            const QString line =
+                QString::number(i).leftJustified(3, u'.') + QString(std::max<qsizetype>(c.lines[i] - 3, 0), u'm');
+            log.append(line);
+            expected += (i ? QStringLiteral("\r\n") : QString()) + line.left(10);
+            total += line.size();
+        }
+        SqlLogPlace place;
+        QString shown;
+        charsRead = 0;
+        int batches = 0;
+        while (!log.shownAt(place)) {
+            ASSERT_LT(++batches, 1000);
+            const qsizetype before = place.lines;
+            const qsizetype readBefore = charsRead;
+            bool restart = false;
+            shown += log.textAfter(place, &restart, 1000, firstTen);
+            EXPECT_EQ(restart, before == 0);
+            EXPECT_GT(place.lines, before);  // every batch gives a line at least
+            // No more than a few megabytes before the batch's last line.
+            EXPECT_LE(charsRead - readBefore - log.lines().at(place.lines - 1).size(), 5 * kMiB);
+        }
+        EXPECT_GT(batches, 1);
+        EXPECT_EQ(charsRead, total);  // each line read once
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 using SqlLogShown = EngineTest;
 
 TEST_F(SqlLogShown, TheHostShowsTheLogByAddingWhatItLacks) {

@@ -1,15 +1,36 @@
-// The lists of the "Info" page: their headers and the file activity row.
+// The lists of the "Info" page: their headers and the file activity row; the overview read beside
+// the window, and the names the menus and dialogs offer renewed with it.
 
+#include "gui/ShellFixture.h"
+
+#include "EditorTestSupport.h"
+#include "dialogs/WindowReplaceDialog.h"
+#include "engine/DatabaseFiles.h"
 #include "engine/FileActivity.h"
 #include "support/EngineTest.h"
+#include "ui/PlainText.h"
 #include "workbench/InfoPage.h"
+#include "workbench/QueryTextArea.h"
+#include "workbench/Window1.h"
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sqlite3.h>
 
 namespace {
 
@@ -148,6 +169,181 @@ TEST_F(FileActivityListTest, NewestRowsOfTheActivityAndPerformanceListsAreScroll
         l.add(list, path);
         EXPECT_TRUE(lastRowInView(*list));
     }
+}
+
+// Holds the statements of a connection at SQLite's progress callback until the test lets them go.
+// A statement on a thread other than the window's waits there; one on the window's thread is only
+// noted (it could never be let go: the test lets go from the window's own event loop).
+class StatementHold {
+public:
+    explicit StatementHold(sqlite3* db) : db_(db) { sqlite3_progress_handler(db_, 1, &StatementHold::progress, this); }
+    ~StatementHold() {
+        release();
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+    StatementHold(const StatementHold&) = delete;
+    StatementHold& operator=(const StatementHold&) = delete;
+
+    // A statement waits now.
+    bool holding() const { return holding_.load(); }
+    // A statement ran on the window's thread.
+    bool ranOnWindowThread() const { return onWindowThread_.load(); }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        letGo_.notify_all();
+    }
+
+private:
+    static int progress(void* self) {
+        auto* hold = static_cast<StatementHold*>(self);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            hold->onWindowThread_ = true;
+            return 0;
+        }
+        std::unique_lock lock(hold->mutex_);
+        if (!hold->released_) {
+            hold->holding_ = true;
+            // Let go in the end even when the window's thread never comes back to do it.
+            hold->letGo_.wait_for(lock, std::chrono::seconds(30), [hold] { return hold->released_; });
+            hold->holding_ = false;
+        }
+        return 0;
+    }
+
+    sqlite3* db_;
+    std::mutex mutex_;
+    std::condition_variable letGo_;
+    bool released_ = false;
+    std::atomic<bool> holding_{false};
+    std::atomic<bool> onWindowThread_{false};
+};
+
+class InfoPageWindowTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        window = std::make_unique<Window1>();
+        startedWithRoot(window->session());
+        ASSERT_TRUE(window->session().MyDataBase->connect());
+        window->AcceptDataDrops();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void exec(const QString& sql) {
+        SQLiteDatabase* db = window->session().MyDataBase.get();
+        db->execute(sql);
+        ASSERT_FALSE(db->error()) << db->errorMessage().left(200).toStdString();
+    }
+    // A drop of the files on the window, as the window system delivers one.
+    void drop(const QStringList& paths) {
+        const auto mime = filesMime(paths);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &dropped);
+    }
+
+    std::unique_ptr<Window1> window;
+};
+
+// Refresh reads the overview and the names lists of a table whose name is 10 MB long on another
+// thread: while SQLite holds the read, the window's event loop turns, and the session is busy, so a
+// file dropped meanwhile starts no load. Once the read is let go, the overview and the names show
+// the table.
+TEST_F(InfoPageWindowTest, RefreshReadsBesideTheWindowWhichTurnsAndTakesNoLoadMeanwhile) {
+    const QString name = QString(10 * 1024 * 1024, u'n');
+    exec(QStringLiteral("CREATE TABLE %1 (c)").arg(SQLiteDatabase::quoteName(name)));
+    exec(QStringLiteral("INSERT INTO %1 VALUES ('v')").arg(SQLiteDatabase::quoteName(name)));
+    const QString csv = writeFile(QStringLiteral("dropped.csv"), "a,b\n1,2\n");
+    Session& session = window->session();
+    window->TabPanelMain()->setCurrentIndex(3);
+
+    ModalDriver driver;
+    StatementHold hold(session.MyDataBase->handle());
+    int turnsWhileHeld = 0;
+    bool busyWhileHeld = true;
+    QTimer turn;
+    turn.setInterval(5);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (!hold.holding()) return;
+        ++turnsWhileHeld;
+        busyWhileHeld = busyWhileHeld && session.busyLoading();
+        if (turnsWhileHeld == 1) drop({csv});
+        // A few turns more, for the drop to have been taken up.
+        if (turnsWhileHeld == 10) {
+            EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(", ").left(200).toStdString();
+            EXPECT_EQ(window->ListboxFileUse()->topLevelItemCount(), 0);
+            hold.release();
+        }
+    });
+    turn.start();
+    QTest::mouseClick(window->PushButtonRefreshInfo(), Qt::LeftButton);
+    turn.stop();
+
+    EXPECT_FALSE(hold.ranOnWindowThread());
+    EXPECT_GE(turnsWhileHeld, 10);
+    EXPECT_TRUE(busyWhileHeld);
+    EXPECT_FALSE(session.busyLoading());
+    QTreeWidget* overview = window->ListboxSQLinfo();
+    ASSERT_EQ(overview->topLevelItemCount(), 1);
+    EXPECT_TRUE(rowTexts(overview, 0) == (QStringList{ShownText(name), "c", "1", "v"}));
+    EXPECT_TRUE(session.KnownTables.qualifiedNames() == QStringList{name + QStringLiteral(".c")});
+    EXPECT_EQ(session.MyDataBase->tableNames().size(), 1);  // nothing loaded from the drop
+}
+
+// After Load Database the SQL menu, MultiSelect and Replace offer the tables of the database
+// loaded, not those of the one before.
+TEST_F(InfoPageWindowTest, LoadDatabaseRenewsTheNamesTheMenusAndDialogsOffer) {
+    Session& session = window->session();
+    exec(QStringLiteral("CREATE TABLE before_t (old_c)"));
+    ModuleCommon::RefreshKnownTables(session);
+    const QString project = TestProjects::open(session, QDir(root).filePath(QStringLiteral("p")));
+    const QString file = QDir(project).filePath(QStringLiteral("other.sqlite"));
+    {
+        SQLiteDatabase other;
+        other.setDatabaseFile(file);
+        ASSERT_TRUE(other.createDatabaseFile());
+        ASSERT_TRUE(other.execute(QStringLiteral("CREATE TABLE loaded_t (new_c)")).ok());
+    }
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::chooseFile(file));
+        ASSERT_TRUE(window->_OpenDB_Action());
+        ASSERT_EQ(driver.seen, (QStringList{QStringLiteral("Select a file"), QStringLiteral("Connected")}));
+    }
+    ASSERT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("loaded_t")});
+
+    // The SQL menu, and MultiSelect chosen in it.
+    QueryTextArea* editor = window->TextAreaQuery();
+    QStringList menu;
+    editor->setMenuRunner([&](QMenu& m, const QPoint&) {
+        menu = editortest::describeMenu(&m);
+        return editortest::findAction(&m, QStringLiteral("MultiSelect"));
+    });
+    QStringList multiSelect;
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget* w) {
+            if (auto* list = w->findChild<QListWidget*>(QStringLiteral("ListboxMultiSelect")))
+                for (int i = 0; i < list->count(); ++i) multiSelect << list->item(i)->text();
+            w->close();
+        });
+        editor->TextAreaQuery_MouseDown(editor->mapToGlobal(QPoint(10, 10)), false);
+    }
+    EXPECT_TRUE(menu.contains(QStringLiteral("loaded_t>"))) << menu.join(" | ").toStdString();
+    EXPECT_TRUE(menu.contains(QStringLiteral("  loaded_t.new_c"))) << menu.join(" | ").toStdString();
+    EXPECT_FALSE(menu.join(QLatin1Char('\n')).contains(QStringLiteral("before_t"))) << menu.join(" | ").toStdString();
+    EXPECT_EQ(multiSelect, QStringList{QStringLiteral("loaded_t.new_c")});
+
+    // Replace, from the Edit menu.
+    ASSERT_TRUE(window->_EditReplace_Action());
+    auto* replace = window->findChild<WindowReplaceDialog*>();
+    ASSERT_NE(replace, nullptr);
+    QStringList offered;
+    for (int i = 0; i < replace->ComboBoxReplace->count(); ++i) offered << replace->ComboBoxReplace->itemText(i);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("loaded_t.new_c")});
+    replace->close();
 }
 
 }  // namespace

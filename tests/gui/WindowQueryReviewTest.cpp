@@ -1,4 +1,5 @@
-// The query review window: what it hands back for each way of closing it, and its layout.
+// The query review window: what it hands back for each way of closing it, how it takes a query of
+// megabytes, what a copy from it gives, and its layout.
 
 #include "dialogs/WindowQueryReview.h"
 #include "ui/EditorText.h"
@@ -6,6 +7,8 @@
 
 #include "LongQueries.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -66,6 +69,7 @@ TEST(WindowQueryReview, AQueryWithALineTooLongIsShownByItsBeginningAndRevertedWh
         const longqueries::HangWatchdog watchdog(c.what);
         WindowPerfQuery w(c.query, "2025-03-03 09:05:03");
         w.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.filled(); }, 120'000));
         QCoreApplication::processEvents();  // shown and laid out
         const QString shown = w.TextAreaQueryReview->toPlainText();
         EXPECT_TRUE(shown == (c.whole ? c.query : ShownText(c.query))) << shown.left(100).toStdString();
@@ -73,6 +77,96 @@ TEST(WindowQueryReview, AQueryWithALineTooLongIsShownByItsBeginningAndRevertedWh
         QTest::mouseClick(w.PushButtonRevert, Qt::LeftButton);
         EXPECT_FALSE(w.Cancelled);
         EXPECT_TRUE(w.ReturnQuery == c.query) << w.ReturnQuery.size() << " characters";
+    }
+}
+
+// A query of megabytes goes into the text area while the window's thread turns its event loop.
+// Until it is all in, keys neither select, copy nor type anything, and "Revert" hands back the
+// whole query; once it is in, it is the query, editable, and an undo takes back the user's edits
+// only.
+TEST(WindowQueryReview, AQueryOfMegabytesGoesInWhileTheWindowAnswers) {
+    const QString query = longqueries::queryInLines(5 * 1024 * 1024);
+    const longqueries::HangWatchdog watchdog("the query review window's filling");
+    {
+        WindowPerfQuery w(query, "t");
+        w.show();
+        QPlainTextEdit* text = w.TextAreaQueryReview;
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        int turns = 0;
+        while (!w.filled()) {
+            ++turns;
+            QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClicks(text, QStringLiteral("x"));
+            EXPECT_FALSE(text->textCursor().hasSelection());
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GE(turns, 2);
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied == QStringLiteral("before")) << copied.size() << " characters copied";
+        EXPECT_TRUE(text->toPlainText() == query);
+        EXPECT_FALSE(text->isReadOnly());
+
+        QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(text, QStringLiteral("x"));
+        EXPECT_TRUE(text->toPlainText() == u'x' + query);
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);  // nothing more to undo
+        EXPECT_TRUE(text->toPlainText() == query) << text->document()->characterCount() << " characters";
+    }
+    {
+        WindowPerfQuery w(query, "t");
+        w.show();
+        ASSERT_FALSE(w.filled());
+        QTest::mouseClick(w.PushButtonRevert, Qt::LeftButton);
+        EXPECT_FALSE(w.Cancelled);
+        EXPECT_TRUE(w.ReturnQuery == query) << w.ReturnQuery.size() << " characters";
+    }
+}
+
+// Copy (Ctrl+C) of the text area: the selected text with "\n" line ends; the whole query when it is
+// shown by its beginning and length, however much of that is selected.
+TEST(WindowQueryReview, CopyGivesTheSelectedTextOrTheWholeQueryItStandsFor) {
+    const QString inLines = longqueries::queryInLines(5 * 1024 * 1024);
+    const QString oneLine = longqueries::queryOnOneLine(5 * 1024 * 1024);
+    const int all = -1;
+    const struct {
+        const char* what;
+        QString query;
+        QString typed;  // typed at the start before the selection
+        int from, to;   // the selection; `all`: Ctrl+A
+        QString copied;
+    } cases[] = {
+        {"all of 5 MB in lines", inLines, "", 0, all, inLines},
+        {"all of 5 MB in lines after a letter typed", inLines, "x", 0, all, u'x' + inLines},
+        {"part of a line", "SELECT a\nFROM t", "", 2, 6, "LECT"},
+        {"across a line end", "SELECT a\nFROM t", "", 7, 11, "a\nFR"},
+        {"all of one long line", oneLine, "", 0, all, oneLine},
+        {"part of the beginning of one long line", oneLine, "", 60, 70, oneLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const longqueries::HangWatchdog watchdog(c.what);
+        WindowPerfQuery w(c.query, "t");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.filled(); }, 120'000));
+        QPlainTextEdit* text = w.TextAreaQueryReview;
+        if (!c.typed.isEmpty()) {
+            text->moveCursor(QTextCursor::Start);
+            QTest::keyClicks(text, c.typed);
+        }
+        if (c.to == all) {
+            QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        } else {
+            QTextCursor selection = text->textCursor();
+            selection.setPosition(c.from);
+            selection.setPosition(c.to, QTextCursor::KeepAnchor);
+            text->setTextCursor(selection);
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied == c.copied) << copied.size() << " characters: " << copied.left(60).toStdString();
     }
 }
 
