@@ -136,8 +136,10 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     if (!copyFailed.isEmpty()) return showFailure(session, copyFailed);
     if (const QString taken = old.take(); !taken.isEmpty()) return showFailure(session, taken);
     if (const QString failed = scratch.renameOnto(destination); !failed.isEmpty()) return showFailure(session, failed);
-    // Letting go of the old file frees its blocks, which for a large file takes a while too.
-    RunBesideUi(session.yield, [&] { old.release(); });
+    // The old file's header is cleared, so that a program that still has it open cannot write into
+    // it, nor beside the saved file; letting go of it then frees its blocks, which for a large file
+    // takes a while too. The saved file is in place and whole whatever happens here.
+    const QString notCleared = RunBesideUi(session.yield, [&] { return old.releaseReplaced(); });
     // The rename is on the disk only once the folder is: before that, a power loss could bring the
     // old file back.
     if (const QString unsynced = FileWrite::syncFolderOf(destination); !unsynced.isEmpty()) {
@@ -148,6 +150,13 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     }
 
     FileActivity::add(session.host(), path, QStringLiteral("DB Saved"));
+    if (!notCleared.isEmpty()) {
+        session.host().messageBox(
+            QStringLiteral("Save completed. The file it replaced could not be marked as no database (") + notCleared +
+            QStringLiteral("): a program that still has that file open may go on writing into it, and what it "
+                           "writes there is lost."));
+        return CommandOutcome::Done;
+    }
     session.host().messageBox(QStringLiteral("Save completed"));
     return CommandOutcome::Done;
 }

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -73,6 +74,30 @@ void SaveTarget::release() {
     // any of its descriptors of the file is closed).
     old_.reset();
     dropHold();
+}
+
+QString SaveTarget::releaseReplaced() {
+    QString failed;
+    // Through the hold's descriptor (open for writing), while SQLite's exclusive lock is still
+    // held through the take's connection: no connection can be in the middle of a statement on
+    // the file. A zero page count and no magic string make SQLite say "file is not a database" at
+    // the next read of it, in every journal mode; an empty file grows to the 100 bytes, since
+    // SQLite reads an empty file as an empty database.
+    if (hold_ >= 0) {
+        struct stat status {};
+        if (::fstat(hold_, &status) != 0) {
+            failed = systemWords(errno);
+        } else if (status.st_nlink == 0) {
+            static const char zeros[100] = {};
+            ssize_t written = -1;
+            do written = ::pwrite(hold_, zeros, sizeof zeros, 0);
+            while (written < 0 && errno == EINTR);
+            if (written < 0) failed = systemWords(errno);
+            else if (written != static_cast<ssize_t>(sizeof zeros)) failed = systemWords(EIO);
+        }
+    }
+    release();
+    return failed;
 }
 
 void SaveTarget::dropHold() {

@@ -20,8 +20,12 @@
 // From the take to the rename the save holds SQLite's exclusive lock on the file, so no connection
 // can begin a transaction on it meanwhile, and the program's own exclusive hold, so that another
 // copy of the program saving onto it at the same time waits for this one's settle and rename.
-// What cannot be seen is a program that has the file open and idle, holding no lock, in journal
-// mode MEMORY or OFF.
+// A program may still have the old file open holding no lock (one that opened a new, empty file
+// and has not written yet; one idle in journal mode MEMORY or OFF). Once the rename is done and
+// no name leads to the old file any more, its header is cleared while the locks are still held:
+// every connection still on it then finds no database at its next statement, before it opens a
+// journal or log (which SQLite names after the path, so beside the saved file), and SQLite
+// refuses its write. A file that still has another name (a hard link) keeps its content.
 
 #include <QString>
 #include <memory>
@@ -46,6 +50,10 @@ public:
     QString take();
     // Lets go of the file (after the rename, or when the save ends).
     void release();
+    // After the rename: clears the header of the replaced file when no name leads to it any more,
+    // then lets go of it. Empty when that went (or there was nothing to clear), else the system's
+    // reason why the header could not be cleared; the file is let go of either way.
+    QString releaseReplaced();
 
 private:
     // Steps 1 and 2 above (another process's SQLite lock only when `askLocks`): empty when no one

@@ -328,6 +328,80 @@ TEST_F(DatabaseInUseTest, AProgramThatOpenedAWalFileButHasNotReadItCannotSpoilTh
     EXPECT_EQ(rowsInFile(target, "sales"), (std::vector<QStringList>{{"1", "9.50"}, {"2", "12"}}));
 }
 
+// A program that has the replaced file open but holds no lock: one that opened a new file (SQLite
+// made it, empty) and has not begun its first transaction, or one idle in journal mode MEMORY or
+// OFF. After the save, its next write fails in that program with SQLite's error, whatever it
+// writes (a small change, a large one that would spill into a journal, a change of journal mode to
+// write-ahead log): nothing of it goes into a file no name leads to, and no journal or log of it
+// lies beside the saved file, which a reader sees as saved meanwhile and afterwards.
+TEST_F(DatabaseInUseTest, AProgramWithTheReplacedFileOpenAndNoLockCannotWriteIntoItNorBesideTheSavedFile) {
+    const char* const spill = "INSERT INTO filler SELECT randomblob(1000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 "
+                              "UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n)";
+    const QByteArray spilled = QByteArray("PRAGMA cache_size=10; BEGIN; CREATE TABLE filler (b); ") + spill + "; COMMIT";
+    const struct {
+        const char* what;
+        bool existing;                  // a database with table "old" is there before the program opens it
+        std::vector<const char*> opens;  // what the program runs before the save
+        QByteArray writes;               // what it runs after the save, in one go
+    } cases[] = {
+        {"a new empty file, then a change", false, {}, "CREATE TABLE mine (v); INSERT INTO mine VALUES ('theirs')"},
+        {"a new empty file, then a transaction", false, {},
+         "BEGIN; CREATE TABLE mine (v); INSERT INTO mine VALUES ('theirs'); COMMIT"},
+        {"a new empty file, then a large transaction", false, {}, spilled},
+        {"a new empty file, then write-ahead-log mode", false, {},
+         "PRAGMA journal_mode=WAL; CREATE TABLE mine (v); INSERT INTO mine VALUES ('theirs')"},
+        {"idle in journal mode MEMORY", true, {"PRAGMA journal_mode=MEMORY", "SELECT count(*) FROM old"},
+         "INSERT INTO old VALUES ('theirs')"},
+        {"idle in journal mode MEMORY, then write-ahead-log mode", true,
+         {"PRAGMA journal_mode=MEMORY", "SELECT count(*) FROM old"},
+         "PRAGMA journal_mode=WAL; INSERT INTO old VALUES ('theirs')"},
+        {"idle in journal mode MEMORY, then a large transaction", true,
+         {"PRAGMA journal_mode=MEMORY", "SELECT count(*) FROM old"}, spilled},
+        {"idle in journal mode OFF", true, {"PRAGMA journal_mode=OFF", "SELECT count(*) FROM old"},
+         "INSERT INTO old VALUES ('theirs')"},
+    };
+    const std::vector<QStringList> saved{{"1", "9.50"}, {"2", "12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : filesInProject()) QFile::remove(QDir(project).filePath(name));
+        if (c.existing) makeOldFile(target);
+        host.messages.clear();
+        SqlitePeer other(SqlitePeer::Kind::Plain, target);
+        for (const char* sql : c.opens) ASSERT_TRUE(other.ok(sql));
+        if (!c.existing) {
+            ASSERT_EQ(QFileInfo(target).size(), 0);
+        }
+
+        ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+        EXPECT_EQ(host.messages, QStringList{"Save completed"});
+        EXPECT_TRUE(other.run(QString::fromUtf8(c.writes)).startsWith("error file is not a database"));
+        // Meanwhile, with that program still running:
+        EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+        EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+        EXPECT_EQ(rowsInFile(target, "sales"), saved);
+        other.quit();
+        EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+        EXPECT_EQ(integrityOf(target), "ok");
+        EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+        EXPECT_EQ(rowsInFile(target, "sales"), saved);
+    }
+}
+
+// A replaced file that still has another name (a hard link) keeps its content: only the name the
+// save was given leads to the saved file, and the other name reads the old database byte for byte.
+TEST_F(DatabaseInUseTest, AReplacedFileWithAnotherNameKeepsItsContent) {
+    makeOldFile(target);
+    const QString otherName = QDir(project).filePath("Other.sqlite");
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+    const QByteArray before = readBytes(otherName);
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(readBytes(otherName), before);
+    EXPECT_EQ(oldRows(otherName), QStringList{"before"});
+    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+}
+
 // A file attached to the working database in the query editor is the working database's too: a
 // save onto it is refused with the way on, and nothing calls it another program.
 TEST_F(DatabaseInUseTest, ASaveOntoAFileTheWorkingDatabaseHasAttachedIsRefused) {
