@@ -11,11 +11,14 @@
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <sqlite3.h>
 #include <grp.h>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -400,6 +403,62 @@ TEST_F(DatabaseInUseTest, AReplacedFileWithAnotherNameKeepsItsContent) {
     EXPECT_EQ(readBytes(otherName), before);
     EXPECT_EQ(oldRows(otherName), QStringList{"before"});
     EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+}
+
+// A copy of the program killed at any moment of its save (here another copy, killed at random
+// moments from its start to its end, the clearing of the replaced file's header included) leaves
+// every file whole: the target is the old database or the saved one, never a mix, and another name
+// of the old file (a hard link) reads the old database byte for byte.
+TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
+    const QString saverFile = QDir(project).filePath("Saver.sqlite");
+    {
+        OtherConnection maker(saverFile);
+        ASSERT_TRUE(maker.run("CREATE TABLE saved AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 20000) SELECT i, randomblob(100) AS b FROM n"));
+    }
+    const QString otherName = QDir(project).filePath("Other.sqlite");
+    const auto freshTarget = [&](bool linked) {
+        for (const QString& name : {target, otherName}) QFile::remove(name);
+        makeOldFile(target);
+        if (linked) {
+            ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+        }
+    };
+    // How long a whole save takes here, so that the kills fall across all of it.
+    freshTarget(false);
+    QElapsedTimer clock;
+    {
+        SqlitePeer saver(SqlitePeer::Kind::AnotherCopy, saverFile);
+        clock.start();
+        saver.send("save " + target);
+        ASSERT_EQ(saver.answer(), "ok Save completed");
+    }
+    const qint64 saveMicroseconds = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
+    std::mt19937 random(51);
+    for (int round = 0; round < 24; ++round) {
+        const bool linked = round % 2 == 0;
+        const qint64 killAfter = std::uniform_int_distribution<qint64>(0, saveMicroseconds)(random);
+        SCOPED_TRACE(QString("round %1, killed after %2 us%3").arg(round).arg(killAfter).arg(linked ? ", linked" : "").toStdString());
+        freshTarget(linked);
+        const QByteArray old = readBytes(target);
+        SqlitePeer saver(SqlitePeer::Kind::AnotherCopy, saverFile);
+        saver.send("save " + target);
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfter));
+        saver.kill();
+
+        EXPECT_EQ(integrityOf(target), "ok");
+        const QStringList tables = tablesInFile(target);
+        if (tables == QStringList{"old"}) {
+            EXPECT_EQ(readBytes(target), old);
+        } else {
+            EXPECT_EQ(tables, QStringList{"saved"});
+        }
+        if (linked) {
+            EXPECT_EQ(readBytes(otherName), old);
+            EXPECT_EQ(integrityOf(otherName), "ok");
+        }
+        for (const char* end : {"-journal", "-wal"}) EXPECT_FALSE(QFileInfo::exists(target + end)) << end;
+    }
 }
 
 // A file attached to the working database in the query editor is the working database's too: a
