@@ -141,6 +141,14 @@ TEST_F(DatabaseInUseTest, ATransactionBegunWhileTheCopyIsWrittenStopsTheSave) {
     } cases[] = {
         {"writing", {"BEGIN", "INSERT INTO old VALUES ('theirs')"}, {"COMMIT"}},
         {"reading", {"BEGIN", "SELECT count(*) FROM old"}, {"INSERT INTO old VALUES ('theirs')", "COMMIT"}},
+        // Its journal beside the file looks as one left over would: it belongs to the running
+        // transaction all the same, and is never named as one to move away.
+        {"writing a change that spills into its journal",
+         {"PRAGMA cache_size=10", "BEGIN", "CREATE TABLE filler (b)",
+          "INSERT INTO filler SELECT randomblob(1000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+          "FROM n WHERE i < 5000) SELECT i FROM n)",
+          "INSERT INTO old VALUES ('theirs')"},
+         {"COMMIT"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +245,33 @@ TEST_F(DatabaseInUseTest, ASaveAsksTheLocksWhateverTheFileHolds) {
         EXPECT_EQ(oldRows(target), (QStringList{"before", "theirs"}));
         EXPECT_EQ(integrityOf(target), "ok");
     }
+}
+
+// A new database whose filling program was killed in the middle of its one large transaction: its
+// first page is still zeros, and the journal beside it undoes the transaction. No lock is held: the
+// journal is that file's own, left over, and it is settled as SQLite settles it (rolled back as
+// the file is opened), and the file replaced.
+TEST_F(DatabaseInUseTest, ANewDatabaseWhoseFillingProgramWasKilledIsSettledAndReplaced) {
+    {
+        SqlitePeer filler(SqlitePeer::Kind::Plain, target);
+        for (const char* sql : {"PRAGMA cache_size=10", "BEGIN", "CREATE TABLE old (v)", "CREATE TABLE filler (b)",
+                                "INSERT INTO filler SELECT randomblob(1000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 "
+                                "UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n)"})
+            ASSERT_TRUE(filler.ok(sql));
+        filler.kill();
+    }
+    const QByteArray file = readBytes(target);
+    ASSERT_GT(file.size(), 1000000);
+    ASSERT_EQ(file.left(100), QByteArray(100, '\0'));
+    const QByteArray journal = readBytes(target + "-journal");
+    ASSERT_FALSE(journal.isEmpty());
+    ASSERT_NE(journal.at(0), '\0');
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+    EXPECT_EQ(integrityOf(target), "ok");
+    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
 }
 
 // Two copies of the program save onto one file at the same moment, a file whose header says
