@@ -274,6 +274,40 @@ TEST_F(DatabaseInUseTest, ANewDatabaseWhoseFillingProgramWasKilledIsSettledAndRe
     EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
 }
 
+// A large write-ahead log left beside the file (its writer ended without a checkpoint) is settled
+// beside the window's thread: the window keeps painting while SQLite copies the log into the old
+// file (it has the log's shared memory open meanwhile), and every yield runs on the window's thread.
+TEST_F(DatabaseInUseTest, TheWindowPaintsWhileALargeLeftLogIsSettled) {
+    const QString writerFile = QDir(project).filePath("writer.sqlite");
+    {
+        OtherConnection writer(writerFile);
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                                "CREATE TABLE old AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 40000) SELECT i, randomblob(1000) AS b FROM n"})
+            ASSERT_TRUE(writer.run(sql));
+        for (const QString& end : {QString(), QStringLiteral("-wal")})
+            ASSERT_TRUE(QFile::copy(writerFile + end, target + end));
+    }
+    for (const char* end : {"", "-wal", "-shm"}) QFile::remove(writerFile + end);
+    ASSERT_GT(QFileInfo(target + "-wal").size(), 30000000);
+    ASSERT_FALSE(QFileInfo::exists(target + "-shm"));
+
+    QThread* const window = QThread::currentThread();
+    int yieldsWhileSettling = 0;
+    int yieldsElsewhere = 0;
+    session.yield.setStep([&] {
+        if (QThread::currentThread() != window) ++yieldsElsewhere;
+        else if (QFileInfo::exists(target + "-shm")) ++yieldsWhileSettling;
+    });
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    session.yield.setStep({});
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_GE(yieldsWhileSettling, 1);
+    EXPECT_EQ(yieldsElsewhere, 0);
+    EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+}
+
 // Two copies of the program save onto one file at the same moment, a file whose header says
 // write-ahead-log mode (another tool wrote it and closed it; nothing lies beside it). Taking it out
 // of that mode makes a log and its shared memory beside it for a moment: that is the other copy's
