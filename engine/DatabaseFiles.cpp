@@ -134,10 +134,30 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
         return QString();
     });  // the copy's connection is closed before the file moves
     if (!copyFailed.isEmpty()) return showFailure(session, copyFailed);
-    if (const QString taken = old.take(); !taken.isEmpty()) return showFailure(session, taken);
-    if (const QString failed = scratch.renameOnto(destination); !failed.isEmpty()) return showFailure(session, failed);
-    // Letting go of the old file frees its blocks, which for a large file takes a while too.
-    RunBesideUi(session.yield, [&] { old.release(); });
+    // The old file is taken and the copy put in its place. A file that was absent when it was taken
+    // is never replaced unasked: one another program made meanwhile is looked at and taken like any
+    // file, then replaced.
+    for (int attempt = 0;; ++attempt) {
+        const SaveTarget::Taken taken = old.take();
+        if (taken.refused()) return showFailure(session, taken.reason);
+        const bool absent = taken.kind == SaveTarget::Taken::Kind::NoFile;
+        bool madeMeanwhile = false;
+        const QString failed = scratch.renameOnto(destination, absent ? ScratchCopy::Onto::NoFile : ScratchCopy::Onto::Replace,
+                                                  &madeMeanwhile);
+        if (!madeMeanwhile) {
+            if (!failed.isEmpty()) return showFailure(session, failed);
+            break;
+        }
+        if (attempt >= 10)
+            return showFailure(session, QDir::toNativeSeparators(path) +
+                                            QStringLiteral(" is being made and removed by another program again and "
+                                                           "again: try again in a moment."));
+        if (const QString inUse = old.check(); !inUse.isEmpty()) return showFailure(session, inUse);
+    }
+    // The old file's header is cleared, so that a program that still has it open cannot write into
+    // it, nor beside the saved file; letting go of it then frees its blocks, which for a large file
+    // takes a while too. The saved file is in place and whole whatever happens here.
+    const QString notCleared = RunBesideUi(session.yield, [&] { return old.releaseReplaced(); });
     // The rename is on the disk only once the folder is: before that, a power loss could bring the
     // old file back.
     if (const QString unsynced = FileWrite::syncFolderOf(destination); !unsynced.isEmpty()) {
@@ -148,6 +168,13 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     }
 
     FileActivity::add(session.host(), path, QStringLiteral("DB Saved"));
+    if (!notCleared.isEmpty()) {
+        session.host().messageBox(
+            QStringLiteral("Save completed. The file it replaced could not be marked as no database (") + notCleared +
+            QStringLiteral("): a program that still has that file open may go on writing into it, and what it "
+                           "writes there is lost."));
+        return CommandOutcome::Done;
+    }
     session.host().messageBox(QStringLiteral("Save completed"));
     return CommandOutcome::Done;
 }

@@ -38,8 +38,9 @@ int hold(int fd, short type) {
 }
 
 // Whether a lock of another open file description (any process's) is in the way of a write lock
-// on the bytes: 0 and `found` set, or the system's error.
-int anotherLockOn(int fd, off_t start, off_t length, bool& found) {
+// on the bytes: 0 and `found` set to its kind (F_RDLCK, F_WRLCK, or F_UNLCK for none), or the
+// system's error.
+int anotherLockOn(int fd, off_t start, off_t length, short& found) {
 #ifdef F_OFD_GETLK
     struct flock lock = lockOf(F_WRLCK, start, length);
     if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return errno;
@@ -47,7 +48,7 @@ int anotherLockOn(int fd, off_t start, off_t length, bool& found) {
     struct flock lock = lockOf(F_WRLCK, start, length);
     if (::fcntl(fd, F_GETLK, &lock) != 0) return errno;
 #endif
-    found = lock.l_type != F_UNLCK;
+    found = lock.l_type;
     return 0;
 }
 
@@ -76,8 +77,13 @@ int holdExclusive(int fd) { return hold(fd, F_WRLCK); }
 bool held(int error) { return error == EAGAIN || error == EACCES || error == EWOULDBLOCK; }
 
 bool heldElsewhere(int fd) {
-    bool found = false;
-    return anotherLockOn(fd, kHoldByte, 1, found) != 0 || found;
+    short found = F_UNLCK;
+    return anotherLockOn(fd, kHoldByte, 1, found) != 0 || found != F_UNLCK;
+}
+
+bool heldExclusivelyElsewhere(int fd) {
+    short found = F_UNLCK;
+    return anotherLockOn(fd, kHoldByte, 1, found) == 0 && found == F_WRLCK;
 }
 
 void holdFilesSQLiteOpens() {
@@ -105,14 +111,19 @@ Users usersOf(const char* path) {
         users.cannotTell = errno;
         return users;
     }
-    const auto look = [&](off_t start, off_t length, bool& found) {
+    const auto look = [&](off_t start, off_t length) {
+        short found = F_UNLCK;
         if (const int error = anotherLockOn(fd, start, length, found); error != 0) {
             if (error == ENOLCK) users.locksNotKept = error;
             else users.cannotTell = error;
         }
+        return found;
     };
-    look(kHoldByte, 1, users.anotherHold);
-    if (users.locksNotKept == 0 && users.cannotTell == 0) look(kSQLiteLocks, kSQLiteLockBytes, users.anotherSQLiteLock);
+    const short hold = look(kHoldByte, 1);
+    users.anotherHold = hold != F_UNLCK;
+    users.anotherSave = hold == F_WRLCK;
+    if (users.locksNotKept == 0 && users.cannotTell == 0)
+        users.anotherSQLiteLock = look(kSQLiteLocks, kSQLiteLockBytes) != F_UNLCK;
     ::close(fd);
     return users;
 }

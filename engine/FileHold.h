@@ -25,6 +25,9 @@ bool held(int error);
 // Whether any other descriptor holds the file open as `fd` (which may be open for reading only,
 // where an exclusive hold cannot be taken); also true when that cannot be told.
 bool heldElsewhere(int fd);
+// Whether another descriptor holds it exclusively: a save of another copy of the program, which
+// lets go once its copy is in place (a working database is held shared).
+bool heldExclusivelyElsewhere(int fd);
 
 // Makes every file SQLite opens from now on (databases, journals, logs) carry the shared hold for
 // as long as SQLite keeps it open. Called before the first connection opens; later calls do nothing.
@@ -47,6 +50,7 @@ private:
 // Who, besides this process, has the file at `path` in use, told by the locks on it.
 struct Users {
     bool anotherHold = false;          // another copy of the program holds it (a working database)
+    bool anotherSave = false;          // that hold is exclusive: another copy is saving onto it
     bool anotherSQLiteLock = false;    // another process holds one of SQLite's locks on it
     int locksNotKept = 0;              // the file system keeps no locks: its error (ENOLCK), else 0
     int cannotTell = 0;                // the file could not be opened to look: the system's error

@@ -1,5 +1,6 @@
 #include "engine/SaveTarget.h"
 
+#include "engine/BackgroundWork.h"
 #include "engine/DatabaseBeside.h"
 #include "engine/FileHold.h"
 #include "engine/FileIdentity.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,36 +28,48 @@ namespace {
 // copy of the program to let go of it, before it is refused: long enough for a running change to
 // commit, short enough that a program keeping the file open is told about at once.
 constexpr qint64 kWaitMs = 2000;
+// How long it waits while another copy of the program is saving onto the file (holds it
+// exclusively): that copy's take may itself wait kWaitMs for a third program's transaction before
+// it settles, renames and lets go.
+constexpr qint64 kSaveWaitMs = 30000;
 constexpr auto kPause = std::chrono::milliseconds(5);
 
-struct Wait {
-    UiYield& yield;
-    QElapsedTimer clock;
-};
-
-// SQLite's busy handler while the old file is taken: waits in short pauses, the window painting
-// all the while, until the time is up.
+// SQLite's busy handler while the old file is taken (beside the window's thread, which keeps
+// painting meanwhile): waits in short pauses until the time is up.
 int waitBriefly(void* arg, int calls) {
-    auto* wait = static_cast<Wait*>(arg);
-    if (calls == 0) wait->clock.start();
-    if (wait->clock.elapsed() >= kWaitMs) return 0;
+    auto* clock = static_cast<QElapsedTimer*>(arg);
+    if (calls == 0) clock->start();
+    if (clock->elapsed() >= kWaitMs) return 0;
     std::this_thread::sleep_for(kPause);
-    wait->yield.ifDue();
     return 1;
 }
 
 // Asks `done` again in short pauses, the window painting all the while, until it says yes or the
-// time is up: true when it said yes.
-template <class Done>
-bool waitUntil(UiYield& yield, Done done) {
+// time is up: true when it said yes. `saving` says whether what is waited for is another copy's
+// save, which is waited for longer.
+template <class Done, class Saving>
+bool waitUntil(UiYield& yield, Done done, Saving saving) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() >= kWaitMs) return false;
+        if (clock.elapsed() >= (saving() ? kSaveWaitMs : kWaitMs)) return false;
         std::this_thread::sleep_for(kPause);
         yield.ifDue();
     }
     return true;
+}
+
+template <class Done>
+bool waitUntil(UiYield& yield, Done done) {
+    return waitUntil(yield, done, [] { return false; });
+}
+
+// Whether the file's first bytes (its header, as far as the file reaches) are all zeros.
+bool headerIsZeros(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = file.read(100);
+    return !header.isEmpty() && header.count('\0') == header.size();
 }
 
 bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
@@ -75,6 +89,30 @@ void SaveTarget::release() {
     dropHold();
 }
 
+QString SaveTarget::releaseReplaced() {
+    QString failed;
+    // Through the hold's descriptor (open for writing), while SQLite's exclusive lock is still
+    // held through the take's connection: no connection can be in the middle of a statement on
+    // the file. A zero page count and no magic string make SQLite say "file is not a database" at
+    // the next read of it, in every journal mode; an empty file grows to the 100 bytes, since
+    // SQLite reads an empty file as an empty database.
+    if (hold_ >= 0) {
+        struct stat status {};
+        if (::fstat(hold_, &status) != 0) {
+            failed = systemWords(errno);
+        } else if (status.st_nlink == 0) {
+            static const char zeros[100] = {};
+            ssize_t written = -1;
+            do written = ::pwrite(hold_, zeros, sizeof zeros, 0);
+            while (written < 0 && errno == EINTR);
+            if (written < 0) failed = systemWords(errno);
+            else if (written != static_cast<ssize_t>(sizeof zeros)) failed = systemWords(EIO);
+        }
+    }
+    release();
+    return failed;
+}
+
 void SaveTarget::dropHold() {
     if (hold_ < 0) return;
     ::close(hold_);
@@ -83,7 +121,7 @@ void SaveTarget::dropHold() {
 
 // Another copy of the program, or the working database itself, that has the file open. A hold
 // is waited for briefly: a save of another copy lets go of the file just after renaming its copy
-// onto it.
+// onto it, and is waited for as long as it may take (its hold is exclusive).
 QString SaveTarget::inUseByProgram() {
     const QString at = QDir::toNativeSeparators(destination_);
     if (const QString schema = working_.attachedAs(destination_); !schema.isEmpty())
@@ -91,9 +129,15 @@ QString SaveTarget::inUseByProgram() {
                QStringLiteral("\": DETACH it in the query editor, then save again.");
     // The look opens a descriptor of its own: no connection of this program has the file open
     // (neither the working database's file, which a save does not replace, nor an attached one).
-    const bool let = waitUntil(yield_, [&] {
-        return !FileHold::usersOf(QFile::encodeName(destination_).constData()).anotherHold;
-    });
+    bool saving = false;
+    const bool let = waitUntil(
+        yield_,
+        [&] {
+            const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
+            saving = users.anotherSave;
+            return !users.anotherHold;
+        },
+        [&] { return saving; });
     if (!let)
         return at + QStringLiteral(" is open in another copy of this program: close it there (load another "
                                    "database in it, or quit it), then save again.");
@@ -176,12 +220,15 @@ QString SaveTarget::holdAgainstOtherCopies() {
             hold_ = fd;
             return QString();
         }
-        ::close(fd);
-        if (error != 0 && !FileHold::held(error))
+        if (error != 0 && !FileHold::held(error)) {
+            ::close(fd);
             return at + QStringLiteral(" could not be locked (") + systemWords(error) + QLatin1Char(')');
+        }
         // Another copy's save holds it (it lets go once its copy is in place), or another save put
         // a new file in its place meanwhile: that one is held instead.
-        if (clock.elapsed() >= kWaitMs)
+        const bool saving = error != 0 && FileHold::heldExclusivelyElsewhere(fd);
+        ::close(fd);
+        if (clock.elapsed() >= (saving ? kSaveWaitMs : kWaitMs))
             return error != 0 ? at + QStringLiteral(" is open in another copy of this program: close it there (load "
                                                     "another database in it, or quit it), then save again.")
                               : at + QStringLiteral(" is being replaced by another save again and again: try again "
@@ -197,120 +244,166 @@ QString SaveTarget::check() {
     return whoUses(true);
 }
 
-QString SaveTarget::take() {
+// The decision, in the order of the header's steps: who uses the file (and the program's hold on
+// it), what lies beside it, what it holds, SQLite's settle and lock, and whether it is still the
+// file of that name. A new file put in its place by another save meanwhile is taken instead.
+SaveTarget::Taken SaveTarget::take() {
     release();
-    const QString at = QDir::toNativeSeparators(destination_);
-    const auto logBeside = [&] {
-        return QFileInfo::exists(destination_ + walSuffix) || QFileInfo::exists(destination_ + sharedMemorySuffix);
-    };
-    const auto leftSuffix = [&] {
-        return QFileInfo::exists(destination_ + walSuffix)            ? walSuffix
-               : QFileInfo::exists(destination_ + sharedMemorySuffix) ? sharedMemorySuffix
-                                                                      : journalSuffix;
-    };
-    const auto leftFromNoDatabase = [&](const QString& noDatabase) {
-        return at + leftSuffix() + QStringLiteral(" beside it is left from a database that is no longer there (") +
-               noDatabase +
-               QStringLiteral("), and SQLite would play it into the saved file: move it away, then save again.");
-    };
-    // No file of that name: no lock to ask, nothing to take, and nothing can settle what is left
-    // beside it.
-    if (!QFileInfo::exists(destination_)) {
-        if (logBeside() || isHotJournal(destination_ + journalSuffix))
-            return leftFromNoDatabase(QStringLiteral("there is no file of that name"));
-        return QString();
-    }
-
+    if (!QFileInfo::exists(destination_)) return noFile();
     for (int attempt = 0; attempt < 10; ++attempt) {
         // First who uses the file. Another process's SQLite lock is asked by SQLite itself below,
         // as it takes its exclusive lock; the program's hold then keeps another copy's save out
         // until this one is done (that copy waits for it), and tells whether a new file has been
         // put in its place meanwhile.
-        if (const QString inUse = whoUses(false); !inUse.isEmpty()) return inUse;
-        if (const QString held = holdAgainstOtherCopies(); !held.isEmpty()) return held;
-        if (hold_ < 0) return QString();  // the file went meanwhile
+        if (const QString inUse = whoUses(false); !inUse.isEmpty()) return {Taken::Kind::Refused, inUse};
+        if (const QString held = holdAgainstOtherCopies(); !held.isEmpty()) return {Taken::Kind::Refused, held};
+        if (hold_ < 0) return noFile();  // the file went meanwhile
 
-        const bool leftBeside = logBeside() || isHotJournal(destination_ + journalSuffix);
-        // A file that does not read as a database: one whose first page a program filling a new
-        // database has not written yet (it holds the file's lock meanwhile), or another kind of
-        // file. Opening it would play what is left beside it into it; with no lock on it and
-        // nothing beside it, no SQLite program can use it. An empty file is a database to SQLite
-        // (an empty one), and is taken as one.
-        if (!isDatabaseFile(destination_) && QFileInfo(destination_).size() > 0) {
-            const QString locked = lockedByAnotherProcess();
-            if (!locked.isEmpty() || !leftBeside) {
-                if (!locked.isEmpty()) dropHold();
-                return locked;
+        const Beside beside = besideNow();
+        // An empty file is a database to SQLite (an empty one), and is taken as one.
+        const bool filler = killedFiller(beside);
+        if (!isDatabaseFile(destination_) && QFileInfo(destination_).size() > 0 && !filler)
+            return notADatabase(beside);
+        if (filler) {
+            // Its filling program may still be at work: its lock says so.
+            if (const QString locked = lockedByAnotherProcess(); !locked.isEmpty()) {
+                dropHold();
+                return {Taken::Kind::Refused, locked};
             }
-            dropHold();
-            return leftFromNoDatabase(QStringLiteral("the file of that name is no database"));
         }
-        const bool wal = headerSaysWal(destination_);
 
-        // The old file is opened once, as SQLite does it: a hot journal is rolled back, a log
-        // copied into the file, and both removed as the journal mode is set to the usual one
-        // (which SQLite refuses while another program has the file open in write-ahead-log mode).
-        // SQLite's exclusive lock then keeps every other connection out until the rename. The
-        // connection carries no shared hold of its own: the program's exclusive hold is on the
-        // file already.
         const FileIdentity before = FileIdentity::of(destination_);
-        FileHold::OpensUnheld unheld;
-        Wait wait{yield_, {}};
-        auto old = std::make_unique<SQLiteDatabase>();
-        old->setDatabaseFile(destination_);
-        old->setBusyHandler(&waitBriefly, &wait);
-        QString reason;
-        int code = 0;
-        if (!old->connect()) {
-            reason = old->errorMessage();
-            code = old->errorCode();
-        } else if (leftBeside || wal) {
-            if (const DbStatus settled = old->execute(QStringLiteral("PRAGMA journal_mode=DELETE")); !settled.ok()) {
-                reason = settled.errorMessage;
-                code = settled.errorCode;
-            }
-        }
-        if (reason.isEmpty()) {
-            if (const DbStatus locked = old->execute(QStringLiteral("BEGIN EXCLUSIVE")); !locked.ok()) {
-                reason = locked.errorMessage;
-                code = locked.errorCode;
-            }
-        }
-        if (reason.isEmpty()) {
+        Settled settled = settle(beside.any() || headerSaysWal(destination_));
+        if (settled.connection) {
             // Another save may have put a new file in its place meanwhile: that one is taken instead.
-            if (!old->holdsFile(destination_)) {
-                old.reset();
+            if (!settled.connection->holdsFile(destination_)) {
+                settled.connection.reset();
                 dropHold();
                 continue;
             }
-            old_ = std::move(old);
-            return QString();
+            old_ = std::move(settled.connection);
+            return {Taken::Kind::Database, QString()};
         }
-        // Closed, and the hold let go, before the file's locks are looked at: a log is copied into
-        // the file and removed only when the last connection closes, and the look must see no
-        // lock of this program's.
-        old.reset();
+        // The hold is let go before the file's locks are looked at: the look must see no lock of
+        // this program's.
         dropHold();
         // Another save put a new file in its place while it was opened: that one is taken instead.
         if (FileIdentity::of(destination_) != before) continue;
-        // While another process holds the file locked, what lies beside it belongs to that
-        // program's running transaction or open connection: the file is in use.
-        if (isBusy(code)) {
-            const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
-            if (users.anotherSQLiteLock || users.anotherHold || users.locksNotKept != 0) return whyLocked(reason);
-        }
-        if (QFileInfo::exists(destination_ + walSuffix))
-            return at + walSuffix +
-                   QStringLiteral(" beside it holds changes another program has not yet written into it, and they "
-                                  "could not be settled (%1). Close the file in the other program, then save again.")
-                       .arg(reason);
-        if (isHotJournal(destination_ + journalSuffix))
-            return at + journalSuffix +
-                   QStringLiteral(" beside it holds changes of a database that could not be settled (%1). Move it "
-                                  "away or open the database it belongs to, then save again.")
-                       .arg(reason);
-        if (isBusy(code)) return whyLocked(reason);
-        return at + QStringLiteral(" could not be opened to be replaced (") + reason + QLatin1Char(')');
+        // A killed filler's journal played back, and the file still no database: taken as any
+        // other file that is no database, with nothing beside it now.
+        if (filler && !isDatabaseFile(destination_) && !besideNow().any()) continue;
+        return {Taken::Kind::Refused, notSettled(settled.reason, settled.code)};
     }
-    return at + QStringLiteral(" is being replaced by another save again and again: try again in a moment.");
+    return {Taken::Kind::Refused, QDir::toNativeSeparators(destination_) +
+                                      QStringLiteral(" is being replaced by another save again and again: try "
+                                                     "again in a moment.")};
+}
+
+SaveTarget::Beside SaveTarget::besideNow() const {
+    Beside beside;
+    beside.log = QFileInfo::exists(destination_ + walSuffix) || QFileInfo::exists(destination_ + sharedMemorySuffix);
+    beside.hotJournal = isHotJournal(destination_ + journalSuffix);
+    return beside;
+}
+
+QString SaveTarget::leftFromNoDatabase(const QString& noDatabase) const {
+    const QString left = QFileInfo::exists(destination_ + walSuffix)            ? walSuffix
+                         : QFileInfo::exists(destination_ + sharedMemorySuffix) ? sharedMemorySuffix
+                                                                                : journalSuffix;
+    return QDir::toNativeSeparators(destination_) + left +
+           QStringLiteral(" beside it is left from a database that is no longer there (") + noDatabase +
+           QStringLiteral("), and SQLite would play it into the saved file: move it away, then save again.");
+}
+
+// No file of that name: no lock to ask, nothing to take, and nothing can settle what is left
+// beside it.
+SaveTarget::Taken SaveTarget::noFile() {
+    if (besideNow().any())
+        return {Taken::Kind::Refused, leftFromNoDatabase(QStringLiteral("there is no file of that name"))};
+    return {Taken::Kind::NoFile, QString()};
+}
+
+// A file that does not read as a database: one whose first page a program filling a new database
+// has not written yet (it holds the file's lock meanwhile), or another kind of file. Opening it
+// would play what is left beside it into it; with no lock on it and nothing beside it, no SQLite
+// program can use it, and it is held until the rename.
+SaveTarget::Taken SaveTarget::notADatabase(const Beside& beside) {
+    const QString locked = lockedByAnotherProcess();
+    if (!locked.isEmpty()) {
+        dropHold();
+        return {Taken::Kind::Refused, locked};
+    }
+    if (!beside.any()) return {Taken::Kind::NoDatabase, QString()};
+    dropHold();
+    return {Taken::Kind::Refused, leftFromNoDatabase(QStringLiteral("the file of that name is no database"))};
+}
+
+// SQLite writes a new database's first page last: a program killed while filling one in a large
+// transaction leaves a file whose header is still zeros and the journal that undoes it. The
+// journal is that file's own, and SQLite plays it back as it opens the file, as for any database.
+bool SaveTarget::killedFiller(const Beside& beside) const {
+    return beside.hotJournal && !beside.log && headerIsZeros(destination_);
+}
+
+// The old file is opened once, as SQLite does it: a hot journal is rolled back, a log copied into
+// the file, and both removed as the journal mode is set to the usual one (which SQLite refuses
+// while another program has the file open in write-ahead-log mode). SQLite's exclusive lock then
+// keeps every other connection out until the rename. The connection carries no shared hold of its
+// own: the program's exclusive hold is on the file already. A large journal or log takes a while
+// to settle: it is done on a worker thread, the window painting meanwhile, and the connection
+// (serialized) is used and closed on other threads afterwards.
+SaveTarget::Settled SaveTarget::settle(bool settleFirst) {
+    return RunBesideUi(yield_, [&] {
+        const FileHold::OpensUnheld unheld;  // SQLite opens the files on this thread
+        Settled settled;
+        QElapsedTimer waited;
+        auto old = std::make_unique<SQLiteDatabase>();
+        old->setDatabaseFile(destination_);
+        old->setBusyHandler(&waitBriefly, &waited);
+        if (!old->connect()) {
+            settled.reason = old->errorMessage();
+            settled.code = old->errorCode();
+        } else if (settleFirst) {
+            if (const DbStatus done = old->execute(QStringLiteral("PRAGMA journal_mode=DELETE")); !done.ok()) {
+                settled.reason = done.errorMessage;
+                settled.code = done.errorCode;
+            }
+        }
+        if (settled.reason.isEmpty()) {
+            if (const DbStatus locked = old->execute(QStringLiteral("BEGIN EXCLUSIVE")); !locked.ok()) {
+                settled.reason = locked.errorMessage;
+                settled.code = locked.errorCode;
+            }
+        }
+        // Closed when it failed: a log is copied into the file and removed only when the last
+        // connection closes, and the look at the file's locks that follows must see none of this
+        // program's. The busy handler's clock goes with this thread: none is left behind.
+        if (settled.reason.isEmpty()) {
+            sqlite3_busy_handler(old->handle(), nullptr, nullptr);
+            settled.connection = std::move(old);
+        }
+        return settled;
+    });
+}
+
+QString SaveTarget::notSettled(const QString& reason, int code) {
+    const QString at = QDir::toNativeSeparators(destination_);
+    // While another process holds the file locked, what lies beside it belongs to that program's
+    // running transaction or open connection: the file is in use.
+    if (isBusy(code)) {
+        const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
+        if (users.anotherSQLiteLock || users.anotherHold || users.locksNotKept != 0) return whyLocked(reason);
+    }
+    if (QFileInfo::exists(destination_ + walSuffix))
+        return at + walSuffix +
+               QStringLiteral(" beside it holds changes another program has not yet written into it, and they "
+                              "could not be settled (%1). Close the file in the other program, then save again.")
+                   .arg(reason);
+    if (isHotJournal(destination_ + journalSuffix))
+        return at + journalSuffix +
+               QStringLiteral(" beside it holds changes of a database that could not be settled (%1). Move it "
+                              "away or open the database it belongs to, then save again.")
+                   .arg(reason);
+    if (isBusy(code)) return whyLocked(reason);
+    return at + QStringLiteral(" could not be opened to be replaced (") + reason + QLatin1Char(')');
 }

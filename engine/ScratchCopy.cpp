@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -179,7 +180,25 @@ QString ScratchCopy::make(const QFileInfo& target) {
     return QStringLiteral("no new file could be made beside it");
 }
 
-QString ScratchCopy::renameOnto(const QString& destination) {
+QString ScratchCopy::renameOnto(const QString& destination, Onto onto, bool* madeMeanwhile) {
+    if (madeMeanwhile) *madeMeanwhile = false;
+#ifdef RENAME_NOREPLACE
+    if (onto == Onto::NoFile) {
+        if (::renameat2(AT_FDCWD, QFile::encodeName(path_).constData(), AT_FDCWD,
+                        QFile::encodeName(destination).constData(), RENAME_NOREPLACE) == 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return QString();
+        }
+        const int error = errno;
+        if (error == EEXIST) {
+            if (madeMeanwhile) *madeMeanwhile = true;
+            return systemWords(error);
+        }
+        // A file system that cannot refuse to replace renames as any other does.
+        if (error != EINVAL && error != ENOSYS) return systemWords(error);
+    }
+#endif
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
                             std::filesystem::path(destination.toStdU16String()), ec);

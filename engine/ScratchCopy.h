@@ -44,9 +44,14 @@ public:
     QString make(const QFileInfo& target);
     const QString& path() const { return path_; }
 
+    // Whether the rename may replace a file of the target's name: one that was taken (Replace), or
+    // none, where a file another program made meanwhile must not be replaced unasked (NoFile).
+    enum class Onto { Replace, NoFile };
     // Gives the finished copy the target's place and lets go of it: from then on it is the
-    // target, which another save may replace in turn. The system's reason when it cannot.
-    QString renameOnto(const QString& destination);
+    // target, which another save may replace in turn. The system's reason when it cannot. With
+    // Onto::NoFile and a file of that name there, nothing changes and `madeMeanwhile` is set
+    // (where the file system cannot refuse to replace, the rename replaces as with Replace).
+    QString renameOnto(const QString& destination, Onto onto = Onto::Replace, bool* madeMeanwhile = nullptr);
 
 private:
     int fd_ = -1;

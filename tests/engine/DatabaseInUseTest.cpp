@@ -11,11 +11,14 @@
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <sqlite3.h>
 #include <grp.h>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -138,6 +141,14 @@ TEST_F(DatabaseInUseTest, ATransactionBegunWhileTheCopyIsWrittenStopsTheSave) {
     } cases[] = {
         {"writing", {"BEGIN", "INSERT INTO old VALUES ('theirs')"}, {"COMMIT"}},
         {"reading", {"BEGIN", "SELECT count(*) FROM old"}, {"INSERT INTO old VALUES ('theirs')", "COMMIT"}},
+        // Its journal beside the file looks as one left over would: it belongs to the running
+        // transaction all the same, and is never named as one to move away.
+        {"writing a change that spills into its journal",
+         {"PRAGMA cache_size=10", "BEGIN", "CREATE TABLE filler (b)",
+          "INSERT INTO filler SELECT randomblob(1000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+          "FROM n WHERE i < 5000) SELECT i FROM n)",
+          "INSERT INTO old VALUES ('theirs')"},
+         {"COMMIT"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,6 +247,67 @@ TEST_F(DatabaseInUseTest, ASaveAsksTheLocksWhateverTheFileHolds) {
     }
 }
 
+// A new database whose filling program was killed in the middle of its one large transaction: its
+// first page is still zeros, and the journal beside it undoes the transaction. No lock is held: the
+// journal is that file's own, left over, and it is settled as SQLite settles it (rolled back as
+// the file is opened), and the file replaced.
+TEST_F(DatabaseInUseTest, ANewDatabaseWhoseFillingProgramWasKilledIsSettledAndReplaced) {
+    {
+        SqlitePeer filler(SqlitePeer::Kind::Plain, target);
+        for (const char* sql : {"PRAGMA cache_size=10", "BEGIN", "CREATE TABLE old (v)", "CREATE TABLE filler (b)",
+                                "INSERT INTO filler SELECT randomblob(1000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 "
+                                "UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n)"})
+            ASSERT_TRUE(filler.ok(sql));
+        filler.kill();
+    }
+    const QByteArray file = readBytes(target);
+    ASSERT_GT(file.size(), 1000000);
+    ASSERT_EQ(file.left(100), QByteArray(100, '\0'));
+    const QByteArray journal = readBytes(target + "-journal");
+    ASSERT_FALSE(journal.isEmpty());
+    ASSERT_NE(journal.at(0), '\0');
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+    EXPECT_EQ(integrityOf(target), "ok");
+    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+}
+
+// A large write-ahead log left beside the file (its writer ended without a checkpoint) is settled
+// beside the window's thread: the window keeps painting while SQLite copies the log into the old
+// file (it has the log's shared memory open meanwhile), and every yield runs on the window's thread.
+TEST_F(DatabaseInUseTest, TheWindowPaintsWhileALargeLeftLogIsSettled) {
+    const QString writerFile = QDir(project).filePath("writer.sqlite");
+    {
+        OtherConnection writer(writerFile);
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                                "CREATE TABLE old AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 40000) SELECT i, randomblob(1000) AS b FROM n"})
+            ASSERT_TRUE(writer.run(sql));
+        for (const QString& end : {QString(), QStringLiteral("-wal")})
+            ASSERT_TRUE(QFile::copy(writerFile + end, target + end));
+    }
+    for (const char* end : {"", "-wal", "-shm"}) QFile::remove(writerFile + end);
+    ASSERT_GT(QFileInfo(target + "-wal").size(), 30000000);
+    ASSERT_FALSE(QFileInfo::exists(target + "-shm"));
+
+    QThread* const window = QThread::currentThread();
+    int yieldsWhileSettling = 0;
+    int yieldsElsewhere = 0;
+    session.yield.setStep([&] {
+        if (QThread::currentThread() != window) ++yieldsElsewhere;
+        else if (QFileInfo::exists(target + "-shm")) ++yieldsWhileSettling;
+    });
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    session.yield.setStep({});
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_GE(yieldsWhileSettling, 1);
+    EXPECT_EQ(yieldsElsewhere, 0);
+    EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+}
+
 // Two copies of the program save onto one file at the same moment, a file whose header says
 // write-ahead-log mode (another tool wrote it and closed it; nothing lies beside it). Taking it out
 // of that mode makes a log and its shared memory beside it for a moment: that is the other copy's
@@ -326,6 +398,136 @@ TEST_F(DatabaseInUseTest, AProgramThatOpenedAWalFileButHasNotReadItCannotSpoilTh
     EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
     EXPECT_EQ(integrityOf(target), "ok");
     EXPECT_EQ(rowsInFile(target, "sales"), (std::vector<QStringList>{{"1", "9.50"}, {"2", "12"}}));
+}
+
+// A program that has the replaced file open but holds no lock: one that opened a new file (SQLite
+// made it, empty) and has not begun its first transaction, or one idle in journal mode MEMORY or
+// OFF. After the save, its next write fails in that program with SQLite's error, whatever it
+// writes (a small change, a large one that would spill into a journal, a change of journal mode to
+// write-ahead log): nothing of it goes into a file no name leads to, and no journal or log of it
+// lies beside the saved file, which a reader sees as saved meanwhile and afterwards.
+TEST_F(DatabaseInUseTest, AProgramWithTheReplacedFileOpenAndNoLockCannotWriteIntoItNorBesideTheSavedFile) {
+    const char* const spill = "INSERT INTO filler SELECT randomblob(1000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 "
+                              "UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n)";
+    const QByteArray spilled = QByteArray("PRAGMA cache_size=10; BEGIN; CREATE TABLE filler (b); ") + spill + "; COMMIT";
+    const struct {
+        const char* what;
+        bool existing;                  // a database with table "old" is there before the program opens it
+        std::vector<const char*> opens;  // what the program runs before the save
+        QByteArray writes;               // what it runs after the save, in one go
+    } cases[] = {
+        {"a new empty file, then a change", false, {}, "CREATE TABLE mine (v); INSERT INTO mine VALUES ('theirs')"},
+        {"a new empty file, then a transaction", false, {},
+         "BEGIN; CREATE TABLE mine (v); INSERT INTO mine VALUES ('theirs'); COMMIT"},
+        {"a new empty file, then a large transaction", false, {}, spilled},
+        {"a new empty file, then write-ahead-log mode", false, {},
+         "PRAGMA journal_mode=WAL; CREATE TABLE mine (v); INSERT INTO mine VALUES ('theirs')"},
+        {"idle in journal mode MEMORY", true, {"PRAGMA journal_mode=MEMORY", "SELECT count(*) FROM old"},
+         "INSERT INTO old VALUES ('theirs')"},
+        {"idle in journal mode MEMORY, then write-ahead-log mode", true,
+         {"PRAGMA journal_mode=MEMORY", "SELECT count(*) FROM old"},
+         "PRAGMA journal_mode=WAL; INSERT INTO old VALUES ('theirs')"},
+        {"idle in journal mode MEMORY, then a large transaction", true,
+         {"PRAGMA journal_mode=MEMORY", "SELECT count(*) FROM old"}, spilled},
+        {"idle in journal mode OFF", true, {"PRAGMA journal_mode=OFF", "SELECT count(*) FROM old"},
+         "INSERT INTO old VALUES ('theirs')"},
+    };
+    const std::vector<QStringList> saved{{"1", "9.50"}, {"2", "12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : filesInProject()) QFile::remove(QDir(project).filePath(name));
+        if (c.existing) makeOldFile(target);
+        host.messages.clear();
+        SqlitePeer other(SqlitePeer::Kind::Plain, target);
+        for (const char* sql : c.opens) ASSERT_TRUE(other.ok(sql));
+        if (!c.existing) {
+            ASSERT_EQ(QFileInfo(target).size(), 0);
+        }
+
+        ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+        EXPECT_EQ(host.messages, QStringList{"Save completed"});
+        EXPECT_TRUE(other.run(QString::fromUtf8(c.writes)).startsWith("error file is not a database"));
+        // Meanwhile, with that program still running:
+        EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+        EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+        EXPECT_EQ(rowsInFile(target, "sales"), saved);
+        other.quit();
+        EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+        EXPECT_EQ(integrityOf(target), "ok");
+        EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+        EXPECT_EQ(rowsInFile(target, "sales"), saved);
+    }
+}
+
+// A replaced file that still has another name (a hard link) keeps its content: only the name the
+// save was given leads to the saved file, and the other name reads the old database byte for byte.
+TEST_F(DatabaseInUseTest, AReplacedFileWithAnotherNameKeepsItsContent) {
+    makeOldFile(target);
+    const QString otherName = QDir(project).filePath("Other.sqlite");
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+    const QByteArray before = readBytes(otherName);
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(readBytes(otherName), before);
+    EXPECT_EQ(oldRows(otherName), QStringList{"before"});
+    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+}
+
+// A copy of the program killed at any moment of its save (here another copy, killed at random
+// moments from its start to its end, the clearing of the replaced file's header included) leaves
+// every file whole: the target is the old database or the saved one, never a mix, and another name
+// of the old file (a hard link) reads the old database byte for byte.
+TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
+    const QString saverFile = QDir(project).filePath("Saver.sqlite");
+    {
+        OtherConnection maker(saverFile);
+        ASSERT_TRUE(maker.run("CREATE TABLE saved AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 20000) SELECT i, randomblob(100) AS b FROM n"));
+    }
+    const QString otherName = QDir(project).filePath("Other.sqlite");
+    const auto freshTarget = [&](bool linked) {
+        for (const QString& name : {target, otherName}) QFile::remove(name);
+        makeOldFile(target);
+        if (linked) {
+            ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+        }
+    };
+    // How long a whole save takes here, so that the kills fall across all of it.
+    freshTarget(false);
+    QElapsedTimer clock;
+    {
+        SqlitePeer saver(SqlitePeer::Kind::AnotherCopy, saverFile);
+        clock.start();
+        saver.send("save " + target);
+        ASSERT_EQ(saver.answer(), "ok Save completed");
+    }
+    const qint64 saveMicroseconds = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
+    std::mt19937 random(51);
+    for (int round = 0; round < 24; ++round) {
+        const bool linked = round % 2 == 0;
+        const qint64 killAfter = std::uniform_int_distribution<qint64>(0, saveMicroseconds)(random);
+        SCOPED_TRACE(QString("round %1, killed after %2 us%3").arg(round).arg(killAfter).arg(linked ? ", linked" : "").toStdString());
+        freshTarget(linked);
+        const QByteArray old = readBytes(target);
+        SqlitePeer saver(SqlitePeer::Kind::AnotherCopy, saverFile);
+        saver.send("save " + target);
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfter));
+        saver.kill();
+
+        EXPECT_EQ(integrityOf(target), "ok");
+        const QStringList tables = tablesInFile(target);
+        if (tables == QStringList{"old"}) {
+            EXPECT_EQ(readBytes(target), old);
+        } else {
+            EXPECT_EQ(tables, QStringList{"saved"});
+        }
+        if (linked) {
+            EXPECT_EQ(readBytes(otherName), old);
+            EXPECT_EQ(integrityOf(otherName), "ok");
+        }
+        for (const char* end : {"-journal", "-wal"}) EXPECT_FALSE(QFileInfo::exists(target + end)) << end;
+    }
 }
 
 // A file attached to the working database in the query editor is the working database's too: a

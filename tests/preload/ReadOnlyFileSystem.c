@@ -11,7 +11,8 @@
 // folder of a directory descriptor, not resolved further), so the variable names the folder in
 // the form the program is given its paths. The variable is read at each call, so a test sets it
 // for just the writes it means to fail; every other file gets the real call. The rename calls wait
-// first where a rename is made slow (SlowRename.h).
+// first where a rename is made slow (SlowRename.h), and call a test's function first where it
+// gave one (BeforeRename.h).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -25,6 +26,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "BeforeRename.h"
 #include "InFolder.h"
 #include "SlowRename.h"
 
@@ -148,18 +150,21 @@ int faccessat(int dirfd, const char* path, int mode, int flags) {
 int rename(const char* from, const char* to) {
     if (readOnly(from) || readOnly(to)) return refused();
     waitIfRenameIsSlow(AT_FDCWD, to);
+    callBeforeRename(AT_FDCWD, to);
     return REAL("rename", int (*)(const char*, const char*))(from, to);
 }
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) {
     if (readOnlyAt(fromfd, from) || readOnlyAt(tofd, to)) return refused();
     waitIfRenameIsSlow(tofd, to);
+    callBeforeRename(tofd, to);
     return REAL("renameat", int (*)(int, const char*, int, const char*))(fromfd, from, tofd, to);
 }
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) {
     if (readOnlyAt(fromfd, from) || readOnlyAt(tofd, to)) return refused();
     waitIfRenameIsSlow(tofd, to);
+    callBeforeRename(tofd, to);
     return REAL("renameat2", int (*)(int, const char*, int, const char*, unsigned int))(fromfd, from, tofd, to, flags);
 }
 

@@ -10,6 +10,11 @@
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
 
+#include "engine/FileHold.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
 using namespace testsupport;
 
 namespace {
@@ -49,6 +54,56 @@ TEST_F(SlowRenameTest, AWriteTheMomentTheFileIsTakenWaitsForTheRenameAndIsRefuse
                                           << said.toStdString();
     other.quit();
     EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+}
+
+// Two copies of the program save onto one file while a third program reads it. Copy A has
+// checked the file and is writing its copy when the third program begins a read; A then takes the
+// file, holds it, and waits for that read to end (about 1.5 s) before its slow rename. Copy B saves
+// onto the file meanwhile: it waits for A's save to let go, however long A's own wait and rename
+// take together, and both complete.
+TEST_F(SlowRenameTest, ACopyWaitsForAnotherCopysSaveThatWaitsForAThirdProgram) {
+    const QString project = openSalesProject();
+    makeWorkingDatabase(session, {{"sales", {"id", "amount"}, {{"1", "9.50"}, {"2", "12"}}}});
+    const QString target = QDir(project).filePath("T.sqlite");
+    const QString firstFile = QDir(project).filePath("First.sqlite");
+    const QString secondFile = QDir(project).filePath("Second.sqlite");
+    {
+        OtherConnection maker(target);
+        ASSERT_TRUE(maker.run("CREATE TABLE old (v); INSERT INTO old VALUES ('before')"));
+    }
+    for (const auto& [file, table] : {std::pair{firstFile, "first"}, std::pair{secondFile, "second"}}) {
+        OtherConnection maker(file);
+        ASSERT_TRUE(maker.run((QByteArray("CREATE TABLE ") + table +
+                               " AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                               "SELECT i, randomblob(1000) AS b FROM n")
+                                  .constData()));
+    }
+    SlowRename slow(project);  // before the copies start: they take it from their environment
+    SqlitePeer first(SqlitePeer::Kind::AnotherCopy, firstFile);
+    SqlitePeer second(SqlitePeer::Kind::AnotherCopy, secondFile);
+    SqlitePeer reader(SqlitePeer::Kind::Plain, target);
+    const auto waitFor = [](auto done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 30000) QThread::usleep(500);
+        return done();
+    };
+
+    first.send("save " + target);
+    // A's copy is made once its check has found the file free.
+    ASSERT_TRUE(waitFor([&] { return !QDir(project).entryList({"T.sqlite.saving-*"}, QDir::Files).isEmpty(); }));
+    ASSERT_TRUE(reader.ok("BEGIN"));
+    ASSERT_TRUE(reader.ok("SELECT count(*) FROM old"));
+    // A has taken the file (its hold) and waits for the read to end.
+    ASSERT_TRUE(waitFor([&] { return FileHold::usersOf(QFile::encodeName(target).constData()).anotherHold; }));
+    second.send("save " + target);
+    QThread::msleep(1500);
+    ASSERT_TRUE(reader.ok("COMMIT"));
+
+    EXPECT_EQ(first.answer(), "ok Save completed");
+    EXPECT_EQ(second.answer(), "ok Save completed");
+    reader.quit();
+    EXPECT_EQ(tablesInFile(target), QStringList{"second"});
 }
 
 }  // namespace
