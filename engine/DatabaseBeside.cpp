@@ -1,6 +1,7 @@
 #include "engine/DatabaseBeside.h"
 
 #include "engine/RegularFile.h"
+#include "engine/ShownName.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ QString problemBeside(const QString& database) {
         struct stat status {};
         // Nothing there (a name too long for the file system names nothing that could be there).
         if (::lstat(QFile::encodeName(beside).constData(), &status) != 0) continue;
-        const QString at = QDir::toNativeSeparators(beside);
+        const QString at = ShownPath(beside);
         if (S_ISLNK(status.st_mode))
             return at + QStringLiteral(" is a symbolic link, which SQLite does not follow: move it away");
         if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(beside);

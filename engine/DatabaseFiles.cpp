@@ -12,6 +12,7 @@
 #include "engine/SaveTarget.h"
 #include "engine/ScratchCopy.h"
 #include "engine/Session.h"
+#include "engine/ShownName.h"
 #include "engine/SystemWords.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ CommandOutcome showFailure(Session& session, const QString& reason) {
 // database another program holds locked is one all the same: it is the lock that keeps it from
 // being read now); or a file system that keeps no locks at all, where waiting never helps.
 QString whyLocked(const SQLiteDatabase& opened, const SQLiteDatabase* working, const QString& path) {
-    const QString at = QDir::toNativeSeparators(path);
+    const QString at = ShownPath(path);
     const QString schema = working ? working->attachedAs(path) : QString();
     const QString words = opened.errorMessage();
     if (!schema.isEmpty() && working->inTransaction())
@@ -103,13 +104,13 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
 
     const QString destination = DatabaseBeside::fileSQLiteOpens(path);
     if (destination.isEmpty())
-        return showFailure(session, QDir::toNativeSeparators(path) +
+        return showFailure(session, ShownPath(path) +
                                         QStringLiteral(" is a link in a loop of symbolic links"));
     // Only a regular file is replaced: a folder, a FIFO or a device in its place is refused.
     if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(destination);
         problem && (problem->kind == RegularFile::Problem::Kind::Folder ||
                     problem->kind == RegularFile::Problem::Kind::NotRegular))
-        return showFailure(session, problem->about(QDir::toNativeSeparators(path)));
+        return showFailure(session, problem->about(ShownPath(path)));
     const QFileInfo target(destination);
     if (const QString beside = DatabaseBeside::problemBeside(destination); !beside.isEmpty())
         return showFailure(session, beside);
@@ -149,7 +150,7 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
             break;
         }
         if (attempt >= 10)
-            return showFailure(session, QDir::toNativeSeparators(path) +
+            return showFailure(session, ShownPath(path) +
                                             QStringLiteral(" is being made and removed by another program again and "
                                                            "again: try again in a moment."));
         if (const QString inUse = old.check(); !inUse.isEmpty()) return showFailure(session, inUse);
@@ -161,7 +162,7 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     // The rename is on the disk only once the folder is: before that, a power loss could bring the
     // old file back.
     if (const QString unsynced = FileWrite::syncFolderOf(destination); !unsynced.isEmpty()) {
-        session.host().messageBox(QDir::toNativeSeparators(path) +
+        session.host().messageBox(ShownPath(path) +
                                   QStringLiteral(" was put in place, but its folder could not be synced to disk (") +
                                   unsynced + QStringLiteral("), so it may not survive a power loss."));
         return CommandOutcome::Failed;
@@ -198,7 +199,7 @@ CommandOutcome OpenDatabaseFrom(Session& session, const QString& path) {
     EngineHost& host = session.host();
     // Only a regular file, or a link to one, is opened; anything else is refused with the reason.
     if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(path)) {
-        host.messageBox(QStringLiteral("Not conencted: ") + problem->about(QDir::toNativeSeparators(path)));
+        host.messageBox(QStringLiteral("Not conencted: ") + problem->about(ShownPath(path)));
         return CommandOutcome::Failed;
     }
     // What lies beside the file SQLite opens: beside the file a link names, where it is a link.
@@ -242,7 +243,7 @@ CommandOutcome OpenDatabaseFrom(Session& session, const QString& path) {
     }
     if (!opened->isConnected()) {
         // A file that is no database is only "Not conencted"; any other failure says why.
-        const QString at = QDir::toNativeSeparators(path);
+        const QString at = ShownPath(path);
         if (lockedOut(*opened)) host.messageBox(QStringLiteral("Not conencted: ") + whyLocked(*opened, working.get(), path));
         else if ((opened->errorCode() & 0xff) == SQLITE_NOTADB)
             host.messageBox(QStringLiteral("Not conencted"));

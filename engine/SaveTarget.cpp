@@ -5,6 +5,7 @@
 #include "engine/FileHold.h"
 #include "engine/FileIdentity.h"
 #include "engine/SQLiteDatabase.h"
+#include "engine/ShownName.h"
 #include "engine/SystemWords.h"
 #include "engine/UiYield.h"
 
@@ -72,6 +73,32 @@ bool headerIsZeros(const QString& path) {
     return !header.isEmpty() && header.count('\0') == header.size();
 }
 
+// Why the existing file at `path` may not be replaced by this user, as the system has it, in words
+// that name the file; empty when nothing stands in the way. A file in a folder that lets only the
+// owners remove or rename what is in it (the sticky bit, as /tmp has it) is replaced only by the
+// file's owner, the folder's or an administrator, however writable the file is: the rename
+// would be refused. A file this user may not write is not replaced behind its protection (the
+// rename would go around it); whose it is tells what the user can do about it. An administrator
+// may do both.
+QString replaceRefusedBySystem(const QString& path) {
+    const QString at = ShownPath(path);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat file {};
+    if (::stat(name.constData(), &file) != 0) return QString();  // gone: nothing to replace
+    const uid_t me = ::geteuid();
+    struct stat folder {};
+    if (me != 0 && file.st_uid != me &&
+        ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
+        (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != me)
+        return at + QStringLiteral(" is another user's, in a folder where only its owner may replace it: save "
+                                   "under another name.");
+    if (::access(name.constData(), W_OK) != 0 && errno == EACCES)
+        return file.st_uid != me
+                   ? at + QStringLiteral(" belongs to another user, and you may not write it: save under another name.")
+                   : at + QStringLiteral(" is read-only: make it writable, or save under another name.");
+    return QString();
+}
+
 bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
 }  // namespace
@@ -123,7 +150,7 @@ void SaveTarget::dropHold() {
 // is waited for briefly: a save of another copy lets go of the file just after renaming its copy
 // onto it, and is waited for as long as it may take (its hold is exclusive).
 QString SaveTarget::inUseByProgram() {
-    const QString at = QDir::toNativeSeparators(destination_);
+    const QString at = ShownPath(destination_);
     if (const QString schema = working_.attachedAs(destination_); !schema.isEmpty())
         return at + QStringLiteral(" is attached to the working database as \"") + schema +
                QStringLiteral("\": DETACH it in the query editor, then save again.");
@@ -171,7 +198,7 @@ QString SaveTarget::whoUses(bool askLocks) {
 }
 
 QString SaveTarget::inUseByAnotherProcess(const QString& sqliteWords) const {
-    const QString at = QDir::toNativeSeparators(destination_);
+    const QString at = ShownPath(destination_);
     const QString words = sqliteWords.isEmpty() ? QString() : QStringLiteral(" (") + sqliteWords + QLatin1Char(')');
     // A connection in write-ahead-log mode holds a lock on the file for as long as it is open; what
     // its log holds is said as it is.
@@ -193,7 +220,7 @@ QString SaveTarget::inUseByAnotherProcess(const QString& sqliteWords) const {
 // connection of this program on it, and without the program's own hold): a file system that keeps
 // none, another program's lock, or neither seen (a lock that was let go meanwhile).
 QString SaveTarget::whyLocked(const QString& sqliteWords) {
-    const QString at = QDir::toNativeSeparators(destination_);
+    const QString at = ShownPath(destination_);
     const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
     if (users.locksNotKept != 0)
         return at + QStringLiteral(" could not be locked (") + systemWords(users.locksNotKept) + QLatin1Char(')');
@@ -204,7 +231,7 @@ QString SaveTarget::whyLocked(const QString& sqliteWords) {
 
 QString SaveTarget::holdAgainstOtherCopies() {
     dropHold();
-    const QString at = QDir::toNativeSeparators(destination_);
+    const QString at = ShownPath(destination_);
     const QByteArray name = QFile::encodeName(destination_);
     QElapsedTimer clock;
     clock.start();
@@ -294,7 +321,7 @@ SaveTarget::Taken SaveTarget::take() {
         if (filler && !isDatabaseFile(destination_) && !besideNow().any()) continue;
         return {Taken::Kind::Refused, notSettled(settled.reason, settled.code)};
     }
-    return {Taken::Kind::Refused, QDir::toNativeSeparators(destination_) +
+    return {Taken::Kind::Refused, ShownPath(destination_) +
                                       QStringLiteral(" is being replaced by another save again and again: try "
                                                      "again in a moment.")};
 }
@@ -310,7 +337,7 @@ QString SaveTarget::leftFromNoDatabase(const QString& noDatabase) const {
     const QString left = QFileInfo::exists(destination_ + walSuffix)            ? walSuffix
                          : QFileInfo::exists(destination_ + sharedMemorySuffix) ? sharedMemorySuffix
                                                                                 : journalSuffix;
-    return QDir::toNativeSeparators(destination_) + left +
+    return ShownPath(destination_) + left +
            QStringLiteral(" beside it is left from a database that is no longer there (") + noDatabase +
            QStringLiteral("), and SQLite would play it into the saved file: move it away, then save again.");
 }
@@ -387,7 +414,7 @@ SaveTarget::Settled SaveTarget::settle(bool settleFirst) {
 }
 
 QString SaveTarget::notSettled(const QString& reason, int code) {
-    const QString at = QDir::toNativeSeparators(destination_);
+    const QString at = ShownPath(destination_);
     // While another process holds the file locked, what lies beside it belongs to that program's
     // running transaction or open connection: the file is in use.
     if (isBusy(code)) {

@@ -3,6 +3,7 @@
 #include "engine/FileHold.h"
 #include "engine/FileIdentity.h"
 #include "engine/SQLiteDatabase.h"
+#include "engine/ShownName.h"
 #include "engine/SystemWords.h"
 
 #include <QCryptographicHash>
@@ -136,7 +137,7 @@ QString ScratchCopy::make(const QFileInfo& target) {
         if (fd < 0) {
             const int error = errno;
             if (error == EEXIST) continue;
-            const QString folder = QDir::toNativeSeparators(target.absolutePath());
+            const QString folder = ShownPath(target.absolutePath());
             if (error == EROFS)
                 return QStringLiteral("the folder ") + folder +
                        QStringLiteral(" is on a read-only file system, where no file can be made");
@@ -149,7 +150,7 @@ QString ScratchCopy::make(const QFileInfo& target) {
                 // another save's clean-up, so none is written, and none is left behind.
                 if (FileIdentity::stillNames(path, fd)) QFile::remove(path);
                 ::close(fd);
-                return QStringLiteral("the copy beside ") + QDir::toNativeSeparators(target.filePath()) +
+                return QStringLiteral("the copy beside ") + ShownPath(target.filePath()) +
                        QStringLiteral(" could not be locked (") + systemWords(error) + QLatin1Char(')');
             }
             ::close(fd);  // another save's clean-up holds it, and removes it
@@ -180,6 +181,21 @@ QString ScratchCopy::make(const QFileInfo& target) {
     return QStringLiteral("no new file could be made beside it");
 }
 
+namespace {
+
+// Why the finished copy could not be put in the target's place, naming the target. A refusal of the
+// system (a folder where only a file's owner may replace it, a protected file) says so: nothing the
+// user does in the program will change it.
+QString notPutInPlace(const QString& destination, int error) {
+    const QString at = ShownPath(destination);
+    if (error == EPERM || error == EACCES)
+        return at + QStringLiteral(" could not be replaced: the system refused to put the saved copy in its place (") +
+               systemWords(error) + QStringLiteral("): save under another name.");
+    return at + QStringLiteral(" could not be replaced (") + systemWords(error) + QLatin1Char(')');
+}
+
+}  // namespace
+
 QString ScratchCopy::renameOnto(const QString& destination, Onto onto, bool* madeMeanwhile) {
     if (madeMeanwhile) *madeMeanwhile = false;
 #ifdef RENAME_NOREPLACE
@@ -196,13 +212,13 @@ QString ScratchCopy::renameOnto(const QString& destination, Onto onto, bool* mad
             return systemWords(error);
         }
         // A file system that cannot refuse to replace renames as any other does.
-        if (error != EINVAL && error != ENOSYS) return systemWords(error);
+        if (error != EINVAL && error != ENOSYS) return notPutInPlace(destination, error);
     }
 #endif
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
                             std::filesystem::path(destination.toStdU16String()), ec);
-    if (ec) return QString::fromStdString(ec.message());
+    if (ec) return notPutInPlace(destination, ec.value());
     ::close(fd_);
     fd_ = -1;
     return QString();
