@@ -2,8 +2,10 @@
 // looks like HTML reads exactly as it stands in "… already exists. Do you want to replace it?" and
 // in "File not found", and an image tag in it opens nothing (an image tag naming a FIFO in the
 // working folder would hold the window in the FIFO's open for good). Answering No keeps the user
-// in the dialog and the old file as it was; the dialogs offer no command that deletes, renames or
-// makes anything.
+// in the dialog and the old file as it was, and so does Return; the dialogs offer no command that
+// deletes, renames or makes anything. Qt's own texts inside the dialogs are plain too: the
+// sidebar's tool tips, and Look in's word on a folder that has gone. A save dialog adds its type's
+// extension to a name typed without one, and opens a folder whose name is typed.
 
 #include "gui/ShellFixture.h"
 #include "gui/ShownBoxes.h"
