@@ -34,6 +34,11 @@
 //   12  a 5 MB query of 80-character lines run, then its row of the performance list double-clicked:
 //       the Query Review window's opening, Ctrl+End and Ctrl+Home, Ctrl+A and Ctrl+C, a letter typed
 //       and Ctrl+A and Ctrl+C again, Close
+//   13  a folder named "<img src=&#47;…&#47;fifo>" (an image tag naming a FIFO) at the end of a path
+//       as long as the file system takes, an entry of the file dialog's sidebar: Load Query's
+//       dialog opened, the pointer resting on the entry (its tool tip)
+//   14  the same folder shown in Load Query's dialog, renamed away by another program, then chosen
+//       in Look in: the list opened, the choice and the box that tells of it
 //
 // Prints, for each row, a line naming it and its target (~100 ms for names, values and messages,
 // ~1 s for a 5 MB query in the editor), the longest gap of each of its phases, and the row's
@@ -61,6 +66,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -69,6 +75,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -86,6 +93,9 @@
 #include <functional>
 #include <random>
 #include <utility>
+
+#include <climits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -598,6 +608,128 @@ bool queryReview(RowRun& run) {
     return true;
 }
 
+// ---- The file dialog's own widgets ----------------------------------------------------------------
+
+// A folder named with an image tag that names a FIFO (an HTML reader turns "&#47;" into "/") at the
+// end of a path as long as the file dialog takes (one byte short of the system's limit: Qt's file
+// model lists no folder of a longer path), inside `folder`; empty when it cannot be made.
+QString imageTagFolderAtLongestPath(const QString& folder) {
+    const QString fifo = QDir(folder).filePath(QStringLiteral("fifo"));
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) return {};
+    const QString name = QStringLiteral("<img src=") + QString(fifo).replace(u'/', QStringLiteral("&#47;")) + u'>';
+    // PATH_MAX counts the closing NUL; each folder on the way is as long as a name can be.
+    const qsizetype longest = PATH_MAX - 2;
+    QString path = QDir(folder).absolutePath();
+    while (path.size() + 1 + name.size() < longest) {
+        const qsizetype room = longest - path.size() - 1 - name.size() - 1;
+        path += u'/' + QString(std::min<qsizetype>(NAME_MAX, std::max<qsizetype>(room, 1)), u'd');
+    }
+    path += u'/' + name;
+    if (QFile::encodeName(path).size() > longest || !QDir().mkpath(path)) return {};
+    return path;
+}
+
+// The left button pressed, or released, at a point of the widget, as the window system delivers it.
+void press(QWidget* w, const QPoint& at) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+void release(QWidget* w, const QPoint& at) {
+    QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+bool sidebarToolTip(RowRun& run) {
+    run.openProject();
+    const QString folder = imageTagFolderAtLongestPath(run.bench.folder());
+    if (folder.isEmpty()) return false;
+    std::fprintf(stderr, "  the folder's path holds %lld bytes\n",
+                 static_cast<long long>(QFile::encodeName(folder).size()));
+    QString shown;
+    run.answers.then([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        auto* sidebar = w->findChild<QListView*>(QStringLiteral("sidebar"));
+        if (!dialog || !sidebar) {
+            std::fprintf(stderr, "  a window other than a file dialog came up: %s\n", qPrintable(w->windowTitle()));
+            Bench::ModalAnswers::dismiss(w);
+            return;
+        }
+        // The entries go back as they were: the dialog keeps them for every Qt program of the user.
+        const QList<QUrl> entries = dialog->sidebarUrls();
+        dialog->setSidebarUrls(entries + QList<QUrl>{QUrl::fromLocalFile(folder)});
+        pause(200);
+        const QModelIndex entry = sidebar->model()->index(sidebar->model()->rowCount() - 1, 0);
+        // The sidebar gives its entry a tool tip once Qt's file model has found the folder.
+        if (!waitUntil([&] { return !entry.data(Qt::ToolTipRole).toString().isEmpty(); }, 10000))
+            std::fprintf(stderr, "  the sidebar's entry has no tool tip\n");
+        const QPoint at = sidebar->visualRect(entry).center();
+        QHelpEvent rest(QEvent::ToolTip, at, sidebar->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(sidebar->viewport(), &rest);
+        pause(300);
+        shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        dialog->setSidebarUrls(entries);
+        dialog->reject();
+    });
+    run.measure("Load Query's file dialog, the pointer resting on the sidebar's entry", [&] {
+        run.window().LoadQuery()->trigger();
+        pause(300);
+    });
+    std::fprintf(stderr, "  the tool tip reads: %s\n", shown.isEmpty() ? "(none)" : qPrintable(shown.right(120)));
+    return true;
+}
+
+bool lookInFolderGone(RowRun& run) {
+    run.openProject();
+    const QString folder = imageTagFolderAtLongestPath(run.bench.folder());
+    if (folder.isEmpty()) return false;
+    bool offered = false;
+    run.answers.then([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        if (!dialog || !combo) {
+            std::fprintf(stderr, "  a window other than a file dialog came up: %s\n", qPrintable(w->windowTitle()));
+            Bench::ModalAnswers::dismiss(w);
+            return;
+        }
+        dialog->setDirectory(folder);
+        auto* files = w->findChild<QListView*>(QStringLiteral("listView"));
+        if (files && !waitUntil([&] { return files->rootIndex().isValid(); }, 10000))
+            std::fprintf(stderr, "  the dialog did not show the folder\n");
+        pause(300);
+        const QFileInfo shownFolder(folder);
+        if (!QDir(shownFolder.path()).rename(shownFolder.fileName(), QStringLiteral("moved"))) {
+            std::fprintf(stderr, "  the folder could not be renamed\n");
+            dialog->reject();
+            return;
+        }
+        run.measure("Look in's list opened and the folder that went chosen", [&] {
+            press(combo, combo->rect().center());
+            // The list takes no choice within a double click's time of opening.
+            pause(QApplication::doubleClickInterval() + 100);
+            for (int i = 0; i < combo->count() && !offered; ++i) {
+                if (combo->itemData(i, Qt::UserRole + 1).toUrl() != QUrl::fromLocalFile(folder)) continue;
+                offered = true;
+                QAbstractItemView* list = combo->view();
+                const QPoint at = list->visualRect(list->model()->index(i, 0)).center();
+                press(list->viewport(), at);
+                release(list->viewport(), at);
+            }
+            combo->hidePopup();
+            pause(300);
+        });
+        dialog->reject();
+    });
+    run.window().LoadQuery()->trigger();
+    pause(300);
+    std::fprintf(stderr, "  Look in %s the folder\n", offered ? "offered" : "did NOT offer");
+    for (const QString& m : run.answers.messages)
+        std::fprintf(stderr, "  message: %s\n", qPrintable(m.right(160)));
+    return true;
+}
+
 struct Row {
     const char* what;  // "%MB" stands for the --megabytes figure
     bool query;        // a query in the editor (target ~1 s), else a name, value or message (~100 ms)
@@ -619,6 +751,8 @@ const std::vector<Row>& rows() {
         {"a CSV whose field is 1 MB long in the delimited import window", false, longCsvField},
         {"a cell of %MB MB in the result list and Item Details", false, longResultCell},
         {"the Query Review window of a 5 MB query of 80-character lines", false, queryReview},
+        {"the file dialog's sidebar: the tool tip of a folder named with an image tag", false, sidebarToolTip},
+        {"Look in: a folder named with an image tag renamed away, then chosen", false, lookInFolderGone},
     };
     return all;
 }

@@ -9,12 +9,28 @@
 // deletes, renames and makes nothing, only chooses (a save dialog still takes the name of a file
 // that is not there yet).
 //
+// The dialog's other texts are kept plain too. Every tool tip inside it (the sidebar's entries,
+// the file list, Look in's list, the completer's list, the buttons) is shown as plain text, for
+// Qt's tool tip reads a path as HTML: a folder named "<img src=&#47;…&#47;fifo>" kept in the
+// sidebar (Qt keeps the sidebar's entries in a settings file that every Qt program of the user
+// shares) would make the tool tip open the FIFO. The sidebar and Look in offer only folders that are
+// there as the dialog opens, Look in's list is renewed as it opens, and a folder chosen in it that
+// has gone meanwhile is told in plain text where Qt would tell of it in a box that reads its path
+// as HTML.
+//
+// A save dialog adds its type's extension (the one its chosen name filter names, "DB (*.sqlite)")
+// to a name typed without one, and asks the replace question for that name; a name with an
+// extension keeps it, and the name of a folder opens that folder.
+//
 // Where the platform shows a dialog of its own in place of Qt's widgets, that dialog asks its
 // own questions and this one adds none.
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // Deliberately without Q_OBJECT: Qt offers the platform's own dialog only to a class that names
 // itself QFileDialog.
@@ -23,6 +39,7 @@ public:
     // `start` is the folder to show, or a file in it to propose, as QFileDialog's own constructor
     // takes it; `filter` is a name filter ("Text (*.txt)").
     PlainFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter = QString());
+    ~PlainFileDialog() override;
 
     // Asks, in plain text, what Qt's dialog would ask here, and keeps the dialog open when the
     // answer is No (or the name is not there); otherwise accepts as QFileDialog does.
@@ -40,9 +57,28 @@ public:
     // A folder, in a dialog that shows folders only and whose accept button reads "Select".
     static QString chooseFolder(QWidget* parent, const QString& caption, const QString& start);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    class EventWatch;
+    // What the dialog does with an event of the application before its receiver gets it; true
+    // when that was all.
+    bool watchEvent(QObject* watched, QEvent* event);
     // Qt's own widgets show (not the platform's dialog).
     bool showsQtWidgets() const;
+    // Whether `widget` is one of the dialog's own: inside it, or the list of one of its completers.
+    bool holds(const QWidget* widget) const;
+    // Leaves out of the sidebar and of the folders visited lately (Look in) those no longer there.
+    void keepOnlyFoldersThatAreThere();
+    // The folder of Look in's entry `index` entered, or told of in plain text when it has gone.
+    void lookInChosen(int index);
+    // The extension a name filter's first pattern gives a file ("sqlite" of "DB (*.sqlite)"), or
+    // nothing where that pattern names no single extension ("*", "*.*").
+    static QString filterSuffix(const QString& nameFilter);
     bool replaceAgreed(const QString& fileName);
     void tellNotFound(const QString& fileName, const QString& what);
+
+    std::unique_ptr<EventWatch> watch_;
+    QComboBox* lookIn_ = nullptr;
 };

@@ -1,6 +1,10 @@
 #include "ui/PlainText.h"
 
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLocale>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -21,6 +25,43 @@ void PlainMessageBox::tell(QWidget* parent, Icon icon, const QString& caption, c
 QString PlainToolTip(const QString& text) {
     if (text.isEmpty()) return text;
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void ShowPlainToolTip(QWidget* receiver, QHelpEvent* event) {
+    const QPoint global = event->globalPos();
+    for (QWidget* widget = receiver; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget()) {
+        const QPoint at = widget->mapFromGlobal(global);
+        // An item view gets its tool tips through its viewport; the tip goes when the pointer
+        // leaves the item.
+        auto* view = widget->parentWidget() ? qobject_cast<QAbstractItemView*>(widget->parentWidget()) : nullptr;
+        if (view && view->viewport() == widget && view->model()) {
+            QString tip;
+            QRect item;
+            if (auto* header = qobject_cast<QHeaderView*>(view)) {
+                const int section = header->logicalIndexAt(at);
+                if (section >= 0) {
+                    tip = view->model()->headerData(section, header->orientation(), Qt::ToolTipRole).toString();
+                    const int start = header->sectionViewportPosition(section);
+                    const int size = header->sectionSize(section);
+                    item = header->orientation() == Qt::Horizontal ? QRect(start, 0, size, widget->height())
+                                                                   : QRect(0, start, widget->width(), size);
+                }
+            } else if (const QModelIndex index = view->indexAt(at); index.isValid()) {
+                tip = index.data(Qt::ToolTipRole).toString();
+                item = view->visualRect(index);
+            }
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(global, PlainToolTip(ShownText(tip)), widget, item);
+            return;
+        }
+        if (const QString tip = widget->toolTip(); !tip.isEmpty()) {
+            QToolTip::showText(global, PlainToolTip(ShownText(tip)), widget);
+            return;
+        }
+    }
+    QToolTip::hideText();
 }
 
 namespace {

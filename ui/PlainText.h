@@ -38,3 +38,13 @@ inline constexpr qsizetype kLongTextChars = 10000;
 QString ShownText(const QString& text);
 // The same for a text held as UTF-8 (a cell of a record set), converting only its beginning.
 QString ShownText(std::string_view utf8);
+
+class QHelpEvent;
+class QWidget;
+
+// Shows the tool tip of a QEvent::ToolTip that `receiver` got, as plain text and bounded
+// (PlainToolTip of ShownText), in place of the one Qt would show (which reads its text as HTML
+// whenever it looks like HTML): in an item view, the ToolTipRole of the item under the pointer (a
+// header's headerData); elsewhere the tool tip of the receiver or, where it has none, of the
+// nearest widget above it in its window, as Qt hands the event on. No text hides the tool tip.
+void ShowPlainToolTip(QWidget* receiver, QHelpEvent* event);

@@ -2,8 +2,10 @@
 // looks like HTML reads exactly as it stands in "… already exists. Do you want to replace it?" and
 // in "File not found", and an image tag in it opens nothing (an image tag naming a FIFO in the
 // working folder would hold the window in the FIFO's open for good). Answering No keeps the user
-// in the dialog and the old file as it was; the dialogs offer no command that deletes, renames or
-// makes anything.
+// in the dialog and the old file as it was, and so does Return; the dialogs offer no command that
+// deletes, renames or makes anything. Qt's own texts inside the dialogs are plain too: the
+// sidebar's tool tips, and Look in's word on a folder that has gone. A save dialog adds its type's
+// extension to a name typed without one, and opens a folder whose name is typed.
 
 #include "gui/ShellFixture.h"
 #include "gui/ShownBoxes.h"
@@ -22,14 +24,19 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
 #include <QTreeView>
 
 #include <functional>
@@ -60,9 +67,38 @@ ModalDriver::Step typeName(const QString& name) {
     };
 }
 
-ModalDriver::Step clickSaveInExportWindow() {
-    return [](QWidget* w) {
+// Waits for `condition` from a step, however long a loaded machine or a sanitizer takes, while the
+// window the step works stays up: a driver made for the wait takes that window for the one under
+// test, so that ModalGuard leaves it alone meanwhile.
+bool waitWorkingOnIt(const std::function<bool()>& condition) {
+    const ModalDriver working;
+    return QTest::qWaitFor(condition, 20000);
+}
+
+// Reads the message box that comes up, then presses Return on it.
+ModalDriver::Step readBoxThenReturn(std::vector<ShownBox>& boxes) {
+    return [&boxes](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            ADD_FAILURE() << "a window other than a message box came up: " << w->windowTitle().toStdString();
+            w->close();
+            return;
+        }
+        boxes.push_back({box->text(), box->textFormat()});
+        QTest::keyClick(box, Qt::Key_Return);
+        if (box->isVisible()) {
+            ADD_FAILURE() << "Return left the box up";
+            box->reject();
+        }
+    };
+}
+
+// Presses Save in the export window, as TAB or as CSV.
+ModalDriver::Step clickSaveInExportWindow(bool csv = false) {
+    return [csv](QWidget* w) {
         auto* save = w->findChild<QPushButton*>(QStringLiteral("PushButtonSave"));
+        auto* type = w->findChild<QRadioButton*>(csv ? QStringLiteral("RadioButtonCSV") : QStringLiteral("RadioButtonTAB"));
+        if (type) type->click();
         if (!save) {
             ADD_FAILURE() << "expected the export window, got " << w->windowTitle().toStdString();
             w->close();
@@ -103,6 +139,63 @@ protected:
         return window;
     }
 
+    // A command that writes a file through a save dialog.
+    struct SaveRoad {
+        const char* name;
+        const char* suffix;  // the extension of its file type
+        // Where the command's file goes.
+        std::function<QString()> folder;
+        // The steps for the windows that come before the file dialog.
+        std::vector<ModalDriver::Step> before;
+        // Runs the command on a main window with a project open.
+        std::function<void(Window1&, const QString& folder)> run;
+        // Whether the bytes are what the command writes.
+        std::function<bool(const QByteArray&)> written;
+    };
+    // Save Database, Save Query, Export as TAB and as CSV, Save Template.
+    std::vector<SaveRoad> saveRoads() {
+        const auto exportRoad = [this](const char* name, const char* suffix, bool csv) {
+            return SaveRoad{name, suffix,
+                            [this] { return QDir(project).filePath(QStringLiteral("Data Output")); },
+                            {clickSaveInExportWindow(csv)},
+                            [this](Window1& window, const QString&) {
+                                window.TextAreaQuery()->setPlainText(kWrittenQuery);
+                                QTest::mouseClick(window.PushButtonRunQueryNew(), Qt::LeftButton);
+                                ASSERT_TRUE(QTest::qWaitFor([&] { return !window.queryRunner()->isRunning(); }, 60000));
+                                QTest::mouseClick(window.PushButtonExportQueryResults(), Qt::LeftButton);
+                            },
+                            [](const QByteArray& bytes) { return bytes.startsWith("a") && bytes.contains("written"); }};
+        };
+        return {
+            {"Save Database", ".sqlite", [this] { return project; }, {},
+             [](Window1& window, const QString&) { window.SaveDB()->trigger(); },
+             [](const QByteArray& bytes) { return bytes.startsWith(QByteArray("SQLite format 3\0", 16)); }},
+            {"Save Query", ".txt",
+             [this] { return QDir(project).filePath(QStringLiteral("Queries")); }, {},
+             [](Window1& window, const QString&) {
+                 window.TextAreaQuery()->setPlainText(kWrittenQuery);
+                 window.SaveQuery()->trigger();
+             },
+             [](const QByteArray& bytes) { return bytes == kWrittenQuery.toUtf8(); }},
+            exportRoad("Export", ".txt", false),
+            exportRoad("Export as CSV", ".csv", true),
+            {"Save Template", ".csv",
+             [this] { return tmp.filePath(QStringLiteral("layouts")); }, {},
+             [](Window1& window, const QString& folder) {
+                 ClassDataFile record;
+                 record.DataFileName = QStringLiteral("t.txt");
+                 record.FileLines = {"abc"};
+                 record.IsFixedWidth = true;
+                 record.IsFixedWidthSize = 3;
+                 WindowImportFixedWidth importWindow(record, false, folder, &window);
+                 importWindow.show();
+                 importWindow.PushButtonTemplateCreate->click();
+             },
+             [](const QByteArray& bytes) { return bytes.startsWith("FieldName,FieldStart,FieldLength\r\n"); }},
+        };
+    }
+    static inline const QString kWrittenQuery = QStringLiteral("SELECT 'written' AS a");
+
     QString previousWorkingFolder;
     QString fifoPath;
     QString project;
@@ -115,60 +208,16 @@ TEST_F(PlainFileDialogTest, TheReplaceQuestionReadsTheFileNameAsItStands) {
     const Fifo pipe(fifoPath);
     ASSERT_TRUE(pipe.made());
 
-    const QString query = QStringLiteral("SELECT 'written' AS a");
-    struct Road {
-        const char* name;
-        const char* suffix;  // of the file chosen
-        // Where the command's file goes.
-        std::function<QString()> folder;
-        // The steps for the windows that come before the file dialog.
-        std::vector<ModalDriver::Step> before;
-        // Runs the command on a main window with a project open.
-        std::function<void(Window1&, const QString& folder)> run;
-        // Whether the bytes are what the command writes.
-        std::function<bool(const QByteArray&)> written;
-    };
-    const std::vector<Road> roads = {
-        {"Save Database", ".sqlite", [this] { return project; }, {},
-         [](Window1& window, const QString&) { window.SaveDB()->trigger(); },
-         [](const QByteArray& bytes) { return bytes.startsWith(QByteArray("SQLite format 3\0", 16)); }},
-        {"Save Query", ".txt",
-         [this] { return QDir(project).filePath(QStringLiteral("Queries")); }, {},
-         [&](Window1& window, const QString&) {
-             window.TextAreaQuery()->setPlainText(query);
-             window.SaveQuery()->trigger();
-         },
-         [&](const QByteArray& bytes) { return bytes == query.toUtf8(); }},
-        {"Export", ".txt",
-         [this] { return QDir(project).filePath(QStringLiteral("Data Output")); },
-         {clickSaveInExportWindow()},
-         [&](Window1& window, const QString&) {
-             window.TextAreaQuery()->setPlainText(query);
-             QTest::mouseClick(window.PushButtonRunQueryNew(), Qt::LeftButton);
-             ASSERT_TRUE(QTest::qWaitFor([&] { return !window.queryRunner()->isRunning(); }, 60000));
-             QTest::mouseClick(window.PushButtonExportQueryResults(), Qt::LeftButton);
-         },
-         [](const QByteArray& bytes) { return bytes.startsWith("a") && bytes.contains("written"); }},
-        {"Save Template", ".csv",
-         [this] { return tmp.filePath(QStringLiteral("layouts")); }, {},
-         [](Window1& window, const QString& folder) {
-             ClassDataFile record;
-             record.DataFileName = QStringLiteral("t.txt");
-             record.FileLines = {"abc"};
-             record.IsFixedWidth = true;
-             record.IsFixedWidthSize = 3;
-             WindowImportFixedWidth importWindow(record, false, folder, &window);
-             importWindow.show();
-             importWindow.PushButtonTemplateCreate->click();
-         },
-         [](const QByteArray& bytes) { return bytes.startsWith("FieldName,FieldStart,FieldLength\r\n"); }},
-    };
-
+    const std::vector<SaveRoad> roads = saveRoads();
     const QByteArray old = "old bytes";
-    for (const Road& road : roads) {
+    // The question answered with its buttons, and with Return, which takes its default: No.
+    enum class Answer { No, Return, Yes };
+    const std::pair<Answer, const char*> answers[] = {{Answer::No, "No"}, {Answer::Return, "Return"}, {Answer::Yes, "Yes"}};
+    for (const SaveRoad& road : roads) {
         for (const QString& name : names()) {
-            for (const bool replace : {false, true}) {
-                SCOPED_TRACE(std::string(road.name) + " | " + name.toStdString() + (replace ? " | Yes" : " | No"));
+            for (const auto& [answer, answerName] : answers) {
+                const bool replace = answer == Answer::Yes;
+                SCOPED_TRACE(std::string(road.name) + " | " + name.toStdString() + " | " + answerName);
                 const std::unique_ptr<Window1> window = windowWithProject();
                 const QString folder = road.folder();
                 ASSERT_TRUE(QDir().mkpath(folder));
@@ -186,7 +235,10 @@ TEST_F(PlainFileDialogTest, TheReplaceQuestionReadsTheFileNameAsItStands) {
                     ModalDriver driver;
                     for (const ModalDriver::Step& step : road.before) driver.then(step);
                     driver.then(ModalDriver::chooseFile(target));
-                    driver.then(readBox(boxes, replace ? QStringLiteral("&Yes") : QStringLiteral("&No")));
+                    if (answer == Answer::Return)
+                        driver.then(readBoxThenReturn(boxes));
+                    else
+                        driver.then(readBox(boxes, replace ? QStringLiteral("&Yes") : QStringLiteral("&No")));
                     if (!replace) driver.then(cameBack(dialogCameBack));
                     road.run(*window, folder);
                 }
@@ -285,7 +337,7 @@ TEST_F(PlainFileDialogTest, TheDialogsDeleteRenameAndMakeNothing) {
                         ? static_cast<QAbstractItemView*>(dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
                         : dialog->findChild<QListView*>(QStringLiteral("listView"));
                 auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
-                if (!model || !QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) > 0; }, 250)) {
+                if (!model || !waitWorkingOnIt([&] { return model->rowCount(model->index(folder)) > 0; })) {
                     ADD_FAILURE() << "the dialog did not list the folder";
                     dialog->reject();
                     return;
@@ -293,7 +345,7 @@ TEST_F(PlainFileDialogTest, TheDialogsDeleteRenameAndMakeNothing) {
                 // Delete, then F2 with a new name typed, then New Folder (as the window they
                 // belong to is active), then the right-click menu on the file.
                 dialog->activateWindow();
-                if (!QTest::qWaitForWindowActive(dialog, 100)) ADD_FAILURE() << "the dialog did not become active";
+                if (!waitWorkingOnIt([&] { return dialog->isActiveWindow(); })) ADD_FAILURE() << "the dialog did not become active";
                 view->setFocus();
                 view->setCurrentIndex(model->index(kept));
                 QTest::keyClick(view, Qt::Key_Delete);
@@ -337,55 +389,364 @@ TEST_F(PlainFileDialogTest, TheDialogsDeleteRenameAndMakeNothing) {
     }
 }
 
-// The "Look in" list offers no folder visited in an earlier dialog that has gone since: Qt would
+// The "Look in" list offers no folder visited in an earlier dialog that has gone since, whether it
+// went before the dialog opened or while it was open (the list is renewed as it opens): Qt would
 // tell of it in a box that reads its path as HTML.
 TEST_F(PlainFileDialogTest, LookInOffersNoFolderThatHasGone) {
     const Fifo pipe(fifoPath);
     ASSERT_TRUE(pipe.made());
-    for (const QString& name : names()) {
-        SCOPED_TRACE(name.toStdString());
-        const std::unique_ptr<Window1> window = windowWithProject();
-        const QString gone = makeFolder(QStringLiteral("visited/") + name);
-        // An earlier dialog shows the folder; Qt keeps it among the folders visited lately.
-        {
-            ModalDriver driver;
-            driver.then([&](QWidget* w) {
-                if (auto* dialog = qobject_cast<QFileDialog*>(w)) dialog->setDirectory(gone);
-                ModalDriver::cancel()(w);
-            });
-            window->LoadQuery()->trigger();
-        }
-        ASSERT_TRUE(QDir(gone).removeRecursively());
+    for (const bool whileOpen : {false, true}) {
+        for (const QString& name : names()) {
+            SCOPED_TRACE(name.toStdString() + (whileOpen ? " | gone while the dialog is open" : ""));
+            const std::unique_ptr<Window1> window = windowWithProject();
+            const QString gone = makeFolder(QStringLiteral("visited/") + name);
+            // An earlier dialog shows the folder; Qt keeps it among the folders visited lately.
+            {
+                ModalDriver driver;
+                driver.then([&](QWidget* w) {
+                    if (auto* dialog = qobject_cast<QFileDialog*>(w)) dialog->setDirectory(gone);
+                    ModalDriver::cancel()(w);
+                });
+                window->LoadQuery()->trigger();
+            }
+            if (!whileOpen) ASSERT_TRUE(QDir(gone).removeRecursively());
 
-        QStringList lookIn;
-        std::vector<ShownBox> boxes;
+            QStringList lookIn;
+            std::vector<ShownBox> boxes;
+            {
+                ModalDriver driver;
+                driver.then([&](QWidget* w) {
+                    auto* combo = w->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+                    if (!combo) {
+                        ADD_FAILURE() << "expected a file dialog, got " << w->windowTitle().toStdString();
+                        w->close();
+                        return;
+                    }
+                    if (whileOpen) {
+                        if (!QDir(gone).removeRecursively()) ADD_FAILURE() << "could not remove the folder";
+                        QTest::mousePress(combo, Qt::LeftButton);  // opens the list, as a click does
+                        if (!combo->view()->isVisible()) ADD_FAILURE() << "the press did not open Look in's list";
+                    } else {
+                        combo->showPopup();
+                    }
+                    // Each entry holds the address of its folder (in the role after Qt::UserRole).
+                    for (int i = 0; i < combo->count(); ++i)
+                        lookIn << combo->itemData(i, Qt::UserRole + 1).toUrl().toLocalFile();
+                    // Chosen where it is offered.
+                    if (const int offered = lookIn.indexOf(gone); offered >= 0) {
+                        QAbstractItemView* list = combo->view();
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                          list->visualRect(list->model()->index(offered, 0)).center());
+                    }
+                    combo->hidePopup();
+                    ModalDriver::cancel()(w);
+                });
+                driver.then(readBox(boxes));
+                window->LoadQuery()->trigger();
+            }
+            EXPECT_FALSE(lookIn.contains(gone))
+                << lookIn.join(QStringLiteral(" | ")).toStdString();
+            for (const ShownBox& box : boxes) EXPECT_EQ(box.format, Qt::PlainText) << box.text.toStdString();
+        }
+    }
+}
+
+// A save dialog adds its type's extension to a name typed without one, as the filter it shows
+// says, and asks whether to replace a file of the name with that extension; a name with an
+// extension keeps it.
+TEST_F(PlainFileDialogTest, ASaveDialogAddsItsTypesExtensionToANameWithout) {
+    const struct {
+        const char* typed;
+        const char* saved;  // "*" stands for the road's extension
+        bool there;         // a file of that name is there already, and is replaced
+    } cases[] = {
+        {"sales", "sales*", false},
+        {"sales", "sales*", true},
+        {"sales.db", "sales.db", false},
+        {"<b>x", "<b>x*", false},
+    };
+    const QByteArray old = "old bytes";
+    for (const SaveRoad& road : saveRoads()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + " | " + c.typed + (c.there ? " | there" : ""));
+            const std::unique_ptr<Window1> window = windowWithProject();
+            const QString folder = road.folder();
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString saved = QString::fromLatin1(c.saved).replace(u'*', QString::fromLatin1(road.suffix));
+            const QString target = QDir(folder).filePath(saved);
+            if (c.there) {
+                QFile file(target);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(old), old.size());
+            }
+
+            std::vector<ShownBox> boxes;
+            {
+                ModalDriver driver;
+                for (const ModalDriver::Step& step : road.before) driver.then(step);
+                driver.then(typeName(QString::fromLatin1(c.typed)));
+                if (c.there) driver.then(readBox(boxes, QStringLiteral("&Yes")));
+                road.run(*window, folder);
+            }
+
+            EXPECT_TRUE(road.written(readBytes(target))) << readBytes(target).left(80).toStdString();
+            if (saved != QString::fromLatin1(c.typed))
+                EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(c.typed))));
+            if (c.there) {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, saved + QStringLiteral(" already exists.\nDo you want to replace it?"));
+            } else {
+                EXPECT_TRUE(boxes.empty());
+            }
+        }
+    }
+}
+
+// The name of a folder typed into a save dialog opens that folder, with or without the type's
+// extension: nothing asks to replace it and nothing is written.
+TEST_F(PlainFileDialogTest, AFolderTypedIntoASaveDialogIsOpened) {
+    const struct {
+        const char* folder;  // "*" stands for the road's extension
+        const char* typed;
+    } cases[] = {
+        {"archive", "archive"},
+        {"kept*", "kept*"},
+        {"older*", "older"},  // no "older" there: the name with the extension is the folder
+    };
+    for (const SaveRoad& road : saveRoads()) {
+        for (const auto& c : cases) {
+            const QString suffix = QString::fromLatin1(road.suffix);
+            const QString folderName = QString::fromLatin1(c.folder).replace(u'*', suffix);
+            const QString typed = QString::fromLatin1(c.typed).replace(u'*', suffix);
+            SCOPED_TRACE(std::string(road.name) + " | " + folderName.toStdString() + " | " + typed.toStdString());
+            const std::unique_ptr<Window1> window = windowWithProject();
+            const QString folder = road.folder();
+            const QString inside = QDir(folder).filePath(folderName);
+            ASSERT_TRUE(QDir().mkpath(inside));
+            const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+            QString shown;  // the folder the dialog shows after the name is typed
+            bool stayed = false;
+            QStringList seen;
+            {
+                ModalDriver driver;
+                for (const ModalDriver::Step& step : road.before) driver.then(step);
+                driver.then([&](QWidget* w) {
+                    auto* dialog = qobject_cast<QFileDialog*>(w);
+                    typeName(typed)(w);
+                    if (!dialog) return;
+                    stayed = dialog->isVisible();
+                    shown = dialog->directory().absolutePath();
+                    if (stayed) dialog->reject();
+                });
+                road.run(*window, folder);
+                seen = driver.seen;
+            }
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(shown, QDir(inside).absolutePath());
+            EXPECT_TRUE(seen.filter(QStringLiteral("already exists")).isEmpty())
+                << seen.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+            EXPECT_TRUE(QDir(inside).isEmpty());
+        }
+    }
+}
+
+// A folder whose name holds an image tag that names a FIFO (an HTML reader turns "&#47;" into
+// "/"), kept as an entry of the sidebar: the pointer resting on the entry shows its path as it
+// stands, and opens nothing. Qt's own tool tip would read the path as HTML and open the FIFO on the
+// window's thread, which would wait there for a writer.
+TEST_F(PlainFileDialogTest, TheSidebarsToolTipReadsTheFolderAsItStands) {
+    const Fifo pipe(fifoPath);
+    ASSERT_TRUE(pipe.made());
+    const QString folder =
+        makeFolder(QStringLiteral("<img src=") + QString(fifoPath).replace(u'/', QStringLiteral("&#47;")) + u'>');
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+    const std::unique_ptr<Window1> window = windowWithProject();
+
+    // What the tool tip reads as the pointer rests on a widget of the dialog, at `at`.
+    const auto toolTipAt = [](QWidget* widget, const QPoint& at) {
+        QToolTip::hideText();
+        QHelpEvent rest(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QCoreApplication::sendEvent(widget, &rest);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return tip;
+    };
+    QString entryTip;
+    QString buttonTip;
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            auto* sidebar = w->findChild<QListView*>(QStringLiteral("sidebar"));
+            if (!dialog || !sidebar) {
+                ADD_FAILURE() << "expected a file dialog with a sidebar, got " << w->windowTitle().toStdString();
+                w->close();
+                return;
+            }
+            dialog->setSidebarUrls({QUrl::fromLocalFile(folder)});
+            QModelIndex entry;
+            waitWorkingOnIt([&] {
+                for (int row = 0; row < sidebar->model()->rowCount() && !entry.isValid(); ++row)
+                    if (sidebar->model()->index(row, 0).data(Qt::UserRole + 1).toUrl() == QUrl::fromLocalFile(folder))
+                        entry = sidebar->model()->index(row, 0);
+                return entry.isValid();
+            });
+            if (entry.isValid()) entryTip = toolTipAt(sidebar->viewport(), sidebar->visualRect(entry).center());
+            if (auto* back = w->findChild<QToolButton*>(QStringLiteral("backButton")))
+                buttonTip = toolTipAt(back, back->rect().center());
+            dialog->reject();
+        });
+        window->LoadQuery()->trigger();
+    }
+    EXPECT_FALSE(pipe.aReaderWaited());
+    // The tool tip's text, read as the tool tip reads it, is the path as it stands.
+    ASSERT_FALSE(entryTip.isEmpty());
+    QTextDocument read;
+    read.setHtml(entryTip);
+    EXPECT_EQ(read.toPlainText(), folder) << entryTip.toStdString();
+    // The dialog's other tool tips still show.
+    read.setHtml(buttonTip);
+    EXPECT_EQ(read.toPlainText(), QStringLiteral("Back")) << buttonTip.toStdString();
+}
+
+// The sidebar offers, as the dialog opens, only the folders that are there: an entry kept from an
+// earlier dialog whose folder has gone since, or that names a FIFO, is left out.
+TEST_F(PlainFileDialogTest, TheSidebarOffersOnlyFoldersThatAreThere) {
+    const Fifo pipe(fifoPath);
+    ASSERT_TRUE(pipe.made());
+    const std::unique_ptr<Window1> window = windowWithProject();
+    const QString kept = makeFolder(QStringLiteral("kept"));
+    const QString gone = makeFolder(QStringLiteral("gone/<b>x"));
+    // An earlier dialog keeps the entries (Qt writes them into its settings file).
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget* w) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w))
+                dialog->setSidebarUrls(
+                    {QUrl::fromLocalFile(kept), QUrl::fromLocalFile(gone), QUrl::fromLocalFile(fifoPath)});
+            ModalDriver::cancel()(w);
+        });
+        window->LoadQuery()->trigger();
+    }
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+
+    QList<QUrl> offered;
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget* w) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w)) offered = dialog->sidebarUrls();
+            ModalDriver::cancel()(w);
+        });
+        window->LoadQuery()->trigger();
+    }
+    QStringList folders;
+    for (const QUrl& url : offered) folders << url.toString();
+    EXPECT_TRUE(offered.contains(QUrl::fromLocalFile(kept))) << folders.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(offered.contains(QUrl::fromLocalFile(gone))) << folders.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(offered.contains(QUrl::fromLocalFile(fifoPath))) << folders.join(QStringLiteral(" | ")).toStdString();
+}
+
+// A folder that another program renames away while the dialog shows it, then chosen in Look in:
+// the program tells of it in plain text (Qt's own box would read the path as HTML, and an image
+// tag in it naming a FIFO would hold the window), and the user stays in the dialog.
+TEST_F(PlainFileDialogTest, LookInTellsOfAFolderGoneMeanwhileAsItStands) {
+    const Fifo pipe(fifoPath);
+    ASSERT_TRUE(pipe.made());
+    const QString folder = makeFolder(QStringLiteral("look/<img src=") +
+                                      QString(fifoPath).replace(u'/', QStringLiteral("&#47;")) + u'>');
+    const std::unique_ptr<Window1> window = windowWithProject();
+
+    std::vector<ShownBox> boxes;
+    bool offered = false;
+    bool stayed = false;
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            auto* combo = w->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+            if (!dialog || !combo) {
+                ADD_FAILURE() << "expected a file dialog, got " << w->windowTitle().toStdString();
+                w->close();
+                return;
+            }
+            dialog->setDirectory(folder);
+            if (!QDir().rename(folder, tmp.filePath(QStringLiteral("look/moved")))) {
+                ADD_FAILURE() << "could not rename the folder";
+                dialog->reject();
+                return;
+            }
+            combo->showPopup();
+            for (int i = 0; i < combo->count() && !offered; ++i) {
+                if (combo->itemData(i, Qt::UserRole + 1).toUrl() != QUrl::fromLocalFile(folder)) continue;
+                offered = true;
+                QAbstractItemView* list = combo->view();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(list->model()->index(i, 0)).center());
+            }
+            combo->hidePopup();
+            stayed = dialog->isVisible();
+            dialog->reject();
+        });
+        driver.then(readBox(boxes));
+        window->LoadQuery()->trigger();
+    }
+    ASSERT_TRUE(offered);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              folder + QStringLiteral("\nDirectory not found.\nPlease verify the correct directory name was given."));
+    EXPECT_EQ(boxes[0].format, Qt::PlainText);
+    EXPECT_TRUE(stayed);
+}
+
+// Look in still enters what it offers: a folder that is there, the root, and "Computer", the
+// list of the file systems' roots.
+TEST_F(PlainFileDialogTest, LookInEntersTheFolderChosen) {
+    const QString start = makeFolder(QStringLiteral("a/b"));
+    const std::unique_ptr<Window1> window = windowWithProject();
+    const struct {
+        QUrl entry;
+        QString shown;  // the folder the dialog shows then; empty: the roots
+    } cases[] = {
+        {QUrl::fromLocalFile(tmp.filePath(QStringLiteral("a"))), tmp.filePath(QStringLiteral("a"))},
+        {QUrl::fromLocalFile(QStringLiteral("/")), QStringLiteral("/")},
+        {QUrl(QStringLiteral("file:")), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.toString().toStdString());
+        bool offered = false;
+        QString shown;
+        QStringList listed;
         {
             ModalDriver driver;
             driver.then([&](QWidget* w) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
                 auto* combo = w->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
-                if (!combo) {
+                auto* files = w->findChild<QListView*>(QStringLiteral("listView"));
+                if (!dialog || !combo || !files) {
                     ADD_FAILURE() << "expected a file dialog, got " << w->windowTitle().toStdString();
                     w->close();
                     return;
                 }
+                dialog->setDirectory(start);
                 combo->showPopup();
-                // Each entry holds the address of its folder (in the role after Qt::UserRole).
-                for (int i = 0; i < combo->count(); ++i)
-                    lookIn << combo->itemData(i, Qt::UserRole + 1).toUrl().toLocalFile();
-                // Chosen where it is offered.
-                if (const int offered = lookIn.indexOf(gone); offered >= 0) {
+                for (int i = 0; i < combo->count() && !offered; ++i) {
+                    if (combo->itemData(i, Qt::UserRole + 1).toUrl() != c.entry) continue;
+                    offered = true;
                     QAbstractItemView* list = combo->view();
                     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                      list->visualRect(list->model()->index(offered, 0)).center());
+                                      list->visualRect(list->model()->index(i, 0)).center());
                 }
                 combo->hidePopup();
-                ModalDriver::cancel()(w);
+                const QModelIndex root = files->rootIndex();
+                shown = root.isValid() ? dialog->directory().absolutePath() : QString();
+                dialog->reject();
             });
-            driver.then(readBox(boxes));
             window->LoadQuery()->trigger();
+            EXPECT_EQ(driver.seen.size(), 1) << driver.seen.join(QStringLiteral(" | ")).toStdString();
         }
-        EXPECT_FALSE(lookIn.contains(gone))
-            << lookIn.join(QStringLiteral(" | ")).toStdString();
-        for (const ShownBox& box : boxes) EXPECT_EQ(box.format, Qt::PlainText) << box.text.toStdString();
+        EXPECT_TRUE(offered);
+        EXPECT_EQ(shown, c.shown);
     }
 }
