@@ -1,5 +1,6 @@
 #include "ui/PlainFileDialog.h"
 
+#include "engine/ShownName.h"
 #include "ui/PlainText.h"
 
 #include <QAbstractItemView>
@@ -188,14 +189,14 @@ void PlainFileDialog::accept() {
 
 bool PlainFileDialog::replaceAgreed(const QString& fileName) {
     PlainMessageBox question(QMessageBox::Warning, windowTitle(),
-                             fileName + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                             ShownName(fileName) + QStringLiteral(" already exists.\nDo you want to replace it?"),
                              QMessageBox::Yes | QMessageBox::No, this);
     question.setDefaultButton(QMessageBox::No);
     return question.exec() == QMessageBox::Yes;
 }
 
 void PlainFileDialog::tellNotFound(const QString& fileName, const QString& what) {
-    PlainMessageBox::tell(this, QMessageBox::Warning, windowTitle(), fileName + QLatin1Char('\n') + what);
+    PlainMessageBox::tell(this, QMessageBox::Warning, windowTitle(), ShownName(fileName) + QLatin1Char('\n') + what);
 }
 
 QString PlainFileDialog::chooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
