@@ -6,6 +6,7 @@
 #include "import/ImportWidgets.h"
 #include "import/WindowImportFixedWidthHelp.h"
 #include "ui/PlainFileDialog.h"
+#include "ui/OneLineBox.h"
 #include "ui/PlainText.h"
 
 #include <QCheckBox>
@@ -109,6 +110,7 @@ WindowImportFixedWidth::WindowImportFixedWidth(ClassDataFile& dataFile, bool rem
       templateFolder_(templateFolder) {
     if (DataFile.FileLines.empty()) throw std::out_of_range("the data file has no lines");
     buildControls();
+    OneLineBox::attachAll(this);  // no box cuts what is typed or pasted into it
 
     TextFieldTableName->setText(ImportSample::ProposedTableName(DataFile.DataFileName));
     FileLinesSampleSize = ImportSample::SampleSizeOf(DataFile);
