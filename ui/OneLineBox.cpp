@@ -120,7 +120,8 @@ void OneLineBox::show(int caret) {
     showing_ = false;
 }
 
-bool OneLineBox::valueAfterEdit(const QString& text, QString* value) const {
+bool OneLineBox::valueAfterEdit(const QString& text, QString* value, bool* inBeginning) const {
+    *inBeginning = false;
     if (shown_ == value_) {
         *value = text;  // the value shown as it stands is the box's text
         return true;
@@ -132,6 +133,7 @@ bool OneLineBox::valueAfterEdit(const QString& text, QString* value) const {
     if (keepsLength && keepsEnd) {
         // Only the beginning changed: the value is the new beginning and the rest as it was.
         *value = text.mid(parts.beginningAt, text.size() - parts.beginningAt - 1) + value_.mid(parts.beginningLength);
+        *inBeginning = true;
         return true;
     }
     if (!text.startsWith(QLatin1Char('(')) && !text.endsWith(QChar(0x2026))) {
@@ -148,11 +150,11 @@ void OneLineBox::edited(const QString& text, bool overlong) {
         return;
     }
     // The caret in the value's own units, to be put back where the edit left it.
-    const bool wasWhole = shown_ == value_;
-    const qsizetype beginningAt = wasWhole ? 0 : partsOf(value_, shown_).beginningAt;
+    const qsizetype beginningAt = shown_ == value_ ? 0 : partsOf(value_, shown_).beginningAt;
     const qsizetype caretNow = overlong ? box_->cursorPosition() + (text.size() - shown_.size()) : box_->cursorPosition();
     QString value;
-    if (!valueAfterEdit(text, &value)) {
+    bool inBeginning = false;
+    if (!valueAfterEdit(text, &value, &inBeginning)) {
         // The box shows the value's beginning and length; the edit reached past the beginning.
         const qsizetype caret = box_->cursorPosition();
         show(static_cast<int>(std::min<qsizetype>(caret, shown_.size())));
@@ -162,7 +164,7 @@ void OneLineBox::edited(const QString& text, bool overlong) {
         return;
     }
     value_ = value;
-    const qsizetype inValue = std::max<qsizetype>(caretNow - beginningAt, 0);
+    const qsizetype inValue = std::max<qsizetype>(inBeginning ? caretNow - beginningAt : caretNow, 0);
     if (fitsWhole(value_)) {
         show(static_cast<int>(std::min<qsizetype>(inValue, value_.size())));
     } else {

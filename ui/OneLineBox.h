@@ -53,9 +53,10 @@ private:
     // The box's text is about to become `text`, the user's doing; `overlong` when the box did not
     // take it for its length.
     void edited(const QString& text, bool overlong);
-    // The value an edit of the shown form into `text` makes, or none when the edit reaches into
-    // the length or the "…".
-    bool valueAfterEdit(const QString& text, QString* value) const;
+    // The value an edit of the shown form into `text` makes, and whether the edit changed the
+    // beginning of a value shown by its length and beginning (not all of it); false when the edit
+    // reaches into the length or the "…".
+    bool valueAfterEdit(const QString& text, QString* value, bool* inBeginning) const;
     void show(int caret);
     void refuseLater(const QString& words);
 
