@@ -1,5 +1,7 @@
 #include "dialogs/WindowNewProject.h"
 
+#include "ui/OneLineBox.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +25,7 @@ WindowNewProject::WindowNewProject(QWidget* parent) : QDialog(parent) {
     TextField1 = new QLineEdit(this);
     TextField1->setObjectName(QStringLiteral("TextField1"));
     TextField1->setGeometry(114, 124, 372, 22);
+    OneLineBox::attach(TextField1);  // a long name is taken whole; making the folder says why it fails
 
     PushButtonSave = new QPushButton(QStringLiteral("OK"), this);
     PushButtonSave->setObjectName(QStringLiteral("PushButtonSave"));

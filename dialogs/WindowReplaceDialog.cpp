@@ -1,6 +1,7 @@
 #include "dialogs/WindowReplaceDialog.h"
 
 #include "ui/EditorText.h"
+#include "ui/OneLineBox.h"
 #include "ui/PlainText.h"
 
 #include <QCheckBox>
@@ -45,6 +46,7 @@ WindowReplaceDialog::WindowReplaceDialog(const QString& selectedText, QPlainText
     setTabOrder(PushButtonReplace, SearchFieldFind);
 
     connect(PushButtonReplace, &QPushButton::clicked, this, &WindowReplaceDialog::PushButtonReplace_Action);
+    OneLineBox::attachAll(this);  // neither box cuts what is typed or pasted into it
     ComboBoxReplace_Open();
     SearchFieldFind_Opening();
 }

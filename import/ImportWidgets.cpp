@@ -1,5 +1,6 @@
 #include "import/ImportWidgets.h"
 
+#include "ui/OneLineBox.h"
 #include "ui/PlainText.h"
 
 #include <QButtonGroup>
@@ -34,6 +35,14 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override {
         if (value.typeId() != QMetaType::QString) return QStyledItemDelegate::displayText(value, locale);
         return QStyledItemDelegate::displayText(ShownText(value.toString()), locale);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // A name typed or pasted into the editor is taken whole, never cut at Qt's default length.
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) OneLineBox::attach(line);
+        return editor;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {

@@ -2,6 +2,7 @@
 
 #include "import/ImportWidgets.h"
 #include "import/WindowImportCustomHelp.h"
+#include "ui/OneLineBox.h"
 #include "ui/PlainText.h"
 
 #include <QAbstractItemView>
@@ -62,6 +63,7 @@ WindowImportCustom::WindowImportCustom(ClassDataFile& dataFile, bool rememberOff
       rememberOffered_(rememberOffered),
       form_(dataFile, presets, [this](const QString& text) { showMessage(text); }, log) {
     buildControls();
+    OneLineBox::attachAll(this);  // no box cuts what is typed or pasted into it
 
     TextFieldTableName->setText(form_.tableNameText());
     TextAreaSampleRefresh();
@@ -179,9 +181,12 @@ void WindowImportCustom::buildControls() {
     PushButtonTestHeaders = new QPushButton(QStringLiteral("Set"), this);
     connect(PushButtonTestHeaders, &QPushButton::clicked, this, &WindowImportCustom::PushButtonTestHeaders_Action);
 
+    // The header box holds the whole header line, however long: a file of thousands of columns
+    // has a header line of a hundred thousand characters and more.
     TextFieldHeaders = new QLineEdit(this);
-    connect(TextFieldHeaders, &QLineEdit::textChanged, this, [this](const QString& text) {
-        form_.setHeaderText(text);
+    headerBox_ = OneLineBox::attach(TextFieldHeaders);
+    headerBox_->keepLongValues([this](const QString& header) {
+        form_.setHeaderText(header);
         showFormBoxes();
     });
 
@@ -295,10 +300,9 @@ void WindowImportCustom::showFormBoxes() {
     setTextQuietly(TextFieldDelimiter, form_.delimiterText());
     setTextQuietly(TextFieldDelimiterChr, form_.codeText());
     setTextQuietly(TextFieldFieldCount, form_.fieldCountText());
-    // A header line sent from the sample or set by a preset is shown by ShownText (one of megabytes
-    // would hold the box at every layout); the form keeps it whole. A line the user typed or
-    // pasted into the box stays as the box holds it.
-    if (TextFieldHeaders->text() != form_.headerText()) setTextQuietly(TextFieldHeaders, ShownText(form_.headerText()));
+    // The header line as the form holds it: the box shows it whole, or one too long to lay out at
+    // every keystroke by its beginning and length, and keeps it whole as its value.
+    headerBox_->setValue(form_.headerText());
     setTextQuietly(TextFieldTableName, form_.tableNameText());
 
     QPalette colours = TextFieldHeaders->palette();

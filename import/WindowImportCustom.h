@@ -16,6 +16,7 @@
 #include <vector>
 
 class ImportColumnsModel;
+class OneLineBox;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -121,6 +122,8 @@ private:
 
     bool rememberOffered_;
     CustomImportForm form_;
+    // The header box's value: the whole header line, whatever the box shows of it.
+    OneLineBox* headerBox_ = nullptr;
     // The sample as the form gave it, and where each of its lines stands in it and on screen.
     struct ShownLine {
         qsizetype shownStart = 0;  // in the sample area

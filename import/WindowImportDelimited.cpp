@@ -2,6 +2,7 @@
 
 #include "engine/ImportSample.h"
 #include "engine/LoadChecks.h"
+#include "ui/OneLineBox.h"
 #include "ui/PlainText.h"
 
 #include <QButtonGroup>
@@ -34,6 +35,7 @@ WindowImportDelimited::WindowImportDelimited(ClassDataFile& dataFile, bool remem
                           Qt::WindowCloseButtonHint),
       DataFile(dataFile) {
     buildControls();
+    OneLineBox::attachAll(this);  // no box cuts what is typed or pasted into it
 
     TextFieldTableName->setText(ProposedTableName(DataFile.DataFileName));
     FileLinesSampleSize = SampleSizeOf(DataFile);

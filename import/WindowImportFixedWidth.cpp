@@ -3,10 +3,10 @@
 #include "engine/FixedWidthCut.h"
 #include "engine/FixedWidthLayoutTemplate.h"
 #include "engine/ImportSample.h"
-#include "engine/TextLines.h"
 #include "import/ImportWidgets.h"
 #include "import/WindowImportFixedWidthHelp.h"
 #include "ui/PlainFileDialog.h"
+#include "ui/OneLineBox.h"
 #include "ui/PlainText.h"
 
 #include <QCheckBox>
@@ -36,11 +36,12 @@ namespace {
 
 const QString kTemplateFilter = QStringLiteral("CSV (*.csv)");
 
-// The two sample areas show at most this many characters of a line: laying out a longer line
-// would hold the window up (a file of one very long line is taken for fixed width too). Fields
-// further on are still cut from the whole line; their start and length are typed or read from a
-// template instead of marked.
-constexpr qsizetype kShownChars = 10000;
+// The marking area shows at most this many characters of line 0: laying out a longer line would
+// hold the window up (a file of one very long line is taken for fixed width too). The raw-file
+// area above it shows each line as ShownText does, so a line cut there says how long it is; the
+// marking area keeps its positions those of the line itself. Fields further on are still cut from
+// the whole line; their start and length are typed or read from a template instead of marked.
+constexpr qsizetype kShownChars = kLongTextChars;
 
 // Shares of the list's width of the columns Field, Include, Starts At, Length, Data and ID (the
 // sort key, which is not shown).
@@ -109,6 +110,7 @@ WindowImportFixedWidth::WindowImportFixedWidth(ClassDataFile& dataFile, bool rem
       templateFolder_(templateFolder) {
     if (DataFile.FileLines.empty()) throw std::out_of_range("the data file has no lines");
     buildControls();
+    OneLineBox::attachAll(this);  // no box cuts what is typed or pasted into it
 
     TextFieldTableName->setText(ImportSample::ProposedTableName(DataFile.DataFileName));
     FileLinesSampleSize = ImportSample::SampleSizeOf(DataFile);
@@ -332,7 +334,7 @@ bool WindowImportFixedWidth::eventFilter(QObject* watched, QEvent* event) {
 void WindowImportFixedWidth::TextAreaRawFileRefresh() {
     QStringList lines;
     for (qsizetype i = 0; i <= FileLinesSampleSize && i < DataFile.lineCount(); ++i)
-        lines << TextLines::toQString(TextLines::charMid(DataFile.FileLines[static_cast<size_t>(i)], 0, kShownChars));
+        lines << ShownText(std::string_view(DataFile.FileLines[static_cast<size_t>(i)]));
     TextAreaRawFile->setPlainText(lines.join(QLatin1Char('\n')));
 }
 

@@ -65,7 +65,8 @@ public:
     static const QColor SpanColourEven;
     static const QColor SpanColourOdd;
 
-    // Fills the raw-file area with the sample lines joined by LF (each at most 10,000 characters).
+    // Fills the raw-file area with the sample lines joined by LF, each as ShownText shows it: a line
+    // of more than 10,000 characters by its length and its first 10,000.
     void TextAreaRawFileRefresh();
     // Shows line 0 (at most 10,000 characters) in the marking area, blanks as ".", with the span
     // of every row of the list coloured and underlined (rows in list order, so a later row's

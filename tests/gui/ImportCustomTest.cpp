@@ -15,6 +15,7 @@
 #include "gui/EnterKeys.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -829,4 +831,133 @@ TEST_F(ImportCustomTest, ASelectionInALongLineOfTheSampleTakesTheLinesOwnCharact
     w->TextAreaSample->setTextCursor(cursor);
     sampleMenu(*w, QStringLiteral("Use selected for field count"));
     EXPECT_EQ(w->TextFieldFieldCount->text(), QStringLiteral("4"));
+}
+
+// A selection in a long line that holds characters outside the basic plane (each two UTF-16
+// units in the sample area) gives the very characters selected, before and after them.
+TEST_F(ImportCustomTest, ASelectionAfterCharactersOutsideTheBasicPlaneTakesThoseCharacters) {
+    using namespace ImportShown;
+    const QString faces = QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82");  // three emoji
+    const QString line = faces + QStringLiteral("|id|name|") + QString(30000, QLatin1Char('v'));
+    ClassDataFile r = recordOf({line.toStdString(), "1|a|b"});
+    auto w = open(r);
+    const QString shown = w->TextAreaSample->document()->findBlockByNumber(0).text();
+    ASSERT_TRUE(shown.startsWith(QStringLiteral("(30,012 characters in all; the first 10,000 follow) ") + faces))
+        << shown.left(80).toStdString();
+    const int beginning = static_cast<int>(shown.indexOf(faces));
+
+    const struct {
+        int from;  // in UTF-16 units from the beginning's start
+        int count;
+        QString sent;
+    } cases[] = {
+        {7, 2, QStringLiteral("id")},
+        {10, 4, QStringLiteral("name")},
+        {2, 8, faces.mid(2) + QStringLiteral("|id|")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent.toStdString());
+        QTextCursor cursor(w->TextAreaSample->document());
+        cursor.setPosition(beginning + c.from);
+        cursor.setPosition(beginning + c.from + c.count, QTextCursor::KeepAnchor);
+        w->TextAreaSample->setTextCursor(cursor);
+        EXPECT_TRUE(sampleMenu(*w, QStringLiteral("Send selected text to Headers box")));
+        EXPECT_PRED_FORMAT2(SameText, c.sent, w->form().headerText());
+        EXPECT_PRED_FORMAT2(SameText, c.sent, w->TextFieldHeaders->text());
+    }
+}
+
+namespace {
+// A header line of `chars` characters of at most 1,500 names: "col00000000" and so on (longer
+// ones in a longer line), joined by commas, the last one longer to make up the length.
+QString headerOf(qsizetype chars) {
+    const int width = static_cast<int>(std::max<qsizetype>(chars / 1500, 11)) - 3;
+    QStringList names;
+    qsizetype used = -1;
+    for (int i = 0; used + width + 4 <= chars; ++i) {
+        names << QStringLiteral("col%1").arg(i, width, 10, QLatin1Char('0'));
+        used += width + 4;
+    }
+    names.back() += QString(chars - used, QLatin1Char('z'));
+    return names.join(QLatin1Char(','));
+}
+}  // namespace
+
+// A header line pasted into the header box is kept whole, also past Qt's 32,767 characters, and
+// typing goes on from it: the columns are named by the whole line and the key, never by the form
+// a long text is shown in elsewhere.
+TEST_F(ImportCustomTest, APastedHeaderLineOfThousandsOfColumnsIsKeptWholeAndTypedOn) {
+    for (const qsizetype chars : {qsizetype{20003}, qsizetype{40001}, qsizetype{100000}}) {
+        SCOPED_TRACE(chars);
+        const QString header = headerOf(chars);
+        ASSERT_EQ(header.size(), chars);
+        const int fields = static_cast<int>(header.count(QLatin1Char(',')) + 1);
+        ClassDataFile r = recordOf({"1,2,3"});
+        auto w = open(r);
+        QTest::keyClicks(w->TextFieldDelimiter, QStringLiteral(","));
+        QTest::keyClicks(w->TextFieldFieldCount, QString::number(fields));
+        QApplication::clipboard()->setText(header);
+        w->TextFieldHeaders->setFocus();
+        QTest::keyClick(w->TextFieldHeaders, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(w->TextFieldHeaders, Qt::Key_X);
+        QCoreApplication::processEvents();
+        EXPECT_PRED_FORMAT2(ImportShown::SameText, header + QLatin1Char('x'), w->TextFieldHeaders->text());
+        EXPECT_EQ(headerBackground(*w), WindowImportCustom::HeaderFits);
+
+        QTest::mouseClick(w->PushButtonUpdate, Qt::LeftButton);
+        EXPECT_PRED_FORMAT2(ImportShown::SameText, header + QLatin1Char('x'), r.HeaderLineKnown);
+        const QStringList names = column(*w, ImportColumnsModel::ColHeader);
+        ASSERT_EQ(names.size(), fields);
+        EXPECT_EQ(names.front(), header.section(QLatin1Char(','), 0, 0));
+        EXPECT_EQ(names.back(), header.section(QLatin1Char(','), -1) + QLatin1Char('x'));
+    }
+}
+
+// A header line too long to lay out at every keystroke (more than 200,000 characters) is the box's
+// value all the same: shown by its length and beginning, changed where the user changes that
+// beginning, replaced when everything shown is; an edit into the length or the "…" is refused
+// with words and changes nothing.
+TEST_F(ImportCustomTest, AHeaderLineTooLongToLayOutIsShownBoundedAndEditedWhole) {
+    using namespace ImportShown;
+    const QString header = headerOf(250003);
+    ClassDataFile r = recordOf({"1,2,3"});
+    auto w = open(r);
+    QTest::keyClicks(w->TextFieldDelimiter, QStringLiteral(","));
+    QApplication::clipboard()->setText(header);
+    QLineEdit* box = w->TextFieldHeaders;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->form().headerText().size() == header.size(); }, 10000));
+    EXPECT_PRED_FORMAT2(SameText, header, w->form().headerText());
+    EXPECT_PRED_FORMAT2(SameText, asShown(header), box->text());
+    const int beginning = static_cast<int>(box->text().size() - 1 - 10000);
+
+    // Typed into the beginning: the whole line changes there.
+    box->setCursorPosition(beginning + 3);
+    QTest::keyClick(box, Qt::Key_Q);
+    const QString typed = header.left(3) + QLatin1Char('q') + header.mid(3);
+    EXPECT_PRED_FORMAT2(SameText, typed, w->form().headerText());
+    EXPECT_PRED_FORMAT2(SameText, asShown(typed), box->text());
+    EXPECT_EQ(box->cursorPosition(), beginning + 4);
+
+    {
+        // Into the "…" or the length: refused with words, nothing changed.
+        ModalDriver driver;
+        box->end(false);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return driver.seen.size() == 1; }, 10000));
+        EXPECT_TRUE(driver.seen[0].contains(QStringLiteral("250,004 characters"))) << driver.seen[0].toStdString();
+        EXPECT_PRED_FORMAT2(SameText, typed, w->form().headerText());
+        box->home(false);
+        QTest::keyClick(box, Qt::Key_Delete);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return driver.seen.size() == 2; }, 10000));
+        EXPECT_PRED_FORMAT2(SameText, typed, w->form().headerText());
+        EXPECT_PRED_FORMAT2(SameText, asShown(typed), box->text());
+    }
+
+    // Everything selected and typed over: the typed text is the line.
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("a,b"));
+    EXPECT_EQ(w->form().headerText(), QStringLiteral("a,b"));
+    EXPECT_EQ(box->text(), QStringLiteral("a,b"));
 }

@@ -186,17 +186,23 @@ TEST_F(ImportFixedWidthTest, RawAreaShowsAtMostTheFirst51LinesAndTheMarkingAreaL
 }
 
 TEST_F(ImportFixedWidthTest, VeryLongLinesAreShownInPartAndCutWhole) {
-    // A file of one line of 25,000 characters is taken for fixed width: the areas show its first
-    // 10,000 characters, so the window opens at once; a field further on still shows its data.
+    // A file of lines of 25,000 characters is taken for fixed width: the areas show the first
+    // 10,000 characters of a line, so the window opens at once, and the raw area says how long each
+    // line it cuts is (the marking area keeps the line's own positions); a field further on still
+    // shows its data.
     std::string line;
     for (int i = 0; i < 25000; ++i) line.push_back(static_cast<char>('a' + i % 26));
     line.replace(20000, 5, "HELLO");
-    ClassDataFile r = fixedRecord(QStringLiteral("long.txt"), {line, line});
+    const std::string longer = line + std::string(1234, 'z');
+    ClassDataFile r = fixedRecord(QStringLiteral("long.txt"), {line, longer, "short"});
     WindowImportFixedWidth w(r, false, folder());
     EXPECT_EQ(w.TextAreaTabEditor->toPlainText(), TextLines::toQString(line).left(10000));
     const QStringList raw = w.TextAreaRawFile->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(raw.size(), 2);
-    EXPECT_EQ(raw[1], TextLines::toQString(line).left(10000));
+    ASSERT_EQ(raw.size(), 3);
+    EXPECT_PRED_FORMAT2(ImportShown::SameText, ImportShown::asShown(TextLines::toQString(line)), raw[0]);
+    EXPECT_PRED_FORMAT2(ImportShown::SameText, ImportShown::asShown(TextLines::toQString(longer)), raw[1]);
+    EXPECT_TRUE(raw[1].startsWith(QStringLiteral("(26,234 characters in all; the first 10,000 follow) abcd")));
+    EXPECT_EQ(raw[2], QStringLiteral("short"));
     w.ListboxFieldsModel->addTemplateFields({{QStringLiteral("far"), QStringLiteral("20001"), QStringLiteral("5")}});
     w.PushButtonRefresh->click();
     EXPECT_EQ(w.ListboxFieldsModel->data(w.ListboxFieldsModel->index(0, Model::ColData)).toString(), QStringLiteral("HELLO"));
@@ -959,9 +965,10 @@ TEST_F(ImportFixedWidthTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
 // Names and values from other programs
 
 // A fixed-width file whose field holds a tag, an entity, an image tag naming a FIFO or 2 MB, and
-// a layout template that names the field so: the raw area shows the lines in part, the field
-// list's cells show the name and the value as they stand, a long one by its beginning and length;
-// the name's editor closed unchanged leaves the whole name, and the load stores both whole.
+// a layout template that names the field so: the raw area shows a long line by its length and
+// beginning, the field list's cells show the name and the value as they stand, a long one by its
+// beginning and length; the name's editor closed unchanged leaves the whole name, and the load
+// stores both whole.
 TEST_F(ImportFixedWidthTest, NamesAndValuesFromOtherProgramsAreShownPlainAndBoundedAndLoadedWhole) {
     using namespace ImportShown;
     ScriptHost host;
@@ -988,7 +995,7 @@ TEST_F(ImportFixedWidthTest, NamesAndValuesFromOtherProgramsAreShownPlainAndBoun
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
             const QStringList raw = w.TextAreaRawFile->toPlainText().split(QLatin1Char('\n'));
             EXPECT_EQ(raw.size(), 2);
-            for (int i = 0; i < 2; ++i) EXPECT_PRED_FORMAT2(SameText, lines[i].left(10000), raw.value(i));
+            for (int i = 0; i < 2; ++i) EXPECT_PRED_FORMAT2(SameText, asShown(lines[i]), raw.value(i));
             {
                 ModalDriver driver;
                 driver.then(ModalDriver::chooseFile(layout));
