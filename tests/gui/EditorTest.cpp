@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "LongQueries.h"
 #include "support/QtPrinters.h"
+#include "ui/PlainText.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <stdexcept>
 
@@ -185,6 +187,66 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
             }
         }
     }
+}
+
+// A key that would leave a run longer than the editor takes does nothing: a letter typed at the
+// end of a run of 50,000 characters, Delete at the end of a line or Backspace at the start of the
+// next joining two runs, Delete of the blank between two runs, a letter typed over a selection.
+// The editor beeps and says why at the caret, without a box; the text stays as it was. Keys that
+// leave every run within the limit work as ever.
+TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
+    const QString run30000(30000, u'y');
+    const QString run25000(25000, u'z');
+    const QString limit = " characters in a row with no place to break the line, and the query editor takes at most "
+                          "50,000 characters in a row";
+    const struct {
+        const char* what;
+        QString text;
+        int anchor, position;
+        int key;
+        QString typed;
+        QString refusal;  // empty: the key works
+        QString after;
+    } cases[] = {
+        {"a letter at the end of a run of 50,000", "a\n" + QString(kLongestUnbrokenRun, u'x'),
+         2 + kLongestUnbrokenRun, 2 + kLongestUnbrokenRun, Qt::Key_Q, "q", "Can't type: line 2 would hold 50,001" + limit,
+         {}},
+        {"a blank there", "a\n" + QString(kLongestUnbrokenRun, u'x'), 2 + kLongestUnbrokenRun, 2 + kLongestUnbrokenRun,
+         Qt::Key_Space, " ", {}, "a\n" + QString(kLongestUnbrokenRun, u'x') + " "},
+        {"Delete at a line end joining two runs", "a\n" + run30000 + "\n" + run25000, 30002, 30002, Qt::Key_Delete, {},
+         "Can't delete: line 2 would hold 55,000" + limit, {}},
+        {"Backspace at a line start joining two runs", "a\n" + run30000 + "\n" + run25000, 30003, 30003,
+         Qt::Key_Backspace, {}, "Can't delete: line 2 would hold 55,000" + limit, {}},
+        {"Backspace after the blank between two runs", "a\n" + run30000 + " " + run25000, 30003, 30003,
+         Qt::Key_Backspace, {}, "Can't delete: line 2 would hold 55,000" + limit, {}},
+        {"Delete of a selection holding the line end", "a\n" + run30000 + "\nb\n" + run25000, 30002, 30005,
+         Qt::Key_Delete, {}, "Can't delete: line 2 would hold 55,000" + limit, {}},
+        {"Delete joining a run and a short line", "a\n" + run30000 + "\nb", 30002, 30002, Qt::Key_Delete, {}, {},
+         "a\n" + run30000 + "b"},
+        {"a letter over a selected blank", "a\n" + run30000 + " " + run25000, 30002, 30003, Qt::Key_Q, "q",
+         "Can't type: line 2 would hold 55,001" + limit, {}},
+    };
+    editor.resize(800, 600);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QToolTip::hideText();
+        editor.setPlainText(c.text);
+        select(c.anchor, c.position);
+        QTest::keyClick(&editor, static_cast<Qt::Key>(c.key), Qt::NoModifier);
+        EXPECT_TRUE(host.messages.isEmpty());  // no box
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(editor.toPlainText() == c.after) << editor.toPlainText().size() << " characters";
+        } else {
+            EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
+            EXPECT_EQ(editor.textCursor().anchor(), c.anchor);
+            EXPECT_EQ(editor.textCursor().position(), c.position);
+            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+            EXPECT_EQ(QToolTip::text(), PlainToolTip(c.refusal));
+        }
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(EditorTest, RightClickOffersTheSelectionWithoutOneTrailingBlank) {
