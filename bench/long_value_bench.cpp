@@ -39,6 +39,12 @@
 //       dialog opened, the pointer resting on the entry (its tool tip)
 //   14  the same folder shown in Load Query's dialog, renamed away by another program, then chosen
 //       in Look in: the list opened, the choice and the box that tells of it
+//   15  the query editor laying out runs of hexadecimal digits (no place to break the line) of
+//       10,000 to 120,000 characters: shown, a digit typed into the run
+//   16-19  Load Query of query files with one long ordinary line: IN lists of 26,518 and 107,918
+//       characters, a dump whose INSERT holds a text of 37,831 characters, a saved query two of
+//       whose lines were joined (34,893 characters); the time until the text is shown too
+//   20  Load Query of a file with a blob literal of 100,000 digits, which the editor refuses
 //
 // Prints, for each row, a line naming it and its target (~100 ms for names, values and messages,
 // ~1 s for a 5 MB query in the editor), the longest gap of each of its phases, and the row's
@@ -56,6 +62,7 @@
 #include "engine/SqlNames.h"
 #include "import/ImportWidgets.h"
 #include "import/WindowImportDelimited.h"
+#include "gui/LongQueries.h"
 #include "support/TestProjects.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
@@ -422,6 +429,65 @@ bool insertOfBlobOnOneLine(RowRun& run) {
     return loadStyleAndType(run, text, QStringLiteral("blob on one line.txt"));
 }
 
+// ---- The query editor's limit --------------------------------------------------------------------
+
+// Texts put straight into the editor, each shown and laid out: a run of hexadecimal digits (no
+// place to break the line) of each length, then a key typed at its end. The query editor's limit
+// on such runs comes from these figures.
+bool editorLayoutByRunLength(RowRun& run) {
+    QueryTextArea* editor = run.window().TextAreaQuery();
+    std::fprintf(stderr, "  the editor's viewport is %d x %d\n", editor->viewport()->width(), editor->viewport()->height());
+    for (const qint64 length : {10000, 25000, 40000, 50000, 60000, 80000, 100000, 120000}) {
+        const QString text = longqueries::hexBlobInsert(length);
+        editor->clear();
+        pause(100);
+        const QByteArray shown = QStringLiteral("a run of %1 characters shown").arg(length).toUtf8();
+        run.measure(shown.constData(), [&] {
+            editor->setPlainText(text);
+            pause(200);
+        });
+        editor->moveCursor(QTextCursor::End);
+        editor->moveCursor(QTextCursor::Left);  // inside the run
+        editor->moveCursor(QTextCursor::Left);
+        editor->moveCursor(QTextCursor::Left);
+        const QByteArray typed = QStringLiteral("a digit typed into a run of %1 characters").arg(length).toUtf8();
+        run.measure(typed.constData(), [&] {
+            typeKey(editor, Qt::Key_1, QStringLiteral("1"));
+            pause(200);
+        });
+    }
+    editor->clear();
+    return true;
+}
+
+// Load Query of a file through its file dialog; prints the longest gap and the time from the command
+// to the text shown in the editor (or to the refusal's box).
+bool loadQueryShown(RowRun& run, const QString& text, const QString& name) {
+    const QString path = QDir(run.openProject()).filePath(QStringLiteral("Queries/") + name);
+    if (!writeFile(path, text.toUtf8())) return false;
+    run.tabs()->setCurrentIndex(0);
+    pause(100);
+    QueryTextArea* editor = run.window().TextAreaQuery();
+    editor->setPlainText(QStringLiteral("before"));
+    pause(100);
+    run.answers.then([path](QWidget* w) { chooseFile(w, path); });
+    QElapsedTimer clock;
+    qint64 shownNs = -1;
+    run.measure("Load Query", [&] {
+        clock.start();
+        run.window().LoadQuery()->trigger();
+        waitUntil([&] { return editor->toPlainText() != QLatin1String("before") || !run.answers.messages.isEmpty(); },
+                  60000);
+        editor->viewport()->repaint();
+        shownNs = clock.nsecsElapsed();
+        pause(300);
+    });
+    std::printf("  shown (or refused) %.1f ms after the command\n", shownNs / 1e6);
+    std::fprintf(stderr, "  the editor holds %lld characters\n", static_cast<long long>(editor->document()->characterCount()));
+    for (const QString& m : run.answers.messages) std::fprintf(stderr, "  message: %s\n", qPrintable(m.left(200)));
+    return true;
+}
+
 bool longCsvField(RowRun& run) {
     // The long name in the header line; the long value, a line break in its middle, in the first
     // row; two short rows after it.
@@ -753,6 +819,17 @@ const std::vector<Row>& rows() {
         {"the Query Review window of a 5 MB query of 80-character lines", false, queryReview},
         {"the file dialog's sidebar: the tool tip of a folder named with an image tag", false, sidebarToolTip},
         {"Look in: a folder named with an image tag renamed away, then chosen", false, lookInFolderGone},
+        {"the query editor laying out runs with no place to break the line, by length", true, editorLayoutByRunLength},
+        {"Load Query of an IN list of 26,518 characters", true,
+         [](RowRun& run) { return loadQueryShown(run, longqueries::inListOfNumbers(26518), "in list.txt"); }},
+        {"Load Query of an IN list of 107,918 characters", true,
+         [](RowRun& run) { return loadQueryShown(run, longqueries::inListOfCodes(107918), "in list long.txt"); }},
+        {"Load Query of a dump whose INSERT holds a text of 37,831 characters", true,
+         [](RowRun& run) { return loadQueryShown(run, longqueries::dumpWithLongText(37831), "dump.txt"); }},
+        {"Load Query of a saved query with two lines joined (34,893 characters)", true,
+         [](RowRun& run) { return loadQueryShown(run, longqueries::savedQueryWithJoinedLines(34893), "joined.txt"); }},
+        {"Load Query of a blob literal of 100,000 digits (refused)", true,
+         [](RowRun& run) { return loadQueryShown(run, longqueries::hexBlobInsert(100000), "blob.txt"); }},
     };
     return all;
 }

@@ -77,11 +77,11 @@ void WindowReplaceDialog::PushButtonReplace_Action() {
     const QString text =
         CheckBoxWrapForEmbed->isChecked() ? QStringLiteral("' || ") + name + QStringLiteral(" || '") : name;
     // Whatever is selected in the editor now is replaced; with nothing selected the name goes in
-    // at the caret. A name that would make a line longer than the editor takes is refused, the
-    // dialog kept, as a paste is.
-    if (const std::optional<OverlongLine> line = OverlongLineAfterInsert(editor_, text)) {
+    // at the caret. A name that would leave a run of characters longer than the editor takes is
+    // refused, the dialog kept, as a paste is.
+    if (const std::optional<OverlongRun> run = OverlongRunAfterInsert(editor_, text)) {
         PlainMessageBox::tell(this, QMessageBox::NoIcon, QStringLiteral("Ostrel"),
-                              QStringLiteral("Can't insert: ") + OverlongLineReason(*line, true));
+                              QStringLiteral("Can't insert: ") + OverlongRunReason(*run, true));
         return;
     }
     QTextCursor cursor = editor_->textCursor();

@@ -13,8 +13,10 @@ QString SaveFile(EngineHost& host, const QString& name, const QString& folder, c
 // The body of the text's first comment, trimmed, without : \ / " ? *. Empty when the text holds
 // no "/*", no "*/", or its first "*/" comes before its first "/*" has ended.
 QString ProposeQueryName(const QString& queryText);
-// The file name the save dialog suggests for a query: ProposeQueryName + ".txt", never a hidden
-// name. Dots and blanks at the front of the proposal are left out; where nothing is left (no
-// usable comment), the suggestion is "Query.txt".
+// The file name the save dialog suggests for a query: ProposeQueryName + ".txt", on one line,
+// never a hidden name and one the file system takes. Each run of line ends, Tabs and other control
+// characters becomes one blank; dots and blanks at the front are left out; the name is cut
+// between two characters so that with ".txt" it holds at most 255 bytes in UTF-8, and blanks
+// left at its end go. Where nothing is left (no usable comment), the suggestion is "Query.txt".
 QString ProposeQueryFileName(const QString& queryText);
 }  // namespace ModuleFileProcess

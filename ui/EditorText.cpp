@@ -4,7 +4,9 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <algorithm>
 
 bool IsQueryLineEnd(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
@@ -68,23 +70,81 @@ std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before
     return check(text.size());
 }
 
-QString OverlongLineReason(const OverlongLine& line, bool would) {
-    QLocale numbers = QLocale::c();
-    numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // "52,000"
-    return QStringLiteral("line %1 %2 %3 characters, and the query editor takes lines of at most %4 characters")
-        .arg(numbers.toString(static_cast<qint64>(line.number)),
-             would ? QStringLiteral("would hold") : QStringLiteral("holds"),
-             numbers.toString(static_cast<qint64>(line.characters)),
-             numbers.toString(static_cast<qint64>(kLongestEditorLine)));
+namespace {
+
+// The longest run, in characters, of a stretch that holds no blank and no line end: the stretch is
+// cut where Unicode's line-breaking rules allow a break.
+qsizetype LongestRunIn(QStringView stretch) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, stretch.data(), stretch.size());
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    while (from < stretch.size()) {
+        qsizetype to = finder.toNextBoundary();
+        if (to <= from || to > stretch.size()) to = stretch.size();
+        longest = std::max(longest, CharacterCount(stretch.sliced(from, to - from)));
+        from = to;
+    }
+    return longest;
 }
 
-std::optional<OverlongLine> OverlongLineAfterInsert(const QPlainTextEdit* editor, QStringView text) {
-    const QTextCursor cursor = editor->textCursor();
-    const QTextBlock first = editor->document()->findBlock(cursor.selectionStart());
-    const QTextBlock last = editor->document()->findBlock(cursor.selectionEnd());
+}  // namespace
+
+std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine) {
+    // Blanks, Tabs and line ends are found in one cheap pass: Qt's layout breaks a line at each of
+    // them (after "(" too, where Unicode's rules would not). Only a stretch between them that is
+    // longer than allowed is looked at with the rules.
+    qsizetype line = firstLine;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool atEnd = i == text.size();
+        const QChar c = atEnd ? QChar() : text[i];
+        if (!atEnd && c != u' ' && c != u'\t' && !IsQueryLineEnd(c)) continue;
+        // A stretch of no more UTF-16 units than allowed holds no more characters either.
+        if (i - start > kLongestUnbrokenRun) {
+            const qsizetype run = LongestRunIn(text.sliced(start, i - start));
+            if (run > kLongestUnbrokenRun) return OverlongRun{line, run};
+        }
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            ++line;
+        }
+        start = i + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* editor, int from, int to,
+                                                     QStringView text) {
+    const QTextDocument* document = editor->document();
+    const QTextBlock first = document->findBlock(from);
+    const QTextBlock last = document->findBlock(to);
     const QString firstLine = first.text();
     const QString lastLine = last.text();
-    const qsizetype before = CharacterCount(QStringView(firstLine).first(cursor.selectionStart() - first.position()));
-    const qsizetype after = CharacterCount(QStringView(lastLine).sliced(cursor.selectionEnd() - last.position()));
-    return FirstOverlongLine(text, before, after, first.blockNumber() + 1);
+    // What stands beside the change on its lines, as far as a run the editor holds can reach and
+    // one character more: a run of the editor's that the change lengthens is counted whole.
+    constexpr qsizetype kReach = 2 * (kLongestUnbrokenRun + 1);
+    QStringView before = QStringView(firstLine).first(std::clamp<qsizetype>(from - first.position(), 0, firstLine.size()));
+    QStringView after = QStringView(lastLine).sliced(std::clamp<qsizetype>(to - last.position(), 0, lastLine.size()));
+    if (before.size() > kReach) before = before.last(kReach);
+    if (after.size() > kReach) after = after.first(kReach);
+    QString joined;
+    joined.reserve(before.size() + text.size() + after.size());
+    joined.append(before).append(text).append(after);
+    return FirstOverlongRun(joined, first.blockNumber() + 1);
+}
+
+std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, QStringView text) {
+    const QTextCursor cursor = editor->textCursor();
+    return OverlongRunAfterReplacing(editor, cursor.selectionStart(), cursor.selectionEnd(), text);
+}
+
+QString OverlongRunReason(const OverlongRun& run, bool would) {
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // "52,000"
+    return QStringLiteral("line %1 %2 %3 characters in a row with no place to break the line, and the query editor "
+                          "takes at most %4 characters in a row")
+        .arg(numbers.toString(static_cast<qint64>(run.line)),
+             would ? QStringLiteral("would hold") : QStringLiteral("holds"),
+             numbers.toString(static_cast<qint64>(run.characters)),
+             numbers.toString(static_cast<qint64>(kLongestUnbrokenRun)));
 }

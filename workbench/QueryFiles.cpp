@@ -62,19 +62,20 @@ CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QStr
     QFile file(path);
     if (const std::optional<RegularFile::Problem> problem = RegularFile::openForReading(file))
         return fail(problem->about(QDir::toNativeSeparators(path)));
-    FileActivity::add(session.host(), path, QStringLiteral("Query Read"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return fail();
     // Decoded as a data file is: a query written by another editor in Windows-1252 or UTF-16
     // reads as written.
     const QString text = TextLines::toQString(
         TextLines::decodeText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
-    // A line the editor could not lay out in good time is not put in: the editor keeps its text.
-    if (const std::optional<OverlongLine> line = FirstOverlongLine(text)) {
+    // A text the editor could not lay out in good time is not put in: the editor keeps its text.
+    if (const std::optional<OverlongRun> run = FirstOverlongRun(text)) {
         session.host().messageBox(QStringLiteral("Can't load ") + QDir::toNativeSeparators(path) +
-                                  QStringLiteral(": ") + OverlongLineReason(*line));
+                                  QStringLiteral(": ") + OverlongRunReason(*run));
         return CommandOutcome::Failed;
     }
+    // File Activity lists what was read into the editor, nothing refused.
+    FileActivity::add(session.host(), path, QStringLiteral("Query Read"));
     editor.setPlainText(text);
     editor.setFileLineEnd(DominantLineEnd(text));
     editor.setFileByteOrderMark(bytes.startsWith("\xEF\xBB\xBF"));

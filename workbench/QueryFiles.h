@@ -22,10 +22,11 @@ QString TextFilter();
 
 // Menu command Load Query: guard (Refused), open dialog in "Queries", then LoadQueryFrom.
 CommandOutcome LoadQuery(Session& session, QueryTextArea& editor);
-// Puts the whole file into the editor and marks it "Saved". A missing file changes nothing
-// (Done); a file that cannot be read shows "Can't read" (Failed); a file with a line longer than
-// the editor takes (kLongestEditorLine) shows "Can't load <file>: line N holds …" and leaves the
-// editor as it was (Failed).
+// Puts the whole file into the editor, marks it "Saved" and lists it in File Activity ("Query
+// Read"). A missing file changes nothing (Done); a file that cannot be read shows "Can't read"
+// (Failed); a file with a run of characters longer than the editor takes (kLongestUnbrokenRun)
+// shows "Can't load <file>: line N holds …" and leaves the editor and File Activity as they were
+// (Failed).
 CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QString& path);
 
 // Menu command Save Query: guard (Refused), save dialog proposing the first comment's text +

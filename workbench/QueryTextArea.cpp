@@ -3,6 +3,7 @@
 #include "engine/LoadQueue.h"
 #include "engine/Session.h"
 #include "ui/EditorText.h"
+#include "ui/PlainText.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/QueryHighlighter.h"
 #include "workbench/SQLPickerContextMenu.h"
@@ -10,13 +11,17 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QApplication>
 #include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <exception>
 
@@ -80,16 +85,110 @@ void QueryTextArea::StyleTextForReadingBETA() {
 }
 
 bool QueryTextArea::refusedAsOverlong(const QString& text, const QString& what) {
-    const std::optional<OverlongLine> line = OverlongLineAfterInsert(this, text);
-    if (!line) return false;
-    if (session_) session_->host().messageBox(what + OverlongLineReason(*line, true));
+    const std::optional<OverlongRun> run = OverlongRunAfterInsert(this, text);
+    if (!run) return false;
+    if (session_) session_->host().messageBox(what + OverlongRunReason(*run, true));
     return true;
 }
 
 void QueryTextArea::insertFromMimeData(const QMimeData* source) {
-    // A paste and a drop of text both come here.
+    // A paste comes here, and a drop once it has been let through (dropEvent).
     if (source && source->hasText() && refusedAsOverlong(source->text(), QStringLiteral("Can't paste: "))) return;
     QPlainTextEdit::insertFromMimeData(source);
+}
+
+bool QueryTextArea::refusedDrop(const QDropEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (isReadOnly() || !mime || !mime->hasText()) return false;
+    const QString text = mime->text();
+    const int at = cursorForPosition(event->position().toPoint()).position();
+    const QTextCursor selection = textCursor();
+    const int from = selection.selectionStart();
+    const int to = selection.selectionEnd();
+    const bool ownMove = event->dropAction() == Qt::MoveAction && selection.hasSelection() &&
+                         (event->source() == this || event->source() == viewport());
+    std::optional<OverlongRun> run;
+    if (!ownMove) {
+        run = OverlongRunAfterReplacing(this, at, at, text);
+    } else if (at < from || at > to) {
+        // The selection leaves its place and goes in at the drop point: the text from the nearer of
+        // the two to the farther is what changes.
+        QTextCursor between(document());
+        between.setPosition(at < from ? at : to);
+        between.setPosition(at < from ? from : at, QTextCursor::KeepAnchor);
+        const QString kept = between.selectedText();  // its line ends as U+2029, which end lines too
+        run = at < from ? OverlongRunAfterReplacing(this, at, to, text + kept)
+                        : OverlongRunAfterReplacing(this, from, at, kept + text);
+    }
+    if (!run) return false;
+    if (session_) session_->host().messageBox(QStringLiteral("Can't drop: ") + OverlongRunReason(*run, true));
+    return true;
+}
+
+bool QueryTextArea::refusedKey(const QKeyEvent* event) {
+    if (isReadOnly()) return false;
+    QTextCursor change = textCursor();
+    QString text;
+    QString what = QStringLiteral("Can't delete: ");
+    // The keys that take characters out: the selection, or what they take without one. Taking
+    // characters out joins what stood before them to what stood after (two lines, at a line end).
+    const auto without = [&change](std::initializer_list<QTextCursor::MoveOperation> moves) {
+        if (change.hasSelection()) return;
+        for (const QTextCursor::MoveOperation move : moves)
+            if (change.movePosition(move, QTextCursor::KeepAnchor)) return;
+    };
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (event->matches(QKeySequence::Cut)) {
+        if (!change.hasSelection()) return false;
+        what = QStringLiteral("Can't cut: ");
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        without({QTextCursor::PreviousWord});
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        without({QTextCursor::NextWord});
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        without({QTextCursor::EndOfBlock, QTextCursor::NextBlock});
+    } else if (event->matches(QKeySequence::Delete) || (event->key() == Qt::Key_Delete && modifiers == 0)) {
+        without({QTextCursor::NextCharacter});
+    } else if (event->key() == Qt::Key_Backspace && modifiers == 0) {
+        without({QTextCursor::PreviousCharacter});
+    } else {
+        // A key that types: its text goes in place of the selection.
+        text = event->text();
+        if (text.isEmpty() || !text.front().isPrint() || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+            return false;
+        what = QStringLiteral("Can't type: ");
+    }
+    if (!change.hasSelection() && text.isEmpty()) return false;
+    const std::optional<OverlongRun> run =
+        OverlongRunAfterReplacing(this, change.selectionStart(), change.selectionEnd(), text);
+    if (!run) return false;
+    tellAtCaret(what + OverlongRunReason(*run, true));
+    return true;
+}
+
+void QueryTextArea::tellAtCaret(const QString& words) {
+    QApplication::beep();
+    QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()), PlainToolTip(words), this);
+}
+
+void QueryTextArea::keyPressEvent(QKeyEvent* event) {
+    if (refusedKey(event)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void QueryTextArea::inputMethodEvent(QInputMethodEvent* event) {
+    // What an input method commits goes in place of the selection, as typed text does.
+    if (!isReadOnly() && !event->commitString().isEmpty()) {
+        if (const std::optional<OverlongRun> run = OverlongRunAfterInsert(this, event->commitString())) {
+            tellAtCaret(QStringLiteral("Can't type: ") + OverlongRunReason(*run, true));
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 void QueryTextArea::contextMenuEvent(QContextMenuEvent* event) {
@@ -153,7 +252,15 @@ void QueryTextArea::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void QueryTextArea::dropEvent(QDropEvent* event) {
-    if (!TakeDataFileDrop(event)) QPlainTextEdit::dropEvent(event);
+    if (TakeDataFileDrop(event)) return;
+    // A refused drop is not taken: the editor stays as it was, and a drag (of the editor's own
+    // selection or from another program) keeps its text where it came from.
+    if (refusedDrop(event)) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
 }
 
 void QueryTextArea::TextAreaQuery_DropObject(const QStringList& paths) {

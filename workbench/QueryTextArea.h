@@ -6,8 +6,11 @@
 //   selection;
 // - hands dropped data files to the loading road once the drop event has returned;
 // - colours its text for reading on demand;
-// - refuses, saying why, a paste, a drop or a menu insert that would make a line longer than it
-//   lays out in good time (kLongestEditorLine), and stays as it was.
+// - refuses, saying why, a paste, a drop, a menu insert, a key typed or a deletion (one that joins
+//   two lines, say) that would leave a run of characters with no place to break the line longer
+//   than it lays out in good time (kLongestUnbrokenRun), and stays as it was. A paste, a drop or an
+//   insert is refused with a message box; a key, with a beep and the words in a tool tip at the
+//   caret (a box at every key held down would be worse than the refusal).
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -77,6 +80,8 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -86,9 +91,16 @@ private:
     void TextAreaQuery_Open();
     void TextAreaQuery_TextChange();
     void TextAreaQuery_DropObject(const QStringList& paths);
-    // Whether `text` put in place of the selection would make a line longer than the editor takes;
+    // Whether `text` put in place of the selection would leave a run longer than the editor takes;
     // if so the user is told, after `what` ("Can't paste: ").
     bool refusedAsOverlong(const QString& text, const QString& what);
+    // Whether a drop of text would leave a run longer than the editor takes (a move of the editor's
+    // own selection counted as the move it is); if so the user is told.
+    bool refusedDrop(const QDropEvent* event);
+    // Whether the key would leave a run longer than the editor takes; if so the user is told.
+    bool refusedKey(const QKeyEvent* event);
+    // Tells the user, without a box, why a key did nothing.
+    void tellAtCaret(const QString& words);
 
     QPointer<QLabel> statusLabel_;
     QString savedText_;

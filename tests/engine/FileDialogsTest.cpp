@@ -1,6 +1,9 @@
 #include "engine/FileDialogs.h"
 #include "support/EngineTest.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 using namespace ModuleFileProcess;
@@ -70,6 +73,40 @@ TEST_F(FileDialogsTest, ProposedQueryFileNameIsNeverHidden) {
         {"/* ?.hidden */", "hidden.txt"},  // the dot is first once the "?" is removed
     };
     for (const auto& [text, file] : cases) EXPECT_EQ(ProposeQueryFileName(text), file) << text.toStdString();
+}
+
+// The proposal is a name the file system takes, on one line: line ends, Tabs and other control
+// characters become one blank each run, and a first comment of megabytes is cut, between two
+// characters, to at most 255 bytes in UTF-8 with ".txt".
+TEST_F(FileDialogsTest, ProposedQueryFileNameIsOneLineTheFileSystemTakes) {
+    const QString e1000 = QString(1000, QChar(0xE9));  // é: two bytes each
+    QString emoji;
+    for (int i = 0; i < 100; ++i) emoji += QStringLiteral("😀");  // four bytes each
+    const std::pair<QString, QString> cases[] = {
+        {"/* Monthly\ntotals */", "Monthly totals.txt"},
+        {"/*\r\nMonthly\r\n\r\ntotals\r\n*/\r\nSELECT 1", "Monthly totals.txt"},
+        {"/* a\tb" + QString(QChar::LineSeparator) + "c" + QString(QChar::ParagraphSeparator) + "d" +
+             QString(QChar(1)) + "e" + QString(QChar(0x7F)) + "f" + QString(QChar(0x85)) + "g */",
+         "a b c d e f g.txt"},
+        {"/*\n\n.hidden */", "hidden.txt"},
+        {"/*\x01\x02\n*/", "Query.txt"},
+        {"/* " + QString(1024 * 1024, u'x') + " */", QString(251, u'x') + ".txt"},
+        {"/* " + e1000 + " */", e1000.left(125) + ".txt"},
+        {"/* " + emoji + " */", emoji.left(2 * 62) + ".txt"},
+        {"/* " + QString(250, u'x') + "\n" + QString(10000, u'y') + " */", QString(250, u'x') + ".txt"},
+        {"/* Sales\n" + QStringLiteral("by region\n").repeated(300000) + "*/", "Sales " +
+             QStringLiteral("by region ").repeated(24) + "by re.txt"},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const auto& [text, file] : cases) {
+        const QString proposed = ProposeQueryFileName(text);
+        EXPECT_EQ(proposed, file) << text.left(60).toStdString();
+        EXPECT_LE(proposed.toUtf8().size(), 255);
+        // The file system takes it.
+        QFile made(folder.filePath(proposed));
+        EXPECT_TRUE(made.open(QIODevice::WriteOnly)) << proposed.toStdString() << ": " << made.errorString().toStdString();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "LongQueries.h"
 #include "support/QtPrinters.h"
+#include "ui/PlainText.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <stdexcept>
 
@@ -88,17 +90,20 @@ TEST_F(EditorTest, SavedLabelComparesTheTextExactly) {
     EXPECT_EQ(label.text(), "Unsaved");
 }
 
-// A paste (the keyboard's, the menu's or a drop of text) puts the whole text in when no line of the
-// editor would grow longer than the editor lays out in good time; otherwise it is refused with the
-// reason, and the editor keeps its text, caret and selection. The editor is shown, so that what is
-// pasted is laid out.
-TEST_F(EditorTest, APasteThatWouldMakeALineTooLongIsRefusedWithTheReason) {
+// A paste (the keyboard's, the menu's or a drop of text) puts the whole text in when no run of
+// characters without a place to break the line would grow longer than the editor lays out in good
+// time; otherwise it is refused with the reason, and the editor keeps its text, caret and
+// selection. A line of megabytes with places to break goes in. The editor is shown, so that what
+// is pasted is laid out.
+TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
     enum class Way { Keyboard, Menu, Drop };
-    const QString y10000(10000, u'y');
-    const QString z15000(15000, u'z');
+    const QString y30000(30000, u'y');
+    const QString z35000(35000, u'z');
     const QString inLines = longqueries::queryInLines(5 * 1024 * 1024);
     const QString oneLine = longqueries::queryOnOneLine(5 * 1024 * 1024);
-    const QString limit = " characters, and the query editor takes lines of at most 20,000 characters";
+    const QString hex = longqueries::hexBlobInsert(5 * 1024 * 1024);
+    const QString limit = " characters in a row with no place to break the line, and the query editor takes at most "
+                          "50,000 characters in a row";
     const struct {
         const char* what;
         QString text;
@@ -108,15 +113,18 @@ TEST_F(EditorTest, APasteThatWouldMakeALineTooLongIsRefusedWithTheReason) {
         std::vector<Way> ways;
     } cases[] = {
         {"5 MB in lines into an empty editor", "", 0, 0, inLines, {}, {Way::Keyboard, Way::Menu, Way::Drop}},
-        {"5 MB on one line into an empty editor", "", 0, 0, oneLine,
-         "line 1 would hold " + longqueries::grouped(oneLine.size()) + limit,
-         {Way::Keyboard, Way::Menu, Way::Drop}},
-        {"a line of 20,000 characters", "", 0, 0, QString(20000, u'z'), {}, {Way::Keyboard, Way::Menu}},
-        {"15,000 characters into the middle of a line of 10,000", "a\n" + y10000 + "\nb", 5002, 5002, z15000,
-         "line 2 would hold 25,000" + limit, {Way::Keyboard, Way::Menu}},
-        {"the same over 6,000 of them", "a\n" + y10000 + "\nb", 2002, 8002, z15000, {}, {Way::Keyboard, Way::Menu}},
-        {"a last line that joins the rest of the line", "a\n" + y10000, 5002, 5002, "x\n" + z15000 + "z",
-         "line 3 would hold 20,001" + limit, {Way::Keyboard, Way::Menu}},
+        {"5 MB on one line into an empty editor", "", 0, 0, oneLine, {}, {Way::Keyboard}},
+        {"a blob of 5 MB into an empty editor", "", 0, 0, hex,
+         "line 1 would hold " + longqueries::grouped(hex.size() - 38) + limit, {Way::Keyboard, Way::Menu, Way::Drop}},
+        {"a run of 50,000 characters", "", 0, 0, QString(kLongestUnbrokenRun, u'z'), {}, {Way::Keyboard, Way::Menu}},
+        {"35,000 characters into the middle of a run of 30,000", "a\n" + y30000 + "\nb", 15002, 15002, z35000,
+         "line 2 would hold 65,000" + limit, {Way::Keyboard, Way::Menu, Way::Drop}},
+        {"the same over 15,000 of them", "a\n" + y30000 + "\nb", 7502, 22502, z35000, {}, {Way::Keyboard, Way::Menu}},
+        {"a last line that joins the rest of the line", "a\n" + y30000, 15002, 15002, "x\n" + z35000 + "z",
+         "line 3 would hold 50,001" + limit, {Way::Keyboard, Way::Menu}},
+        {"after a paragraph separator, on the editor's next line", "", 0, 0,
+         "a" + QString(QChar::ParagraphSeparator) + QString(kLongestUnbrokenRun + 1, u'z'), "line 2 would hold 50,001" + limit,
+         {Way::Keyboard}},
     };
     editor.resize(800, 600);
     editor.show();
@@ -131,6 +139,7 @@ TEST_F(EditorTest, APasteThatWouldMakeALineTooLongIsRefusedWithTheReason) {
             QGuiApplication::clipboard()->setText(c.pasted);
             QMimeData dropped;
             dropped.setText(c.pasted);
+            bool dropTaken = false;
             switch (way) {
                 case Way::Keyboard: editor.paste(); break;
                 case Way::Menu:
@@ -138,13 +147,15 @@ TEST_F(EditorTest, APasteThatWouldMakeALineTooLongIsRefusedWithTheReason) {
                     rightClick();
                     break;
                 case Way::Drop: {
-                    // As the window system delivers a drag from another program.
-                    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+                    // As the window system delivers a drag from another program, dropped at the caret.
+                    const QPoint point = editor.cursorRect().center();
+                    QDragEnterEvent enter(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &enter);
-                    QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+                    QDragMoveEvent move(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &move);
-                    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+                    QDropEvent drop(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &drop);
+                    dropTaken = drop.isAccepted() && drop.dropAction() != Qt::IgnoreAction;
                     break;
                 }
             }
@@ -155,19 +166,87 @@ TEST_F(EditorTest, APasteThatWouldMakeALineTooLongIsRefusedWithTheReason) {
                 expected.replace(from, std::abs(c.position - c.anchor), c.pasted);
                 EXPECT_TRUE(editor.toPlainText() == expected) << editor.toPlainText().size() << " characters";
                 EXPECT_TRUE(host.messages.isEmpty());
-                // Typing goes on where the paste ended.
-                QTest::keyClicks(&editor, "q");
-                EXPECT_TRUE(editor.toPlainText() == expected.insert(from + c.pasted.size(), u'q'));
+                if (way == Way::Drop) {
+                    EXPECT_TRUE(dropTaken);
+                }
+                // Typing goes on where the paste ended (a blank: a letter would lengthen a run of 50,000).
+                QTest::keyClicks(&editor, " ");
+                EXPECT_TRUE(editor.toPlainText() == expected.insert(from + c.pasted.size(), u' '));
                 EXPECT_EQ(label.text(), "Unsaved");
             } else {
-                const QString what = way == Way::Menu ? "Can't insert: " : "Can't paste: ";
+                const QString what =
+                    way == Way::Menu ? "Can't insert: " : way == Way::Drop ? "Can't drop: " : "Can't paste: ";
                 EXPECT_EQ(host.messages, QStringList{what + c.refusal});
                 EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
                 EXPECT_EQ(editor.textCursor().anchor(), c.anchor);
                 EXPECT_EQ(editor.textCursor().position(), c.position);
+                // The program it came from is told that nothing was taken, so it keeps its text.
+                if (way == Way::Drop) {
+                    EXPECT_FALSE(dropTaken);
+                }
             }
         }
     }
+}
+
+// A key that would leave a run longer than the editor takes does nothing: a letter typed at the
+// end of a run of 50,000 characters, Delete at the end of a line or Backspace at the start of the
+// next joining two runs, Delete of the blank between two runs, a letter typed over a selection.
+// The editor beeps and says why at the caret, without a box; the text stays as it was. Keys that
+// leave every run within the limit work as ever.
+TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
+    const QString run30000(30000, u'y');
+    const QString run25000(25000, u'z');
+    const QString limit = " characters in a row with no place to break the line, and the query editor takes at most "
+                          "50,000 characters in a row";
+    const struct {
+        const char* what;
+        QString text;
+        int anchor, position;
+        int key;
+        QString typed;
+        QString refusal;  // empty: the key works
+        QString after;
+    } cases[] = {
+        {"a letter at the end of a run of 50,000", "a\n" + QString(kLongestUnbrokenRun, u'x'),
+         2 + kLongestUnbrokenRun, 2 + kLongestUnbrokenRun, Qt::Key_Q, "q", "Can't type: line 2 would hold 50,001" + limit,
+         {}},
+        {"a blank there", "a\n" + QString(kLongestUnbrokenRun, u'x'), 2 + kLongestUnbrokenRun, 2 + kLongestUnbrokenRun,
+         Qt::Key_Space, " ", {}, "a\n" + QString(kLongestUnbrokenRun, u'x') + " "},
+        {"Delete at a line end joining two runs", "a\n" + run30000 + "\n" + run25000, 30002, 30002, Qt::Key_Delete, {},
+         "Can't delete: line 2 would hold 55,000" + limit, {}},
+        {"Backspace at a line start joining two runs", "a\n" + run30000 + "\n" + run25000, 30003, 30003,
+         Qt::Key_Backspace, {}, "Can't delete: line 2 would hold 55,000" + limit, {}},
+        {"Backspace after the blank between two runs", "a\n" + run30000 + " " + run25000, 30003, 30003,
+         Qt::Key_Backspace, {}, "Can't delete: line 2 would hold 55,000" + limit, {}},
+        {"Delete of a selection holding the line end", "a\n" + run30000 + "\nb\n" + run25000, 30002, 30005,
+         Qt::Key_Delete, {}, "Can't delete: line 2 would hold 55,000" + limit, {}},
+        {"Delete joining a run and a short line", "a\n" + run30000 + "\nb", 30002, 30002, Qt::Key_Delete, {}, {},
+         "a\n" + run30000 + "b"},
+        {"a letter over a selected blank", "a\n" + run30000 + " " + run25000, 30002, 30003, Qt::Key_Q, "q",
+         "Can't type: line 2 would hold 55,001" + limit, {}},
+    };
+    editor.resize(800, 600);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QToolTip::hideText();
+        editor.setPlainText(c.text);
+        select(c.anchor, c.position);
+        QTest::keyClick(&editor, static_cast<Qt::Key>(c.key), Qt::NoModifier);
+        EXPECT_TRUE(host.messages.isEmpty());  // no box
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(editor.toPlainText() == c.after) << editor.toPlainText().size() << " characters";
+        } else {
+            EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
+            EXPECT_EQ(editor.textCursor().anchor(), c.anchor);
+            EXPECT_EQ(editor.textCursor().position(), c.position);
+            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+            EXPECT_EQ(QToolTip::text(), PlainToolTip(c.refusal));
+        }
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(EditorTest, RightClickOffersTheSelectionWithoutOneTrailingBlank) {

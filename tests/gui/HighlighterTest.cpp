@@ -301,6 +301,42 @@ TEST_F(HighlighterTest, StyleOnAQueryOfMegabytesDrawsEveryLineWhileTheUserEdits)
     EXPECT_EQ(editor.highlighter()->styleAt(2 + 2), QueryStyle::None);  // "-- b" was never styled
 }
 
+// Style gives the window its thread back after a slice: when it returns, part of a query of
+// megabytes is drawn and the rest waits for later slices. A second Style before the first is drawn
+// (a word typed on the top line and Style pressed again) leaves no line without its colour.
+TEST_F(HighlighterTest, StyleDrawsInSlicesAndASecondStyleLeavesNoLineUndrawn) {
+    const longqueries::HangWatchdog watchdog("Style twice on 5 MB");
+    session.SQLRecordNamesList = {"t.a"};
+    QueryTextArea editor;
+    editor.setSession(&session);
+    editor.resize(800, 600);
+    editor.show();
+    editor.setPlainText(longqueries::queryInLines(5 * 1024 * 1024));
+    QCoreApplication::processEvents();
+    QTextDocument* document = editor.document();
+    const auto drawnLines = [&] {
+        int drawn = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            if (drawnColour(editor, block.position()) == QColor(0x990000)) ++drawn;
+        return drawn;
+    };
+    const int lines = document->blockCount() - 1;  // the text ends with a line end
+
+    editor.StyleTextForReadingBETA();
+    const int drawnAtFirst = drawnLines();
+    EXPECT_GT(drawnAtFirst, 0);
+    EXPECT_LT(drawnAtFirst, lines / 2);
+    EXPECT_TRUE(editor.highlighter()->redrawPending());
+
+    QTextCursor top(document);
+    top.insertText("'new' ");
+    editor.StyleTextForReadingBETA();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 120'000));
+    EXPECT_EQ(drawnColour(editor, 0), QColor(0x000099));
+    EXPECT_EQ(drawnLines(), lines - 1);  // the top line begins with the literal now
+    expectEveryLineDrawnAsColoured(editor);
+}
+
 TEST_F(HighlighterTest, TypingAtEitherEdgeOfAColouredWordGivesPlainText) {
     session.SQLRecordNamesList = {"t.a"};
     const struct {

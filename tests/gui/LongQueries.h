@@ -33,6 +33,71 @@ inline QString queryOnOneLine(qsizetype units) {
     return text;
 }
 
+// An INSERT of a file's bytes as one blob literal of `units` hexadecimal digits, as SQLite's .dump
+// writes one: a single run with no place to break the line, 38 characters of SQL around it.
+inline QString hexBlobInsert(qsizetype units) {
+    static const char digits[] = "0123456789ABCDEF";
+    QString hex(units, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (QChar& c : hex) {
+        state = state * 1103515245u + 12345u;
+        c = QLatin1Char(digits[(state >> 16) & 15]);
+    }
+    return QStringLiteral("INSERT INTO files VALUES (1, 'a.pdf', X'") + hex + QStringLiteral("');");
+}
+
+// One line of exactly `length` characters: `head`, then items from `item(i)` separated by ", "
+// while they fit, then `tail`; the last item is padded with zeros to the length.
+template <class Item>
+QString lineOfLength(qsizetype length, const QString& head, Item&& item, const QString& tail) {
+    QString line = head;
+    line.reserve(length);
+    for (int i = 1;; ++i) {
+        const QString next = (i > 1 ? QStringLiteral(", ") : QString()) + item(i);
+        if (line.size() + next.size() + tail.size() > length) break;
+        line += next;
+    }
+    while (line.size() + tail.size() < length) line += QLatin1Char('0');
+    return line + tail;
+}
+
+// Query files as users have them, each with one long ordinary line: the breaks of the line are
+// everywhere. An IN list of numbers, of `length` characters on its line.
+inline QString inListOfNumbers(qsizetype length) {
+    return QStringLiteral("/* Orders of the list */\n") +
+           lineOfLength(length, QStringLiteral("SELECT * FROM orders WHERE id IN ("),
+                        [](int i) { return QString::number(1000000 + i); }, QStringLiteral(")")) +
+           QLatin1Char('\n');
+}
+
+// An IN list of quoted codes, on one line of `length` characters, the file's only line.
+inline QString inListOfCodes(qsizetype length) {
+    return lineOfLength(length, QStringLiteral("SELECT * FROM customers WHERE code IN ("),
+                        [](int i) { return QStringLiteral("'C%1'").arg(i, 6, 10, QLatin1Char('0')); },
+                        QStringLiteral(");"));
+}
+
+// A dump as SQLite's shell writes one, whose INSERT holds a text value of `valueLength` characters
+// of words and blanks.
+inline QString dumpWithLongText(qsizetype valueLength) {
+    const QString words = QStringLiteral("the quick brown fox jumps over the lazy dog ");
+    return QStringLiteral("PRAGMA foreign_keys=OFF;\nBEGIN TRANSACTION;\nCREATE TABLE notes(id INTEGER, body TEXT);\n"
+                          "INSERT INTO notes VALUES(1,'") +
+           words.repeated(valueLength / words.size() + 1).left(valueLength) +
+           QStringLiteral("');\nCOMMIT;\n");
+}
+
+// The program's own saved query after two of its lines were joined with Delete: a line of
+// `length` characters of SQL.
+inline QString savedQueryWithJoinedLines(qsizetype length) {
+    const QString head = QStringLiteral("SELECT region, ");
+    const QString joined = lineOfLength(
+        length, head,
+        [](int i) { return QStringLiteral("SUM(CASE WHEN month = %1 THEN amount END) AS m%1").arg(i); },
+        QStringLiteral(" FROM sales GROUP BY region"));
+    return QStringLiteral("/* Monthly totals */\n") + joined + QStringLiteral("\nORDER BY region\n");
+}
+
 // A count as the program's messages show it: "5,242,880".
 inline QString grouped(qsizetype n) {
     QLocale numbers = QLocale::c();

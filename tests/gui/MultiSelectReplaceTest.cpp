@@ -188,11 +188,12 @@ TEST_F(ReplaceDialogTest, EmptySearchFieldOrNameDoesNothing) {
     EXPECT_FALSE(d.isVisible());
 }
 
-// A name that would make a line longer than the query editor takes (a column name of megabytes
-// another tool gave) is refused as a paste is: the editor stays as it was, the dialog stays open,
-// and the box says which line and how long. A name that fits goes in whole.
-TEST_F(ReplaceDialogTest, ANameThatWouldMakeALineTooLongIsRefusedWithTheReason) {
-    const QString fits = "c" + QString(kLongestEditorLine - 15, 'x');  // 14 characters stand beside it
+// A name that would make a run of characters without a place to break the line longer than the
+// query editor takes (a column name of megabytes another tool gave) is refused as a paste is: the
+// editor stays as it was, the dialog stays open, and the box says which line and how long. A name
+// that fits goes in whole.
+TEST_F(ReplaceDialogTest, ANameThatWouldMakeARunTooLongIsRefusedWithTheReason) {
+    const QString fits = "c" + QString(kLongestUnbrokenRun - 1, 'x');  // blanks stand beside it
     const QString tooLong = fits + "y";
     const struct {
         QString name;
@@ -213,8 +214,9 @@ TEST_F(ReplaceDialogTest, ANameThatWouldMakeALineTooLongIsRefusedWithTheReason) 
             EXPECT_FALSE(d.isVisible());
         } else {
             EXPECT_EQ(editor.toPlainText(), "SELECT x FROM t\nWHERE 1");
-            EXPECT_EQ(driver.seen, QStringList{"Can't insert: line 1 would hold 20,001 characters, and the query "
-                                               "editor takes lines of at most 20,000 characters"});
+            EXPECT_EQ(driver.seen, QStringList{"Can't insert: line 1 would hold 50,001 characters in a row with no "
+                                               "place to break the line, and the query editor takes at most 50,000 "
+                                               "characters in a row"});
             EXPECT_TRUE(d.isVisible());
             EXPECT_FALSE(d.Replaced);
         }

@@ -274,34 +274,40 @@ TEST_F(QueryFilesTest, CommandsNeedAnOpenProject) {
     EXPECT_EQ(label.text(), "Unsaved");
 }
 
-// A query of megabytes is loaded whole, in lines of any length the editor lays out in good time; a
-// file with a longer line (a generated INSERT of megabytes on one line) is refused with the reason,
-// and the editor stays as it was. The editor is shown, so that what is loaded is laid out.
+// A query of megabytes is loaded whole, in lines of any length, with runs of characters without a
+// place to break the line as long as the editor lays out in good time; a file with a longer run (a
+// blob literal of megabytes) is refused with the reason, and the editor stays as it was. The editor
+// is shown, so that what is loaded is laid out.
 TEST_F(QueryFilesTest, ALongQueryIsLoadedWholeOrRefusedWithTheReason) {
     using longqueries::queryInLines;
     using longqueries::queryOnOneLine;
-    const QString x20000(kLongestEditorLine, u'x');
-    // "SELECT '" and "'" around emoji: 20,000 characters in 39,991 UTF-16 units.
-    QString emoji = QStringLiteral("SELECT '");
-    for (int i = 0; i < kLongestEditorLine - 9; ++i) emoji += QStringLiteral("😀");
-    emoji += QLatin1Char('\'');
+    const QString x50000(kLongestUnbrokenRun, u'x');
+    // "SELECT '" and "'" around letters outside the basic plane: a run of 50,000 characters in
+    // 99,998 UTF-16 units.
+    QString wide = QStringLiteral("SELECT '");
+    for (int i = 0; i < kLongestUnbrokenRun - 2; ++i) wide += QStringLiteral("𝐀");
+    wide += QLatin1Char('\'');
     const QString oneLine = queryOnOneLine(5 * 1024 * 1024);
+    const QString blob = longqueries::hexBlobInsert(5 * 1024 * 1024);
+    const QString limit = " characters in a row with no place to break the line, and the query editor takes at most "
+                          "50,000 characters in a row";
     const struct {
         const char* what;
         QByteArray bytes;
         QString refusal;  // empty: loaded
     } cases[] = {
         {"5 MB in lines of 80 characters", queryInLines(5 * 1024 * 1024).toUtf8(), {}},
-        {"a line of 20,000 characters", ("/* a */\n" + x20000 + "\nSELECT 1\n").toUtf8(), {}},
-        {"a line of 20,000 characters in 39,991 UTF-16 units", emoji.toUtf8(), {}},
-        {"a line of 20,000 characters ended by CR LF", ("/* a */\r\n" + x20000 + "\r\nSELECT 1\r\n").toUtf8(), {}},
-        {"a line of 20,001 characters", ("/* a */\nSELECT 1\n" + x20000 + "x\nSELECT 2\n").toUtf8(),
-         "line 3 holds 20,001 characters, and the query editor takes lines of at most 20,000 characters"},
-        {"a line of 20,001 characters after a lone CR", ("/* a */\r" + x20000 + "x").toUtf8(),
-         "line 2 holds 20,001 characters, and the query editor takes lines of at most 20,000 characters"},
-        {"5 MB on one line", oneLine.toUtf8(),
-         "line 1 holds " + longqueries::grouped(oneLine.size()) +
-             " characters, and the query editor takes lines of at most 20,000 characters"},
+        {"5 MB on one line", oneLine.toUtf8(), {}},
+        {"a run of 50,000 characters", ("/* a */\n" + x50000 + "\nSELECT 1\n").toUtf8(), {}},
+        {"a run of 50,000 characters in 99,998 UTF-16 units", wide.toUtf8(), {}},
+        {"a run of 50,000 characters ended by CR LF", ("/* a */\r\n" + x50000 + "\r\nSELECT 1\r\n").toUtf8(), {}},
+        {"a run of 50,001 characters", ("/* a */\nSELECT 1\n" + x50000 + "x\nSELECT 2\n").toUtf8(),
+         "line 3 holds 50,001" + limit},
+        {"a run of 50,001 characters after lines ended by CR LF",
+         ("/* a */\r\nSELECT 1\r\n" + x50000 + "x\r\nSELECT 2\r\n").toUtf8(), "line 3 holds 50,001" + limit},
+        {"a run of 50,001 characters after a lone CR", ("/* a */\r" + x50000 + "x").toUtf8(),
+         "line 2 holds 50,001" + limit},
+        {"a blob of 5 MB on one line", blob.toUtf8(), "line 1 holds " + longqueries::grouped(blob.size() - 38) + limit},
     };
     editor.resize(800, 600);
     editor.show();
@@ -340,6 +346,56 @@ TEST_F(QueryFilesTest, ALongQueryIsLoadedWholeOrRefusedWithTheReason) {
             EXPECT_TRUE(editor.fileByteOrderMark());
         }
     }
+}
+
+// Query files with long ordinary lines load whole and are listed in File Activity: IN lists of
+// 26,518 and 107,918 characters, a dump whose INSERT holds a text of 37,831 characters, and a saved
+// query two of whose lines were joined (34,893 characters). A file with a blob literal of 100,000
+// hexadecimal digits is refused with the line it is on (the lines before it end in CR LF), and
+// neither the editor nor File Activity changes.
+TEST_F(QueryFilesTest, QueryFilesWithLongOrdinaryLinesLoadAndOneWithALongRunIsRefused) {
+    const struct {
+        const char* what;
+        QString text;
+        qsizetype longestLine;
+    } loaded[] = {
+        {"an IN list of numbers", longqueries::inListOfNumbers(26518), 26518},
+        {"an IN list of codes", longqueries::inListOfCodes(107918), 107918},
+        {"a dump with a long text", longqueries::dumpWithLongText(37831), 37831 + 31},
+        {"a saved query with two lines joined", longqueries::savedQueryWithJoinedLines(34893), 34893},
+    };
+    editor.resize(800, 600);
+    editor.show();
+    int i = 0;
+    for (const auto& c : loaded) {
+        SCOPED_TRACE(c.what);
+        qsizetype longest = 0;
+        for (const QString& line : c.text.split(u'\n')) longest = std::max(longest, line.size());
+        ASSERT_EQ(longest, c.longestLine);  // the fixture has the shape it is meant to have
+        const QString path = writeFile(QStringLiteral("Queries/long%1.txt").arg(i++), c.text.toUtf8());
+        host.activity.clear();
+        editor.setPlainText("before");
+        EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, path), CommandOutcome::Done);
+        QCoreApplication::processEvents();  // shown and laid out
+        EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
+        EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
+        ASSERT_EQ(host.activity.size(), 1u);
+        EXPECT_EQ(host.activity[0].event, "Query Read");
+    }
+
+    const QString blob = "/* The report */\r\n" + longqueries::hexBlobInsert(100000) + "\r\n";
+    const QString path = writeFile("Queries/blob.txt", blob.toUtf8());
+    host.activity.clear();
+    editor.setPlainText("before");
+    editor.markSaved();
+    EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, path), CommandOutcome::Failed);
+    EXPECT_EQ(host.messages,
+              QStringList{"Can't load " + QDir::toNativeSeparators(path) +
+                          ": line 2 holds 100,005 characters in a row with no place to break the line, and the "
+                          "query editor takes at most 50,000 characters in a row"});
+    EXPECT_EQ(editor.toPlainText(), "before");
+    EXPECT_EQ(label.text(), "Saved");
+    EXPECT_TRUE(host.activity.empty());
 }
 
 // A query of 5 MB in lines, loaded, is coloured by Style down to its last line, takes typing, and

@@ -344,12 +344,12 @@ TEST_F(ShownNamesTest, MultiSelectAndReplaceShowNamesByTheirBeginningAndPutThemI
             }
             const QString put = wrap ? QStringLiteral("' || ") + whole + QStringLiteral(" || '") : whole;
             const QString after = QStringLiteral("SELECT ") + put + QStringLiteral(" FROM b");
-            if (after.size() <= kLongestEditorLine) {
+            if (!FirstOverlongRun(after)) {
                 EXPECT_TRUE(boxes.empty());
                 EXPECT_TRUE(same(editor.toPlainText(), after));
             } else {
-                // A name of megabytes would make a line longer than the editor takes: refused, as
-                // a paste of it is, in plain words, and the editor stays as it was.
+                // A name that would make a run longer than the editor takes: refused, as a paste of
+                // it is, in plain words, and the editor stays as it was.
                 ASSERT_EQ(boxes.size(), 1u);
                 EXPECT_EQ(boxes[0].format, Qt::PlainText);
                 EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Can't insert: line 1 would hold ")));
