@@ -7,6 +7,7 @@
 #include "engine/Session.h"
 #include "engine/ShownName.h"
 #include "engine/SqlInfo.h"
+#include "ui/EditorText.h"
 #include "workbench/InfoPage.h"
 #include "workbench/ResultListModel.h"
 #include "workbench/ResultListView.h"
@@ -204,6 +205,12 @@ void QueryRunner::ListboxPerf_DoubleClick(QTreeWidgetItem* row) {
     WindowPerfQuery review(row->data(0, Qt::UserRole).toString(), row->text(0), over);
     review.exec();
     if (review.Cancelled) return;
+    // What the review window hands back goes into the editor as any other text does: not when it
+    // holds a run the editor cannot lay out in good time (the user may have pasted one there).
+    if (const std::optional<OverlongRun> run = FirstOverlongRun(review.ReturnQuery)) {
+        session_.host().messageBox(QStringLiteral("Can't revert: ") + OverlongRunReason(*run, true));
+        return;
+    }
     if (c_.TextAreaQuery) c_.TextAreaQuery->setPlainText(review.ReturnQuery);
     if (c_.TabPanelMain) c_.TabPanelMain->setCurrentIndex(0);
 }

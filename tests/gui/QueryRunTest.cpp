@@ -6,6 +6,7 @@
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
 #include "support/RecordSets.h"
+#include "ui/EditorText.h"
 #include "workbench/InfoPage.h"
 #include "engine/QueryProcess.h"
 #include "workbench/QueryRunner.h"
@@ -439,7 +440,13 @@ TEST_F(QueryRunTest, ReviewRevertPutsTheQueryBackAndCloseChangesNothing) {
         QString edit;
         QString editorAfter;
         int pageAfter;
-    } cases[] = {{false, "", "current", 3}, {true, "", "SELECT 1", 0}, {true, "SELECT 2", "SELECT 2", 0}};
+        QString says;  // the beginning of the one message shown, if any
+    } cases[] = {{false, "", "current", 3, {}},
+                 {true, "", "SELECT 1", 0, {}},
+                 {true, "SELECT 2", "SELECT 2", 0, {}},
+                 // a run the editor cannot lay out in good time, pasted in the review window: refused
+                 {true, "SELECT X'" + QString(kLongestUnbrokenRun + 1, 'A') + "'", "current", 3,
+                  "Can't revert: line 1 would hold "}};
     for (const Case& c : cases) {
         QString title;
         QTimer::singleShot(0, [&] {
@@ -451,7 +458,13 @@ TEST_F(QueryRunTest, ReviewRevertPutsTheQueryBackAndCloseChangesNothing) {
             if (c.revert) review->PushButtonRevert->click();
             else review->PushButtonClose->click();
         });
+        host.messages.clear();
         runner->ListboxPerf_DoubleClick(row);
+        if (c.says.isEmpty()) EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+        else {
+            ASSERT_EQ(host.messages.size(), 1);
+            EXPECT_TRUE(host.messages[0].startsWith(c.says)) << host.messages[0].toStdString();
+        }
         EXPECT_EQ(title, "2025-03-03 09:05:03");
         EXPECT_EQ(editor->toPlainText(), c.editorAfter);
         EXPECT_EQ(tabs->currentIndex(), c.pageAfter);
