@@ -11,6 +11,7 @@
 #include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
+#include "support/SaveRefusals.h"
 #include "support/SqlitePeer.h"
 #include "support/UnfinishedWriter.h"
 
@@ -955,8 +956,7 @@ TEST_F(DatabaseFilesTest, ASaveOntoAFileAnotherProgramHasOpenInWalModeIsRefusedW
             // The log holds nothing: the other program only has the file open.
             EXPECT_EQ(host.messages,
                       QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) +
-                                  " is open in write-ahead-log mode in another program: close the file there, then "
-                                  "save again."});
+                                  SaveRefusals::kOpenInWal});
             EXPECT_EQ(readBytes(target), file);
             EXPECT_EQ(QFileInfo(target + "-wal").size(), 0);
             for (const QString& name : filesInProject()) EXPECT_FALSE(name.contains(".saving-")) << name.toStdString();

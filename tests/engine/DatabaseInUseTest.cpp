@@ -7,6 +7,7 @@
 #include "support/EngineTest.h"
 #include "support/Fifo.h"
 #include "support/QtPrinters.h"
+#include "support/SaveRefusals.h"
 #include "support/SqlitePeer.h"
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
@@ -77,11 +78,8 @@ struct InUseCase {
     const char* says;                 // the reason, after the file's name
 };
 
-const char* const kOtherProgram =
-    " is in use by another program, which holds it locked: end its transaction or close the file there, then save again.";
-const char* const kOtherCopy =
-    " is open in another copy of this program: close it there (load another database in it, or quit it), then save "
-    "again.";
+const char* const kOtherProgram = SaveRefusals::kLocked;
+using SaveRefusals::kOtherCopy;
 
 // A file another program or another copy of this one has in use is not replaced: its later
 // writes would go into a file no name leads to any more. The save is refused before anything

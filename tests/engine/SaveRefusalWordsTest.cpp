@@ -5,6 +5,7 @@
 
 #include "support/EngineTest.h"
 #include "support/QtPrinters.h"
+#include "support/SaveRefusals.h"
 #include "support/SqlitePeer.h"
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
@@ -52,14 +53,9 @@ protected:
     QString at;
 };
 
-const char* const kLocked =
-    " is in use by another program, which holds it locked: end its transaction or close the file there, then save "
-    "again.";
-const char* const kOpenInWal =
-    " is open in write-ahead-log mode in another program: close the file there, then save again.";
-const char* const kWalHoldsChanges =
-    "-wal beside it holds changes another program has not yet written into it: close the file in the other program, "
-    "then save again.";
+using SaveRefusals::kLocked;
+using SaveRefusals::kOpenInWal;
+using SaveRefusals::kWalHoldsChanges;
 
 // A shared-memory file beside a database in rollback mode is no sign of write-ahead-log mode (a
 // program that once had the file in that mode may have left it). Another program holding the file

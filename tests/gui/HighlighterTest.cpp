@@ -32,6 +32,15 @@ protected:
         ModuleFileProcess::ReadSQLReservedWords(session);
         keywords = session.SQLReserved;
     }
+    // The editor shown (so that its view has a top) with a query of 5 MB in lines, which names t.a.
+    void showQueryOfMegabytes(QueryTextArea& editor) {
+        session.SQLRecordNamesList = {"t.a"};
+        editor.setSession(&session);
+        editor.resize(800, 600);
+        editor.show();
+        editor.setPlainText(longqueries::queryInLines(5 * 1024 * 1024));
+        QCoreApplication::processEvents();
+    }
     QStringList keywords;
 };
 
@@ -258,13 +267,8 @@ void expectEveryLineDrawnAsColoured(const QueryTextArea& editor) {
 // leave a line out. The editor is shown, so that its view has a top.
 TEST_F(HighlighterTest, StyleOnAQueryOfMegabytesDrawsEveryLineWhileTheUserEdits) {
     const longqueries::HangWatchdog watchdog("Style on 5 MB");
-    session.SQLRecordNamesList = {"t.a"};
     QueryTextArea editor;
-    editor.setSession(&session);
-    editor.resize(800, 600);
-    editor.show();
-    editor.setPlainText(longqueries::queryInLines(5 * 1024 * 1024));
-    QCoreApplication::processEvents();
+    showQueryOfMegabytes(editor);
     QScrollBar* bar = editor.verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
     QCoreApplication::processEvents();
@@ -306,13 +310,8 @@ TEST_F(HighlighterTest, StyleOnAQueryOfMegabytesDrawsEveryLineWhileTheUserEdits)
 // (a word typed on the top line and Style pressed again) leaves no line without its colour.
 TEST_F(HighlighterTest, StyleDrawsInSlicesAndASecondStyleLeavesNoLineUndrawn) {
     const longqueries::HangWatchdog watchdog("Style twice on 5 MB");
-    session.SQLRecordNamesList = {"t.a"};
     QueryTextArea editor;
-    editor.setSession(&session);
-    editor.resize(800, 600);
-    editor.show();
-    editor.setPlainText(longqueries::queryInLines(5 * 1024 * 1024));
-    QCoreApplication::processEvents();
+    showQueryOfMegabytes(editor);
     QTextDocument* document = editor.document();
     const auto drawnLines = [&] {
         int drawn = 0;

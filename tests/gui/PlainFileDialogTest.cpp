@@ -75,24 +75,6 @@ bool waitWorkingOnIt(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 20000);
 }
 
-// Reads the message box that comes up, then presses Return on it.
-ModalDriver::Step readBoxThenReturn(std::vector<ShownBox>& boxes) {
-    return [&boxes](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box) {
-            ADD_FAILURE() << "a window other than a message box came up: " << w->windowTitle().toStdString();
-            w->close();
-            return;
-        }
-        boxes.push_back({box->text(), box->textFormat()});
-        QTest::keyClick(box, Qt::Key_Return);
-        if (box->isVisible()) {
-            ADD_FAILURE() << "Return left the box up";
-            box->reject();
-        }
-    };
-}
-
 // Presses Save in the export window, as TAB or as CSV.
 ModalDriver::Step clickSaveInExportWindow(bool csv = false) {
     return [csv](QWidget* w) {

@@ -22,12 +22,7 @@ __attribute__((visibility("default"))) void ostrelBeforeRename(BeforeRenameCall 
 // Calls the test's function with `to` (relative to the folder of `dirfd`, or absolute) made absolute.
 static inline void callBeforeRename(int dirfd, const char* to) {
     if (!beforeRenameCall || !to) return;
-    char base[PATH_MAX], full[PATH_MAX * 2];
-    if (to[0] == '/') {
-        snprintf(full, sizeof full, "%s", to);
-    } else {
-        if (dirfd == AT_FDCWD ? !getcwd(base, sizeof base) : !openFilePath(dirfd, base, sizeof base)) return;
-        snprintf(full, sizeof full, "%s/%s", base, to);
-    }
+    char full[PATH_MAX * 2];
+    if (!absolutePathAt(dirfd, to, full, sizeof full)) return;
     beforeRenameCall(full, beforeRenameContext);
 }

@@ -2,6 +2,7 @@
 // descriptor, lies in the folder an environment variable names (the folder itself included). The
 // variable is read at each call, so a test sets it for just the calls it means to fail.
 #pragma once
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,4 +32,17 @@ static inline int openFilePath(int fd, char* path, size_t size) {
 static inline int fdInFolderOf(const char* variable, int fd) {
     char path[PATH_MAX];
     return getenv(variable) && openFilePath(fd, path, sizeof path) && pathInFolderOf(variable, path);
+}
+
+// `path` (relative to the folder of `dirfd`, or absolute) made absolute in `full`; 0 when the
+// folder's path cannot be read.
+static inline int absolutePathAt(int dirfd, const char* path, char* full, size_t size) {
+    char base[PATH_MAX];
+    if (path[0] == '/') {
+        snprintf(full, size, "%s", path);
+        return 1;
+    }
+    if (dirfd == AT_FDCWD ? !getcwd(base, sizeof base) : !openFilePath(dirfd, base, sizeof base)) return 0;
+    snprintf(full, size, "%s/%s", base, path);
+    return 1;
 }

@@ -14,13 +14,8 @@
 static inline void waitIfRenameIsSlow(int dirfd, const char* to) {
     const char* variable = "OSTREL_SLOW_RENAME_UNDER";
     if (!getenv(variable) || !to) return;
-    char base[PATH_MAX], full[PATH_MAX * 2];
-    if (to[0] == '/') {
-        snprintf(full, sizeof full, "%s", to);
-    } else {
-        if (dirfd == AT_FDCWD ? !getcwd(base, sizeof base) : !openFilePath(dirfd, base, sizeof base)) return;
-        snprintf(full, sizeof full, "%s/%s", base, to);
-    }
+    char full[PATH_MAX * 2];
+    if (!absolutePathAt(dirfd, to, full, sizeof full)) return;
     if (!pathInFolderOf(variable, full)) return;
     const struct timespec second = {1, 0};
     nanosleep(&second, NULL);

@@ -5,6 +5,7 @@
 
 #include "support/EngineTest.h"
 #include "support/QtPrinters.h"
+#include "support/SaveRefusals.h"
 #include "support/SqlitePeer.h"
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
@@ -74,9 +75,7 @@ TEST_F(MadeBeforeRenameTest, AFileMadeBeforeTheRenameIsTakenLikeAnyFile) {
             if (holds) {
                 EXPECT_EQ(outcome, CommandOutcome::Failed);
                 EXPECT_EQ(host.messages,
-                          QStringList{"Database was not saved: " + at +
-                                      " is in use by another program, which holds it locked: end its transaction or "
-                                      "close the file there, then save again."});
+                          QStringList{"Database was not saved: " + at + SaveRefusals::kLocked});
             } else {
                 EXPECT_EQ(outcome, CommandOutcome::Done);
                 EXPECT_EQ(host.messages, QStringList{"Save completed"});
