@@ -7,7 +7,7 @@
 #include "support/EngineTest.h"
 #include "support/Fifo.h"
 #include "support/QtPrinters.h"
-#include "support/SaveRefusals.h"
+#include "support/SaveTargetTest.h"
 #include "support/SqlitePeer.h"
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
@@ -27,24 +27,10 @@ using namespace testsupport;
 
 namespace {
 
-class DatabaseInUseTest : public EngineTest {
+class DatabaseInUseTest : public SaveTargetTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        project = openSalesProject();
-        makeWorkingDatabase(session, {{"sales", {"id", "amount"}, {{"1", "9.50"}, {"2", "12"}}}});
-        target = QDir(project).filePath("T.sqlite");
-        at = QDir::toNativeSeparators(target);
-    }
     QStringList filesInProject() const { return QDir(project).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
-    // A database file of another program's: table "old" with one row, in the journal mode given,
-    // closed (nothing left beside it).
-    static void makeOldFile(const QString& path, const char* journalMode = "DELETE") {
-        OtherConnection other(path);
-        ASSERT_TRUE(other.run((QByteArray("PRAGMA journal_mode=") + journalMode).constData()));
-        ASSERT_TRUE(other.run("CREATE TABLE old (v); INSERT INTO old VALUES ('before')"));
-    }
     static QStringList oldRows(const QString& path) {
         QStringList values;
         for (const QStringList& row : rowsInFile(path, "old")) values << row.value(0);
@@ -65,9 +51,6 @@ protected:
         return result;
     }
 
-    QString project;
-    QString target;
-    QString at;
 };
 
 struct InUseCase {

@@ -5,7 +5,7 @@
 
 #include "support/EngineTest.h"
 #include "support/QtPrinters.h"
-#include "support/SaveRefusals.h"
+#include "support/SaveTargetTest.h"
 #include "support/SqlitePeer.h"
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
@@ -18,24 +18,10 @@ using namespace testsupport;
 
 namespace {
 
-class SaveRefusalWordsTest : public EngineTest {
+class SaveRefusalWordsTest : public SaveTargetTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        project = openSalesProject();
-        makeWorkingDatabase(session, {{"sales", {"id", "amount"}, {{"1", "9.50"}, {"2", "12"}}}});
-        target = QDir(project).filePath("T.sqlite");
-        at = QDir::toNativeSeparators(target);
-    }
     void removeTarget() const {
         for (const char* end : {"", "-wal", "-shm", "-journal"}) QFile::remove(target + end);
-    }
-    // A database file of another program's: table "old" with one row, in the journal mode given,
-    // closed (nothing left beside it).
-    void makeOldFile(const char* journalMode) const {
-        OtherConnection other(target);
-        ASSERT_TRUE(other.run((QByteArray("PRAGMA journal_mode=") + journalMode).constData()));
-        ASSERT_TRUE(other.run("CREATE TABLE old (v); INSERT INTO old VALUES ('before')"));
     }
     // Saves onto the target, which must be refused with `says` after the file's name, and change
     // nothing in the folder.
@@ -47,10 +33,6 @@ protected:
         EXPECT_TRUE(host.activity.empty());
         EXPECT_TRUE(filesWithBytes(project) == before) << "the folder changed";
     }
-
-    QString project;
-    QString target;
-    QString at;
 };
 
 using SaveRefusals::kLocked;
@@ -73,7 +55,7 @@ TEST_F(SaveRefusalWordsTest, AStraySharedMemoryFileBesideARollbackFileIsNoWriteA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         removeTarget();
-        makeOldFile("DELETE");
+        makeOldFile(target);
         ASSERT_FALSE(writeFile("Ostrel Projects/Sales/T.sqlite-shm", QByteArray(32768, '\0')).isEmpty());
         {
             SqlitePeer other(SqlitePeer::Kind::Plain, target);
@@ -140,7 +122,7 @@ TEST_F(SaveRefusalWordsTest, WhatAnotherProgramsWriteAheadLogHoldsIsSaidAsItIs) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         removeTarget();
-        makeOldFile("WAL");
+        makeOldFile(target, "WAL");
         {
             SqlitePeer writer(SqlitePeer::Kind::Plain, target);
             SqlitePeer reader(SqlitePeer::Kind::Plain, target);
