@@ -89,12 +89,15 @@ qsizetype LongestRunIn(QStringView stretch) {
 
 }  // namespace
 
-std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine) {
+std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine, qsizetype firstExtra,
+                                            qsizetype lastExtra) {
     // Blanks, Tabs and line ends are found in one cheap pass: Qt's layout breaks a line at each of
     // them (after "(" too, where Unicode's rules would not). Only a stretch between them that is
     // longer than allowed is looked at with the rules.
     qsizetype line = firstLine;
     qsizetype start = 0;
+    qsizetype lineStart = 0;
+    qsizetype extra = firstExtra;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool atEnd = i == text.size();
         const QChar c = atEnd ? QChar() : text[i];
@@ -104,9 +107,19 @@ std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLin
             const qsizetype run = LongestRunIn(text.sliced(start, i - start));
             if (run > kLongestUnbrokenRun) return OverlongRun{line, run};
         }
-        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
+        const bool lineEnd = c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+        if (atEnd || lineEnd) {
+            const qsizetype beyond = extra + (atEnd ? lastExtra : 0);
+            if (i - lineStart + beyond > kLongestEditorLineToLayOut) {
+                const qsizetype characters = CharacterCount(text.sliced(lineStart, i - lineStart)) + beyond;
+                if (characters > kLongestEditorLineToLayOut) return OverlongRun{line, characters, true};
+            }
+        }
+        if (lineEnd) {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
             ++line;
+            lineStart = i + 1;
+            extra = 0;
         }
         start = i + 1;
     }
@@ -125,12 +138,21 @@ std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* edito
     constexpr qsizetype kReach = 2 * (kLongestUnbrokenRun + 1);
     QStringView before = QStringView(firstLine).first(std::clamp<qsizetype>(from - first.position(), 0, firstLine.size()));
     QStringView after = QStringView(lastLine).sliced(std::clamp<qsizetype>(to - last.position(), 0, lastLine.size()));
-    if (before.size() > kReach) before = before.last(kReach);
-    if (after.size() > kReach) after = after.first(kReach);
+    // What lies beyond that still counts in the length of the first and the last line.
+    qsizetype firstExtra = 0;
+    qsizetype lastExtra = 0;
+    if (before.size() > kReach) {
+        firstExtra = CharacterCount(before.first(before.size() - kReach));
+        before = before.last(kReach);
+    }
+    if (after.size() > kReach) {
+        lastExtra = CharacterCount(after.sliced(kReach));
+        after = after.first(kReach);
+    }
     QString joined;
     joined.reserve(before.size() + text.size() + after.size());
     joined.append(before).append(text).append(after);
-    return FirstOverlongRun(joined, first.blockNumber() + 1);
+    return FirstOverlongRun(joined, first.blockNumber() + 1, firstExtra, lastExtra);
 }
 
 std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, QStringView text) {
@@ -141,10 +163,15 @@ std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, 
 QString OverlongRunReason(const OverlongRun& run, bool would) {
     QLocale numbers = QLocale::c();
     numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // "52,000"
+    const QString holds = would ? QStringLiteral("would hold") : QStringLiteral("holds");
+    if (run.wholeLine)
+        return QStringLiteral("line %1 %2 %3 characters, and the query editor takes lines of at most %4 characters")
+            .arg(numbers.toString(static_cast<qint64>(run.line)), holds,
+                 numbers.toString(static_cast<qint64>(run.characters)),
+                 numbers.toString(static_cast<qint64>(kLongestEditorLineToLayOut)));
     return QStringLiteral("line %1 %2 %3 characters in a row with no place to break the line, and the query editor "
                           "takes at most %4 characters in a row")
-        .arg(numbers.toString(static_cast<qint64>(run.line)),
-             would ? QStringLiteral("would hold") : QStringLiteral("holds"),
+        .arg(numbers.toString(static_cast<qint64>(run.line)), holds,
              numbers.toString(static_cast<qint64>(run.characters)),
              numbers.toString(static_cast<qint64>(kLongestUnbrokenRun)));
 }

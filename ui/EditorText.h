@@ -51,11 +51,20 @@ std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before
 // megabytes has places to break everywhere and is no such run: its cost grows only with its length.
 inline constexpr qsizetype kLongestUnbrokenRun = 50000;
 
-// A run of characters without a place to break the line, longer than kLongestUnbrokenRun: the
-// number of its line (from 1) and its length in characters.
+// The longest line the query editor takes, however many places to break it holds. A line is laid
+// out whole at every change of it, at a cost that grows with its length: measured in a release
+// build (bench/long_value_bench, the rows of a query on one line), a line of 1,000,000 characters
+// holds the window about 0.3 s when it is loaded, 0.5 s when it is styled and 0.5 s at a key
+// typed in it; one of 5,000,000 takes 2 s, 3 s and 4 s.
+inline constexpr qsizetype kLongestEditorLineToLayOut = 1000000;
+
+// What the query editor cannot lay out in good time: a run of characters without a place to break
+// the line, longer than kLongestUnbrokenRun, or (`wholeLine`) a line longer than
+// kLongestEditorLineToLayOut; the number of its line (from 1) and its length in characters.
 struct OverlongRun {
     qsizetype line = 0;
     qsizetype characters = 0;
+    bool wholeLine = false;
     bool operator==(const OverlongRun&) const = default;
 };
 
@@ -64,7 +73,10 @@ struct OverlongRun {
 // Unicode's line-breaking rules let a line break (after a hyphen, between ideographs, …), as Qt's
 // layout breaks lines. Lines end where the editor's do: at "\n", CR ("\r\n" counting as one line
 // end) and U+2029 (U+2028 breaks the line inside the editor's line).
-std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine = 1);
+// `firstExtra` and `lastExtra` are characters the first and the last line hold beyond `text` (the
+// rest of the editor's lines around a change), counted in the length of those lines.
+std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine = 1, qsizetype firstExtra = 0,
+                                            qsizetype lastExtra = 0);
 
 // The first run longer than the editor takes that replacing the editor's characters [from, to)
 // with `text` would leave, or none: the runs the text makes with what stands before `from` on its
@@ -76,7 +88,9 @@ std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* edito
 std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, QStringView text);
 
 // "line 3 holds 52,000 characters in a row with no place to break the line, and the query editor
-// takes at most 50,000 characters in a row" ("would hold" with `would`).
+// takes at most 50,000 characters in a row", or for a whole line "line 3 holds 1,200,000
+// characters, and the query editor takes lines of at most 1,000,000 characters" ("would hold"
+// with `would`).
 QString OverlongRunReason(const OverlongRun& run, bool would = false);
 
 // The number of characters (code points) of a text: a surrogate pair counts once.

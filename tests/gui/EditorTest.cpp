@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "LongQueries.h"
 #include "support/QtPrinters.h"
+#include "ui/EditorText.h"
 #include "ui/PlainText.h"
 
 #include <QClipboard>
@@ -104,6 +105,7 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
     const QString hex = longqueries::hexBlobInsert(5 * 1024 * 1024);
     const QString limit = " characters in a row with no place to break the line, and the query editor takes at most "
                           "50,000 characters in a row";
+    const QString wholeLine = " characters, and the query editor takes lines of at most 1,000,000 characters";
     const struct {
         const char* what;
         QString text;
@@ -113,7 +115,8 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
         std::vector<Way> ways;
     } cases[] = {
         {"5 MB in lines into an empty editor", "", 0, 0, inLines, {}, {Way::Keyboard, Way::Menu, Way::Drop}},
-        {"5 MB on one line into an empty editor", "", 0, 0, oneLine, {}, {Way::Keyboard}},
+        {"5 MB on one line into an empty editor", "", 0, 0, oneLine,
+         "line 1 would hold " + longqueries::grouped(oneLine.size()) + wholeLine, {Way::Keyboard, Way::Menu, Way::Drop}},
         {"a blob of 5 MB into an empty editor", "", 0, 0, hex,
          "line 1 would hold " + longqueries::grouped(hex.size() - 38) + limit, {Way::Keyboard, Way::Menu, Way::Drop}},
         {"a run of 50,000 characters", "", 0, 0, QString(kLongestUnbrokenRun, u'z'), {}, {Way::Keyboard, Way::Menu}},
@@ -194,9 +197,52 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
 // next joining two runs, Delete of the blank between two runs, a letter typed over a selection.
 // The editor beeps and says why at the caret, without a box; the text stays as it was. Keys that
 // leave every run within the limit work as ever.
+// A line full of places to break is still laid out whole at every change of it: one longer than
+// the editor takes is found by its length in characters (a surrogate pair counts once), with what
+// the editor holds beside a change on its first and last line counted in.
+TEST(EditorTextLines, ALineTooLongToLayOutIsFoundHoweverManyPlacesToBreakItHolds) {
+    const QString words = QString("ab ").repeated(kLongestEditorLineToLayOut / 3);  // 999,999 characters
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80 ").repeated(kLongestEditorLineToLayOut / 2);
+    const struct {
+        const char* what;
+        QString text;
+        qsizetype firstExtra, lastExtra;
+        std::optional<OverlongRun> found;
+    } cases[] = {
+        {"a line as long as the editor takes", words + "a", 0, 0, std::nullopt},
+        {"one character more", words + "ab", 0, 0, OverlongRun{1, kLongestEditorLineToLayOut + 1, true}},
+        {"on the second line, after CR LF", "x\r\n" + words + "ab\r\ny", 0, 0,
+         OverlongRun{2, kLongestEditorLineToLayOut + 1, true}},
+        {"after U+2029", "x" + QString(QChar::ParagraphSeparator) + words + "ab", 0, 0,
+         OverlongRun{2, kLongestEditorLineToLayOut + 1, true}},
+        {"characters outside the basic plane count once", emoji, 0, 0, std::nullopt},
+        {"the editor's characters before a change", "ab", kLongestEditorLineToLayOut - 1, 0,
+         OverlongRun{1, kLongestEditorLineToLayOut + 1, true}},
+        {"and after it", "ab", 0, kLongestEditorLineToLayOut - 1, OverlongRun{1, kLongestEditorLineToLayOut + 1, true}},
+        {"a change that ends the line keeps them apart", "a\nb", kLongestEditorLineToLayOut - 1,
+         kLongestEditorLineToLayOut - 1, std::nullopt},
+        {"the last line of the change", "a\nbc", 0, kLongestEditorLineToLayOut - 1,
+         OverlongRun{2, kLongestEditorLineToLayOut + 1, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<OverlongRun> found = FirstOverlongRun(c.text, 1, c.firstExtra, c.lastExtra);
+        EXPECT_EQ(found.has_value(), c.found.has_value());
+        if (found && c.found) {
+            EXPECT_EQ(found->line, c.found->line);
+            EXPECT_EQ(found->characters, c.found->characters);
+            EXPECT_TRUE(found->wholeLine);
+        }
+    }
+    EXPECT_EQ(OverlongRunReason(OverlongRun{3, 1200000, true}, true),
+              "line 3 would hold 1,200,000 characters, and the query editor takes lines of at most 1,000,000 "
+              "characters");
+}
+
 TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
     const QString run30000(30000, u'y');
     const QString run25000(25000, u'z');
+    const QString lineOfWords = QString("ab ").repeated(kLongestEditorLineToLayOut / 3) + "a";
     const QString limit = " characters in a row with no place to break the line, and the query editor takes at most "
                           "50,000 characters in a row";
     const struct {
@@ -225,6 +271,11 @@ TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
          "a\n" + run30000 + "b"},
         {"a letter over a selected blank", "a\n" + run30000 + " " + run25000, 30002, 30003, Qt::Key_Q, "q",
          "Can't type: line 2 would hold 55,001" + limit, {}},
+        // far from either end of the line, which the check counts in whole
+        {"a blank in the middle of a line of words as long as the editor takes", "a\n" + lineOfWords, 500002, 500002,
+         Qt::Key_Space, " ", "Can't type: line 2 would hold 1,000,001 characters, and the query editor takes lines of at "
+                             "most 1,000,000 characters",
+         {}},
     };
     editor.resize(800, 600);
     editor.show();

@@ -297,7 +297,9 @@ TEST_F(QueryFilesTest, ALongQueryIsLoadedWholeOrRefusedWithTheReason) {
         QString refusal;  // empty: loaded
     } cases[] = {
         {"5 MB in lines of 80 characters", queryInLines(5 * 1024 * 1024).toUtf8(), {}},
-        {"5 MB on one line", oneLine.toUtf8(), {}},
+        {"5 MB on one line", oneLine.toUtf8(),
+         "line 1 holds " + longqueries::grouped(oneLine.size()) +
+             " characters, and the query editor takes lines of at most 1,000,000 characters"},
         {"a run of 50,000 characters", ("/* a */\n" + x50000 + "\nSELECT 1\n").toUtf8(), {}},
         {"a run of 50,000 characters in 99,998 UTF-16 units", wide.toUtf8(), {}},
         {"a run of 50,000 characters ended by CR LF", ("/* a */\r\n" + x50000 + "\r\nSELECT 1\r\n").toUtf8(), {}},
@@ -383,19 +385,32 @@ TEST_F(QueryFilesTest, QueryFilesWithLongOrdinaryLinesLoadAndOneWithALongRunIsRe
         EXPECT_EQ(host.activity[0].event, "Query Read");
     }
 
-    const QString blob = "/* The report */\r\n" + longqueries::hexBlobInsert(100000) + "\r\n";
-    const QString path = writeFile("Queries/blob.txt", blob.toUtf8());
-    host.activity.clear();
-    editor.setPlainText("before");
-    editor.markSaved();
-    EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, path), CommandOutcome::Failed);
-    EXPECT_EQ(host.messages,
-              QStringList{"Can't load " + QDir::toNativeSeparators(path) +
-                          ": line 2 holds 100,005 characters in a row with no place to break the line, and the "
-                          "query editor takes at most 50,000 characters in a row"});
-    EXPECT_EQ(editor.toPlainText(), "before");
-    EXPECT_EQ(label.text(), "Saved");
-    EXPECT_TRUE(host.activity.empty());
+    // What the editor cannot lay out in good time: a long run with no place to break the line, and
+    // a line of places to break that is too long as a whole.
+    const struct {
+        const char* what;
+        QString text;
+        QString says;
+    } refused[] = {
+        {"a blob literal", "/* The report */\r\n" + longqueries::hexBlobInsert(100000) + "\r\n",
+         ": line 2 holds 100,005 characters in a row with no place to break the line, and the query editor takes at "
+         "most 50,000 characters in a row"},
+        {"an IN list of a million characters", "/* The report */\r\n" + longqueries::inListOfCodes(1000001) + "\r\n",
+         ": line 2 holds 1,000,001 characters, and the query editor takes lines of at most 1,000,000 characters"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile("Queries/refused.txt", c.text.toUtf8());
+        host.activity.clear();
+        host.messages.clear();
+        editor.setPlainText("before");
+        editor.markSaved();
+        EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, path), CommandOutcome::Failed);
+        EXPECT_EQ(host.messages, QStringList{"Can't load " + QDir::toNativeSeparators(path) + c.says});
+        EXPECT_EQ(editor.toPlainText(), "before");
+        EXPECT_EQ(label.text(), "Saved");
+        EXPECT_TRUE(host.activity.empty());
+    }
 }
 
 // A query of 5 MB in lines, loaded, is coloured by Style down to its last line, takes typing, and
