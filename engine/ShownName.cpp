@@ -23,6 +23,9 @@ void forEachCodePoint(QStringView text, Each&& each) {
 }
 
 bool turns(char32_t c) {
+    // Nothing before the Hebrew block is written right to left or turns direction: most text is
+    // passed over without a look in the character tables.
+    if (c < 0x0590) return false;
     switch (QChar::direction(c)) {
         case QChar::DirR:
         case QChar::DirAL:
