@@ -30,6 +30,13 @@ namespace {
 class DatabaseInUseTest : public SaveTargetTest {
 protected:
     QStringList filesInProject() const { return QDir(project).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    // A case of a table begins with an empty project folder, another program's database as the
+    // target where the case has one, and no message.
+    void startCase(bool existing) {
+        for (const QString& name : filesInProject()) QFile::remove(QDir(project).filePath(name));
+        if (existing) makeOldFile(target);
+        host.messages.clear();
+    }
 
     static QStringList oldRows(const QString& path) {
         QStringList values;
@@ -190,9 +197,7 @@ TEST_F(DatabaseInUseTest, ASaveAsksTheLocksWhateverTheFileHolds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const QString& name : filesInProject()) QFile::remove(QDir(project).filePath(name));
-        if (c.existing) makeOldFile(target);
-        host.messages.clear();
+        startCase(c.existing);
         {
             SqlitePeer other(SqlitePeer::Kind::Plain, target);
             for (const char* sql : c.opens) ASSERT_TRUE(other.ok(sql));
@@ -416,9 +421,7 @@ TEST_F(DatabaseInUseTest, AProgramWithTheReplacedFileOpenAndNoLockCannotWriteInt
     const std::vector<QStringList> saved{{"1", "9.50"}, {"2", "12"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const QString& name : filesInProject()) QFile::remove(QDir(project).filePath(name));
-        if (c.existing) makeOldFile(target);
-        host.messages.clear();
+        startCase(c.existing);
         SqlitePeer other(SqlitePeer::Kind::Plain, target);
         for (const char* sql : c.opens) ASSERT_TRUE(other.ok(sql));
         if (!c.existing) {
