@@ -2,6 +2,7 @@
 
 #include "import/ImportWidgets.h"
 #include "import/WindowImportCustomHelp.h"
+#include "ui/EditorText.h"
 #include "ui/OneLineBox.h"
 #include "ui/PlainText.h"
 
@@ -44,13 +45,6 @@ void setTextQuietly(QLineEdit* box, const QString& text) {
     box->setText(text);
 }
 
-// The UTF-16 units of the first `chars` characters (code points) of a text.
-qsizetype unitsOfFirstChars(const QString& text, qsizetype chars) {
-    qsizetype i = 0;
-    for (qsizetype n = 0; n < chars && i < text.size(); ++n)
-        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-    return i;
-}
 
 }  // namespace
 
@@ -348,7 +342,7 @@ void WindowImportCustom::TextAreaSampleRefresh() {
         ShownLine placed{shownText.size(), shown.size(), start, line.size(), 0, line.size()};
         if (line.size() > kLongTextChars && shown != line) {
             // Shown as its length, its beginning and "…".
-            placed.beginningLength = unitsOfFirstChars(line, kLongTextChars);
+            placed.beginningLength = UnitsOfFirstCharacters(line, kLongTextChars);
             placed.beginningAt = shown.size() - 1 - placed.beginningLength;
         }
         while (nextGrey < sample.grey.size() && sample.grey[nextGrey].start + sample.grey[nextGrey].length <= start)

@@ -1,6 +1,7 @@
 #include "ui/EditorText.h"
 
-#include <QLocale>
+#include "ui/PlainText.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -43,6 +44,13 @@ qsizetype CharacterCount(QStringView text) {
     for (qsizetype i = 1; i < text.size(); ++i)
         if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --count;
     return count;
+}
+
+qsizetype UnitsOfFirstCharacters(QStringView text, qsizetype characters) {
+    qsizetype i = 0;
+    for (qsizetype n = 0; n < characters && i < text.size(); ++n)
+        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    return i;
 }
 
 std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before, qsizetype after,
@@ -161,17 +169,11 @@ std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, 
 }
 
 QString OverlongRunReason(const OverlongRun& run, bool would) {
-    QLocale numbers = QLocale::c();
-    numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // "52,000"
     const QString holds = would ? QStringLiteral("would hold") : QStringLiteral("holds");
     if (run.wholeLine)
         return QStringLiteral("line %1 %2 %3 characters, and the query editor takes lines of at most %4 characters")
-            .arg(numbers.toString(static_cast<qint64>(run.line)), holds,
-                 numbers.toString(static_cast<qint64>(run.characters)),
-                 numbers.toString(static_cast<qint64>(kLongestEditorLineToLayOut)));
+            .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(kLongestEditorLineToLayOut));
     return QStringLiteral("line %1 %2 %3 characters in a row with no place to break the line, and the query editor "
                           "takes at most %4 characters in a row")
-        .arg(numbers.toString(static_cast<qint64>(run.line)), holds,
-             numbers.toString(static_cast<qint64>(run.characters)),
-             numbers.toString(static_cast<qint64>(kLongestUnbrokenRun)));
+        .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(kLongestUnbrokenRun));
 }

@@ -95,3 +95,7 @@ QString OverlongRunReason(const OverlongRun& run, bool would = false);
 
 // The number of characters (code points) of a text: a surrogate pair counts once.
 qsizetype CharacterCount(QStringView text);
+
+// The UTF-16 units of the first `characters` characters (code points) of a text, a surrogate pair
+// counting as one character.
+qsizetype UnitsOfFirstCharacters(QStringView text, qsizetype characters);

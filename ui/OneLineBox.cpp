@@ -4,7 +4,6 @@
 #include "ui/PlainText.h"
 
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 #include <QValidator>
@@ -14,20 +13,6 @@
 #include <utility>
 
 namespace {
-
-QString withSeparators(qint64 n) {
-    QLocale numbers = QLocale::c();
-    numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // "200,000"
-    return numbers.toString(n);
-}
-
-// The UTF-16 units of the first `chars` characters (code points) of a text.
-qsizetype unitsOfFirstChars(const QString& text, qsizetype chars) {
-    qsizetype i = 0;
-    for (qsizetype n = 0; n < chars && i < text.size(); ++n)
-        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-    return i;
-}
 
 bool fitsWhole(const QString& text) {
     // A character takes one or two UTF-16 units: a text of no more units fits without a count.
@@ -41,7 +26,7 @@ struct ShownParts {
     qsizetype beginningLength = 0;
 };
 ShownParts partsOf(const QString& value, const QString& shown) {
-    const qsizetype beginning = unitsOfFirstChars(value, kLongTextChars);
+    const qsizetype beginning = UnitsOfFirstCharacters(value, kLongTextChars);
     return {shown.size() - 1 - beginning, beginning};
 }
 
@@ -91,7 +76,7 @@ void OneLineBox::attachAll(QWidget* window) {
 
 QString OneLineBox::tooLongWords(qsizetype characters) {
     return QStringLiteral("The box was left as it was: it would hold %1 characters, and it takes at most %2.")
-        .arg(withSeparators(characters), withSeparators(kLongestBoxText));
+        .arg(GroupedNumber(characters), GroupedNumber(kLongestBoxText));
 }
 
 void OneLineBox::keepLongValues(std::function<void(const QString&)> changed) {
@@ -160,7 +145,7 @@ void OneLineBox::edited(const QString& text, bool overlong) {
         show(static_cast<int>(std::min<qsizetype>(caret, shown_.size())));
         refuseLater(QStringLiteral("The box was left as it was: it shows the first %1 of the %2 characters it holds. "
                                    "Change those, or select everything in the box and type or paste what replaces it.")
-                        .arg(withSeparators(kLongTextChars), withSeparators(CharacterCount(value_))));
+                        .arg(GroupedNumber(kLongTextChars), GroupedNumber(CharacterCount(value_))));
         return;
     }
     value_ = value;

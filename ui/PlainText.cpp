@@ -71,13 +71,17 @@ bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC
 // "(N characters in all; the first 10,000 follow) " + beginning + "…". The length comes first, so
 // that it shows wherever the beginning does: in a narrow column, a label's few lines, a menu item.
 QString longForm(qint64 characters, const QString& beginning) {
-    QLocale numbers = QLocale::c();
-    numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // "10,485,760"
     return QStringLiteral("(%1 characters in all; the first %2 follow) ")
-               .arg(numbers.toString(characters), numbers.toString(static_cast<qint64>(kLongTextChars))) +
+               .arg(GroupedNumber(characters), GroupedNumber(kLongTextChars)) +
            beginning + QChar(0x2026);
 }
 }  // namespace
+
+QString GroupedNumber(qint64 n) {
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);
+    return numbers.toString(n);
+}
 
 QString ShownText(const QString& text) {
     // A character takes one or two UTF-16 units: a text of no more units is shown whole.
