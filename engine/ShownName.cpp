@@ -3,6 +3,9 @@
 #include <QChar>
 #include <QDir>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr QChar kFirstStrongIsolate(0x2068);
@@ -50,6 +53,9 @@ bool turns(char32_t c) {
 // the name's isolate: a closing mark more is put after it for each. An embedding or override it
 // leaves open ends with the isolate around it.
 void appendIsolated(QString& shown, QStringView line) {
+    // Nothing to isolate between two line breaks (the CR and LF of one line end, an empty line):
+    // they stay as they stand.
+    if (line.isEmpty()) return;
     qsizetype open = 0;
     qsizetype unmatched = 0;
     for (const QChar c : line) {
@@ -102,8 +108,35 @@ QString ShownPath(const QString& path) { return ShownName(QDir::toNativeSeparato
 
 QString ShownWords(const QString& words, const QStringList& names) {
     if (!TurnsDirection(words)) return words;
-    QString shown = words;
-    for (const QString& name : names)
-        if (!name.isEmpty() && TurnsDirection(name) && shown.contains(name)) shown.replace(name, ShownName(name));
+    // Where each name that turns direction stands in the words. A name may hold another (a table
+    // "s\u202Eales 2" and its column "s\u202Eales"): where the longer stands it is isolated whole,
+    // and the shorter only where it stands by itself, so every name ends with itself.
+    struct Found {
+        qsizetype at;
+        qsizetype size;
+        const QString* name;
+    };
+    std::vector<Found> found;
+    QStringList seen;
+    for (const QString& name : names) {
+        if (name.isEmpty() || seen.contains(name) || !TurnsDirection(name)) continue;
+        seen << name;
+        for (qsizetype at = words.indexOf(name); at >= 0; at = words.indexOf(name, at + 1))
+            found.push_back({at, name.size(), &name});
+    }
+    if (found.empty()) return ShownName(words);
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.at != b.at ? a.at < b.at : a.size > b.size;
+    });
+    QString shown;
+    shown.reserve(words.size() + 8);
+    qsizetype from = 0;
+    for (const Found& f : found) {
+        if (f.at < from) continue;  // inside a name already isolated
+        shown.append(QStringView(words).mid(from, f.at - from));
+        shown.append(ShownName(*f.name));
+        from = f.at + f.size;
+    }
+    shown.append(QStringView(words).mid(from));
     return ShownName(shown);
 }
