@@ -108,34 +108,38 @@ QString ShownPath(const QString& path) { return ShownName(QDir::toNativeSeparato
 
 QString ShownWords(const QString& words, const QStringList& names) {
     if (!TurnsDirection(words)) return words;
-    // Where each name that turns direction stands in the words. A name may hold another (a table
+    // The words are walked once, from one name to the next. A name may hold another (a table
     // "s\u202Eales 2" and its column "s\u202Eales"): where the longer stands it is isolated whole,
     // and the shorter only where it stands by itself, so every name ends with itself.
-    struct Found {
-        qsizetype at;
-        qsizetype size;
+    struct Name {
         const QString* name;
+        QString shown;
+        qsizetype next;  // where it stands next in the words; -1: nowhere more
     };
-    std::vector<Found> found;
-    QStringList seen;
+    std::vector<Name> turning;
     for (const QString& name : names) {
-        if (name.isEmpty() || seen.contains(name) || !TurnsDirection(name)) continue;
-        seen << name;
-        for (qsizetype at = words.indexOf(name); at >= 0; at = words.indexOf(name, at + 1))
-            found.push_back({at, name.size(), &name});
+        if (name.isEmpty() || !TurnsDirection(name)) continue;
+        if (std::any_of(turning.begin(), turning.end(), [&](const Name& n) { return *n.name == name; })) continue;
+        if (const qsizetype at = words.indexOf(name); at >= 0) turning.push_back({&name, ShownName(name), at});
     }
-    if (found.empty()) return ShownName(words);
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return a.at != b.at ? a.at < b.at : a.size > b.size;
-    });
+    if (turning.empty()) return ShownName(words);
     QString shown;
     shown.reserve(words.size() + 8);
     qsizetype from = 0;
-    for (const Found& f : found) {
-        if (f.at < from) continue;  // inside a name already isolated
-        shown.append(QStringView(words).mid(from, f.at - from));
-        shown.append(ShownName(*f.name));
-        from = f.at + f.size;
+    for (;;) {
+        // The name that stands nearest after what is shown; of two that begin at one place, the longer.
+        Name* nearest = nullptr;
+        for (Name& n : turning) {
+            if (n.next >= 0 && n.next < from) n.next = words.indexOf(*n.name, from);
+            if (n.next < 0) continue;
+            if (!nearest || n.next < nearest->next ||
+                (n.next == nearest->next && n.name->size() > nearest->name->size()))
+                nearest = &n;
+        }
+        if (!nearest) break;
+        shown.append(QStringView(words).mid(from, nearest->next - from));
+        shown.append(nearest->shown);
+        from = nearest->next + nearest->name->size();
     }
     shown.append(QStringView(words).mid(from));
     return ShownName(shown);
