@@ -162,12 +162,14 @@ void ProcessDroppedFile(Session& session, const QString& passedPath) {
     QString keptTable;  // the table a failed load was to replace
     try {
         auto record = std::make_shared<ClassDataFile>();
-        FileActivity::add(session.host(), path, QStringLiteral("Data Read"));
         // Only the file's first lines are held: what the analysis and the import window look at.
         // The rest goes from the file straight into the table (SqlTableLoad).
         AnalysisWindow window;
         TextLines::FileHead head =
             TextLines::readHead(path, [&](const LineList& lines) { return window.enough(lines); }, &session.yield);
+        // Listed as read once it has been: a file refused before it was read (a FIFO, a folder, one
+        // that may not be read) is not.
+        FileActivity::add(session.host(), path, QStringLiteral("Data Read"));
         record->FileLines = std::move(head.lines);
         record->DataFileName = QFileInfo(path).fileName();
         RowSource source{path, head.encoding, head.encodingSettled, head.stamp, {}};

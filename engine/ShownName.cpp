@@ -3,6 +3,9 @@
 #include <QChar>
 #include <QDir>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr QChar kFirstStrongIsolate(0x2068);
@@ -50,6 +53,9 @@ bool turns(char32_t c) {
 // the name's isolate: a closing mark more is put after it for each. An embedding or override it
 // leaves open ends with the isolate around it.
 void appendIsolated(QString& shown, QStringView line) {
+    // Nothing to isolate between two line breaks (the CR and LF of one line end, an empty line):
+    // they stay as they stand.
+    if (line.isEmpty()) return;
     qsizetype open = 0;
     qsizetype unmatched = 0;
     for (const QChar c : line) {
@@ -102,8 +108,39 @@ QString ShownPath(const QString& path) { return ShownName(QDir::toNativeSeparato
 
 QString ShownWords(const QString& words, const QStringList& names) {
     if (!TurnsDirection(words)) return words;
-    QString shown = words;
-    for (const QString& name : names)
-        if (!name.isEmpty() && TurnsDirection(name) && shown.contains(name)) shown.replace(name, ShownName(name));
+    // The words are walked once, from one name to the next. A name may hold another (a table
+    // "s\u202Eales 2" and its column "s\u202Eales"): where the longer stands it is isolated whole,
+    // and the shorter only where it stands by itself, so every name ends with itself.
+    struct Name {
+        const QString* name;
+        QString shown;
+        qsizetype next;  // where it stands next in the words; -1: nowhere more
+    };
+    std::vector<Name> turning;
+    for (const QString& name : names) {
+        if (name.isEmpty() || !TurnsDirection(name)) continue;
+        if (std::any_of(turning.begin(), turning.end(), [&](const Name& n) { return *n.name == name; })) continue;
+        if (const qsizetype at = words.indexOf(name); at >= 0) turning.push_back({&name, ShownName(name), at});
+    }
+    if (turning.empty()) return ShownName(words);
+    QString shown;
+    shown.reserve(words.size() + 8);
+    qsizetype from = 0;
+    for (;;) {
+        // The name that stands nearest after what is shown; of two that begin at one place, the longer.
+        Name* nearest = nullptr;
+        for (Name& n : turning) {
+            if (n.next >= 0 && n.next < from) n.next = words.indexOf(*n.name, from);
+            if (n.next < 0) continue;
+            if (!nearest || n.next < nearest->next ||
+                (n.next == nearest->next && n.name->size() > nearest->name->size()))
+                nearest = &n;
+        }
+        if (!nearest) break;
+        shown.append(QStringView(words).mid(from, nearest->next - from));
+        shown.append(nearest->shown);
+        from = nearest->next + nearest->name->size();
+    }
+    shown.append(QStringView(words).mid(from));
     return ShownName(shown);
 }

@@ -23,13 +23,15 @@ bool TurnsDirection(QStringView text);
 // TurnsDirection), the name inside a first-strong isolate, with as many closing marks as the
 // isolates it leaves open need, and as many opening ones as the closing marks it holds of its own
 // would end early; each line of a name of several lines is isolated by itself, as a line break
-// ends all of them.
+// ends all of them. The line breaks stay as they stand (a CR LF stays CR LF), and an empty line
+// gets no isolate.
 QString ShownName(const QString& name);
 
 // ShownName of a path in the system's separators.
 QString ShownPath(const QString& path);
 
 // Words of another's (SQLite's message) that may name `names`: each of those names that turns
-// direction is isolated where it stands, and words that still turn direction are isolated as a
-// whole, so that neither their own words after a name nor the program's after them are turned.
+// direction is isolated where it stands (where one name holds another, the longer one is isolated
+// whole), and words that still turn direction are isolated as a whole, so that neither their own
+// words after a name nor the program's after them are turned.
 QString ShownWords(const QString& words, const QStringList& names = {});

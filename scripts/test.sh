@@ -9,7 +9,22 @@
 #   3. each fuzz target for a few seconds on its seed corpus under clang's libFuzzer.
 # OSTREL_JOBS sets the parallel jobs (all processors by default); OSTREL_FUZZ_SECONDS the time of
 # each fuzz target (10 seconds).
+# Usage: bash scripts/test.sh [--help]
 set -euo pipefail
+# The run takes no arguments: --help (or -h) prints the lines above and ends, and anything else is
+# refused, before anything is installed or built.
+if [ $# -gt 0 ]; then
+  case "$1" in
+    -h | --help)
+      if [ $# -eq 1 ]; then
+        sed -n '2,/^# Usage:/s/^# \{0,1\}//p' "$0"
+        exit 0
+      fi
+      ;;
+  esac
+  echo "Usage: bash scripts/test.sh [--help]  (the run takes no other arguments)" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
@@ -40,18 +55,21 @@ permission_tests() {
   chmod 700 "$dir/run"
   chown -R "$user:$group" "$dir"
   # Another user's files, which that user cannot make: root's, in a folder where only owners may
-  # replace what is in it (writable by all, sticky) and in a folder of that user's own.
-  mkdir -p "$dir/others/shared" "$dir/others/own"
-  chown root:root "$dir/others" "$dir/others/shared"
+  # replace what is in it (writable by all, sticky), in a folder writable by all that is not
+  # sticky (an empty file the test fills), and in a folder of that user's own.
+  mkdir -p "$dir/others/shared" "$dir/others/open" "$dir/others/own"
+  chown root:root "$dir/others" "$dir/others/shared" "$dir/others/open"
   chmod 755 "$dir/others"
   chmod 1777 "$dir/others/shared"
+  chmod 777 "$dir/others/open"
   chown "$user:$group" "$dir/others/own"
   printf 'a database of another user\n' >"$dir/others/shared/T.sqlite"
+  : >"$dir/others/open/T.sqlite"
   printf 'a database of another user\n' >"$dir/others/own/T.sqlite"
-  chmod 666 "$dir/others/shared/T.sqlite"
+  chmod 666 "$dir/others/shared/T.sqlite" "$dir/others/open/T.sqlite"
   chmod 644 "$dir/others/own/T.sqlite"
   local -A filters=(
-    [engine_tests]="BadFilesTest.UnreadableFileIsNotProcessedAndTheQueueGoesOn:DatabaseFilesTest.ALeftCopyOfAReadOnlyFileGoesUnlessAnotherCopyOfTheProgramWorksInIt:DatabaseInUseTest.ASaveOntoAReadOnlyFileIsRefusedBeforeAnythingChanges:SaveRefusalWordsTest.AnotherUsersFileIsRefusedSayingWhatTheSystemRefuses:FileWriteTest.AFolderThatCannotBeOpenedForItsSyncIsNothingToSync"
+    [engine_tests]="BadFilesTest.UnreadableFileIsNotProcessedAndTheQueueGoesOn:DatabaseFilesTest.ALeftCopyOfAReadOnlyFileGoesUnlessAnotherCopyOfTheProgramWorksInIt:DatabaseInUseTest.ASaveOntoAReadOnlyFileIsRefusedBeforeAnythingChanges:SaveRefusalWordsTest.AnotherUsersFileIsRefusedSayingWhatTheSystemRefuses:SaveRefusalWordsTest.AnotherUsersWritableFileInAFolderThatIsNotStickyIsReplaced:FileWriteTest.AFolderThatCannotBeOpenedForItsSyncIsNothingToSync"
     [gui_tests]="QueryFilesTest.ReadOnlyFileIsNotReplaced:ShellTest.FolderCanBeMadeOnlyUnderAWriteableFolder"
   )
   for program in engine_tests gui_tests; do

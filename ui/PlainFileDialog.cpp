@@ -66,8 +66,15 @@ void PlainFileDialog::showEvent(QShowEvent* event) {
     lookIn_ = findChild<QComboBox*>(QStringLiteral("lookInCombo"));
     if (!lookIn_) return;
     // Qt enters the folder chosen in Look in itself, and tells of one that has gone in a box that
-    // reads its path as HTML: the dialog takes the choice instead.
-    QObject::disconnect(lookIn_, SIGNAL(textActivated(QString)), this, SLOT(_q_goToDirectory(QString)));
+    // reads its path as HTML: the dialog takes the choice instead. Where Qt's handler is not found
+    // wired as this dialog knows it (another Qt may wire Look in otherwise), Look in is turned off,
+    // so that no choice in it reaches Qt's handler; the sidebar, the list and the name field still
+    // lead to every folder.
+    if (!QObject::disconnect(lookIn_, SIGNAL(textActivated(QString)), this, SLOT(_q_goToDirectory(QString)))) {
+        qWarning("PlainFileDialog: Look in's handler in Qt could not be taken off; Look in is turned off");
+        lookIn_->setEnabled(false);
+        return;
+    }
     connect(lookIn_, &QComboBox::activated, this, [this](int index) { lookInChosen(index); });
 }
 

@@ -16,7 +16,8 @@
 // shares) would make the tool tip open the FIFO. The sidebar and Look in offer only folders that are
 // there as the dialog opens, Look in's list is renewed as it opens, and a folder chosen in it that
 // has gone meanwhile is told in plain text where Qt would tell of it in a box that reads its path
-// as HTML.
+// as HTML. Where Qt's own handling of a choice in Look in cannot be taken off, Look in is turned
+// off instead.
 //
 // A save dialog adds its type's extension (the one its chosen name filter names, "DB (*.sqlite)")
 // to a name typed without one, and asks the replace question for that name; a name with an

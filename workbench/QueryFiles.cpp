@@ -6,6 +6,7 @@
 #include "engine/Projects.h"
 #include "engine/RegularFile.h"
 #include "engine/Session.h"
+#include "engine/ShownName.h"
 #include "engine/TextLines.h"
 #include "ui/EditorText.h"
 #include "workbench/QueryTextArea.h"
@@ -61,7 +62,7 @@ CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QStr
     // Only a regular file: a FIFO would keep the window waiting for a writer.
     QFile file(path);
     if (const std::optional<RegularFile::Problem> problem = RegularFile::openForReading(file))
-        return fail(problem->about(QDir::toNativeSeparators(path)));
+        return fail(problem->about(ShownPath(path)));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return fail();
     // Decoded as a data file is: a query written by another editor in Windows-1252 or UTF-16
@@ -70,7 +71,7 @@ CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QStr
         TextLines::decodeText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
     // A text the editor could not lay out in good time is not put in: the editor keeps its text.
     if (const std::optional<OverlongRun> run = FirstOverlongRun(text)) {
-        session.host().messageBox(QStringLiteral("Can't load ") + QDir::toNativeSeparators(path) +
+        session.host().messageBox(QStringLiteral("Can't load ") + ShownPath(path) +
                                   QStringLiteral(": ") + OverlongRunReason(*run));
         return CommandOutcome::Failed;
     }
@@ -99,8 +100,10 @@ CommandOutcome SaveQuery(Session& session, QueryTextArea& editor) {
 }
 
 CommandOutcome SaveQueryTo(Session& session, QueryTextArea& editor, const QString& path) {
-    auto fail = [&session](const QString& reason) {
-        session.host().messageBox(QStringLiteral("Couldn't write (") + reason + QLatin1Char(')'));
+    // The system's words may name the file (Qt's "Existing file ... is not writable").
+    auto fail = [&session, &path](const QString& reason) {
+        session.host().messageBox(QStringLiteral("Couldn't write (") +
+                                  ShownWords(reason, {path, QDir::toNativeSeparators(path)}) + QLatin1Char(')'));
         return CommandOutcome::Failed;
     };
     // A read-only file is not replaced (the atomic rename would otherwise go around its protection).
@@ -109,7 +112,7 @@ CommandOutcome SaveQueryTo(Session& session, QueryTextArea& editor, const QStrin
     // On a file system mounted read-only every file reads as read-only, whatever its mode: it is
     // the file system that keeps the file from being written, and the message says so.
     if (FileWrite::onReadOnlyFileSystem(path)) {
-        session.host().messageBox(QStringLiteral("Couldn't write ") + QDir::toNativeSeparators(path) +
+        session.host().messageBox(QStringLiteral("Couldn't write ") + ShownPath(path) +
                                   QStringLiteral(": the file system it is on is read-only"));
         return CommandOutcome::Failed;
     }

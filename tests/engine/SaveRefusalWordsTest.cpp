@@ -10,7 +10,11 @@
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
 
+#include <QElapsedTimer>
+
 #include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -197,6 +201,84 @@ TEST_F(SaveRefusalWordsTest, AnotherUsersFileIsRefusedSayingWhatTheSystemRefuses
         EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + QDir::toNativeSeparators(file) + c.says});
         EXPECT_TRUE(host.activity.empty());
         EXPECT_TRUE(filesWithBytes(folder) == before) << "the folder changed";
+    }
+}
+
+// Another user's file that this user may write, in a folder writable by all that is not sticky
+// (anyone may remove or rename what is in it): the system lets the rename replace it, and so does
+// the save. Only a sticky folder (the case above) keeps another user's file from being replaced.
+// The file is an administrator's, made beforehand by scripts/test.sh in "open" under
+// OSTREL_OTHER_USERS_FILES (the folder mode 0777, the file mode 0666); this user fills it with a
+// database first.
+TEST_F(SaveRefusalWordsTest, AnotherUsersWritableFileInAFolderThatIsNotStickyIsReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "an administrator may replace any file";
+    const char* const prepared = std::getenv("OSTREL_OTHER_USERS_FILES");
+    if (!prepared) GTEST_SKIP() << "no other user's files were prepared (OSTREL_OTHER_USERS_FILES)";
+    const QString folder = QDir(QString::fromLocal8Bit(prepared)).filePath("open");
+    const QString file = QDir(folder).filePath("T.sqlite");
+    struct stat folderStatus {};
+    struct stat fileStatus {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &folderStatus), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &fileStatus), 0);
+    ASSERT_EQ(folderStatus.st_mode & S_ISVTX, 0u) << "the folder is sticky";
+    ASSERT_NE(folderStatus.st_uid, ::geteuid());
+    ASSERT_NE(fileStatus.st_uid, ::geteuid());
+    {
+        QFile emptied(file);
+        ASSERT_TRUE(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate)) << "the file is not writable";
+    }
+    makeOldFile(file);
+    host.messages.clear();
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, file), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(rowsInFile(file, "sales").size(), 2u);
+}
+
+// An administrator may replace any file: another user's file in a sticky folder of another user
+// (where that user's own program could not replace it, as above) is saved onto.
+TEST_F(SaveRefusalWordsTest, AnAdministratorReplacesAnotherUsersFileInAStickyFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only an administrator may replace another user's file there";
+    const struct passwd* other = ::getpwnam("nobody");
+    if (!other) GTEST_SKIP() << "no user \"nobody\" to own the file";
+    const QString folder = tmp.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray folderName = QFile::encodeName(folder);
+    ASSERT_EQ(::chown(folderName.constData(), other->pw_uid, other->pw_gid), 0);
+    ASSERT_EQ(::chmod(folderName.constData(), 01777), 0);
+    const QString file = QDir(folder).filePath("T.sqlite");
+    makeOldFile(file);
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), other->pw_uid, other->pw_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    host.messages.clear();
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, file), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    EXPECT_EQ(rowsInFile(file, "sales").size(), 2u);
+}
+
+// Another copy of this program that only has the file open (idle, or in a transaction), and is not
+// saving onto it, is waited for as briefly as a transaction is, not as long as another copy's save
+// may take (30 seconds): the refusal comes within seconds, and says that copy has the file open.
+TEST_F(SaveRefusalWordsTest, AnotherCopyThatOnlyHasTheFileOpenIsToldOfWithinSeconds) {
+    const struct {
+        const char* what;
+        std::vector<const char*> opens;
+    } cases[] = {
+        {"idle after a read", {"SELECT count(*) FROM old"}},
+        {"with a transaction open", {"BEGIN", "INSERT INTO old VALUES ('theirs')"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTarget();
+        makeOldFile(target);
+        SqlitePeer other(SqlitePeer::Kind::AnotherCopy, target);
+        for (const char* sql : c.opens) ASSERT_TRUE(other.ok(sql));
+
+        QElapsedTimer clock;
+        clock.start();
+        expectRefused(SaveRefusals::kOtherCopy);
+        EXPECT_LT(clock.elapsed(), 15000) << "waited as for another copy's save";
     }
 }
 

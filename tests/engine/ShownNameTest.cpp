@@ -44,6 +44,9 @@ TEST(ShownNameTest, ANameIsShownAsItStandsOrInsideAnIsolateThatEndsWhatItOpened)
         {"Arabic letters", QStringLiteral("\u0645\u0631\u062D\u0628\u0627 1"), kFsi + QStringLiteral("\u0645\u0631\u062D\u0628\u0627 1") + kPdi},
         {"a letter beyond 16 bits", "t" + cypriot, kFsi + "t" + cypriot + kPdi},
         {"two lines, each isolated", "a" + rlo + "\nb" + lri, kFsi + "a" + rlo + kPdi + "\n" + kFsi + "b" + lri + kPdi + kPdi},
+        {"a CR LF line end, kept whole", "a" + rlo + "\r\nb" + rlo, kFsi + "a" + rlo + kPdi + "\r\n" + kFsi + "b" + rlo + kPdi},
+        {"an empty line between", "a" + rlo + "\n\nb", kFsi + "a" + rlo + kPdi + "\n\n" + kFsi + "b" + kPdi},
+        {"a line end at each end", "\r\na" + rlo + "\r\n", "\r\n" + kFsi + "a" + rlo + kPdi + "\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,4 +88,28 @@ TEST(ShownNameTest, WordsOfAnotherIsolateTheNamesTheyHoldAndThemselves) {
     EXPECT_EQ(ShownWords(unlisted), kFsi + unlisted + kPdi);
     // Words that turn nothing are shown as they stand.
     EXPECT_EQ(ShownWords("no such table: sales", {"sales"}), "no such table: sales");
+}
+
+// A name that holds another (a table and a column named by its beginning, a file and its settings
+// file): where the longer stands it is isolated whole, and the shorter where it stands by itself,
+// in whichever order the names come.
+TEST(ShownNameTest, WordsNamingANameThatHoldsAnotherIsolateEachWhole) {
+    const QString rlo(QChar(0x202E));
+    const QString shorter = "s" + rlo + "ales";
+    const QString longer = shorter + "2";
+    const QString words = "table " + longer + " has 2 columns; table " + shorter + " has 1";
+    const QString expected = kFsi + "table " + kFsi + longer + kPdi + " has 2 columns; table " + kFsi + shorter + kPdi +
+                             " has 1" + kPdi;
+    for (const QStringList& names : {QStringList{shorter, longer}, QStringList{longer, shorter}}) {
+        SCOPED_TRACE(names.first() == shorter ? "the shorter listed first" : "the longer listed first");
+        const QString shown = ShownWords(words, names);
+        EXPECT_EQ(shown, expected) << codes(shown);
+        // After each name, SQLite's words read at the level of the words around them.
+        EXPECT_EQ(openDirectionsAt(shown, shown.indexOf(" has 2")), QStringList{"2068"}) << codes(shown);
+        EXPECT_EQ(openDirectionsAt(shown, shown.indexOf(" has 1")), QStringList{"2068"}) << codes(shown);
+    }
+    // A name that ends where another begins: each isolated by itself.
+    const QString other = rlo + "x";
+    EXPECT_EQ(ShownWords("no " + shorter + other, {other, shorter}),
+              kFsi + "no " + kFsi + shorter + kPdi + kFsi + other + kPdi + kPdi);
 }

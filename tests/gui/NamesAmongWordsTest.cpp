@@ -8,6 +8,7 @@
 #include "support/Directions.h"
 
 #include "engine/SQLiteDatabase.h"
+#include "engine/SqlInfo.h"
 #include "import/WindowImportDelimited.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
@@ -15,6 +16,7 @@
 #include "workbench/Window1.h"
 #include "workbench/WorkbenchHost.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -174,4 +176,52 @@ TEST_F(NamesAmongWordsTest, ANamesDirectionEndsWithTheNameInMessagesAndLabels) {
                                        shown(c.name) + closeWayOn);
         EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{c.name});
     }
+}
+
+// Two tables, the name of one holding the other's: SQLite's words naming the longer show it
+// isolated whole (not the shorter inside it, with the rest of the name left outside). A file name
+// of two lines ended by CR LF keeps its CR LF in the message, with no isolate between CR and LF.
+TEST_F(NamesAmongWordsTest, ANameHoldingAnotherAndANameOfLinesEndedByCrLfEachEndWithThemselves) {
+    const QString pdi(QChar(0x2069));
+    const QString shorter = QStringLiteral("s\u202Eales");
+    const QString longer = shorter + QStringLiteral(" 2");
+    Window1 window;
+    Session& session = window.session();
+    startedWithRoot(session);
+    ASSERT_TRUE(session.MyDataBase->connect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(session.MyDataBase->execute(QStringLiteral("CREATE TABLE %1 (a)").arg(SQLiteDatabase::quoteName(shorter))).ok());
+    ASSERT_TRUE(
+        session.MyDataBase->execute(QStringLiteral("CREATE TABLE %1 (a, b)").arg(SQLiteDatabase::quoteName(longer))).ok());
+    ModuleCommon::RefreshKnownTables(session);
+
+    std::vector<ShownBox> boxes;
+    window.TextAreaQuery()->setPlainText(
+        QStringLiteral("INSERT INTO %1 VALUES ('x')").arg(SQLiteDatabase::quoteName(longer)));
+    {
+        ModalDriver driver;
+        driver.then(readBox(boxes));
+        window.queryRunner()->PushButtonRunQuery_Action();
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString expected = QStringLiteral("Query Error - ") + kFsi + QStringLiteral("table ") + kFsi + longer + pdi +
+                             QStringLiteral(" has 2 columns but 1 values were supplied") + pdi;
+    EXPECT_TRUE(boxes[0].text == expected) << spelled(boxes[0].text) << "\n expected " << spelled(expected);
+
+    // An empty file whose name is two lines: "x" with an override, then "y.csv".
+    const QString lines = QStringLiteral("x\u202E\r\ny.csv");
+    const QString empty = writeFile(QStringLiteral("in/") + lines, "");
+    const QString folder = QDir::toNativeSeparators(QFileInfo(empty).absolutePath()) + QDir::separator();
+    boxes.clear();
+    {
+        ModalDriver driver;
+        driver.then(readBox(boxes));
+        ModuleFileProcess::DataFilesFromDrop(session, {empty});
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString shownFile = kFsi + folder + QStringLiteral("x\u202E") + pdi + QStringLiteral("\r\n") + kFsi +
+                              QStringLiteral("y.csv") + pdi + QStringLiteral(" was not processed: the file is empty");
+    EXPECT_TRUE(boxes[0].text == shownFile) << spelled(boxes[0].text) << "\n expected " << spelled(shownFile);
+    EXPECT_EQ(openDirectionsAt(boxes[0].text, boxes[0].text.size()), QStringList()) << spelled(boxes[0].text);
 }

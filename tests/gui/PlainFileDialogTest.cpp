@@ -12,6 +12,7 @@
 #include "support/Fifo.h"
 
 #include "engine/ClassDataFile.h"
+#include "ui/PlainFileDialog.h"
 #include "import/WindowImportFixedWidth.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
@@ -730,5 +731,64 @@ TEST_F(PlainFileDialogTest, LookInEntersTheFolderChosen) {
         }
         EXPECT_TRUE(offered);
         EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// The sidebar keeps its "Computer" entry (the roots of the file systems), which names no folder,
+// while the entries whose folders have gone are left out as the dialog opens.
+TEST_F(PlainFileDialogTest, TheSidebarKeepsItsComputerEntry) {
+    const std::unique_ptr<Window1> window = windowWithProject();
+    const QString kept = makeFolder(QStringLiteral("kept"));
+    const QString gone = makeFolder(QStringLiteral("gone"));
+    const QUrl computer(QStringLiteral("file:"));
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget* w) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w))
+                dialog->setSidebarUrls({computer, QUrl::fromLocalFile(kept), QUrl::fromLocalFile(gone)});
+            ModalDriver::cancel()(w);
+        });
+        window->LoadQuery()->trigger();
+    }
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+
+    QList<QUrl> offered;
+    QStringList shown;
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget* w) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w)) offered = dialog->sidebarUrls();
+            if (auto* sidebar = w->findChild<QListView*>(QStringLiteral("sidebar"))) {
+                const QAbstractItemModel* entries = sidebar->model();
+                for (int row = 0; row < entries->rowCount(); ++row) shown << entries->index(row, 0).data().toString();
+            }
+            ModalDriver::cancel()(w);
+        });
+        window->LoadQuery()->trigger();
+    }
+    EXPECT_EQ(offered, (QList<QUrl>{computer, QUrl::fromLocalFile(kept)}));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Computer"))) << shown.join(QStringLiteral(" | ")).toStdString();
+}
+
+// Look in's choice reaches the dialog, not Qt's own handler (which tells of a folder gone in a box
+// that reads its path as HTML): the dialog takes that handler off as it shows. Where it finds
+// nothing to take off (here taken off beforehand, as a Qt that wires Look in otherwise would leave
+// it), Look in is turned off, so that no choice in it can reach Qt's handler.
+TEST_F(PlainFileDialogTest, LookInIsTakenFromQtOrTurnedOff) {
+    const auto takeOff = [](QComboBox* combo, QFileDialog& dialog) {
+        return QObject::disconnect(combo, SIGNAL(textActivated(QString)), &dialog, SLOT(_q_goToDirectory(QString)));
+    };
+    for (const bool takenBefore : {false, true}) {
+        SCOPED_TRACE(takenBefore ? "Qt's handler not found" : "as Qt wires it");
+        PlainFileDialog dialog(nullptr, QStringLiteral("Look in"), tmp.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        ASSERT_TRUE(combo);
+        if (takenBefore) ASSERT_TRUE(takeOff(combo, dialog)) << "Qt no longer wires Look in this way";
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_FALSE(takeOff(combo, dialog)) << "Qt's handler is still connected";
+        EXPECT_EQ(combo->isEnabled(), !takenBefore);
+        dialog.reject();
     }
 }

@@ -8,6 +8,7 @@
 #include "support/Fifo.h"
 #include "support/UnixSocket.h"
 #include "support/FileSizeLimit.h"
+#include "support/Directions.h"
 #include "support/QtPrinters.h"
 #include "ui/EditorText.h"
 #include "workbench/QueryHighlighter.h"
@@ -500,3 +501,40 @@ TEST_F(QueryFilesTest, AQueryWithoutACommentIsSavedUnderAVisibleName) {
 }
 
 }  // namespace
+
+// A query file whose name turns the direction of the text after it (an override): every message of
+// Load Query that names it shows it inside an isolate that ends with it, so the words after the
+// name read as written, as Load Data's do. The file is neither read nor listed.
+TEST_F(QueryFilesTest, AFileNameThatTurnsDirectionEndsWithTheNameInLoadQuerysWords) {
+    const QString fsi(QChar(0x2068));
+    const QString pdi(QChar(0x2069));
+    const QString turned = QStringLiteral("q\u202Eevil");
+    const QString folder = tmp.filePath(turned + "-folder.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = tmp.filePath(turned + "-fifo.txt");
+    const Fifo pipe(fifo);
+    ASSERT_TRUE(pipe.made());
+    const QString overlong = writeFile(turned + "-long.txt", QByteArray(kLongestUnbrokenRun + 1, 'x'));
+    const struct {
+        QString path;
+        QString says;  // the message's beginning, the name isolated
+    } cases[] = {
+        {folder, "Can't read: " + fsi + QDir::toNativeSeparators(folder) + pdi + " is a folder"},
+        {fifo, "Can't read: " + fsi + QDir::toNativeSeparators(fifo) + pdi + " is not a regular file (a FIFO)"},
+        {overlong, "Can't load " + fsi + QDir::toNativeSeparators(overlong) + pdi + ": line 1 holds 50,001 characters"},
+    };
+    editor.setPlainText("keep");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        host.messages.clear();
+        EXPECT_EQ(QueryFiles::LoadQueryFrom(session, editor, c.path), CommandOutcome::Failed);
+        ASSERT_EQ(host.messages.size(), 1);
+        const QString& message = host.messages.first();
+        EXPECT_TRUE(message.startsWith(c.says)) << message.left(200).toStdString();
+        // From the name's end on, nothing it opened is open.
+        EXPECT_EQ(openDirectionsAt(message, message.indexOf(pdi) + 1), QStringList()) << message.left(200).toStdString();
+        EXPECT_EQ(openDirectionsAt(message, message.size()), QStringList());
+    }
+    EXPECT_EQ(editor.toPlainText(), "keep");
+    EXPECT_TRUE(host.activity.empty());
+}

@@ -117,8 +117,9 @@ protected:
 
     // Drags the files onto the main window and drops them, then lets the event loop run the
     // queued load (and the driver answer its windows) until every file has been read and the
-    // load has ended.
-    void dropAndWait(const QStringList& paths, qsizetype readBefore = 0) {
+    // load has ended. `notRead` files are refused before they are read (a FIFO, a socket), and
+    // File Activity lists no row for them.
+    void dropAndWait(const QStringList& paths, qsizetype readBefore = 0, qsizetype notRead = 0) {
         const auto mime = filesMime(paths);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &enter);
@@ -128,7 +129,11 @@ protected:
         ASSERT_TRUE(drop.isAccepted());
         EXPECT_FALSE(window->session().batch.FileDropInProgress);  // the load starts after the drop event
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !window->session().batch.FileDropInProgress && filesRead() == readBefore + paths.size(); }, 30000));
+            [&] {
+                return !window->session().batch.FileDropInProgress &&
+                       filesRead() == readBefore + paths.size() - notRead;
+            },
+            30000));
     }
     qsizetype filesRead() const {
         qsizetype n = 0;
@@ -353,7 +358,7 @@ TEST_F(WorkbenchTest, AFifoASocketAndAFileOfOnlyAHeaderAndBlankLinesAreRefusedWi
     driver.then(ModalDriver::closeWindow());
     driver.then(ModalDriver::closeWindow());
     driver.then(acceptDelimited(window.get()));
-    dropAndWait({fifo, socket, headerOnly, people});
+    dropAndWait({fifo, socket, headerOnly, people}, 0, 2);  // the FIFO and the socket are not read
     EXPECT_FALSE(pipe.aReaderWaited());
     EXPECT_EQ(driver.seen,
               (QStringList{QStringLiteral("Multi File Precheck"),
