@@ -43,14 +43,19 @@ public:
     // it was shared with; a new target gets what every new file of the program gets.
     QString make(const QFileInfo& target);
     const QString& path() const { return path_; }
+    // Removes the copy and lets go of it, unless it has become the target. The last close of a
+    // large copy frees its blocks, which takes a while: a caller on the window's thread runs this
+    // beside it.
+    void discard();
 
     // Whether the rename may replace a file of the target's name: one that was taken (Replace), or
     // none, where a file another program made meanwhile must not be replaced unasked (NoFile).
     enum class Onto { Replace, NoFile };
     // Gives the finished copy the target's place and lets go of it: from then on it is the
     // target, which another save may replace in turn. The system's reason when it cannot. With
-    // Onto::NoFile and a file of that name there, nothing changes and `madeMeanwhile` is set
-    // (where the file system cannot refuse to replace, the rename replaces as with Replace).
+    // Onto::NoFile and a file of that name there, nothing changes and `madeMeanwhile` is set, on
+    // every file system: where a rename cannot refuse to replace, the copy is given the name as a
+    // second name (a hard link), then loses its own; where neither can be done, it is refused.
     QString renameOnto(const QString& destination, Onto onto = Onto::Replace, bool* madeMeanwhile = nullptr);
 
 private:
