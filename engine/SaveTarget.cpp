@@ -131,23 +131,6 @@ QString notReplaceableFile(const QString& path, const struct stat& status) {
     return QString();
 }
 
-// The first page of an empty database, as SQLite writes it: a database in memory is given its
-// first page (setting the user version writes the header) and read back as a file's bytes.
-QByteArray onePageDatabase() {
-    QByteArray page;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK &&
-        sqlite3_exec(db, "PRAGMA user_version=0", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        sqlite3_int64 size = 0;
-        if (unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0)) {
-            page = QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
-            sqlite3_free(bytes);
-        }
-    }
-    sqlite3_close(db);
-    return page;
-}
-
 }  // namespace
 
 SaveTarget::SaveTarget(QString destination, const SQLiteDatabase& working, UiYield& yield)
@@ -358,26 +341,19 @@ QString SaveTarget::lockedByDotFile() const {
                           "ended while it held the file leaves that folder behind: then remove it.)");
 }
 
-// Under the exclusive lock, through the hold's descriptor: SQLite's own connection holds the file in
-// a transaction that has written nothing, and writes nothing as it ends.
+// Under the exclusive lock: the take's connection holds the file in exclusive locking mode, in a
+// transaction that SQLite began on the empty file by making its first page in memory. Committed,
+// that page is written (its journal kept in memory, so none lies beside the file), and the lock
+// stays held. When the write fails, SQLite rolls the file back to empty, and so does this.
 QString SaveTarget::makeOnePage() {
     struct stat status {};
-    if (hold_ < 0 || ::fstat(hold_, &status) != 0 || status.st_size != 0) return QString();
-    const QByteArray page = onePageDatabase();
-    int error = page.isEmpty() ? ENOMEM : 0;
-    for (qsizetype done = 0; error == 0 && done < page.size();) {
-        const ssize_t written = ::pwrite(hold_, page.constData() + done, static_cast<size_t>(page.size() - done), done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) error = errno;
-        else if (written == 0) error = EIO;
-        else done += written;
-    }
-    if (error == 0) return QString();
-    // What was written in part goes again: the file is left empty, as it was.
+    if (!old_ || hold_ < 0 || ::fstat(hold_, &status) != 0 || status.st_size != 0) return QString();
+    const DbStatus committed = old_->execute(QStringLiteral("COMMIT"));
+    if (committed.ok() && ::fstat(hold_, &status) == 0 && status.st_size > 0) return QString();
     while (::ftruncate(hold_, 0) != 0 && errno == EINTR) {
     }
-    return ShownPath(destination_) +
-           QStringLiteral(" is empty, and could not be written into before it was replaced (") + systemWords(error) +
+    return ShownPath(destination_) + QStringLiteral(" is empty, and could not be written into before it was replaced (") +
+           (committed.ok() ? QStringLiteral("nothing was written") : committed.errorMessage) +
            QStringLiteral("), which keeps a program that has it open from writing beside the saved file: it was left "
                           "as it is.");
 }
@@ -518,10 +494,15 @@ SaveTarget::Settled SaveTarget::settle(bool settleFirst) {
                 settled.code = done.errorCode;
             }
         }
-        if (settled.reason.isEmpty()) {
-            if (const DbStatus locked = old->execute(QStringLiteral("BEGIN EXCLUSIVE")); !locked.ok()) {
-                settled.reason = locked.errorMessage;
-                settled.code = locked.errorCode;
+        // The connection writes nothing, but for the first page of an empty file (makeOnePage): its
+        // journal is kept in memory, so that none is ever made beside the file, and, once the
+        // exclusive lock is had, it is kept when that page is committed (the locking mode is set
+        // only then: a lock kept while waiting would keep a running transaction from ending).
+        for (const char* step : {"PRAGMA journal_mode=MEMORY", "BEGIN EXCLUSIVE", "PRAGMA locking_mode=EXCLUSIVE"}) {
+            if (!settled.reason.isEmpty()) break;
+            if (const DbStatus done = old->execute(QString::fromLatin1(step)); !done.ok()) {
+                settled.reason = done.errorMessage;
+                settled.code = done.errorCode;
             }
         }
         // Closed when it failed: a log is copied into the file and removed only when the last

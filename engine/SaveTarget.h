@@ -99,8 +99,8 @@ private:
     // The `.lock` folder SQLite's dot-file locking makes beside a file it has locked: empty when
     // there is none, else the refusal.
     QString lockedByDotFile() const;
-    // Makes the empty file held a database of one page (see the header): empty when it is, else
-    // the refusal, the file left empty.
+    // Makes the empty file taken a database of one page (see the header): empty when it is (or the
+    // file is not empty), else the refusal, the file left empty.
     QString makeOnePage();
     // Another process's SQLite lock on the file, waited for briefly: empty when there is none.
     QString lockedByAnotherProcess();
