@@ -154,10 +154,14 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     if (const QString failed = scratch.make(target); !failed.isEmpty()) return showFailure(session, failed);
     // A copy that is not put in place goes before the failure is shown. Its last close frees its
     // blocks, which for a large copy takes a while: that is done beside the window's thread.
-    // The old file is let go of first: no file stays locked while the message is shown.
+    // The old file is let go of first (no file stays locked while the message is shown), beside the
+    // window's thread: another program may have taken its name meanwhile, and its last close then
+    // frees its blocks.
     const auto failWith = [&](const QString& reason) {
-        old.release();
-        RunBesideUi(session.yield, [&] { scratch.discard(); });
+        RunBesideUi(session.yield, [&] {
+            old.release();
+            scratch.discard();
+        });
         return showFailure(session, reason);
     };
     // The copy is written, and synced as its connection closes, on a worker thread while the
@@ -180,10 +184,11 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
         const SaveTarget::Taken taken = old.take();
         if (taken.refused()) return failWith(taken.reason);
         const bool absent = taken.kind == SaveTarget::Taken::Kind::NoFile;
-        bool madeMeanwhile = false;
+        bool meanwhile = false;
         const QString failed = scratch.renameOnto(destination, absent ? ScratchCopy::Onto::NoFile : ScratchCopy::Onto::Replace,
-                                                  &madeMeanwhile);
-        if (madeMeanwhile) return failWith(old.madeMeanwhile());
+                                                  &meanwhile, old.heldDescriptor());
+        if (meanwhile)
+            return failWith(!failed.isEmpty() ? failed : absent ? old.madeMeanwhile() : old.replacedMeanwhile());
         if (!failed.isEmpty()) return failWith(failed);
     }
     // The old file's header is cleared, so that a program that still has it open cannot write into

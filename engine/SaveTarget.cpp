@@ -320,6 +320,12 @@ QString SaveTarget::madeMeanwhile() const {
                           "under another name.");
 }
 
+QString SaveTarget::replacedMeanwhile() const {
+    return ShownPath(destination_) +
+           QStringLiteral(" was replaced by another program while the database was being saved: the file put there "
+                          "was left as it is. Save again to replace it, or save under another name.");
+}
+
 QString SaveTarget::notReplaceable(int fd) const {
     struct stat status {};
     if (::fstat(fd, &status) != 0)
@@ -348,7 +354,8 @@ QString SaveTarget::lockedByDotFile() const {
 QString SaveTarget::makeOnePage() {
     struct stat status {};
     if (!old_ || hold_ < 0 || ::fstat(hold_, &status) != 0 || status.st_size != 0) return QString();
-    const DbStatus committed = old_->execute(QStringLiteral("COMMIT"));
+    // The commit syncs the file: beside the window's thread.
+    const DbStatus committed = RunBesideUi(yield_, [&] { return old_->execute(QStringLiteral("COMMIT")); });
     if (committed.ok() && ::fstat(hold_, &status) == 0 && status.st_size > 0) return QString();
     while (::ftruncate(hold_, 0) != 0 && errno == EINTR) {
     }

@@ -22,6 +22,8 @@
 // the save found none (another program made it after the save looked, or after it was taken) was
 // never offered to the user and is never replaced: the save is refused, saying so, and the copy is
 // put in place by a step that fails where a file of that name exists (ScratchCopy::renameOnto). A
+// file that was taken changes places with the copy in one step, and is checked to be the one taken
+// (the descriptor the save holds): a file another program put in its place meanwhile is put back. A
 // file that has another name too (a hard link) is refused before anything changes: a program that
 // has it open under either name would reach the saved file through the journal or log it names
 // after the replaced name, and the header of a file with another name is not cleared. Only a
@@ -60,8 +62,12 @@ public:
     // SQLite (and so without changing it): empty when it is, else why not. Remembers whether there
     // was a file of that name at all: where there was none, none is ever replaced.
     QString check();
-    // Why the save is refused when a file of that name appeared after the save found none.
+    // Why the save is refused when a file of that name appeared after the save found none, or
+    // another file was put in the place of the one taken.
     QString madeMeanwhile() const;
+    QString replacedMeanwhile() const;
+    // The descriptor of the file taken, while it is held; -1 when none is.
+    int heldDescriptor() const { return hold_; }
 
     // What take() found, and holds until release().
     struct Taken {

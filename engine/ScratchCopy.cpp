@@ -199,8 +199,44 @@ QString notPutInPlace(const QString& destination, int error) {
 
 }  // namespace
 
-QString ScratchCopy::renameOnto(const QString& destination, Onto onto, bool* madeMeanwhile) {
+QString ScratchCopy::renameOnto(const QString& destination, Onto onto, bool* madeMeanwhile, int taken) {
     if (madeMeanwhile) *madeMeanwhile = false;
+#ifdef RENAME_EXCHANGE
+    if (onto == Onto::Replace && taken >= 0) {
+        const QByteArray from = QFile::encodeName(path_);
+        const QByteArray to = QFile::encodeName(destination);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            // What came out now has the copy's name.
+            struct stat out {};
+            struct stat held {};
+            const bool same = ::lstat(from.constData(), &out) == 0 && ::fstat(taken, &held) == 0 &&
+                              out.st_dev == held.st_dev && out.st_ino == held.st_ino;
+            if (!same) {
+                if (madeMeanwhile) *madeMeanwhile = true;
+                if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0) {
+                    // The other program's file keeps the copy's name, and this copy the target's:
+                    // neither is removed.
+                    const int error = errno;
+                    ::close(fd_);
+                    fd_ = -1;
+                    return ShownPath(destination) +
+                           QStringLiteral(" was replaced by another program while the database was being saved, and "
+                                          "its file could not be put back (") +
+                           systemWords(error) + QStringLiteral("): it is now named ") + ShownPath(path_) +
+                           QStringLiteral(", and the saved database is in its place.");
+                }
+                return QString();
+            }
+            ::unlink(from.constData());
+            ::close(fd_);
+            fd_ = -1;
+            return QString();
+        }
+        // A file system that cannot change two files' places renames as any other does.
+        if (const int error = errno; error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+            return notPutInPlace(destination, error);
+    }
+#endif
     if (onto == Onto::NoFile) {
         const QByteArray from = QFile::encodeName(path_);
         const QByteArray to = QFile::encodeName(destination);
@@ -223,7 +259,7 @@ QString ScratchCopy::renameOnto(const QString& destination, Onto onto, bool* mad
         }
         if (error == EEXIST) {
             if (madeMeanwhile) *madeMeanwhile = true;
-            return systemWords(error);
+            return QString();
         }
         if (error != 0) return notPutInPlace(destination, error);
         ::close(fd_);

@@ -125,4 +125,40 @@ TEST_F(MadeBeforeRenameTest, SavesOnAFileSystemWhoseRenameCannotRefuseComplete) 
     }
 }
 
+// The save took the file that was there; just before its copy is put in place, another program
+// renames a database of its own onto that name (as a program saves by renaming). That file is not
+// the one taken and was never offered to the user: the copy and the file there change places in
+// one step, and since what came out is not the file taken, they change back. The save is refused,
+// saying so; the other program's database keeps the name, and nothing of the save is left behind.
+TEST_F(MadeBeforeRenameTest, AFilePutInThePlaceOfTheOneTakenIsNeverReplaced) {
+    {
+        OtherConnection maker(target);
+        ASSERT_TRUE(maker.run("CREATE TABLE old (v); INSERT INTO old VALUES ('before')"));
+    }
+    const QString theirs = QDir(project).filePath("Theirs.sqlite");
+    {
+        OtherConnection maker(theirs);
+        ASSERT_TRUE(maker.run("CREATE TABLE theirs (v); INSERT INTO theirs VALUES ('theirs')"));
+    }
+    bool put = false;
+    {
+        BeforeRename putter([&](const QString& to) {
+            if (put || QFileInfo(to).fileName() != "T.sqlite") return;
+            put = true;
+            ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData()), 0);
+        });
+        ASSERT_TRUE(putter.active()) << "run with tests/preload preloaded";
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+    }
+    ASSERT_TRUE(put);
+    EXPECT_EQ(host.messages,
+              QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) +
+                          " was replaced by another program while the database was being saved: the file put there "
+                          "was left as it is. Save again to replace it, or save under another name."});
+    EXPECT_TRUE(host.activity.empty());
+    EXPECT_EQ(tablesInFile(target), QStringList{"theirs"});
+    EXPECT_EQ(rowsInFile(target, "theirs"), std::vector<QStringList>{{"theirs"}});
+    EXPECT_EQ(QDir(project).entryList(QDir::Files), QStringList{"T.sqlite"});
+}
+
 }  // namespace
