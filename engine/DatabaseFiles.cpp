@@ -152,11 +152,10 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     // The copy goes into a new file beside the target; the target is replaced only by a finished copy.
     ScratchCopy scratch;
     if (const QString failed = scratch.make(target); !failed.isEmpty()) return showFailure(session, failed);
-    // A copy that is not put in place goes before the failure is shown. Its last close frees its
-    // blocks, which for a large copy takes a while: that is done beside the window's thread.
-    // The old file is let go of first (no file stays locked while the message is shown), beside the
-    // window's thread: another program may have taken its name meanwhile, and its last close then
-    // frees its blocks.
+    // Before the failure is shown, the old file is let go of (no file stays locked while the message
+    // is shown) and a copy that was not put in place is removed. The last close of either may free
+    // the blocks of a large file (another program may have taken the old file's name meanwhile),
+    // which takes a while: that is done beside the window's thread.
     const auto failWith = [&](const QString& reason) {
         RunBesideUi(session.yield, [&] {
             old.release();
