@@ -59,6 +59,31 @@ QString whyLocked(const SQLiteDatabase& opened, const SQLiteDatabase* working, c
     return at + QStringLiteral(" is locked (") + words + QStringLiteral("): try again in a moment.");
 }
 
+// Why a file of this name is not to be saved onto: SQLite pairs a name ending in "-journal", "-wal"
+// or "-shm" with the database whose name comes before that ending, and would take a saved file
+// there for that database's journal, log or shared memory (playing it back, resetting or removing
+// it). Empty for any other name.
+QString pairedName(const QString& path) {
+    const struct {
+        const QString& suffix;
+        const char* what;
+    } paired[] = {
+        {DatabaseBeside::journalSuffix, "journal"},
+        {DatabaseBeside::walSuffix, "write-ahead log"},
+        {DatabaseBeside::sharedMemorySuffix, "write-ahead log's shared memory"},
+    };
+    const QString name = QFileInfo(path).fileName();
+    for (const auto& p : paired) {
+        if (!name.endsWith(p.suffix)) continue;
+        const QString database = path.chopped(p.suffix.size());
+        return ShownPath(path) + QStringLiteral(" ends in \"") + p.suffix +
+               QStringLiteral("\", as the %1 that SQLite keeps beside a database named %2 does: SQLite would take the "
+                              "saved file for that database's %1. Save under another name.")
+                   .arg(QString::fromLatin1(p.what), ShownPath(database));
+    }
+    return QString();
+}
+
 // A save holds committed rows only: what is pending is committed first, and the save goes on only
 // when that commit holds.
 bool commitPendingChanges(Session& session, SQLiteDatabase& working) {
@@ -106,6 +131,9 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     if (destination.isEmpty())
         return showFailure(session, ShownPath(path) +
                                         QStringLiteral(" is a link in a loop of symbolic links"));
+    // The name chosen, and the name of the file a link leads to.
+    for (const QString& name : {path, destination})
+        if (const QString paired = pairedName(name); !paired.isEmpty()) return showFailure(session, paired);
     // Only a regular file is replaced: a folder, a FIFO or a device in its place is refused.
     if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(destination);
         problem && (problem->kind == RegularFile::Problem::Kind::Folder ||
@@ -114,14 +142,27 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     const QFileInfo target(destination);
     if (const QString beside = DatabaseBeside::problemBeside(destination); !beside.isEmpty())
         return showFailure(session, beside);
+    // What interrupted saves left goes first: a copy put in place under a second name keeps the
+    // target from being replaced until that name is gone.
+    removeLeftScratchCopies(target.absoluteDir(), *working);
     // A file in use is refused before anything is copied; it is looked at again, and taken, once
     // the copy is complete.
     SaveTarget old(destination, *working, session.yield);
     if (const QString inUse = old.check(); !inUse.isEmpty()) return showFailure(session, inUse);
     // The copy goes into a new file beside the target; the target is replaced only by a finished copy.
-    removeLeftScratchCopies(target.absoluteDir(), *working);
     ScratchCopy scratch;
     if (const QString failed = scratch.make(target); !failed.isEmpty()) return showFailure(session, failed);
+    // Before the failure is shown, the old file is let go of (no file stays locked while the message
+    // is shown) and a copy that was not put in place is removed. The last close of either may free
+    // the blocks of a large file (another program may have taken the old file's name meanwhile),
+    // which takes a while: that is done beside the window's thread.
+    const auto failWith = [&](const QString& reason) {
+        RunBesideUi(session.yield, [&] {
+            old.release();
+            scratch.discard();
+        });
+        return showFailure(session, reason);
+    };
     // The copy is written, and synced as its connection closes, on a worker thread while the
     // window keeps painting: a database of hundreds of megabytes takes a while to put on the disk.
     const QString copyFailed = RunBesideUi(session.yield, [&]() -> QString {
@@ -134,26 +175,20 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
         if (!working->backupInto(copy)) return working->errorMessage();
         return QString();
     });  // the copy's connection is closed before the file moves
-    if (!copyFailed.isEmpty()) return showFailure(session, copyFailed);
+    if (!copyFailed.isEmpty()) return failWith(copyFailed);
     // The old file is taken and the copy put in its place. A file that was absent when it was taken
-    // is never replaced unasked: one another program made meanwhile is looked at and taken like any
-    // file, then replaced.
-    for (int attempt = 0;; ++attempt) {
+    // is never replaced: one another program made meanwhile was never offered to the user, and the
+    // save is refused.
+    {
         const SaveTarget::Taken taken = old.take();
-        if (taken.refused()) return showFailure(session, taken.reason);
+        if (taken.refused()) return failWith(taken.reason);
         const bool absent = taken.kind == SaveTarget::Taken::Kind::NoFile;
-        bool madeMeanwhile = false;
+        bool meanwhile = false;
         const QString failed = scratch.renameOnto(destination, absent ? ScratchCopy::Onto::NoFile : ScratchCopy::Onto::Replace,
-                                                  &madeMeanwhile);
-        if (!madeMeanwhile) {
-            if (!failed.isEmpty()) return showFailure(session, failed);
-            break;
-        }
-        if (attempt >= 10)
-            return showFailure(session, ShownPath(path) +
-                                            QStringLiteral(" is being made and removed by another program again and "
-                                                           "again: try again in a moment."));
-        if (const QString inUse = old.check(); !inUse.isEmpty()) return showFailure(session, inUse);
+                                                  &meanwhile, old.heldDescriptor());
+        if (meanwhile)
+            return failWith(!failed.isEmpty() ? failed : absent ? old.madeMeanwhile() : old.replacedMeanwhile());
+        if (!failed.isEmpty()) return failWith(failed);
     }
     // The old file's header is cleared, so that a program that still has it open cannot write into
     // it, nor beside the saved file; letting go of it then frees its blocks, which for a large file

@@ -22,7 +22,11 @@
 // from the moment it is made (where the system lets them be set). A target in use (another copy of
 // the program has it open, the working database has it attached, another program holds one of
 // SQLite's locks on it) is refused before anything is copied, and again when it is taken just
-// before the rename, which also settles what is left beside it (SaveTarget). The folder is synced
+// before the rename, which also settles what is left beside it (SaveTarget). Only the file chosen,
+// as it was when chosen, is replaced: a file made meanwhile where there was none, another file put
+// in the place of the one taken, a file with another name too (a hard link), anything but a
+// regular file, and a name SQLite pairs with another database (ending in "-journal", "-wal" or
+// "-shm") are refused with the reason. The folder is synced
 // after the rename. "Save completed" and the "DB Saved" row appear only after a finished copy is in
 // place and on the disk (or, onto the working database's own file, after the commit). Before it
 // starts, a save removes the scratch copies interrupted saves left in the target's folder (never

@@ -101,6 +101,36 @@ QString replaceRefusedBySystem(const QString& path) {
 
 bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
+// Whether anything at all (a file of any kind, a link) has the name.
+bool anythingAt(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
+}
+
+// What kind of file that is not a regular one the mode says.
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("a folder");
+    if (S_ISFIFO(mode)) return QStringLiteral("a FIFO");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+    if (S_ISCHR(mode)) return QStringLiteral("a character device");
+    if (S_ISBLK(mode)) return QStringLiteral("a block device");
+    return QStringLiteral("a file of an unknown kind");
+}
+
+// Why the file of this status, at `path`, is not replaced: it is no regular file (nothing but a
+// regular file is ever replaced or written), or it has another name too. Empty when it may be.
+QString notReplaceableFile(const QString& path, const struct stat& status) {
+    const QString at = ShownPath(path);
+    if (!S_ISREG(status.st_mode))
+        return at + QStringLiteral(" is not a regular file (") + kindOf(status.st_mode) +
+               QStringLiteral("): only a regular file is replaced. Save under another name.");
+    if (status.st_nlink > 1)
+        return at + QStringLiteral(" has another name too (a hard link): a program that has it open under either "
+                                   "name could write into the saved file. Save under another name, or remove the "
+                                   "other name first.");
+    return QString();
+}
+
 }  // namespace
 
 SaveTarget::SaveTarget(QString destination, const SQLiteDatabase& working, UiYield& yield)
@@ -121,8 +151,8 @@ QString SaveTarget::releaseReplaced() {
     // Through the hold's descriptor (open for writing), while SQLite's exclusive lock is still
     // held through the take's connection: no connection can be in the middle of a statement on
     // the file. A zero page count and no magic string make SQLite say "file is not a database" at
-    // the next read of it, in every journal mode; an empty file grows to the 100 bytes, since
-    // SQLite reads an empty file as an empty database.
+    // the next read of it, in every journal mode (an empty file was made a database of one page when
+    // it was taken).
     if (hold_ >= 0) {
         struct stat status {};
         if (::fstat(hold_, &status) != 0) {
@@ -146,6 +176,16 @@ void SaveTarget::dropHold() {
     hold_ = -1;
 }
 
+QString SaveTarget::openInAnotherCopy() const {
+    return ShownPath(destination_) + QStringLiteral(" is open in another copy of this program: close it there (load "
+                                                    "another database in it, or quit it), then save again.");
+}
+
+QString SaveTarget::stillSaving() const {
+    return ShownPath(destination_) + QStringLiteral(" is still being saved by another copy of this program: wait "
+                                                    "until that save is done, then save again.");
+}
+
 // Another copy of the program, or the working database itself, that has the file open. A hold
 // is waited for briefly: a save of another copy lets go of the file just after renaming its copy
 // onto it, and is waited for as long as it may take (its hold is exclusive).
@@ -165,9 +205,7 @@ QString SaveTarget::inUseByProgram() {
             return !users.anotherHold;
         },
         [&] { return saving; });
-    if (!let)
-        return at + QStringLiteral(" is open in another copy of this program: close it there (load another "
-                                   "database in it, or quit it), then save again.");
+    if (!let) return saving ? stillSaving() : openInAnotherCopy();
     return QString();
 }
 
@@ -189,6 +227,7 @@ QString SaveTarget::lockedByAnotherProcess() {
 
 QString SaveTarget::whoUses(bool askLocks) {
     if (const QString inUse = inUseByProgram(); !inUse.isEmpty()) return inUse;
+    if (const QString dotFile = lockedByDotFile(); !dotFile.isEmpty()) return dotFile;
     if (askLocks)
         if (const QString locked = lockedByAnotherProcess(); !locked.isEmpty()) return locked;
     // What the system would refuse (another user's file in a folder where only owners may replace
@@ -236,7 +275,7 @@ QString SaveTarget::holdAgainstOtherCopies() {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             const int error = errno;
             if (error == ENOENT) return QString();  // gone meanwhile: nothing to hold
@@ -256,8 +295,7 @@ QString SaveTarget::holdAgainstOtherCopies() {
         const bool saving = error != 0 && FileHold::heldExclusivelyElsewhere(fd);
         ::close(fd);
         if (clock.elapsed() >= (saving ? kSaveWaitMs : kWaitMs))
-            return error != 0 ? at + QStringLiteral(" is open in another copy of this program: close it there (load "
-                                                    "another database in it, or quit it), then save again.")
+            return error != 0 ? (saving ? stillSaving() : openInAnotherCopy())
                               : at + QStringLiteral(" is being replaced by another save again and again: try again "
                                                     "in a moment.");
         if (error != 0) std::this_thread::sleep_for(kPause);
@@ -266,9 +304,65 @@ QString SaveTarget::holdAgainstOtherCopies() {
 }
 
 QString SaveTarget::check() {
-    if (!QFileInfo::exists(destination_)) return QString();
+    foundAbsent_ = !anythingAt(destination_);
+    if (foundAbsent_) return QString();
     // What the file holds and what lies beside it is looked at when it is taken, with SQLite.
-    return whoUses(true);
+    if (const QString inUse = whoUses(true); !inUse.isEmpty()) return inUse;
+    struct stat status {};
+    if (::stat(QFile::encodeName(destination_).constData(), &status) != 0) return QString();  // gone: taken as such
+    return notReplaceableFile(destination_, status);
+}
+
+QString SaveTarget::madeMeanwhile() const {
+    return ShownPath(destination_) +
+           QStringLiteral(" was made by another program while the database was being saved, where there was no file "
+                          "of that name when the save began: it was left as it is. Save again to replace it, or save "
+                          "under another name.");
+}
+
+QString SaveTarget::replacedMeanwhile() const {
+    return ShownPath(destination_) +
+           QStringLiteral(" was replaced by another program while the database was being saved: the file put there "
+                          "was left as it is. Save again to replace it, or save under another name.");
+}
+
+QString SaveTarget::notReplaceable(int fd) const {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return ShownPath(destination_) + QStringLiteral(" could not be looked at (") + systemWords(errno) +
+               QLatin1Char(')');
+    return notReplaceableFile(destination_, status);
+}
+
+// SQLite's dot-file locking (a program that opens the file with the "unix-dotfile" file layer) makes
+// a folder of the file's name and ".lock" for as long as it holds any lock on it.
+QString SaveTarget::lockedByDotFile() const {
+    const QString lock = destination_ + QStringLiteral(".lock");
+    struct stat status {};
+    if (::lstat(QFile::encodeName(lock).constData(), &status) != 0 || !S_ISDIR(status.st_mode)) return QString();
+    return ShownPath(destination_) + QStringLiteral(" is in use by another program, which holds it locked with the "
+                                                    "folder ") +
+           ShownPath(lock) +
+           QStringLiteral(" beside it: end its transaction or close the file there, then save again. (A program that "
+                          "ended while it held the file leaves that folder behind: then remove it.)");
+}
+
+// Under the exclusive lock: the take's connection holds the file in exclusive locking mode, in a
+// transaction that SQLite began on the empty file by making its first page in memory. Committed,
+// that page is written (its journal kept in memory, so none lies beside the file), and the lock
+// stays held. When the write fails, SQLite rolls the file back to empty, and so does this.
+QString SaveTarget::makeOnePage() {
+    struct stat status {};
+    if (!old_ || hold_ < 0 || ::fstat(hold_, &status) != 0 || status.st_size != 0) return QString();
+    // The commit syncs the file: beside the window's thread.
+    const DbStatus committed = RunBesideUi(yield_, [&] { return old_->execute(QStringLiteral("COMMIT")); });
+    if (committed.ok() && ::fstat(hold_, &status) == 0 && status.st_size > 0) return QString();
+    while (::ftruncate(hold_, 0) != 0 && errno == EINTR) {
+    }
+    return ShownPath(destination_) + QStringLiteral(" is empty, and could not be written into before it was replaced (") +
+           (committed.ok() ? QStringLiteral("nothing was written") : committed.errorMessage) +
+           QStringLiteral("), which keeps a program that has it open from writing beside the saved file: it was left "
+                          "as it is.");
 }
 
 // The decision, in the order of the header's steps: who uses the file (and the program's hold on
@@ -276,7 +370,9 @@ QString SaveTarget::check() {
 // file of that name. A new file put in its place by another save meanwhile is taken instead.
 SaveTarget::Taken SaveTarget::take() {
     release();
-    if (!QFileInfo::exists(destination_)) return noFile();
+    if (!anythingAt(destination_)) return noFile();
+    // Where the save found no file, whatever is there now was never offered to the user.
+    if (foundAbsent_) return {Taken::Kind::Refused, madeMeanwhile()};
     for (int attempt = 0; attempt < 10; ++attempt) {
         // First who uses the file. Another process's SQLite lock is asked by SQLite itself below,
         // as it takes its exclusive lock; the program's hold then keeps another copy's save out
@@ -285,6 +381,11 @@ SaveTarget::Taken SaveTarget::take() {
         if (const QString inUse = whoUses(false); !inUse.isEmpty()) return {Taken::Kind::Refused, inUse};
         if (const QString held = holdAgainstOtherCopies(); !held.isEmpty()) return {Taken::Kind::Refused, held};
         if (hold_ < 0) return noFile();  // the file went meanwhile
+        // What the hold opened is what would be replaced: told by its descriptor, not by the name.
+        if (const QString refused = notReplaceable(hold_); !refused.isEmpty()) {
+            dropHold();
+            return {Taken::Kind::Refused, refused};
+        }
 
         const Beside beside = besideNow();
         // An empty file is a database to SQLite (an empty one), and is taken as one.
@@ -309,6 +410,10 @@ SaveTarget::Taken SaveTarget::take() {
                 continue;
             }
             old_ = std::move(settled.connection);
+            if (const QString unready = makeOnePage(); !unready.isEmpty()) {
+                release();
+                return {Taken::Kind::Refused, unready};
+            }
             return {Taken::Kind::Database, QString()};
         }
         // The hold is let go before the file's locks are looked at: the look must see no lock of
@@ -396,10 +501,15 @@ SaveTarget::Settled SaveTarget::settle(bool settleFirst) {
                 settled.code = done.errorCode;
             }
         }
-        if (settled.reason.isEmpty()) {
-            if (const DbStatus locked = old->execute(QStringLiteral("BEGIN EXCLUSIVE")); !locked.ok()) {
-                settled.reason = locked.errorMessage;
-                settled.code = locked.errorCode;
+        // The connection writes nothing, but for the first page of an empty file (makeOnePage): its
+        // journal is kept in memory, so that none is ever made beside the file, and, once the
+        // exclusive lock is had, it is kept when that page is committed (the locking mode is set
+        // only then: a lock kept while waiting would keep a running transaction from ending).
+        for (const char* step : {"PRAGMA journal_mode=MEMORY", "BEGIN EXCLUSIVE", "PRAGMA locking_mode=EXCLUSIVE"}) {
+            if (!settled.reason.isEmpty()) break;
+            if (const DbStatus done = old->execute(QString::fromLatin1(step)); !done.ok()) {
+                settled.reason = done.errorMessage;
+                settled.code = done.errorCode;
             }
         }
         // Closed when it failed: a log is copied into the file and removed only when the last

@@ -18,8 +18,17 @@
 //    beside the new one. A journal or log is left over (settled, or named as one to move away)
 //    only when no process holds the file's lock; while one does, it belongs to a running
 //    transaction, and the save is refused as the file being in use.
-// A file that was absent when it was taken is never replaced unasked: the rename refuses to replace
-// one another program made meanwhile, which is then taken like any file.
+// The save replaces only the file the user chose, as it was when chosen. A file that appears where
+// the save found none (another program made it after the save looked, or after it was taken) was
+// never offered to the user and is never replaced: the save is refused, saying so, and the copy is
+// put in place by a step that fails where a file of that name exists (ScratchCopy::renameOnto). A
+// file that was taken changes places with the copy in one step, and is checked to be the one taken
+// (the descriptor the save holds): a file another program put in its place meanwhile is put back. A
+// file that has another name too (a hard link) is refused before anything changes: a program that
+// has it open under either name would reach the saved file through the journal or log it names
+// after the replaced name, and the header of a file with another name is not cleared. Only a
+// regular file is replaced or written, told by the descriptor the save holds. A `.lock` folder
+// beside the file (the lock of SQLite's dot-file locking) is taken as another program using it.
 // From the take to the rename the save holds SQLite's exclusive lock on the file, so no connection
 // can begin a transaction on it meanwhile, and the program's own exclusive hold, so that another
 // copy of the program saving onto it at the same time waits for this one's settle and rename.
@@ -28,7 +37,11 @@
 // no name leads to the old file any more, its header is cleared while the locks are still held:
 // every connection still on it then finds no database at its next statement, before it opens a
 // journal or log (which SQLite names after the path, so beside the saved file), and SQLite
-// refuses its write. A file that still has another name (a hard link) keeps its content.
+// refuses its write. An empty file is first made a database of one page, under the exclusive lock
+// and before the rename: SQLite refuses to open a journal for a database that has pages once its
+// name leads to another file, so a program that has the replaced file open cannot write beside the
+// saved file even when the clearing fails or the saver dies right after the rename. When that page
+// cannot be written, the file is left empty and the save refused before anything changed.
 
 #include <QString>
 #include <memory>
@@ -46,8 +59,15 @@ public:
     SaveTarget& operator=(const SaveTarget&) = delete;
 
     // Whether the file is free to be replaced, as far as can be told without opening it with
-    // SQLite (and so without changing it): empty when it is, else why not.
+    // SQLite (and so without changing it): empty when it is, else why not. Remembers whether there
+    // was a file of that name at all: where there was none, none is ever replaced.
     QString check();
+    // Why the save is refused when a file of that name appeared after the save found none, or
+    // another file was put in the place of the one taken.
+    QString madeMeanwhile() const;
+    QString replacedMeanwhile() const;
+    // The descriptor of the file taken, while it is held; -1 when none is.
+    int heldDescriptor() const { return hold_; }
 
     // What take() found, and holds until release().
     struct Taken {
@@ -75,6 +95,19 @@ private:
     // else uses the file and this user may write it.
     QString whoUses(bool askLocks);
     QString inUseByProgram();
+    // The refusals for a file another copy of the program has open as its database, and for one
+    // another copy is still saving onto after the wait.
+    QString openInAnotherCopy() const;
+    QString stillSaving() const;
+    // Why a file whose descriptor the save holds may not be replaced, told by that descriptor: it is
+    // no regular file, or it has another name too. Empty when it may be.
+    QString notReplaceable(int fd) const;
+    // The `.lock` folder SQLite's dot-file locking makes beside a file it has locked: empty when
+    // there is none, else the refusal.
+    QString lockedByDotFile() const;
+    // Makes the empty file taken a database of one page (see the header): empty when it is (or the
+    // file is not empty), else the refusal, the file left empty.
+    QString makeOnePage();
     // Another process's SQLite lock on the file, waited for briefly: empty when there is none.
     QString lockedByAnotherProcess();
     // Why SQLite's lock on the file could not be had, told by the file's locks.
@@ -119,4 +152,5 @@ private:
     UiYield& yield_;
     std::unique_ptr<SQLiteDatabase> old_;
     int hold_ = -1;  // the descriptor that carries the program's hold on the old file
+    bool foundAbsent_ = false;  // check() found no file of that name
 };

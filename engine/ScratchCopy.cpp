@@ -121,10 +121,13 @@ void removeLeftScratchCopies(const QDir& folder, const SQLiteDatabase& working) 
     }
 }
 
-ScratchCopy::~ScratchCopy() {
+ScratchCopy::~ScratchCopy() { discard(); }
+
+void ScratchCopy::discard() {
     if (fd_ < 0) return;
     QFile::remove(path_);
     ::close(fd_);
+    fd_ = -1;
 }
 
 QString ScratchCopy::make(const QFileInfo& target) {
@@ -196,25 +199,73 @@ QString notPutInPlace(const QString& destination, int error) {
 
 }  // namespace
 
-QString ScratchCopy::renameOnto(const QString& destination, Onto onto, bool* madeMeanwhile) {
+QString ScratchCopy::renameOnto(const QString& destination, Onto onto, bool* madeMeanwhile, int taken) {
     if (madeMeanwhile) *madeMeanwhile = false;
-#ifdef RENAME_NOREPLACE
-    if (onto == Onto::NoFile) {
-        if (::renameat2(AT_FDCWD, QFile::encodeName(path_).constData(), AT_FDCWD,
-                        QFile::encodeName(destination).constData(), RENAME_NOREPLACE) == 0) {
+#ifdef RENAME_EXCHANGE
+    if (onto == Onto::Replace && taken >= 0) {
+        const QByteArray from = QFile::encodeName(path_);
+        const QByteArray to = QFile::encodeName(destination);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            // What came out now has the copy's name.
+            struct stat out {};
+            struct stat held {};
+            const bool same = ::lstat(from.constData(), &out) == 0 && ::fstat(taken, &held) == 0 &&
+                              out.st_dev == held.st_dev && out.st_ino == held.st_ino;
+            if (!same) {
+                if (madeMeanwhile) *madeMeanwhile = true;
+                if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0) {
+                    // The other program's file keeps the copy's name, and this copy the target's:
+                    // neither is removed.
+                    const int error = errno;
+                    ::close(fd_);
+                    fd_ = -1;
+                    return ShownPath(destination) +
+                           QStringLiteral(" was replaced by another program while the database was being saved, and "
+                                          "its file could not be put back (") +
+                           systemWords(error) + QStringLiteral("): it is now named ") + ShownPath(path_) +
+                           QStringLiteral(", and the saved database is in its place.");
+                }
+                return QString();
+            }
+            ::unlink(from.constData());
             ::close(fd_);
             fd_ = -1;
             return QString();
         }
-        const int error = errno;
-        if (error == EEXIST) {
-            if (madeMeanwhile) *madeMeanwhile = true;
-            return systemWords(error);
-        }
-        // A file system that cannot refuse to replace renames as any other does.
-        if (error != EINVAL && error != ENOSYS) return notPutInPlace(destination, error);
+        // A file system that cannot change two files' places renames as any other does.
+        if (const int error = errno; error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+            return notPutInPlace(destination, error);
     }
 #endif
+    if (onto == Onto::NoFile) {
+        const QByteArray from = QFile::encodeName(path_);
+        const QByteArray to = QFile::encodeName(destination);
+        int error = ENOSYS;
+#ifdef RENAME_NOREPLACE
+        error = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+#endif
+        // A file system that cannot refuse to replace in a rename (many network and user-space
+        // ones): a second name for the copy is made instead, which fails where a file of that name
+        // exists on every file system that has such names, and the scratch name is removed after.
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+            error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+            if (error == 0) ::unlink(from.constData());
+            else if (error != EEXIST && error != EACCES && error != EROFS && error != ENOSPC && error != EDQUOT)
+                return ShownPath(destination) +
+                       QStringLiteral(" could not be made: the file system it is on can neither refuse to replace a "
+                                      "file another program makes there meanwhile nor give the saved copy a second "
+                                      "name (") +
+                       systemWords(error) + QStringLiteral("). Save on another disk.");
+        }
+        if (error == EEXIST) {
+            if (madeMeanwhile) *madeMeanwhile = true;
+            return QString();
+        }
+        if (error != 0) return notPutInPlace(destination, error);
+        ::close(fd_);
+        fd_ = -1;
+        return QString();
+    }
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
                             std::filesystem::path(destination.toStdU16String()), ec);

@@ -43,15 +43,27 @@ public:
     // it was shared with; a new target gets what every new file of the program gets.
     QString make(const QFileInfo& target);
     const QString& path() const { return path_; }
+    // Removes the copy and lets go of it, unless it has become the target. The last close of a
+    // large copy frees its blocks, which takes a while: a caller on the window's thread runs this
+    // beside it.
+    void discard();
 
-    // Whether the rename may replace a file of the target's name: one that was taken (Replace), or
-    // none, where a file another program made meanwhile must not be replaced unasked (NoFile).
+    // Whether the rename may replace a file of the target's name: the one that was taken
+    // (Replace), or none, where a file another program made meanwhile must not be replaced (NoFile).
     enum class Onto { Replace, NoFile };
     // Gives the finished copy the target's place and lets go of it: from then on it is the
     // target, which another save may replace in turn. The system's reason when it cannot. With
-    // Onto::NoFile and a file of that name there, nothing changes and `madeMeanwhile` is set
-    // (where the file system cannot refuse to replace, the rename replaces as with Replace).
-    QString renameOnto(const QString& destination, Onto onto = Onto::Replace, bool* madeMeanwhile = nullptr);
+    // Onto::NoFile and a file of that name there, nothing changes, nothing is said (empty) and
+    // `madeMeanwhile` is set, on
+    // every file system: where a rename cannot refuse to replace, the copy is given the name as a
+    // second name (a hard link), then loses its own; where neither can be done, it is refused.
+    // With Onto::Replace and `taken` the descriptor of the file taken, the copy and that file change
+    // places, where the file system can do that in one step: when what came out is not the file
+    // taken (another program put a file there meanwhile), they change back, nothing changes and
+    // `madeMeanwhile` is set (with words only when they could not change back). The file taken,
+    // once out, loses its name.
+    QString renameOnto(const QString& destination, Onto onto = Onto::Replace, bool* madeMeanwhile = nullptr,
+                       int taken = -1);
 
 private:
     int fd_ = -1;

@@ -840,9 +840,12 @@ TEST_F(DatabaseFilesTest, ASaveBesideAJournalWithoutItsDatabaseIsRefusedAndChang
 // Two copies of the program save to one file at the same time (here two sessions, each on a thread
 // of its own). A save's clean-up of scratch copies left by killed saves runs while the other save
 // writes its copy: it leaves that copy alone, every save completes, and the file holds one of them
-// whole.
+// whole. (The file is there before they begin: onto a name where there was none, the file the
+// first puts there was never offered to the other's user, and the other is refused.)
 TEST_F(DatabaseFilesTest, SavesOfTwoCopiesOntoOneFileAtOnceAllComplete) {
     const QString target = QDir(project).filePath("MyDatabase.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    host.messages.clear();
     const auto fill = [](SQLiteDatabase& db, const char* table, int rows) {
         ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE %1 (v)").arg(table)).ok());
         ASSERT_TRUE(db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "

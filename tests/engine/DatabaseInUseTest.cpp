@@ -6,6 +6,7 @@
 
 #include "support/EngineTest.h"
 #include "support/Fifo.h"
+#include "support/UnixSocket.h"
 #include "support/QtPrinters.h"
 #include "support/SaveTargetTest.h"
 #include "support/SqlitePeer.h"
@@ -18,7 +19,9 @@
 #include <grp.h>
 #include <optional>
 #include <random>
+#include <iostream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -443,25 +446,78 @@ TEST_F(DatabaseInUseTest, AProgramWithTheReplacedFileOpenAndNoLockCannotWriteInt
     }
 }
 
-// A replaced file that still has another name (a hard link) keeps its content: only the name the
-// save was given leads to the saved file, and the other name reads the old database byte for byte.
-TEST_F(DatabaseInUseTest, AReplacedFileWithAnotherNameKeepsItsContent) {
-    makeOldFile(target);
+// A file that has another name too (a hard link) is not replaced: a program that has it open under
+// either name would reach the saved file (its journal or log is named after the replaced name, so
+// it lies beside the saved file), and the old file's header cannot be cleared without clearing the
+// other name's too. The save is refused before anything changes, saying how to go on, whether the
+// other name was there when the save began or was made while the copy was written; both names
+// read the old database byte for byte. The working database's own file, saved onto through
+// another name of it, is the very file: its commit is the save, and nothing is lost.
+TEST_F(DatabaseInUseTest, AFileWithAnotherNameIsRefusedBeforeAnythingChanges) {
+    ASSERT_TRUE(session.MyDataBase->execute("CREATE TABLE big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                            "i + 1 FROM n WHERE i < 20000) SELECT i, randomblob(1000) AS b FROM n")
+                    .ok());
     const QString otherName = QDir(project).filePath("Other.sqlite");
-    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
-    const QByteArray before = readBytes(otherName);
+    const auto linkTarget = [&] {
+        return ::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()) == 0;
+    };
+    for (const bool duringCopy : {false, true}) {
+        SCOPED_TRACE(duringCopy ? "the other name made while the copy is written" : "the other name there before");
+        startCase(true);
+        host.activity.clear();
+        QFile::remove(otherName);
+        if (!duringCopy) {
+            ASSERT_TRUE(linkTarget());
+        }
+        const QByteArray before = readBytes(target);
+        session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
+        bool copying = false;
+        session.yield.setStep([&] {
+            if (copying) return;
+            copying = true;
+            if (duringCopy) EXPECT_TRUE(linkTarget());
+        });
+        QThread::msleep(60);
 
-    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        session.yield.setStep({});
+        // Refused before the copy when the other name was there.
+        EXPECT_EQ(copying, duringCopy);
+        EXPECT_EQ(host.messages,
+                  QStringList{"Database was not saved: " + at +
+                              " has another name too (a hard link): a program that has it open under either name "
+                              "could write into the saved file. Save under another name, or remove the other name "
+                              "first."});
+        EXPECT_TRUE(host.activity.empty());
+        EXPECT_EQ(readBytes(target), before);
+        EXPECT_EQ(readBytes(otherName), before);
+        EXPECT_EQ(oldRows(otherName), QStringList{"before"});
+        EXPECT_EQ(filesInProject(), (QStringList{"Other.sqlite", "T.sqlite"}));
+    }
+
+    // Another name of the working database's own file.
+    startCase(false);
+    QFile::remove(otherName);
+    const QString work = QDir(project).filePath("Work.sqlite");
+    ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, work), CommandOutcome::Done);
+    ASSERT_EQ(DatabaseFiles::OpenDatabaseFrom(session, work), CommandOutcome::Done);
+    ASSERT_EQ(::link(QFile::encodeName(work).constData(), QFile::encodeName(otherName).constData()), 0);
+    ASSERT_TRUE(session.MyDataBase->execute("BEGIN").ok());
+    ASSERT_TRUE(session.MyDataBase->execute("INSERT INTO sales VALUES ('3', '1')").ok());
+    host.messages.clear();
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, otherName), CommandOutcome::Done);
     EXPECT_EQ(host.messages, QStringList{"Save completed"});
-    EXPECT_EQ(readBytes(otherName), before);
-    EXPECT_EQ(oldRows(otherName), QStringList{"before"});
-    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+    for (const QString& name : {work, otherName})
+        EXPECT_EQ(rowsInFile(name, "sales"), (std::vector<QStringList>{{"1", "9.50"}, {"2", "12"}, {"3", "1"}}));
 }
 
 // A copy of the program killed at any moment of its save (here another copy, killed at random
-// moments from its start to its end, the clearing of the replaced file's header included) leaves
-// every file whole: the target is the old database or the saved one, never a mix, and another name
-// of the old file (a hard link) reads the old database byte for byte.
+// moments from its start to its end, half of them in the last fifth, where the file is taken, an
+// empty one given its first page, the copy put in place and the replaced file's header cleared)
+// leaves every file whole, whatever was at the target: a database (the old one or the saved one,
+// never a mix), one with another name too (a hard link, which is not replaced: both names read the
+// old database byte for byte), an empty file (empty, or an empty database of one page, or the saved
+// one) or nothing (nothing, or the saved one).
 TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
     const QString saverFile = QDir(project).filePath("Saver.sqlite");
     {
@@ -470,15 +526,19 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
                               "WHERE i < 20000) SELECT i, randomblob(100) AS b FROM n"));
     }
     const QString otherName = QDir(project).filePath("Other.sqlite");
-    const auto freshTarget = [&](bool linked) {
+    enum class Target { Database, Linked, Empty, None };
+    const auto freshTarget = [&](Target kind) {
         for (const QString& name : {target, otherName}) QFile::remove(name);
-        makeOldFile(target);
-        if (linked) {
+        if (kind == Target::Database || kind == Target::Linked) makeOldFile(target);
+        if (kind == Target::Empty) {
+            ASSERT_FALSE(writeFile("Ostrel Projects/Sales/T.sqlite", QByteArray()).isEmpty());
+        }
+        if (kind == Target::Linked) {
             ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
         }
     };
     // How long a whole save takes here, so that the kills fall across all of it.
-    freshTarget(false);
+    freshTarget(Target::Database);
     QElapsedTimer clock;
     {
         SqlitePeer saver(SqlitePeer::Kind::AnotherCopy, saverFile);
@@ -488,29 +548,175 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
     }
     const qint64 saveMicroseconds = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
     std::mt19937 random(51);
-    for (int round = 0; round < 24; ++round) {
-        const bool linked = round % 2 == 0;
-        const qint64 killAfter = std::uniform_int_distribution<qint64>(0, saveMicroseconds)(random);
-        SCOPED_TRACE(QString("round %1, killed after %2 us%3").arg(round).arg(killAfter).arg(linked ? ", linked" : "").toStdString());
-        freshTarget(linked);
+    const Target kinds[] = {Target::Database, Target::Linked, Target::Empty, Target::None};
+    for (int round = 0; round < 48; ++round) {
+        const Target kind = kinds[round % 4];
+        const bool late = (round / 4) % 2 == 1;
+        const qint64 killAfter =
+            std::uniform_int_distribution<qint64>(late ? saveMicroseconds * 4 / 5 : 0, saveMicroseconds)(random);
+        SCOPED_TRACE(QString("round %1, target %2, killed after %3 us")
+                         .arg(round)
+                         .arg(int(kind))
+                         .arg(killAfter)
+                         .toStdString());
+        freshTarget(kind);
         const QByteArray old = readBytes(target);
         SqlitePeer saver(SqlitePeer::Kind::AnotherCopy, saverFile);
         saver.send("save " + target);
         std::this_thread::sleep_for(std::chrono::microseconds(killAfter));
         saver.kill();
 
-        EXPECT_EQ(integrityOf(target), "ok");
-        const QStringList tables = tablesInFile(target);
-        if (tables == QStringList{"old"}) {
-            EXPECT_EQ(readBytes(target), old);
+        // Nothing is there where nothing was, unless it is the saved file.
+        const QStringList tables =
+            kind == Target::None && !QFileInfo::exists(target) ? QStringList{"none"} : tablesInFile(target);
+        if (tables == QStringList{"saved"}) {
+            EXPECT_NE(kind, Target::Linked);
+            EXPECT_EQ(integrityOf(target), "ok");
+        } else if (kind == Target::None) {
+            EXPECT_EQ(tables, QStringList{"none"});
+        } else if (kind == Target::Empty) {
+            EXPECT_EQ(tables, QStringList());
+            EXPECT_EQ(integrityOf(target), "ok");
         } else {
-            EXPECT_EQ(tables, QStringList{"saved"});
+            EXPECT_EQ(readBytes(target), old);
+            EXPECT_EQ(integrityOf(target), "ok");
         }
-        if (linked) {
+        if (kind == Target::Linked) {
             EXPECT_EQ(readBytes(otherName), old);
             EXPECT_EQ(integrityOf(otherName), "ok");
         }
         for (const char* end : {"-journal", "-wal"}) EXPECT_FALSE(QFileInfo::exists(target + end)) << end;
+    }
+}
+
+// What appears where the save found no file, while the copy is written, was never offered to the
+// user: whatever it is (another program's database, committed or still being filled, a FIFO, a
+// socket, a device), the save is refused, saying so, and it is left as it is: the database keeps the
+// other program's table, and the other names keep their kinds.
+TEST_F(DatabaseInUseTest, WhatIsMadeWhereThereWasNoFileWhileTheCopyIsWrittenIsNeverReplaced) {
+    ASSERT_TRUE(session.MyDataBase->execute("CREATE TABLE big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                            "i + 1 FROM n WHERE i < 20000) SELECT i, randomblob(1000) AS b FROM n")
+                    .ok());
+    enum class Made { Committed, InTransaction, Fifo, Socket, Device };
+    const struct {
+        const char* what;
+        Made made;
+    } cases[] = {
+        {"another program's database, committed", Made::Committed},
+        {"another program's database, still in its transaction", Made::InTransaction},
+        {"a FIFO", Made::Fifo},
+        {"a socket", Made::Socket},
+        {"a character device", Made::Device},
+    };
+    const QByteArray name = QFile::encodeName(target);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.made == Made::Device && ::geteuid() != 0) {
+            std::cout << "[ SKIPPED  ] a character device needs an administrator to make it\n";
+            continue;
+        }
+        startCase(false);
+        std::optional<SqlitePeer> other;
+        std::optional<UnixSocket> socket;
+        session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
+        bool made = false;
+        session.yield.setStep([&] {
+            if (made) return;
+            made = true;
+            switch (c.made) {
+            case Made::Committed:
+            case Made::InTransaction:
+                other.emplace(SqlitePeer::Kind::Plain, target);
+                ASSERT_TRUE(other->ok("BEGIN IMMEDIATE"));
+                ASSERT_TRUE(other->ok("CREATE TABLE theirs (v)"));
+                ASSERT_TRUE(other->ok("INSERT INTO theirs VALUES ('theirs')"));
+                if (c.made == Made::Committed) {
+                    ASSERT_TRUE(other->ok("COMMIT"));
+                    other->quit();
+                }
+                break;
+            case Made::Fifo: ASSERT_EQ(::mkfifo(name.constData(), 0600), 0); break;
+            case Made::Socket: ASSERT_TRUE(socket.emplace(target).made()); break;
+            case Made::Device: ASSERT_EQ(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)), 0); break;
+            }
+        });
+        QThread::msleep(60);
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        session.yield.setStep({});
+        ASSERT_TRUE(made) << "the copy did not yield";
+        EXPECT_EQ(host.messages,
+                  QStringList{"Database was not saved: " + at +
+                              " was made by another program while the database was being saved, where there was no "
+                              "file of that name when the save began: it was left as it is. Save again to replace "
+                              "it, or save under another name."});
+        EXPECT_EQ(filesInProject().filter(".saving-"), QStringList());
+        struct stat status {};
+        ASSERT_EQ(::lstat(name.constData(), &status), 0);
+        switch (c.made) {
+        case Made::Committed:
+        case Made::InTransaction:
+            if (c.made == Made::InTransaction) {
+                EXPECT_TRUE(other->ok("COMMIT"));
+                other->quit();
+            }
+            EXPECT_EQ(tablesInFile(target), QStringList{"theirs"});
+            EXPECT_EQ(rowsInFile(target, "theirs"), std::vector<QStringList>{{"theirs"}});
+            break;
+        case Made::Fifo: EXPECT_TRUE(S_ISFIFO(status.st_mode)); break;
+        case Made::Socket: EXPECT_TRUE(S_ISSOCK(status.st_mode)); break;
+        case Made::Device: EXPECT_TRUE(S_ISCHR(status.st_mode)); break;
+        }
+        socket.reset();
+        QFile::remove(target);
+    }
+}
+
+// Only a regular file is ever replaced or written: what the save opens to take the file is looked
+// at again on its descriptor. A database that was there when the save began and is replaced, while
+// the copy is written, by a FIFO or a device is refused, saying what it is, and left as it is:
+// nothing is written into it and it keeps its name.
+TEST_F(DatabaseInUseTest, WhatIsNoRegularFileWhenTheFileIsTakenIsNeitherReplacedNorWritten) {
+    ASSERT_TRUE(session.MyDataBase->execute("CREATE TABLE big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                            "i + 1 FROM n WHERE i < 20000) SELECT i, randomblob(1000) AS b FROM n")
+                    .ok());
+    const struct {
+        const char* what;
+        mode_t kind;
+        const char* says;
+    } cases[] = {
+        {"a FIFO", S_IFIFO, " is not a regular file (a FIFO): only a regular file is replaced. Save under another name."},
+        {"a character device", S_IFCHR,
+         " is not a regular file (a character device): only a regular file is replaced. Save under another name."},
+    };
+    const QByteArray name = QFile::encodeName(target);
+    const QByteArray made = QFile::encodeName(QDir(project).filePath("made"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind == S_IFCHR && ::geteuid() != 0) {
+            std::cout << "[ SKIPPED  ] a character device needs an administrator to make it\n";
+            continue;
+        }
+        startCase(true);
+        session.yield.ifDue();
+        bool replaced = false;
+        session.yield.setStep([&] {
+            if (replaced) return;
+            replaced = true;
+            ASSERT_EQ(::mknod(made.constData(), c.kind | 0600, c.kind == S_IFCHR ? makedev(1, 3) : 0), 0);
+            ASSERT_EQ(::rename(made.constData(), name.constData()), 0);
+        });
+        QThread::msleep(60);
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        session.yield.setStep({});
+        ASSERT_TRUE(replaced) << "the copy did not yield";
+        EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + at + c.says});
+        struct stat status {};
+        ASSERT_EQ(::lstat(name.constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & S_IFMT, c.kind);
+        EXPECT_EQ(filesInProject().filter(".saving-"), QStringList());
+        QFile::remove(target);
     }
 }
 

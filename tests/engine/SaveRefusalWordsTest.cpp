@@ -283,3 +283,80 @@ TEST_F(SaveRefusalWordsTest, AnotherCopyThatOnlyHasTheFileOpenIsToldOfWithinSeco
 }
 
 }  // namespace
+
+namespace {
+
+// A name SQLite pairs with another database (the database's name and "-journal", "-wal" or "-shm")
+// is not saved onto, whether or not that database is there, also where a link leads to such a
+// name: SQLite would take the saved file for that database's journal, log or shared memory. The
+// save is refused with the reason before anything changes, and that database reads as before.
+TEST_F(SaveRefusalWordsTest, ANameSQLitePairsWithAnotherDatabaseIsRefused) {
+    const QString database = QDir(project).filePath("W.sqlite");
+    makeOldFile(database);
+    const struct {
+        const char* name;     // saved onto, in the project
+        const char* linksTo;  // where that name is a link, the name it leads to
+        const char* refused;  // the name the refusal is about
+        const char* what;
+        const char* pairedWith;
+    } cases[] = {
+        {"W.sqlite-journal", nullptr, "W.sqlite-journal", "journal", "W.sqlite"},
+        {"W.sqlite-wal", nullptr, "W.sqlite-wal", "write-ahead log", "W.sqlite"},
+        {"W.sqlite-shm", nullptr, "W.sqlite-shm", "write-ahead log's shared memory", "W.sqlite"},
+        {"Nothing.sqlite-wal", nullptr, "Nothing.sqlite-wal", "write-ahead log", "Nothing.sqlite"},
+        {"Link.sqlite", "W.sqlite-journal", "W.sqlite-journal", "journal", "W.sqlite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QDir(project).filePath(c.name);
+        if (c.linksTo) {
+            ASSERT_TRUE(QFile::link(c.linksTo, name));
+        }
+        const std::map<QString, QByteArray> before = filesWithBytes(project);
+        host.messages.clear();
+
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, name), CommandOutcome::Failed);
+        const QString refused = QDir::toNativeSeparators(QDir(project).filePath(c.refused));
+        const QString suffix = QString(c.refused).mid(QString(c.refused).lastIndexOf('-'));
+        EXPECT_EQ(host.messages,
+                  QStringList{"Database was not saved: " + refused + " ends in \"" + suffix + "\", as the " + c.what +
+                              " that SQLite keeps beside a database named " +
+                              QDir::toNativeSeparators(QDir(project).filePath(c.pairedWith)) +
+                              " does: SQLite would take the saved file for that database's " + c.what +
+                              ". Save under another name."});
+        EXPECT_TRUE(host.activity.empty());
+        EXPECT_TRUE(filesWithBytes(project) == before) << "the folder changed";
+        EXPECT_EQ(rowsInFile(database, "old"), std::vector<QStringList>{{"before"}});
+        if (c.linksTo) QFile::remove(name);
+    }
+}
+
+// A program that locks the file with SQLite's dot-file locking (its "unix-dotfile" file layer)
+// holds no lock the system keeps: while it has the file locked, the folder "<file>.lock" beside it
+// says so, and the save is refused as the file being in use, before anything changes. That
+// program's commit then lands, and once its lock is gone the save goes through.
+TEST_F(SaveRefusalWordsTest, AFileLockedWithADotFileFolderIsInUse) {
+    makeOldFile(target);
+    sqlite3* other = nullptr;
+    {
+        const FileHold::OpensUnheld unheld;  // another program carries none of this program's holds
+        ASSERT_EQ(sqlite3_open_v2(target.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, "unix-dotfile"),
+                  SQLITE_OK);
+    }
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; INSERT INTO old VALUES ('theirs')", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(QFileInfo(target + ".lock").isDir());
+
+    expectRefused(" is in use by another program, which holds it locked with the folder " + at +
+                  ".lock beside it: end its transaction or close the file there, then save again. (A program that "
+                  "ended while it held the file leaves that folder behind: then remove it.)");
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(rowsInFile(target, "old"), (std::vector<QStringList>{{"before"}, {"theirs"}}));
+    ASSERT_FALSE(QFileInfo::exists(target + ".lock"));
+    host.messages.clear();
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+}
+
+}  // namespace

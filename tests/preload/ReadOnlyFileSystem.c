@@ -11,8 +11,9 @@
 // folder of a directory descriptor, not resolved further), so the variable names the folder in
 // the form the program is given its paths. The variable is read at each call, so a test sets it
 // for just the writes it means to fail; every other file gets the real call. The rename calls wait
-// first where a rename is made slow (SlowRename.h), and call a test's function first where it
-// gave one (BeforeRename.h).
+// first where a rename is made slow (SlowRename.h) or held (RenameFaults.h), and call a test's
+// function first where it gave one (BeforeRename.h); renameat2() refuses its flags where a file
+// system cannot do them, and a rename or link may kill the process once done (RenameFaults.h).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -28,6 +29,7 @@
 
 #include "BeforeRename.h"
 #include "InFolder.h"
+#include "RenameFaults.h"
 #include "SlowRename.h"
 
 // Whether `path` (relative to the folder of `dirfd`, or absolute) lies under the read-only folder.
@@ -150,32 +152,45 @@ int faccessat(int dirfd, const char* path, int mode, int flags) {
 int rename(const char* from, const char* to) {
     if (readOnly(from) || readOnly(to)) return refused();
     waitIfRenameIsSlow(AT_FDCWD, to);
+    waitWhileRenameIsHeld();
     callBeforeRename(AT_FDCWD, to);
-    return REAL("rename", int (*)(const char*, const char*))(from, to);
+    return killIfPutInPlace(REAL("rename", int (*)(const char*, const char*))(from, to), AT_FDCWD, to);
 }
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) {
     if (readOnlyAt(fromfd, from) || readOnlyAt(tofd, to)) return refused();
     waitIfRenameIsSlow(tofd, to);
+    waitWhileRenameIsHeld();
     callBeforeRename(tofd, to);
-    return REAL("renameat", int (*)(int, const char*, int, const char*))(fromfd, from, tofd, to);
+    return killIfPutInPlace(REAL("renameat", int (*)(int, const char*, int, const char*))(fromfd, from, tofd, to),
+                            tofd, to);
 }
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) {
     if (readOnlyAt(fromfd, from) || readOnlyAt(tofd, to)) return refused();
     waitIfRenameIsSlow(tofd, to);
+    waitWhileRenameIsHeld();
     callBeforeRename(tofd, to);
-    return REAL("renameat2", int (*)(int, const char*, int, const char*, unsigned int))(fromfd, from, tofd, to, flags);
+    if (renameFlagsRefused(tofd, to, flags)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return killIfPutInPlace(
+        REAL("renameat2", int (*)(int, const char*, int, const char*, unsigned int))(fromfd, from, tofd, to, flags),
+        tofd, to);
 }
 
 int link(const char* from, const char* to) {
     if (readOnly(to)) return refused();
-    return REAL("link", int (*)(const char*, const char*))(from, to);
+    waitWhileRenameIsHeld();
+    return killIfPutInPlace(REAL("link", int (*)(const char*, const char*))(from, to), AT_FDCWD, to);
 }
 
 int linkat(int fromfd, const char* from, int tofd, const char* to, int flags) {
     if (readOnlyAt(tofd, to)) return refused();
-    return REAL("linkat", int (*)(int, const char*, int, const char*, int))(fromfd, from, tofd, to, flags);
+    waitWhileRenameIsHeld();
+    return killIfPutInPlace(REAL("linkat", int (*)(int, const char*, int, const char*, int))(fromfd, from, tofd, to, flags),
+                            tofd, to);
 }
 
 int unlink(const char* path) {

@@ -106,4 +106,44 @@ TEST_F(SlowRenameTest, ACopyWaitsForAnotherCopysSaveThatWaitsForAThirdProgram) {
     EXPECT_EQ(tablesInFile(target), QStringList{"second"});
 }
 
+// Another copy of the program is stuck in its save (its rename waits, as on a hung network file
+// system): after the wait for it, the save is refused with words that say that copy is still
+// saving the file, not that it merely has it open. Once that copy's rename goes on, its save
+// completes.
+TEST_F(SlowRenameTest, AFileAnotherCopyIsStillSavingIsSaidToBeBeingSaved) {
+    const QString project = openSalesProject();
+    makeWorkingDatabase(session, {{"sales", {"id", "amount"}, {{"1", "9.50"}, {"2", "12"}}}});
+    const QString target = QDir(project).filePath("T.sqlite");
+    {
+        OtherConnection maker(target);
+        ASSERT_TRUE(maker.run("CREATE TABLE old (v); INSERT INTO old VALUES ('before')"));
+    }
+    const QString saverFile = QDir(tmp.path()).filePath("Saver.sqlite");
+    {
+        OtherConnection maker(saverFile);
+        ASSERT_TRUE(maker.run("CREATE TABLE saved (v); INSERT INTO saved VALUES ('saved')"));
+    }
+    // The other copy's renames wait while this file is there.
+    const QString held = QDir(tmp.path()).filePath("rename-held");
+    ASSERT_FALSE(writeFile("rename-held", "held").isEmpty());
+    qputenv("OSTREL_RENAME_WAITS_WHILE", QFile::encodeName(held));
+    SqlitePeer saver(SqlitePeer::Kind::AnotherCopy, saverFile);
+    qunsetenv("OSTREL_RENAME_WAITS_WHILE");
+    saver.send("save " + target);
+    QElapsedTimer clock;
+    clock.start();
+    while (!FileHold::usersOf(QFile::encodeName(target).constData()).anotherSave && clock.elapsed() < 30000)
+        QThread::msleep(1);
+    ASSERT_TRUE(FileHold::usersOf(QFile::encodeName(target).constData()).anotherSave) << "the other copy never took the file";
+
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+    EXPECT_EQ(host.messages,
+              QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) +
+                          " is still being saved by another copy of this program: wait until that save is done, then "
+                          "save again."});
+    QFile::remove(held);
+    EXPECT_EQ(saver.answer(), "ok Save completed");
+    EXPECT_EQ(tablesInFile(target), QStringList{"saved"});
+}
+
 }  // namespace

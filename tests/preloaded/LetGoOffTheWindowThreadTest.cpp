@@ -1,0 +1,69 @@
+// Which thread lets go of the files a save leaves without a name: the file it replaced and a copy it
+// did not put in place. The last close of a file frees its blocks, which for a file of gigabytes
+// takes a while: that is never done on the window's thread (here the test's main thread, which runs
+// the save as the window's thread does). Run with tests/preload preloaded (CTest does that): the
+// closes of such files in the folder named by OSTREL_WATCH_UNNAMED_CLOSE_UNDER are counted
+// (tests/preload/WatchClose.c).
+#include "engine/DatabaseFiles.h"
+
+#include "support/PreloadedFault.h"
+#include "support/QtPrinters.h"
+#include "support/SaveTargetTest.h"
+
+#include <QThread>
+#include <dlfcn.h>
+
+using namespace testsupport;
+
+namespace {
+
+class LetGoOffTheWindowThreadTest : public SaveTargetTest {
+protected:
+    // The closes of files without a name since the last call, and how many of them were on the
+    // main thread; nothing when the library is not preloaded.
+    static std::optional<std::pair<int, int>> unnamedCloses() {
+        const auto count = reinterpret_cast<int (*)(int*)>(dlsym(RTLD_DEFAULT, "ostrelUnnamedCloses"));
+        if (!count) return std::nullopt;
+        int onMainThread = 0;
+        const int all = count(&onMainThread);
+        return std::pair{all, onMainThread};
+    }
+};
+
+TEST_F(LetGoOffTheWindowThreadTest, TheReplacedFileAndADiscardedCopyAreLetGoOfBesideTheWindowsThread) {
+    ASSERT_TRUE(session.MyDataBase->execute("CREATE TABLE big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                            "i + 1 FROM n WHERE i < 20000) SELECT i, randomblob(1000) AS b FROM n")
+                    .ok());
+    ASSERT_TRUE(unnamedCloses()) << "run with tests/preload preloaded";
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "a save refused after its copy was written" : "a save that replaces a file");
+        for (const QString& name : QDir(project).entryList(QDir::Files)) QFile::remove(QDir(project).filePath(name));
+        host.messages.clear();
+        if (!refused) makeOldFile(target);
+        // Where there was no file, one made while the copy is written refuses the save.
+        session.yield.ifDue();
+        bool made = !refused;
+        session.yield.setStep([&] {
+            if (made) return;
+            made = true;
+            QFile file(target);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        });
+        QThread::msleep(60);
+        unnamedCloses();
+        {
+            const PreloadedFault watched("OSTREL_WATCH_UNNAMED_CLOSE_UNDER", project);
+            EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target),
+                      refused ? CommandOutcome::Failed : CommandOutcome::Done);
+        }
+        session.yield.setStep({});
+        EXPECT_TRUE(made);
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_EQ(host.messages[0].startsWith("Save completed"), !refused) << host.messages[0].toStdString();
+        const auto [all, onMainThread] = *unnamedCloses();
+        EXPECT_GT(all, 0) << "no file without a name was let go of";
+        EXPECT_EQ(onMainThread, 0);
+    }
+}
+
+}  // namespace
