@@ -139,6 +139,30 @@ private:
 
 // ---- Construction ----------------------------------------------------------------------------
 
+// A command started from the window's menus or buttons. Many let the window turn while they work
+// or wait (Save Database waits for another program's lock and copies beside the window; Load
+// Database and Refresh read beside it; a dialog runs its own event loop): the session is marked
+// busy for the whole command, so a file dropped meanwhile waits in the queue, a query's outcome
+// waits, and the database commands are refused; the window's close waits too. The command's end
+// takes up what waited.
+class Window1::CommandScope {
+public:
+    explicit CommandScope(Window1& window) : window_(window) {
+        busy_.emplace(*window.session_);
+        window_.UpdateBusyItems();
+    }
+    ~CommandScope() {
+        busy_.reset();
+        window_.CommandEnded();
+    }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    Window1& window_;
+    std::optional<CommandWhileAlive> busy_;
+};
+
 namespace {
 // The main window of the run (the one instance() made or the first one a test made).
 QPointer<Window1>& currentWindow() {
@@ -312,6 +336,12 @@ void Window1::_CreateControls0() {
     TimerQueryProcess()->setObjectName(QStringLiteral("TimerQueryProcess"));
 
     ListboxQueryResults_->setCompanions(LabelSpotlight_, TextAreaInspector_, TabPanelMain_);
+    // Copy Column of a large result lets the window turn: it runs as one of the window's commands.
+    ListboxQueryResults_->setCommandRunner([this](const std::function<void()>& work) {
+        if (session_->busy()) return;
+        const CommandScope command(*this);
+        work();
+    });
     TextAreaQuery_->setSaveStatusLabel(LabelQuerySaveStatus_);
     TextAreaQuery_->setSession(session_.get());
     TextAreaQuery_->setDropHandler([this](const QStringList& paths) { DataFilesDropped(paths); });
@@ -468,30 +498,6 @@ void Window1::StandardEdit(EditCommand command) {
 // ---- Busy state --------------------------------------------------------------------------------
 
 bool Window1::isBusy() const { return session_->busy() || queryRunner_->isRunning(); }
-
-// A command started from the window's menus or buttons. Many let the window turn while they work
-// or wait (Save Database waits for another program's lock and copies beside the window; Load
-// Database and Refresh read beside it; a dialog runs its own event loop): the session is marked
-// busy for the whole command, so a file dropped meanwhile waits in the queue, a query's outcome
-// waits, and the database commands are refused; the window's close waits too. The command's end
-// takes up what waited.
-class Window1::CommandScope {
-public:
-    explicit CommandScope(Window1& window) : window_(window) {
-        busy_.emplace(*window.session_);
-        window_.UpdateBusyItems();
-    }
-    ~CommandScope() {
-        busy_.reset();
-        window_.CommandEnded();
-    }
-    CommandScope(const CommandScope&) = delete;
-    CommandScope& operator=(const CommandScope&) = delete;
-
-private:
-    Window1& window_;
-    std::optional<CommandWhileAlive> busy_;
-};
 
 void Window1::CommandEnded() {
     UpdateBusyItems();

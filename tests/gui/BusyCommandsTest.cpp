@@ -1,8 +1,8 @@
 // One command at a time through the real main window: a file dropped while a command lets the
 // window turn (Save Database waiting for another program's lock, Load Database, Close Project and
-// Refresh reading beside the window, the hidden Run Query showing its outcome, a load) waits, and
-// loads only once that command has ended; meanwhile every command that would touch the database
-// is refused.
+// Refresh reading beside the window, the hidden Run Query showing its outcome, Copy Column of a
+// large result, a load) waits, and loads only once that command has ended; meanwhile every
+// command that would touch the database is refused.
 
 #include "gui/BesideWatch.h"
 #include "gui/ShellFixture.h"
@@ -11,10 +11,14 @@
 #include "support/SqlitePeer.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
+#include "workbench/ResultListModel.h"
+#include "workbench/ResultListView.h"
+#include "engine/RecordSet.h"
 #include "workbench/Window1.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -80,7 +84,7 @@ class BusyCommandsTest : public ShellTest {};
 // until the save is refused); the other commands' work beside the window is held until the test
 // lets it go.
 TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded) {
-    enum class Command { SaveRefused, SaveCompleted, LoadDatabase, CloseProject, Refresh, HiddenRunQuery, Load };
+    enum class Command { SaveRefused, SaveCompleted, LoadDatabase, CloseProject, Refresh, HiddenRunQuery, CopyColumn, Load };
     const std::pair<Command, const char*> commands[] = {
         {Command::SaveRefused, "Save Database, the target locked until the save is refused"},
         {Command::SaveCompleted, "Save Database, the target's lock let go meanwhile"},
@@ -88,6 +92,7 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
         {Command::CloseProject, "Close Project"},
         {Command::Refresh, "the Info page's Refresh"},
         {Command::HiddenRunQuery, "the hidden Run Query"},
+        {Command::CopyColumn, "Copy Column of a result of millions of rows"},
         {Command::Load, "a load"},
     };
     for (const auto& [command, name] : commands) {
@@ -112,6 +117,7 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
         std::function<void()> start;
         std::function<bool()> inWait = [&] { return watch.holding(); };
         std::function<void()> letGo = [&] { watch.release(); };
+        int lookAt = 10;  // the turn after the drop at which the window is looked at
         bool returned = false;
         bool importAfterReturn = false;
         const auto importStep = acceptImport([&] { importAfterReturn = returned; });
@@ -164,6 +170,21 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
             window.TextAreaQuery()->setPlainText(QStringLiteral("SELECT 1"));
             start = [&] { window.PushButtonRunQuery_Action(); };
             break;
+        case Command::CopyColumn: {
+            RecordSetBuilder rows(QStringList{QStringLiteral("n")});
+            for (int r = 0; r < 4'000'000; ++r) {
+                rows.appendCell("v", 1, false);
+                rows.finishRow();
+            }
+            window.queryRunner()->resultModel()->setRecords(rows.finish());
+            start = [&] { window.ListboxQueryResults()->runCellCommand(ResultListView::CellCommand::CopyColumn, 0, 0); };
+            // The column is put together on the window's thread, which turns now and then: any turn
+            // before the command has returned is one inside it.
+            inWait = [&] { return !returned; };
+            letGo = [] {};
+            lookAt = 3;
+            break;
+        }
         case Command::Load:
             watch.arm();
             driver.then(acceptImport());
@@ -185,7 +206,7 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
                 dropMade = true;
                 return;
             }
-            if (++turnsAfterDrop != 10) return;
+            if (++turnsAfterDrop != lookAt) return;
             const QStringList seenBefore = driver.seen;
             EXPECT_FALSE(seenBefore.contains(kImport) && command != Command::Load) << seenBefore.join(", ").toStdString();
             EXPECT_EQ(window.WaitingLoads(), QList<QStringList>{QStringList{dropped}});
@@ -213,16 +234,20 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
         turn.start();
         start();
         returned = true;
-        ASSERT_TRUE(QTest::qWaitFor(
+        const bool loaded = QTest::qWaitFor(
             [&] {
                 return !window.isBusy() && window.WaitingLoads().isEmpty() &&
                        session.MyDataBase->tableNames().contains(QStringLiteral("dropped"));
             },
-            30000));
+            30000);
         turn.stop();
+        if (!loaded) {
+            ADD_FAILURE() << "the dropped file was not loaded; windows: " << driver.seen.join(", ").toStdString();
+            continue;
+        }
 
         EXPECT_TRUE(dropMade);
-        EXPECT_GE(turnsAfterDrop, 10);
+        EXPECT_GE(turnsAfterDrop, lookAt);
         // The import window came after the command's every window, once the command had returned.
         ASSERT_FALSE(driver.seen.isEmpty());
         EXPECT_EQ(driver.seen.last(), kImport) << driver.seen.join(", ").toStdString();
@@ -255,6 +280,9 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
         case Command::CloseProject:
             EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("dropped")});
             break;
+        case Command::CopyColumn:
+            EXPECT_EQ(QGuiApplication::clipboard()->text().size(), 4'000'000 * 3 - 2);  // "v", CR LF between
+            [[fallthrough]];
         case Command::Refresh:
         case Command::HiddenRunQuery:
             EXPECT_EQ(session.MyDataBase->tableNames(), (QStringList{QStringLiteral("kept"), QStringLiteral("dropped")}));
