@@ -294,3 +294,48 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
         }
     }
 }
+
+// The title bar's close while Save Database waits for another program's lock: nothing closes under
+// the save (its refusal is still shown over the window), and the window closes once it has ended.
+TEST_F(BusyCommandsTest, ACloseAskedForWhileSaveDatabaseWaitsClosesTheWindowAfterIt) {
+    DropWindow window;
+    Session& session = window.session();
+    startedWithRoot(session);
+    const QString project = TestProjects::open(session, QDir(root).filePath(QStringLiteral("p")));
+    window.show();
+    ASSERT_TRUE(session.MyDataBase->connect());
+    ASSERT_TRUE(session.MyDataBase->execute(QStringLiteral("CREATE TABLE kept (a)")).ok());
+    const QString target = QDir(project).filePath(QStringLiteral("target.sqlite"));
+    SqlitePeer peer(SqlitePeer::Kind::Plain, target);
+    ASSERT_TRUE(peer.ok(QStringLiteral("CREATE TABLE old (v)")));
+    ASSERT_TRUE(peer.ok(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(peer.ok(QStringLiteral("INSERT INTO old VALUES ('theirs')")));
+
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseFile(target));
+    driver.then(ModalDriver::clickButton(QStringLiteral("&Yes")));
+    bool visibleAtRefusal = false;
+    driver.then([&](QWidget* w) {
+        visibleAtRefusal = window.isVisible();
+        answerBox(w);
+    });
+    int closes = 0;
+    bool visibleAfterClose = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (closes > 0 || !session.commandRunning() || QApplication::activeModalWidget() || driver.seen.size() != 2) return;
+        ++closes;
+        window.close();
+        visibleAfterClose = window.isVisible();
+    });
+    closer.start(5);
+    window._SaveDB_Action();
+    closer.stop();
+    ASSERT_EQ(closes, 1) << "the save's wait never let the close through";
+    EXPECT_TRUE(visibleAfterClose);  // nothing closes under the save
+    ASSERT_EQ(driver.seen.size(), 3);
+    EXPECT_TRUE(driver.seen[2].startsWith(QStringLiteral("Database was not saved: "))) << driver.seen[2].toStdString();
+    EXPECT_TRUE(visibleAtRefusal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));  // kept, and honoured after it
+    EXPECT_TRUE(peer.ok(QStringLiteral("COMMIT")));
+}
