@@ -78,6 +78,14 @@ public:
         state().onWindowThread = 0;
         state().beside = 0;
     }
+    // From now on counts the statements whose text holds `part` instead, from zero.
+    void count(std::string part) {
+        {
+            std::lock_guard lock(state().mutex);
+            state().part = std::move(part);
+        }
+        resetCounts();
+    }
 
 private:
     struct State {

@@ -729,7 +729,8 @@ TEST_F(WorkbenchTest, MenusAndDialogsDuringAQueryOfferTheNamesKeptWithoutWaiting
 // The names that menus and dialogs offer are read again after every change of the tables: a load,
 // a query that made a table, Load Database, Close Project that kept a table. A table whose name is
 // megabytes long takes SQLite a while to read each time, so each read runs beside the window's
-// thread, never on it, and the names it reads are the ones then offered.
+// thread, never on it, and the names it reads are the ones then offered. Close Project reads the
+// list of tables it drops and the tables that refer to the one it keeps beside the window too.
 TEST_F(WorkbenchTest, TheNamesMenusOfferAreReadBesideTheWindowAfterEveryChangeOfTheTables) {
     const QString longName = QString(2 * 1024 * 1024, u'n');
     const QString quoted = SQLiteDatabase::quoteName(longName);
@@ -759,10 +760,14 @@ TEST_F(WorkbenchTest, TheNamesMenusOfferAreReadBesideTheWindowAfterEveryChangeOf
     };
     const QStringList longOnly{longName};
 
+    // The read of a table's columns; for Close Project also every read of the list of tables (the
+    // list it drops, the tables that refer to one it kept, the names left).
+    const std::string columnsRead = "pragma_table_info", tablesRead = "sqlite_master";
     const struct {
         const char* what;
         std::function<void()> change;
         QStringList offered;
+        std::string counted;
     } changes[] = {
         {"a load",
          [&] {
@@ -770,13 +775,15 @@ TEST_F(WorkbenchTest, TheNamesMenusOfferAreReadBesideTheWindowAfterEveryChangeOf
              driver.then(acceptDelimited(window.get(), QStringLiteral("sales")));
              dropAndWait({csv});
          },
-         {longName, QStringLiteral("sales")}},
+         {longName, QStringLiteral("sales")},
+         columnsRead},
         {"a query that made a table",
          [&] {
              ModalDriver driver;  // answers its "Nothing Matched - " box
              runQuery(QStringLiteral("CREATE TABLE made AS SELECT 1 AS x"));
          },
-         {longName, QStringLiteral("sales"), QStringLiteral("made")}},
+         {longName, QStringLiteral("sales"), QStringLiteral("made")},
+         columnsRead},
         {"Load Database",
          [&] {
              ModalDriver driver;  // answers "Connected"
@@ -786,7 +793,8 @@ TEST_F(WorkbenchTest, TheNamesMenusOfferAreReadBesideTheWindowAfterEveryChangeOf
              EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Connected")});
              ASSERT_TRUE(session.MyDataBase->execute(QStringLiteral("PRAGMA foreign_keys = ON")).ok());
          },
-         {longName, QStringLiteral("child")}},
+         {longName, QStringLiteral("child")},
+         columnsRead},
         {"Close Project, the referred-to table kept",
          [&] {
              ModalDriver driver;
@@ -794,11 +802,12 @@ TEST_F(WorkbenchTest, TheNamesMenusOfferAreReadBesideTheWindowAfterEveryChangeOf
              EXPECT_TRUE(window->_CloseProjectItem_Action());
              EXPECT_EQ(driver.seen.size(), 2);  // the question, and the kept table
          },
-         longOnly},
+         longOnly,
+         tablesRead},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
-        watch.resetCounts();
+        watch.count(c.counted);
         c.change();
         EXPECT_EQ(watch.onWindowThread(), 0);
         EXPECT_GT(watch.beside(), 0);
