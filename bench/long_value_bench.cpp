@@ -16,7 +16,8 @@
 // The rows:
 //    1  Save Database onto an existing file named "<b>db.sqlite": the file dialog, its overwrite
 //       question (answered yes), the save and its message
-//    2  a table whose name is N MB long: the Info page's Refresh, the query editor's SQL menu
+//    2  a table whose name is N MB long: the Info page's Refresh, the query editor's SQL menu, a
+//       CSV dropped and loaded beside it, Close Project keeping it (the names offered read again)
 //    3  a column whose name is N MB long: SELECT * through Run Query, a repaint of the header
 //    4  a query whose SQLite error is 1 MB long (a CHECK constraint's name): the error box, the
 //       SQL log on the Info page
@@ -287,6 +288,44 @@ bool longTableName(RowRun& run) {
         editor->TextAreaQuery_MouseDown(editor->mapToGlobal(QPoint(20, 20)), false);
         pause(100);
     });
+    run.answers.closePopupsAfterMs = 0;
+
+    // A small CSV dropped and accepted: the load reads the names that menus offer again, with the
+    // long one among them.
+    const QString csv = QDir(run.bench.folder()).filePath(QStringLiteral("small.csv"));
+    if (!writeFile(csv, "id,name\n1,Ann\n2,Bob\n")) return false;
+    run.window().AcceptDataDrops();
+    run.answers.then([](QWidget* w) {
+        if (auto* import = qobject_cast<WindowImportDelimited*>(w))
+            import->PushButtonAccept->click();
+        else
+            Bench::ModalAnswers::dismiss(w);
+    });
+    run.begin("a CSV dropped and loaded beside it, the names offered read again");
+    Bench::dropOn(&run.window(), {csv});
+    waitUntil([&] {
+        return !run.session().busy() && run.window().ListboxFileUse()->topLevelItemCount() > 0 &&
+               run.session().KnownTables.tables.size() == 2;
+    });
+    run.end();
+
+    // Close Project that keeps it (another table refers to it while foreign keys are on): the names
+    // left are read again.
+    const QString quoted = SQLiteDatabase::quoteName(name);
+    if (!run.setUp(QStringLiteral("CREATE TABLE child (pid REFERENCES %1(id))").arg(quoted)) ||
+        !run.setUp(QStringLiteral("CREATE UNIQUE INDEX long_id ON %1 (id)").arg(quoted)) ||
+        !run.setUp(QStringLiteral("INSERT INTO child VALUES (1)")) || !run.setUp(QStringLiteral("PRAGMA foreign_keys = ON")))
+        return false;
+    run.answers.then([](QWidget* w) {
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->text() == QLatin1String("Close")) return b->click();
+        Bench::ModalAnswers::dismiss(w);
+    });
+    run.measure("Close Project, the long-named table kept, the names left read again", [&] {
+        run.window()._CloseProjectItem_Action();
+        pause(100);
+    });
+    std::fprintf(stderr, "  the names offered hold %zu table(s)\n", run.session().KnownTables.tables.size());
     return true;
 }
 

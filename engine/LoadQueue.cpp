@@ -286,7 +286,8 @@ void DataFilesProcess(Session& session) {
 }
 
 void DataFilesFromDrop(Session& session, const QStringList& paths) {
-    if (session.batch.FileDropInProgress) return;
+    // Never inside another load or command (it may be waiting for a lock, the window turning).
+    if (session.busy()) return;
     BusyWhileAlive busy(session.batch);
     for (const QString& p : paths)
         if (!p.isEmpty()) session.batch.DataFilesToProcess.append(p);
@@ -309,7 +310,7 @@ QStringList ChooseDataFiles(Session& session) {
 }
 
 void DataFilesFromOpenDialog(Session& session) {
-    if (session.batch.FileDropInProgress) return;
+    if (session.busy()) return;
     BusyWhileAlive busy(session.batch);
     const QStringList files = ChooseDataFiles(session);
     if (files.isEmpty()) return;

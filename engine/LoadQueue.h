@@ -8,7 +8,8 @@
 class Session;
 
 namespace ModuleFileProcess {
-// Files dropped on the main window or its query editor. Ignored while a load runs.
+// Files dropped on the main window or its query editor. Ignored while a load or another command
+// runs (the main window keeps them waiting until it has ended).
 void DataFilesFromDrop(Session& session, const QStringList& paths);
 // The Load Data command's open dialog ("Select file(s)") in the project's "Data Sources".
 void DataFilesFromOpenDialog(Session& session);

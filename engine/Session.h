@@ -89,8 +89,32 @@ public:
 
     // True while a load or Close Project runs.
     bool busyLoading() const { return batch.FileDropInProgress; }
+    // True while a command other than a load is under way (CommandWhileAlive): one that lets the
+    // window turn while it works, such as Save Database waiting for another program's lock.
+    bool commandRunning() const { return commandsRunning_ > 0; }
+    // True while anything is under way that a dropped file or another command must not run inside:
+    // a load, Close Project's drops, or any other command.
+    bool busy() const { return busyLoading() || commandRunning(); }
 
 private:
+    friend class CommandWhileAlive;
     NullEngineHost nullHost_;
     EngineHost* host_;
+    int commandsRunning_ = 0;
+};
+
+// Marks the session busy with a command (Save Database, Load Database, Close Project, the
+// overview's reads, a window of the program's own) for as long as it lives. A command lets the
+// window paint while it waits or works; a file dropped meanwhile must wait for it, never be loaded
+// inside its wait. Unlike BusyWhileAlive it leaves the load state alone, so the command's own steps,
+// which refuse to run beside a load, still run. Nested uses count.
+class CommandWhileAlive {
+public:
+    explicit CommandWhileAlive(Session& session) : session_(session) { ++session_.commandsRunning_; }
+    ~CommandWhileAlive() { --session_.commandsRunning_; }
+    CommandWhileAlive(const CommandWhileAlive&) = delete;
+    CommandWhileAlive& operator=(const CommandWhileAlive&) = delete;
+
+private:
+    Session& session_;
 };

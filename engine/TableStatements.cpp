@@ -303,9 +303,10 @@ void SqlTableDropAll(Session& session) {
         session.host().messageBox(QStringLiteral("No table was dropped: ") + pending);
         return;
     }
-    // The whole list is read before anything is dropped.
+    // The whole list is read before anything is dropped, beside the window (a name another
+    // program made may run to megabytes).
     QStringList tables;
-    for (RecordCursor list(db->tableList()); !list.eof(); list.moveNext())
+    for (RecordCursor list(RunBesideUi(session.yield, [&] { return db->tableList(); })); !list.eof(); list.moveNext())
         tables << list.field(QStringLiteral("tableName"));
     for (const QString& table : tables) {
         // Dropping a large table takes a while: the user interface keeps painting.
@@ -316,7 +317,8 @@ void SqlTableDropAll(Session& session) {
             // rolled back: the table stays.
             return dropped.ok() ? transaction.commit() : dropped;
         });
-        if (!dropped.ok()) session.host().messageBox(KeptTableMessage(*db, table, dropped));
+        if (!dropped.ok())
+            session.host().messageBox(RunBesideUi(session.yield, [&] { return KeptTableMessage(*db, table, dropped); }));
     }
     // The dropped tables' memory goes back.
     RunBesideUi(session.yield, [&] { db->releaseFreePages(); });

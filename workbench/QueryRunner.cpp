@@ -120,8 +120,8 @@ std::optional<QString> QueryRunner::substitutedQuery() {
 }
 
 void QueryRunner::PushButtonRunQueryNew_Action() {
-    // One run at a time, and none while a load runs.
-    if (running_ || showing_ || session_.busyLoading()) return;
+    // One run at a time, and none while a load or another command runs.
+    if (running_ || showing_ || session_.busy()) return;
     const std::optional<QString> query = substitutedQuery();
     if (!query) return;
     setRunning(true);
@@ -131,7 +131,9 @@ void QueryRunner::PushButtonRunQueryNew_Action() {
 }
 
 void QueryRunner::TimerQueryProcess_Action() {
-    if (!running_ || showing_) return;
+    // While another command is under way (the export window is open, say), the outcome waits for
+    // it: the poll timer keeps asking, and the command's end asks at once.
+    if (!running_ || showing_ || session_.commandRunning()) return;
     if (!thread_->completed()) {
         timer_->start();  // wait another period
         return;
@@ -146,7 +148,10 @@ void QueryRunner::TimerQueryProcess_Action() {
 }
 
 void QueryRunner::PushButtonRunQuery_Action() {
-    if (running_ || showing_ || session_.busyLoading()) return;  // refused while busy
+    if (running_ || showing_ || session_.busy()) return;  // refused while busy
+    // The run is a command: its outcome's display lets the window turn (a large result is shown
+    // in parts), and nothing may run inside it.
+    const CommandWhileAlive command(session_);
     const std::optional<QString> query = substitutedQuery();
     if (!query) return;
     const SelectOutcome outcome = ModuleQueryProcess::RunSelect(session_.MyDataBase.get(), *query);

@@ -5,8 +5,9 @@
 //
 // The window owns one QueryRunner and hands it the controls it drives and its session. While a
 // threaded run is in flight both Run Query buttons are disabled and a new run is refused, as it is
-// while a load runs; stop() interrupts a run and waits for the worker, so the window can close at
-// any moment.
+// while a load or another command of the window runs; a run that ends while another command is
+// under way (a dialog open, say) shows its outcome once that command has ended. stop() interrupts a
+// run and waits for the worker, so the window can close at any moment.
 
 #include "engine/SQLiteDatabase.h"
 

@@ -184,9 +184,15 @@ void ResultListView::runCellCommand(CellCommand command, int row, int column) {
     case CellCommand::CopyRow:
         QGuiApplication::clipboard()->setText(rowText(row));
         break;
-    case CellCommand::CopyColumn:
-        QGuiApplication::clipboard()->setText(columnText(column));
+    case CellCommand::CopyColumn: {
+        // A column of millions of rows is put together with the window turning.
+        const auto copy = [this, column] { QGuiApplication::clipboard()->setText(columnText(column)); };
+        if (commandRunner_)
+            commandRunner_(copy);
+        else
+            copy();
         break;
+    }
     case CellCommand::ToItemDetails:
         toItemDetails(row, column);
         break;

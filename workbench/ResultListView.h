@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTableView>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -51,6 +52,11 @@ public:
     QMenu* buildCellMenu(QWidget* parent) const;
     // Runs a command of the cell menu on the cell.
     void runCellCommand(CellCommand command, int row, int column);
+    // How a command that lets the window turn while it works (Copy Column of a large result) is
+    // run: the main window runs it as one of its commands, so that nothing runs inside its wait.
+    // Without one it just runs.
+    using CommandRunner = std::function<void(const std::function<void()>&)>;
+    void setCommandRunner(CommandRunner run) { commandRunner_ = std::move(run); }
     // The texts the copy commands put on the clipboard.
     QString rowText(int row) const;
     QString columnText(int column) const;
@@ -79,4 +85,5 @@ private:
     QPointer<QTabWidget> tabs_;
     QString inspectWindowData_;
     mutable UiYield yield_;
+    CommandRunner commandRunner_;
 };

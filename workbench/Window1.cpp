@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -137,6 +138,30 @@ private:
 }  // namespace
 
 // ---- Construction ----------------------------------------------------------------------------
+
+// A command started from the window's menus or buttons. Many let the window turn while they work
+// or wait (Save Database waits for another program's lock and copies beside the window; Load
+// Database and Refresh read beside it; a dialog runs its own event loop): the session is marked
+// busy for the whole command, so a file dropped meanwhile waits in the queue, a query's outcome
+// waits, and the database commands are refused; the window's close waits too. The command's end
+// takes up what waited.
+class Window1::CommandScope {
+public:
+    explicit CommandScope(Window1& window) : window_(window) {
+        busy_.emplace(*window.session_);
+        window_.UpdateBusyItems();
+    }
+    ~CommandScope() {
+        busy_.reset();
+        window_.CommandEnded();
+    }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    Window1& window_;
+    std::optional<CommandWhileAlive> busy_;
+};
 
 namespace {
 // The main window of the run (the one instance() made or the first one a test made).
@@ -311,6 +336,12 @@ void Window1::_CreateControls0() {
     TimerQueryProcess()->setObjectName(QStringLiteral("TimerQueryProcess"));
 
     ListboxQueryResults_->setCompanions(LabelSpotlight_, TextAreaInspector_, TabPanelMain_);
+    // Copy Column of a large result lets the window turn: it runs as one of the window's commands.
+    ListboxQueryResults_->setCommandRunner([this](const std::function<void()>& work) {
+        if (session_->busy()) return;
+        const CommandScope command(*this);
+        work();
+    });
     TextAreaQuery_->setSaveStatusLabel(LabelQuerySaveStatus_);
     TextAreaQuery_->setSession(session_.get());
     TextAreaQuery_->setDropHandler([this](const QStringList& paths) { DataFilesDropped(paths); });
@@ -437,8 +468,11 @@ void Window1::UpdateBusyItems() {
     menu_.OpenDB->setEnabled(!busy);
     menu_.SaveDB->setEnabled(!busy);
     menu_.CloseProjectItem->setEnabled(!busy);
-    // The overview reads the database: not while a query holds it.
-    PushButtonRefreshInfo_->setEnabled(!queryRunner_->isRunning());
+    // Files chosen while a query runs wait for it; while another command is on its way, nothing
+    // is chosen.
+    menu_.FileLoadData->setEnabled(!session_->busy());
+    // The overview reads the database: not while a query holds it or another command runs.
+    PushButtonRefreshInfo_->setEnabled(!busy);
 }
 
 void Window1::StandardEdit(EditCommand command) {
@@ -463,7 +497,16 @@ void Window1::StandardEdit(EditCommand command) {
 
 // ---- Busy state --------------------------------------------------------------------------------
 
-bool Window1::isBusy() const { return session_->busyLoading() || queryRunner_->isRunning(); }
+bool Window1::isBusy() const { return session_->busy() || queryRunner_->isRunning(); }
+
+void Window1::CommandEnded() {
+    UpdateBusyItems();
+    if (session_->busy()) return;  // an outer command is still under way: its end takes them up
+    if (!waitingLoads_.isEmpty()) QTimer::singleShot(0, this, &Window1::LoadWaitingFiles);
+    // A threaded run that ended meanwhile shows its outcome now, not at the poll timer's next tick.
+    if (queryRunner_->isRunning()) QTimer::singleShot(0, queryRunner_, &QueryRunner::TimerQueryProcess_Action);
+    CloseIfAskedWhileBusy();
+}
 
 // ---- Opening -----------------------------------------------------------------------------------
 
@@ -516,22 +559,28 @@ void Window1::AcceptDataDrops() {
 // ---- Closing -----------------------------------------------------------------------------------
 
 void Window1::closeEvent(QCloseEvent* event) {
-    if (session_->busyLoading()) {
-        // A load's road (or Close Project's drops) is on the stack below this event: the window
-        // closes once it has ended (CloseIfAskedWhileBusy), so the request is kept, not lost, and
-        // nothing is torn down under it.
+    if (session_->busy()) {
+        // A load's road, Close Project's drops or another command (a save waiting for a lock) is
+        // on the stack below this event: the window closes once it has ended
+        // (CloseIfAskedWhileBusy), so the request is kept, not lost, and nothing is torn down
+        // under it.
         closeAskedWhileBusy_ = true;
         event->ignore();
         return;
     }
     queryRunner_->stop();
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) windows.append(w);
-    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
-        QWidget* w = windows[i];
-        if (w && w != this && w->isVisible()) w->close();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    {
+        // Files dropped while the other windows close are not loaded: the program is ending.
+        const CommandWhileAlive closing(*session_);
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets()) windows.append(w);
+        for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+            QWidget* w = windows[i];
+            if (w && w != this && w->isVisible()) w->close();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     }
+    waitingLoads_.clear();
     if (currentWindow() == this) currentWindow() = nullptr;
     event->accept();
 }
@@ -549,13 +598,15 @@ void Window1::dragMoveEvent(QDragMoveEvent* event) { Event_DropObject(event); }
 void Window1::dropEvent(QDropEvent* event) { Event_DropObject(event); }
 
 void Window1::DataFilesDropped(const QStringList& paths) {
-    if (queryRunner_->isRunning()) {
-        // A drop during a load is ignored; during a query it waits for the query to end.
-        if (!session_->busyLoading()) waitingLoads_.append(paths);
+    // A drop made while a load, a query or another command runs (the window turns while Save
+    // Database waits for a lock, say) waits for it to end; so does one behind files that wait.
+    if (isBusy() || !waitingLoads_.isEmpty()) {
+        waitingLoads_.append(paths);
+        if (!isBusy()) LoadWaitingFiles();
         return;
     }
     ModuleFileProcess::DataFilesFromDrop(*session_, paths);
-    CloseIfAskedWhileBusy();
+    CommandEnded();
 }
 
 void Window1::LoadWaitingFiles() {
@@ -565,7 +616,7 @@ void Window1::LoadWaitingFiles() {
 
 void Window1::CloseIfAskedWhileBusy() {
     QTimer::singleShot(0, this, [this] {
-        if (!closeAskedWhileBusy_ || session_->busyLoading()) return;
+        if (!closeAskedWhileBusy_ || session_->busy()) return;
         closeAskedWhileBusy_ = false;
         close();
     });
@@ -574,6 +625,8 @@ void Window1::CloseIfAskedWhileBusy() {
 // ---- Menu commands -----------------------------------------------------------------------------
 
 bool Window1::_AboutItem_Action() {
+    if (session_->busy()) return false;
+    const CommandScope command(*this);
     const App* app = App::instance();
     const AboutDetails details{app ? app->VersionNumbers() : QString(), AppInfo::VisitUsAddress(),
                                AppInfo::ReleaseNotesAddress()};
@@ -583,15 +636,18 @@ bool Window1::_AboutItem_Action() {
 
 bool Window1::_CloseProjectItem_Action() {
     if (isBusy()) return false;
+    // Busy from the question on, the drops and the reading of the names left included.
+    const CommandScope command(*this);
     if (!host_->confirmCloseProject()) return false;
     ModuleFileProcess::SqlTableDropAll(*session_);
-    ModuleCommon::RefreshKnownTables(*session_);
-    // The drops keep the session busy like a load: a close asked for meanwhile is honoured now.
-    CloseIfAskedWhileBusy();
+    // A table that could not be dropped stays, and its name may be megabytes long.
+    host_->renewKnownTables();
     return true;
 }
 
 bool Window1::_EditPreferences_Action() {
+    if (session_->busy()) return false;
+    const CommandScope command(*this);
     ProjectState& project = session_->project;
     const QString rootBefore = project.ProjectFolderParent;
     host_->showProjectsRootDialog();
@@ -611,33 +667,39 @@ bool Window1::_EditReplace_Action() {
 }
 
 bool Window1::_FileLoadData_Action() {
+    if (session_->busy()) return false;  // a load or another command is under way
     if (!ModuleFileProcess::ProjectGuard(*session_)) return false;
-    if (session_->busyLoading()) return false;  // a load is under way
     if (queryRunner_->isRunning()) {
         // The files are chosen now and loaded once the query has ended.
-        const QStringList files = ModuleFileProcess::ChooseDataFiles(*session_);
-        if (!files.isEmpty()) waitingLoads_.append(files);
+        {
+            const CommandScope command(*this);
+            const QStringList files = ModuleFileProcess::ChooseDataFiles(*session_);
+            if (!files.isEmpty()) waitingLoads_.append(files);
+        }
         // The query may have ended while the dialog was open.
         if (!queryRunner_->isRunning()) LoadWaitingFiles();
         return true;
     }
     ModuleFileProcess::DataFilesFromOpenDialog(*session_);
-    CloseIfAskedWhileBusy();
+    CommandEnded();
     return true;
 }
 
 bool Window1::_LoadQuery_Action() {
+    if (session_->busy()) return false;
+    const CommandScope command(*this);
     return QueryFiles::LoadQuery(*session_, *TextAreaQuery_) != CommandOutcome::Refused;
 }
 
 bool Window1::_OpenDB_Action() {
-    if (isBusy()) return false;  // the working database stays while a load or a query uses it
-    const bool dealt = DatabaseFiles::OpenDatabase(*session_) != CommandOutcome::Refused;
-    CloseIfAskedWhileBusy();  // the new database's overview was read with the session busy
-    return dealt;
+    if (isBusy()) return false;  // the working database stays while a load, a query or a command uses it
+    const CommandScope command(*this);
+    return DatabaseFiles::OpenDatabase(*session_) != CommandOutcome::Refused;
 }
 
 bool Window1::_ProjectFolderCreateItem_Action(int /*index*/) {
+    if (session_->busy()) return false;
+    const CommandScope command(*this);
     ModuleFileProcess::CreateNewProject(*session_);
     return true;
 }
@@ -663,6 +725,8 @@ bool Window1::_ProjectFolderExploreItem_Action() {
 }
 
 bool Window1::_ProjectFolderSelectItem_Action() {
+    if (session_->busy()) return false;
+    const CommandScope command(*this);
     const ProjectState& project = session_->project;
     if (folderHoldsNothing(project.ProjectFolderParent)) {
         host_->messageBox(QStringLiteral("No Projects to select from!"));
@@ -679,10 +743,15 @@ bool Window1::_ProjectFolderSelectItem_Action() {
 
 bool Window1::_SaveDB_Action() {
     if (isBusy()) return false;
+    // Busy from the dialog to "Save completed" or the refusal: while the save waits for another
+    // program's lock or copies, the window turns, and a file dropped then waits for the save.
+    const CommandScope command(*this);
     return DatabaseFiles::SaveDatabase(*session_) != CommandOutcome::Refused;
 }
 
 bool Window1::_SaveQuery_Action() {
+    if (session_->busy()) return false;
+    const CommandScope command(*this);
     return QueryFiles::SaveQuery(*session_, *TextAreaQuery_) != CommandOutcome::Refused;
 }
 
@@ -691,6 +760,10 @@ bool Window1::_SaveQuery_Action() {
 void Window1::PushButtonColorQuery_Action() { TextAreaQuery_->StyleTextForReadingBETA(); }
 
 void Window1::PushButtonExportQueryResults_Action() {
+    if (session_->busy()) return;
+    // The report is built with the window turning, then its window is open: a query's outcome
+    // that comes meanwhile waits, so the list being exported is not replaced under it.
+    const CommandScope command(*this);
     try {
         ModuleCommon::MakeReport(ListboxQueryResults_, *session_);
     } catch (...) {
@@ -699,14 +772,17 @@ void Window1::PushButtonExportQueryResults_Action() {
 }
 
 void Window1::PushButtonRefreshInfo_Action() {
-    if (queryRunner_->isRunning()) return;  // the button is disabled then
+    if (isBusy()) return;  // the button is disabled then
+    // The overview is read beside the window, which turns meanwhile.
+    const CommandScope command(*this);
     host_->updateSQLinfo();
-    // The overview is read beside the window, the session busy: a close asked for meanwhile is
-    // honoured now.
-    CloseIfAskedWhileBusy();
 }
 
-void Window1::ListboxPerf_DoubleClick(QTreeWidgetItem* row) { queryRunner_->ListboxPerf_DoubleClick(row); }
+void Window1::ListboxPerf_DoubleClick(QTreeWidgetItem* row) {
+    if (session_->busy()) return;
+    const CommandScope command(*this);
+    queryRunner_->ListboxPerf_DoubleClick(row);
+}
 
 // ---- Query run ---------------------------------------------------------------------------------
 
@@ -716,4 +792,8 @@ QTimer* Window1::TimerQueryProcess() const { return queryRunner_->TimerQueryProc
 
 void Window1::PushButtonRunQueryNew_Action() { queryRunner_->PushButtonRunQueryNew_Action(); }
 
-void Window1::PushButtonRunQuery_Action() { queryRunner_->PushButtonRunQuery_Action(); }
+void Window1::PushButtonRunQuery_Action() {
+    // The run marks the session busy itself (its outcome's display lets the window turn).
+    queryRunner_->PushButtonRunQuery_Action();
+    CommandEnded();
+}

@@ -51,8 +51,10 @@ public:
     WorkbenchHost& host() { return *host_; }
     Session& session() { return *session_; }
 
-    // True while a load or a query runs. Run Query, Close Project, Load Database and Save Database
-    // are refused then (and their menu items are disabled).
+    // True while a load, a query or any other command runs (Save Database waiting for a lock, Load
+    // Database, Close Project, the overview's reads, a window a command opened). Run Query, Close
+    // Project, Load Database, Save Database and Refresh are refused then (and disabled); a file
+    // dropped meanwhile waits (see WaitingLoads).
     bool isBusy() const;
 
     // ---- Controls, in creation order -----------------------------------------------------------
@@ -175,13 +177,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
     // Hands dropped data files to the loading road. Called from the event loop after the drop
-    // event has returned, never inside it. While a query runs they wait (see WaitingLoads).
+    // event has returned, never inside it. While anything is busy they wait (see WaitingLoads).
     virtual void DataFilesDropped(const QStringList& paths);
 
 public:
-    // Files dropped or chosen with Load Data while a query runs, one list per drop or choice, in
-    // order. They wait so that the load never competes with the query for the database, and are
-    // loaded once the query has ended.
+    // Files dropped while a load, a query or another command runs, or chosen with Load Data while a
+    // query runs, one list per drop or choice, in order. They wait so that no load runs inside
+    // another command's wait (the window turns while Save Database waits for a lock, say) or
+    // competes with a query for the database, and are loaded once it has ended.
     const QList<QStringList>& WaitingLoads() const { return waitingLoads_; }
 
 protected:
@@ -202,7 +205,13 @@ private:
     // Runs one of the standard edit commands on the focused text control.
     void StandardEdit(EditCommand command);
     void UpdateBusyItems();
-    // Loads the files that waited for a query to end, drop by drop, unless something is busy.
+    // A command of the window (see CommandScope in Window1.cpp): the session is busy while it
+    // runs; when it ends, the busy items are brought up to date, the files that waited for it are
+    // loaded, a query's outcome that waited is shown and a close asked for meanwhile is honoured.
+    class CommandScope;
+    void CommandEnded();
+    // Loads the files that waited for a query or a command to end, drop by drop, unless something
+    // is busy.
     void LoadWaitingFiles();
     // Once a busy phase has ended (a load, or Close Project's drops): closes the window when a
     // close was asked for during it. The posted call also wakes the event loop, so a close request

@@ -65,14 +65,17 @@ void WorkbenchHost::updateSQLinfo() {
     session.KnownTables = std::move(known);
 }
 
-void WorkbenchHost::sqlRecordNames() {
+void WorkbenchHost::renewKnownTables() {
     Session& session = window_.session();
     SQLiteDatabase* db = session.MyDataBase.get();
     // Read beside the window, as the overview is (see updateSQLinfo).
-    {
-        const BusyWhileAlive busy(session.batch);
-        session.KnownTables = RunBesideUi(session.yield, [db] { return ModuleCommon::ReadKnownTables(db); });
-    }
+    const BusyWhileAlive busy(session.batch);
+    session.KnownTables = RunBesideUi(session.yield, [db] { return ModuleCommon::ReadKnownTables(db); });
+}
+
+void WorkbenchHost::sqlRecordNames() {
+    renewKnownTables();
+    Session& session = window_.session();
     session.SQLRecordNamesList = session.KnownTables.qualifiedNames();
 }
 

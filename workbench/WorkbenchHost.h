@@ -32,6 +32,11 @@ public:
     QString chooseFolder(const QString& start, const QString& title) override;
     void yieldToUi() override;
 
+    // Reads the tables and columns that menus and dialogs offer (the session's KnownTables) anew,
+    // beside the window, which keeps painting meanwhile: a name another program made may run to
+    // megabytes, and SQLite reads a statement that names it whole. The session is busy meanwhile.
+    void renewKnownTables();
+
     // The window a modal dialog goes over: the open modal window, else the main window.
     QWidget* dialogParent() const;
 

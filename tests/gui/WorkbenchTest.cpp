@@ -4,11 +4,14 @@
 
 #include "gui/ShellFixture.h"
 
+#include "gui/BesideWatch.h"
+
 #include "bench/BenchSupport.h"
 #include "support/Fifo.h"
 #include "support/UnixSocket.h"
 
 #include "dialogs/WindowReplaceDialog.h"
+#include "engine/DatabaseFiles.h"
 #include "engine/QueryProcess.h"
 #include "import/WindowImportBatchModeCheck.h"
 #include "import/WindowImportCustom.h"
@@ -37,6 +40,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -725,4 +729,93 @@ TEST_F(WorkbenchTest, MenusAndDialogsDuringAQueryOfferTheNamesKeptWithoutWaiting
     EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Nothing Matched - ")});
     window->TextAreaQuery()->TextAreaQuery_MouseDown(QPoint(0, 0), false);
     EXPECT_TRUE(captions.contains(QStringLiteral("SELECT * FROM \"made\""))) << captions.join('|').toStdString();
+}
+
+// The names that menus and dialogs offer are read again after every change of the tables: a load,
+// a query that made a table, Load Database, Close Project that kept a table. A table whose name is
+// megabytes long takes SQLite a while to read each time, so each read runs beside the window's
+// thread, never on it, and the names it reads are the ones then offered. Close Project reads the
+// list of tables it drops and the tables that refer to the one it keeps beside the window too.
+TEST_F(WorkbenchTest, TheNamesMenusOfferAreReadBesideTheWindowAfterEveryChangeOfTheTables) {
+    const QString longName = QString(2 * 1024 * 1024, u'n');
+    const QString quoted = SQLiteDatabase::quoteName(longName);
+    Session& session = window->session();
+    TestProjects::open(session, QDir(root).filePath(QStringLiteral("p")));
+    ASSERT_TRUE(session.MyDataBase->connect());
+    ASSERT_TRUE(session.MyDataBase->execute(QStringLiteral("CREATE TABLE %1 (c)").arg(quoted)).ok());
+    // A database to load, holding the long-named table and one that refers to it.
+    const QString other = tmp.filePath(QStringLiteral("other.sqlite"));
+    {
+        SQLiteDatabase file;
+        file.setDatabaseFile(other);
+        ASSERT_TRUE(file.createDatabaseFile());
+        ASSERT_TRUE(file.execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY)").arg(quoted)).ok());
+        ASSERT_TRUE(file.execute(QStringLiteral("CREATE TABLE child (pid INTEGER REFERENCES %1(id))").arg(quoted)).ok());
+        ASSERT_TRUE(file.execute(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(quoted)).ok());
+        ASSERT_TRUE(file.execute(QStringLiteral("INSERT INTO child VALUES (1)")).ok());
+    }
+    const QString csv = writeFile(QStringLiteral("in/sales.csv"), "id,name\n1,Ann\n");
+
+    BesideWatch watch;
+    BesideWatch::attach(session.MyDataBase->handle());
+    const auto tablesOffered = [&] {
+        QStringList tables;
+        for (const TableColumns& t : session.KnownTables.tables) tables << t.table;
+        return tables;
+    };
+    const QStringList longOnly{longName};
+
+    // The read of a table's columns; for Close Project also every read of the list of tables (the
+    // list it drops, the tables that refer to one it kept, the names left).
+    const std::string columnsRead = "pragma_table_info", tablesRead = "sqlite_master";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QStringList offered;
+        std::string counted;
+    } changes[] = {
+        {"a load",
+         [&] {
+             ModalDriver driver;
+             driver.then(acceptDelimited(window.get(), QStringLiteral("sales")));
+             dropAndWait({csv});
+         },
+         {longName, QStringLiteral("sales")},
+         columnsRead},
+        {"a query that made a table",
+         [&] {
+             ModalDriver driver;  // answers its "Nothing Matched - " box
+             runQuery(QStringLiteral("CREATE TABLE made AS SELECT 1 AS x"));
+         },
+         {longName, QStringLiteral("sales"), QStringLiteral("made")},
+         columnsRead},
+        {"Load Database",
+         [&] {
+             ModalDriver driver;  // answers "Connected"
+             watch.watchNewConnections();  // the database it opens
+             EXPECT_EQ(DatabaseFiles::OpenDatabaseFrom(session, other), CommandOutcome::Done);
+             watch.stopWatchingNewConnections();
+             EXPECT_EQ(driver.seen, QStringList{QStringLiteral("Connected")});
+             ASSERT_TRUE(session.MyDataBase->execute(QStringLiteral("PRAGMA foreign_keys = ON")).ok());
+         },
+         {longName, QStringLiteral("child")},
+         columnsRead},
+        {"Close Project, the referred-to table kept",
+         [&] {
+             ModalDriver driver;
+             driver.then(ModalDriver::clickButton(QStringLiteral("Close")));
+             EXPECT_TRUE(window->_CloseProjectItem_Action());
+             EXPECT_EQ(driver.seen.size(), 2);  // the question, and the kept table
+         },
+         longOnly,
+         tablesRead},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        watch.count(c.counted);
+        c.change();
+        EXPECT_EQ(watch.onWindowThread(), 0);
+        EXPECT_GT(watch.beside(), 0);
+        EXPECT_TRUE(tablesOffered() == c.offered) << tablesOffered().join(QStringLiteral(", ")).right(200).toStdString();
+    }
 }
