@@ -48,17 +48,23 @@ QString problemBeside(const QString& database) {
         struct stat status {};
         // Nothing there (a name too long for the file system names nothing that could be there).
         if (::lstat(QFile::encodeName(beside).constData(), &status) != 0) continue;
+        if (const QString problem = problemOfFile(beside); !problem.isEmpty()) return problem;
         const QString at = ShownPath(beside);
-        if (S_ISLNK(status.st_mode))
-            return at + QStringLiteral(" is a symbolic link, which SQLite does not follow: move it away");
-        if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(beside);
-            problem && problem->kind != RegularFile::Problem::Kind::Missing)
-            return problem->about(at);
         // A journal is only ever removed or cut short; a log and its shared memory are written.
         if (suffix != journalSuffix && status.st_nlink > 1)
             return at + QStringLiteral(" has another name too (a hard link), and SQLite would write into that file: "
                                        "move it away");
     }
+    return QString();
+}
+
+QString problemOfFile(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return QString();
+    if (S_ISLNK(status.st_mode))
+        return ShownPath(path) + QStringLiteral(" is a symbolic link, which SQLite does not follow: move it away");
+    if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOfMode(status.st_mode))
+        return problem->about(ShownPath(path));
     return QString();
 }
 

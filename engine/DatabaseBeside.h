@@ -24,6 +24,11 @@ QString fileSQLiteOpens(const QString& path);
 // into that other file). Empty when nothing beside is in the way.
 QString problemBeside(const QString& database);
 
+// Why SQLite cannot be let open the file at `path` (a database, or a journal, log or shared memory
+// beside one) as it is now: it is a symbolic link (SQLite does not follow one) or not a regular
+// file. Looked at without opening it. Empty when it is a regular file or nothing is there.
+QString problemOfFile(const QString& path);
+
 // Whether the file begins as every SQLite database file does.
 bool isDatabaseFile(const QString& path);
 // Whether the database file's header says it is in write-ahead-log mode.

@@ -20,17 +20,6 @@ namespace {
 Problem notRegular(const char* kind) { return {Problem::Kind::NotRegular, QString::fromLatin1(kind)}; }
 
 #ifdef Q_OS_UNIX
-// The problem with a file of this mode; nothing for a regular file.
-std::optional<Problem> problemOfMode(mode_t mode) {
-    if (S_ISREG(mode)) return std::nullopt;
-    if (S_ISDIR(mode)) return Problem{Problem::Kind::Folder, {}};
-    if (S_ISFIFO(mode)) return notRegular("a FIFO");
-    if (S_ISSOCK(mode)) return notRegular("a socket");
-    if (S_ISCHR(mode)) return notRegular("a character device");
-    if (S_ISBLK(mode)) return notRegular("a block device");
-    return notRegular("of an unknown kind");
-}
-
 Problem problemOfError(int error) {
     if (error == ENOENT || error == ENOTDIR) return {Problem::Kind::Missing, systemWords(error)};
     return {Problem::Kind::CannotOpen, systemWords(error)};
@@ -56,6 +45,18 @@ std::optional<Problem> problemOfInfo(const QFileInfo& info) {
 #endif
 
 }  // namespace
+
+#ifdef Q_OS_UNIX
+std::optional<Problem> problemOfMode(unsigned int mode) {
+    if (S_ISREG(mode)) return std::nullopt;
+    if (S_ISDIR(mode)) return Problem{Problem::Kind::Folder, {}};
+    if (S_ISFIFO(mode)) return notRegular("a FIFO");
+    if (S_ISSOCK(mode)) return notRegular("a socket");
+    if (S_ISCHR(mode)) return notRegular("a character device");
+    if (S_ISBLK(mode)) return notRegular("a block device");
+    return notRegular("of an unknown kind");
+}
+#endif
 
 QString Problem::about(const QString& subject) const {
     switch (kind) {

@@ -34,6 +34,10 @@ struct Problem {
 // followed); nothing for a regular file. For a file something else opens (SQLite).
 std::optional<Problem> problemOf(const QString& path);
 
+// What keeps a file of the kind `mode` (a stat mode, as the system tells it of an open file) from
+// being read; nothing for a regular file.
+std::optional<Problem> problemOfMode(unsigned int mode);
+
 // Opens `file` (its name set) for reading when it is a regular file or a link to one. The kind is
 // told by the opened file itself, so no other file can take the name between the check and the
 // read, and the open of a FIFO does not wait for a writer. Nothing when it is open; else why not,

@@ -1,6 +1,7 @@
 #include "engine/SQLiteDatabase.h"
 
 #include "engine/FileHold.h"
+#include "engine/SQLiteOpens.h"
 
 #include <sqlite3.h>
 
@@ -20,7 +21,11 @@ QString ownCopy(const QString& text) { return QString(text.constData(), text.siz
 // together, with no other thread's call in between.
 class DbLock {
 public:
-    explicit DbLock(sqlite3* db) : m_(db ? sqlite3_db_mutex(db) : nullptr) { if (m_) sqlite3_mutex_enter(m_); }
+    // A refusal of a file's open that SQLite reports within the lock is this statement's.
+    explicit DbLock(sqlite3* db) : m_(db ? sqlite3_db_mutex(db) : nullptr) {
+        if (m_) sqlite3_mutex_enter(m_);
+        SQLiteOpens::forgetRefusal();
+    }
     ~DbLock() { if (m_) sqlite3_mutex_leave(m_); }
     DbLock(const DbLock&) = delete;
     DbLock& operator=(const DbLock&) = delete;
@@ -40,8 +45,13 @@ void turnOffMemoryStatistics() {
 // SQLite's reason for the last failure on the connection, in words a user can act on where its
 // own words do not say what happened.
 QString reasonOf(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db);
+    // A file SQLite could not be let open (a FIFO where its journal goes, say) says what is there,
+    // where SQLite only says that it could not open a file.
+    if ((code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_IOERR)
+        if (const QString refused = SQLiteOpens::refusal(); !refused.isEmpty()) return refused;
     const QString words = QString::fromUtf8(sqlite3_errmsg(db));
-    switch (sqlite3_extended_errcode(db)) {
+    switch (code) {
         case SQLITE_READONLY_DBMOVED:
             return QStringLiteral("the working database's file was moved, replaced or deleted by another program, "
                                   "so nothing more can be written into it (") +
@@ -67,7 +77,11 @@ SQLiteDatabase::~SQLiteDatabase() {
 
 bool SQLiteDatabase::open(int flags, bool probe) {
     turnOffMemoryStatistics();
+    // Every file SQLite opens, from the first connection on, is opened without waiting and only
+    // when it is a regular file.
+    SQLiteOpens::onlyRegularFiles();
     FileHold::holdFilesSQLiteOpens();
+    SQLiteOpens::forgetRefusal();
     // The file's identity is taken before and after SQLite opens it: when they agree, it is the
     // identity of the file SQLite holds (SQLite opens the file within sqlite3_open_v2).
     const FileIdentity before = file_.isEmpty() ? FileIdentity{} : FileIdentity::of(file_);
@@ -75,7 +89,7 @@ bool SQLiteDatabase::open(int flags, bool probe) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        setError(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"), QString());
+        setError(rc, db ? reasonOf(db) : QStringLiteral("out of memory"), QString());
         sqlite3_close_v2(db);
         return false;
     }
@@ -395,6 +409,7 @@ bool SQLiteDatabase::inTransaction() const { return db_ && !sqlite3_get_autocomm
 
 bool SQLiteDatabase::backupInto(SQLiteDatabase& dest) {
     if (!db_ || !dest.db_) return false;
+    SQLiteOpens::forgetRefusal();
     sqlite3_backup* b = sqlite3_backup_init(dest.db_, "main", db_, "main");
     if (!b) {
         setError(sqlite3_errcode(dest.db_), reasonOf(dest.db_), QString());
@@ -403,7 +418,8 @@ bool SQLiteDatabase::backupInto(SQLiteDatabase& dest) {
     int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {
-        setError(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString());
+        const QString refused = SQLiteOpens::refusal();
+        setError(rc, refused.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : refused, QString());
         return false;
     }
     return true;

@@ -10,6 +10,9 @@
 // - Record sets are read whole before their statement is finalized.
 // - Every database file open here carries the program's shared hold (FileHold) for as long as
 //   SQLite keeps it open, which the clean-up of interrupted saves respects.
+// - Every file SQLite opens for a connection (the database, its journal, log and shared memory)
+//   is opened without waiting and only when it is a regular file (SQLiteOpens); a statement or an
+//   open refused for that says what is there ("... is not a regular file (a FIFO)").
 // - A write refused because another program moved, replaced or deleted the open file says so, and
 //   how to go on.
 // - Every statement reports its own outcome (DbStatus, SelectOutcome); the error flag, code and
