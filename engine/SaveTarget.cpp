@@ -531,6 +531,9 @@ QString SaveTarget::notSettled(const QString& reason, int code) {
         const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
         if (users.anotherSQLiteLock || users.anotherHold || users.locksNotKept != 0) return whyLocked(reason);
     }
+    // What another program put beside the file meanwhile and SQLite was refused to open (a FIFO, a
+    // socket, a link) is said as the look before the copy says it: it holds no one's changes.
+    if (const QString beside = DatabaseBeside::problemBeside(destination_); !beside.isEmpty()) return beside;
     if (QFileInfo::exists(destination_ + walSuffix))
         return at + walSuffix +
                QStringLiteral(" beside it holds changes another program has not yet written into it, and they "
