@@ -50,9 +50,13 @@
 //       each; one such letter; 999,999 characters of Thai with no blanks; 999,999 ideographs of
 //       CJK Extension B; a run of 49,999 letters; a minified JSON array of 60,015 characters; a
 //       dump holding a blob of 60,000 hexadecimal digits. Each: the time until shown (or refused),
-//       Ctrl+End and Ctrl+Home, a letter and a Backspace at the end of the longest line, and the
-//       window resized to the other width with the text in it
-//   37-38  a result cell of one letter and 49,998 combining marks at the usual and the narrowest
+//       Ctrl+End and Ctrl+Home, a letter and a Backspace at the end of the longest line, Style, and
+//       the window resized to the other width with the text in it
+//   37-44  the same, at each width, for the most the editor takes of what is slower than plain
+//       text: 100,000 characters of Thai, 500,000 of CJK Extension B, 6,578 letters of 30
+//       combining marks each, and a line of 1,000,000 characters in runs of 200 (the longest it
+//       still wraps at word boundaries) joined by blanks
+//   45-46  a result cell of one letter and 49,998 combining marks at the usual and the narrowest
 //       width: shown, the pointer over it, its page left and entered again, a repaint, Item Details
 //
 // Prints, for each row, a line naming it and its target (~100 ms for names, values and messages,
@@ -733,6 +737,11 @@ bool loadQueryAtWidth(RowRun& run, const QString& text, const QString& name, boo
         editor->viewport()->repaint();
         pause(100);
     });
+    run.measure("Style", [&] {
+        run.window().PushButtonColorQuery()->click();
+        editor->viewport()->repaint();
+        pause(300);
+    });
     if (narrowest) {
         run.measure("the window widened to its usual size", [&] {
             run.window().resize(usual);
@@ -983,6 +992,22 @@ const std::vector<Row>& rows() {
          [](RowRun& run) { return loadQueryAtWidth(run, longqueries::dumpWithBlob(60000), "dump blob.txt", false); }},
         {"Load Query of a dump holding a blob of 60,000 hexadecimal digits, the window at its narrowest", true,
          [](RowRun& run) { return loadQueryAtWidth(run, longqueries::dumpWithBlob(60000), "dump blob.txt", true); }},
+        {"Load Query of 100,000 characters of Thai (the most it takes), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::thaiWithoutBlanks(100000), "thai most.txt", false); }},
+        {"Load Query of 100,000 characters of Thai (the most it takes), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::thaiWithoutBlanks(100000), "thai most.txt", true); }},
+        {"Load Query of 500,000 ideographs of CJK Extension B (the most it takes), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::cjkExtensionB(500000), "cjk most.txt", false); }},
+        {"Load Query of 500,000 ideographs of CJK Extension B (the most it takes), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::cjkExtensionB(500000), "cjk most.txt", true); }},
+        {"Load Query of 6,578 letters of 30 combining marks each (the most it takes), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::lettersWithMarks(6578, 30), "marks most.txt", false); }},
+        {"Load Query of 6,578 letters of 30 combining marks each (the most it takes), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::lettersWithMarks(6578, 30), "marks most.txt", true); }},
+        {"Load Query of a line of runs of 200 joined by blanks (1,000,000 characters), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::runsJoinedByBlanks(4975, 200) + " " + QString(23, u'z'), "runs200.txt", false); }},
+        {"Load Query of a line of runs of 200 joined by blanks (1,000,000 characters), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::runsJoinedByBlanks(4975, 200) + " " + QString(23, u'z'), "runs200.txt", true); }},
         {"a result cell of one letter and 49,998 combining marks, the window at its usual width", false,
          [](RowRun& run) { return markedResultCell(run, false); }},
         {"a result cell of one letter and 49,998 combining marks, the window at its narrowest", false,

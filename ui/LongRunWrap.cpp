@@ -3,6 +3,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTimer>
@@ -39,7 +40,8 @@ public:
     }
 
     void documentChanged(int from, int removed, int added) override {
-        // The document tells of its new wrap mode by a change of the whole text: laid out below.
+        // The document tells of its new wrap mode by a change of the whole text: the lines laid out
+        // before are laid out again once the change is over (relayoutLater).
         if (switching_) return;
         const QTextDocument* doc = document();
         if (!anywhere()) {
@@ -49,11 +51,7 @@ public:
                 longest = std::max(longest, longestRunIn(b.text()));
                 if (b == last) break;
             }
-            if (longest > kLongestRunWrappedAtWords) {
-                setAnywhere(true);
-                QPlainTextDocumentLayout::documentChanged(0, 0, doc->characterCount());
-                return;
-            }
+            if (longest > kLongestRunWrappedAtWords) wrapAnywhere();
         } else if (removed > 0) {
             // The run may have gone: looked at when the user pauses, the whole text at once.
             recheck_.start();
@@ -64,41 +62,64 @@ public:
     // A block is laid out here when it is first needed, which may be inside an edit that has not
     // told the layout of its change yet (Qt's setPlainText moves a cursor over the new text before
     // its edit ends): the run is looked for here too.
+    //
+    // Inside such an edit a block may also still hold the lines of its text before the edit (Qt
+    // drops a block's shaped text when its text changes, not its lines): a drop into the middle of
+    // a line asks for the caret's place in it before the edit ends, and a caret past the old lines
+    // finds no line there. Such lines are laid out again first.
     QRectF blockBoundingRect(const QTextBlock& block) const override {
-        if (!switching_ && !anywhere() && block.isValid() && block.layout()->lineCount() == 0 &&
-            longestRunIn(block.text()) > kLongestRunWrappedAtWords)
-            const_cast<LongRunWrapLayout*>(this)->wrapAnywhereNow();
+        if (block.isValid()) {
+            QTextLayout* layout = block.layout();
+            if (const int lines = layout->lineCount(); lines > 0) {
+                const QTextLine last = layout->lineAt(lines - 1);
+                if (last.textStart() + last.textLength() != block.length() - 1 + layout->preeditAreaText().size())
+                    layout->clearLayout();
+            }
+            if (!switching_ && !anywhere() && layout->lineCount() == 0 &&
+                longestRunIn(block.text()) > kLongestRunWrappedAtWords)
+                const_cast<LongRunWrapLayout*>(this)->wrapAnywhere();
+        }
         return QPlainTextDocumentLayout::blockBoundingRect(block);
     }
 
     bool anywhere() const { return document()->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere; }
 
 private:
-    void setAnywhere(bool anywhere) {
+    void setWrapMode(QTextOption::WrapMode mode) {
         QTextOption option = document()->defaultTextOption();
-        option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(mode);
         switching_ = true;
         document()->setDefaultTextOption(option);
         switching_ = false;
     }
 
-    // Wraps anywhere from now on: the lines laid out so far are laid out again when next needed.
-    void wrapAnywhereNow() {
-        setAnywhere(true);
+    // Wraps anywhere from now on. The lines laid out so far keep their layout until the event loop
+    // runs again: whoever asked for this one may hold a line of another block meanwhile.
+    void wrapAnywhere() {
+        setWrapMode(QTextOption::WrapAnywhere);
+        QTimer::singleShot(0, this, [this] { relayoutOthers(); });
+    }
+
+    // The blocks laid out in another wrap mode than the document's are laid out again when next
+    // needed.
+    void relayoutOthers() {
+        const QTextOption::WrapMode mode = document()->defaultTextOption().wrapMode();
+        bool any = false;
         for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
-            if (b.layout()->lineCount() == 0) continue;
+            if (b.layout()->lineCount() == 0 || b.layout()->textOption().wrapMode() == mode) continue;
             b.clearLayout();
             b.setLineCount(b.isVisible() ? 1 : 0);
+            any = true;
         }
-        requestUpdate();
+        if (any) requestUpdate();
     }
 
     void recheckWhole() {
         if (!anywhere()) return;
         for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next())
             if (longestRunIn(b.text()) > kLongestRunWrappedAtWords) return;
-        setAnywhere(false);
-        QPlainTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
+        setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        relayoutOthers();
     }
 
     bool switching_ = false;
