@@ -9,7 +9,10 @@
 
 #include "LongQueries.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -190,6 +193,55 @@ TEST(EditorWrap, ALongRunIsWrappedAnywhereAndWordsAgainOnceItHasGone) {
     EXPECT_TRUE(laidOutAnywhere());
     editor.setPlainText(QStringLiteral("SELECT 1"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !WrapsAnywhere(&editor); }, 5000));
+}
+
+}  // namespace
+
+namespace {
+
+// A drop of text into the middle of a line, longer than the rest of the line, as the window system
+// delivers a drag from another program: the editor asks where the caret stands before the drop's
+// edit ends, and finds it on the line laid out afresh (the lines from before the drop end short of
+// it).
+TEST(EditorWrap, ADropIntoTheMiddleOfALineFindsTheCaretsLine) {
+    QueryTextArea editor;
+    editor.resize(400, 300);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const struct {
+        QString text;
+        int at;
+        QString dropped;
+    } cases[] = {
+        {"SELECT abcdef FROM t", 10, QString(400, u'z')},
+        {"a\n" + QString(300, u'y') + "\nb", 152, QString(350, u'z')},
+        {"a\n" + QString(30000, u'y') + "\nb", 15002, QString(35000, u'z')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        const QString& line = c.text;
+        const QString& dropped = c.dropped;
+        editor.setPlainText(line);
+        QCoreApplication::processEvents();  // laid out and shown
+        QTextCursor caret(editor.document());
+        caret.setPosition(c.at);
+        editor.setTextCursor(caret);
+        QMimeData mime;
+        mime.setText(dropped);
+        const QPoint point = editor.cursorRect().center();
+        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &move);
+        QDropEvent drop(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &drop);
+        QCoreApplication::processEvents();
+        // Dropped where the caret stood, and the caret after what was dropped.
+        QString expected = line;
+        expected.insert(c.at, dropped);
+        EXPECT_TRUE(editor.toPlainText() == expected) << editor.toPlainText().left(40).toStdString();
+        EXPECT_EQ(editor.textCursor().position(), c.at + dropped.size());
+    }
 }
 
 }  // namespace
