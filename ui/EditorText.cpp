@@ -1,6 +1,7 @@
 #include "ui/EditorText.h"
 
 #include "ui/PlainText.h"
+#include "ui/TextCounts.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -37,20 +38,6 @@ bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar
     }
     editor->setTextCursor(cursor);
     return true;
-}
-
-qsizetype CharacterCount(QStringView text) {
-    qsizetype count = text.size();
-    for (qsizetype i = 1; i < text.size(); ++i)
-        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --count;
-    return count;
-}
-
-qsizetype UnitsOfFirstCharacters(QStringView text, qsizetype characters) {
-    qsizetype i = 0;
-    for (qsizetype n = 0; n < characters && i < text.size(); ++n)
-        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-    return i;
 }
 
 qsizetype LayoutCost(char32_t c) {

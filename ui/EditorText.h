@@ -101,10 +101,3 @@ std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, 
 // plain characters"; for marks, "line 3 holds a character with 49,998 combining marks, and the
 // query editor takes at most 30 on one character". "would hold" with `would`.
 QString OverlongRunReason(const OverlongRun& run, bool would = false);
-
-// The number of characters (code points) of a text: a surrogate pair counts once.
-qsizetype CharacterCount(QStringView text);
-
-// The UTF-16 units of the first `characters` characters (code points) of a text, a surrogate pair
-// counting as one character.
-qsizetype UnitsOfFirstCharacters(QStringView text, qsizetype characters);

@@ -1,7 +1,7 @@
 #include "ui/OneLineBox.h"
 
-#include "ui/EditorText.h"
 #include "ui/PlainText.h"
+#include "ui/TextCounts.h"
 
 #include <QLineEdit>
 #include <QPointer>

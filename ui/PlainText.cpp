@@ -1,11 +1,10 @@
 #include "ui/PlainText.h"
 
-#include "ui/EditorText.h"
+#include "ui/TextCounts.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QLocale>
 #include <QToolTip>
 
 #include <algorithm>
@@ -115,12 +114,6 @@ bool JoinsCharacterBefore(char32_t c) {
     // Latin, Greek and Cyrillic letters and everything below the combining marks need no look-up.
     if (c < 0x300) return false;
     return QChar::isMark(c) || c == 0x200C || c == 0x200D;
-}
-
-QString GroupedNumber(qint64 n) {
-    QLocale numbers = QLocale::c();
-    numbers.setNumberOptions(QLocale::DefaultNumberOptions);
-    return numbers.toString(n);
 }
 
 qsizetype ShownBeginningUnits(QStringView text) {

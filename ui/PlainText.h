@@ -27,9 +27,6 @@ public:
 // stays empty (no tool tip).
 QString PlainToolTip(const QString& text);
 
-// A count as the program's words give it, its thousands grouped: "10,485,760".
-QString GroupedNumber(qint64 n);
-
 // A text of more characters (code points) than this is shown by its beginning and its length:
 // laying out megabytes of text (a value, a name another tool gave a table or column, SQLite's
 // words about it) takes seconds at every paint, and no one reads it on the screen anyway.
