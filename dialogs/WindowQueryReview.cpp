@@ -1,6 +1,7 @@
 #include "dialogs/WindowQueryReview.h"
 
 #include "ui/EditorText.h"
+#include "ui/LongRunWrap.h"
 #include "ui/PlainText.h"
 
 #include <QElapsedTimer>
@@ -68,6 +69,7 @@ WindowPerfQuery::WindowPerfQuery(const QString& query, const QString& title, QWi
     TextAreaQueryReview->setObjectName(QStringLiteral("TextAreaQueryReview"));
     TextAreaQueryReview->setTabChangesFocus(true);
     TextAreaQueryReview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LayOutLongRunsAnywhere(TextAreaQueryReview);
 
     PushButtonRevert = new QPushButton(QStringLiteral("Revert"), this);
     PushButtonRevert->setObjectName(QStringLiteral("PushButtonRevert"));

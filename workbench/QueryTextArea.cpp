@@ -3,6 +3,7 @@
 #include "engine/LoadQueue.h"
 #include "engine/Session.h"
 #include "ui/EditorText.h"
+#include "ui/LongRunWrap.h"
 #include "ui/PlainText.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/QueryHighlighter.h"
@@ -42,6 +43,8 @@ QueryTextArea::QueryTextArea(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabChangesFocus(true);
+    // A line holding a long run with no blank is wrapped anywhere, which costs no more than words.
+    LayOutLongRunsAnywhere(this);
     // The selection shows only while the editor has the focus.
     QPalette pal = palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Inactive, QPalette::Base));

@@ -178,7 +178,10 @@ Window1* Window1::current() { return currentWindow(); }
 void Window1::Layout() {
     setMenuBar(MainMenuBar::instance());
     setWindowTitle(QStringLiteral("Ostrel"));
-    setMinimumSize(64, 64);
+    // The query editor stays some 340 px wide: a line of runs just short of those it wraps anywhere
+    // costs it the more time to lay out the narrower it is (0.6 s a million characters at 300 px,
+    // 2 s at 100 px).
+    setMinimumSize(400, 64);
     setMaximumSize(32000, 32000);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinMaxButtonsHint);
