@@ -143,6 +143,8 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
             QMimeData dropped;
             dropped.setText(c.pasted);
             bool dropTaken = false;
+            bool dragAccepted = false;
+            QString dragRefusalShown;
             switch (way) {
                 case Way::Keyboard: editor.paste(); break;
                 case Way::Menu:
@@ -151,11 +153,15 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
                     break;
                 case Way::Drop: {
                     // As the window system delivers a drag from another program, dropped at the caret.
+                    QToolTip::hideText();
                     const QPoint point = editor.cursorRect().center();
                     QDragEnterEvent enter(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &enter);
                     QDragMoveEvent move(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &move);
+                    // The answer to the move is the one the program the drag comes from acts on.
+                    dragAccepted = move.isAccepted();
+                    dragRefusalShown = QToolTip::isVisible() ? QToolTip::text() : QString();
                     QDropEvent drop(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &drop);
                     dropTaken = drop.isAccepted() && drop.dropAction() != Qt::IgnoreAction;
@@ -170,6 +176,7 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
                 EXPECT_TRUE(editor.toPlainText() == expected) << editor.toPlainText().size() << " characters";
                 EXPECT_TRUE(host.messages.isEmpty());
                 if (way == Way::Drop) {
+                    EXPECT_TRUE(dragAccepted);
                     EXPECT_TRUE(dropTaken);
                 }
                 // Typing goes on where the paste ended (a blank: a letter would lengthen a run of 50,000).
@@ -177,16 +184,20 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
                 EXPECT_TRUE(editor.toPlainText() == expected.insert(from + c.pasted.size(), u' '));
                 EXPECT_EQ(label.text(), "Unsaved");
             } else {
-                const QString what =
-                    way == Way::Menu ? "Can't insert: " : way == Way::Drop ? "Can't drop: " : "Can't paste: ";
-                EXPECT_EQ(host.messages, QStringList{what + c.refusal});
+                if (way == Way::Drop) {
+                    // Refused while the drag moves over the editor, with the words beside the pointer:
+                    // the drop never comes, and the program it came from keeps its text.
+                    EXPECT_FALSE(dragAccepted);
+                    EXPECT_EQ(dragRefusalShown, PlainToolTip("Can't drop: " + c.refusal));
+                    EXPECT_FALSE(dropTaken);
+                    EXPECT_TRUE(host.messages.isEmpty());
+                } else {
+                    const QString what = way == Way::Menu ? "Can't insert: " : "Can't paste: ";
+                    EXPECT_EQ(host.messages, QStringList{what + c.refusal});
+                }
                 EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
                 EXPECT_EQ(editor.textCursor().anchor(), c.anchor);
                 EXPECT_EQ(editor.textCursor().position(), c.position);
-                // The program it came from is told that nothing was taken, so it keeps its text.
-                if (way == Way::Drop) {
-                    EXPECT_FALSE(dropTaken);
-                }
             }
         }
     }
