@@ -111,7 +111,13 @@ protected:
                                   QStringLiteral("Can't drop: ") + why);
             return;
         }
-        QPlainTextEdit::dropEvent(event);
+        if (isReadOnly() || !event->mimeData() || !event->mimeData()->hasText()) {
+            QPlainTextEdit::dropEvent(event);
+            return;
+        }
+        MakeTextDrop(this, event);
+        QDragLeaveEvent leave;
+        QPlainTextEdit::dragLeaveEvent(&leave);  // the drag is over: no more scrolling after it
     }
 
 private:

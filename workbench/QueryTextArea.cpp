@@ -393,7 +393,13 @@ void QueryTextArea::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    QPlainTextEdit::dropEvent(event);
+    if (isReadOnly() || !event->mimeData() || !event->mimeData()->hasText()) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    MakeTextDrop(this, event);
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);  // the drag is over: no more scrolling after it
 }
 
 void QueryTextArea::TextAreaQuery_DropObject(const QStringList& paths) {
