@@ -110,44 +110,55 @@ protected:
 QString longRun() { return QString(kLongestUnbrokenRun - 1, u'y'); }
 
 // A drag of the editor's own selection is a move: the selection leaves its place and goes in at the
-// drop point. Where the text that then stands together makes a run the editor does not take (the
-// blank moved past letters, which joins the long run to them), the drag is refused while it moves over
-// the editor, and the text stays whole; nothing is taken out and lost. Moves that keep every run
-// within the rule go through, before and after the selection.
+// drop point, and the text between the two closes up. Where the text that then stands together
+// makes a run the editor does not take, though neither taking the selection out nor putting a copy
+// in would, the drag is refused while it moves over the editor and the text stays whole: " c"
+// moved from after "bb" to before it joins "c", "bb" and the long run; "c " moved from before
+// "bb" to after it joins the long run, "bb" and "c". Moves that keep every run within the rule go
+// through, before and after the selection.
 TEST_F(EditorX11Test, AMoveOfTheEditorsOwnSelectionIsCheckedAsTheMoveItIs) {
-    const QString run = longRun();
+    const QString run(kLongestUnbrokenRun - 2, u'y');
     const struct {
         const char* what;
         QString text;
         int from, to;  // the selection
+        int press;     // the character pressed to drag it
         int at;        // where it is dropped
         QString after;  // empty: refused, the text as it was
     } cases[] = {
-        {"a short word dropped before itself", "ab cd\nef", 3, 5, 0, "cdab \nef"},
-        {"a short word dropped after itself", "ab cd\nef", 0, 2, 5, " cdab\nef"},
-        {"the blank after the run and a letter, dropped after the letters that follow", "a\n" + run + " bbb\nzz",
-         2 + run.size(), 4 + run.size(), 6 + run.size(), {}},
-        {"the blank before the run dropped before the letters that come first", "a\nbb " + run + "\nzz", 4, 5, 2, {}},
+        {"a short word dropped before itself", "ab cd\nef", 3, 5, 4, 0, "cdab \nef"},
+        {"a short word dropped after itself", "ab cd\nef", 0, 2, 1, 5, " cdab\nef"},
+        {"a letter and the blank before it dropped before the letters ahead", "a\nbb c" + run + "\nzz", 4, 6, 5, 2,
+         {}},
+        {"a letter and the blank after it dropped after the letters behind", "a\n" + run + "c bb\nzz",
+         2 + run.size(), 4 + run.size(), 2 + run.size(), 6 + run.size(), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.after.isEmpty()) {
+            // Taking the selection out alone keeps the rule, and so does a copy of it put in.
+            QString without = c.text;
+            without.remove(c.from, c.to - c.from);
+            ASSERT_FALSE(FirstOverlongRun(without).has_value());
+            QString copied = c.text;
+            copied.insert(c.at, c.text.mid(c.from, c.to - c.from));
+            ASSERT_FALSE(FirstOverlongRun(copied).has_value());
+        }
         editor.setPlainText(c.text);
         host.messages.clear();
         select(c.from, c.to);
         DragEvents events(editor.viewport());
-        const QPoint from = pointAt(c.to - 1);  // on the selection's last character
-        const QPoint to = pointAt(c.at);
-        drag(editor.viewport(), from, editor.viewport(), to);
+        drag(editor.viewport(), pointAt(c.press), editor.viewport(), pointAt(c.at));
         EXPECT_GT(events.moves, 0);  // the drag ran over the editor
         EXPECT_TRUE(host.messages.isEmpty());
         if (c.after.isEmpty()) {
             EXPECT_EQ(events.drops, 0);
             EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
-            EXPECT_FALSE(FirstOverlongRun(editor.toPlainText()).has_value());
         } else {
             EXPECT_EQ(events.drops, 1);
             EXPECT_EQ(editor.toPlainText(), c.after);
         }
+        EXPECT_FALSE(FirstOverlongRun(editor.toPlainText()).has_value());
         QToolTip::hideText();
     }
 }
