@@ -446,7 +446,13 @@ void Window1::UpdateBusyItems() {
 
 void Window1::StandardEdit(EditCommand command) {
     QWidget* focus = QApplication::focusWidget();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+    // The query editor's Cut and Delete keep its rule on what it takes, as its keys do.
+    auto* query = qobject_cast<QueryTextArea*>(focus);
+    if (query && command == EditCommand::Cut) {
+        query->cutSelection();
+    } else if (query && command == EditCommand::Clear) {
+        query->deleteSelection();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
         editCommand(plain, command);
     } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
         editCommand(rich, command);

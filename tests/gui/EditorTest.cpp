@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -143,6 +145,8 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
             QMimeData dropped;
             dropped.setText(c.pasted);
             bool dropTaken = false;
+            bool dragAccepted = false;
+            QString dragRefusalShown;
             switch (way) {
                 case Way::Keyboard: editor.paste(); break;
                 case Way::Menu:
@@ -151,11 +155,15 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
                     break;
                 case Way::Drop: {
                     // As the window system delivers a drag from another program, dropped at the caret.
+                    QToolTip::hideText();
                     const QPoint point = editor.cursorRect().center();
                     QDragEnterEvent enter(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &enter);
                     QDragMoveEvent move(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &move);
+                    // The answer to the move is the one the program the drag comes from acts on.
+                    dragAccepted = move.isAccepted();
+                    dragRefusalShown = QToolTip::isVisible() ? QToolTip::text() : QString();
                     QDropEvent drop(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &drop);
                     dropTaken = drop.isAccepted() && drop.dropAction() != Qt::IgnoreAction;
@@ -170,6 +178,7 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
                 EXPECT_TRUE(editor.toPlainText() == expected) << editor.toPlainText().size() << " characters";
                 EXPECT_TRUE(host.messages.isEmpty());
                 if (way == Way::Drop) {
+                    EXPECT_TRUE(dragAccepted);
                     EXPECT_TRUE(dropTaken);
                 }
                 // Typing goes on where the paste ended (a blank: a letter would lengthen a run of 50,000).
@@ -177,16 +186,20 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
                 EXPECT_TRUE(editor.toPlainText() == expected.insert(from + c.pasted.size(), u' '));
                 EXPECT_EQ(label.text(), "Unsaved");
             } else {
-                const QString what =
-                    way == Way::Menu ? "Can't insert: " : way == Way::Drop ? "Can't drop: " : "Can't paste: ";
-                EXPECT_EQ(host.messages, QStringList{what + c.refusal});
+                if (way == Way::Drop) {
+                    // Refused while the drag moves over the editor, with the words beside the pointer:
+                    // the drop never comes, and the program it came from keeps its text.
+                    EXPECT_FALSE(dragAccepted);
+                    EXPECT_EQ(dragRefusalShown, PlainToolTip("Can't drop: " + c.refusal));
+                    EXPECT_FALSE(dropTaken);
+                    EXPECT_TRUE(host.messages.isEmpty());
+                } else {
+                    const QString what = way == Way::Menu ? "Can't insert: " : "Can't paste: ";
+                    EXPECT_EQ(host.messages, QStringList{what + c.refusal});
+                }
                 EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
                 EXPECT_EQ(editor.textCursor().anchor(), c.anchor);
                 EXPECT_EQ(editor.textCursor().position(), c.position);
-                // The program it came from is told that nothing was taken, so it keeps its text.
-                if (way == Way::Drop) {
-                    EXPECT_FALSE(dropTaken);
-                }
             }
         }
     }
@@ -253,6 +266,7 @@ TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
         QString typed;
         QString refusal;  // empty: the key works
         QString after;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     } cases[] = {
         {"a letter at the end of a run of 50,000", "a\n" + QString(kLongestUnbrokenRun, u'x'),
          2 + kLongestUnbrokenRun, 2 + kLongestUnbrokenRun, Qt::Key_Q, "q", "Can't type: line 2 would hold 50,001" + limit,
@@ -271,6 +285,10 @@ TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
          "a\n" + run30000 + "b"},
         {"a letter over a selected blank", "a\n" + run30000 + " " + run25000, 30002, 30003, Qt::Key_Q, "q",
          "Can't type: line 2 would hold 55,001" + limit, {}},
+        {"Ctrl+X of the blank between two runs", "a\n" + run30000 + " " + run25000, 30002, 30003, Qt::Key_X, {},
+         "Can't cut: line 2 would hold 55,000" + limit, {}, Qt::ControlModifier},
+        {"Ctrl+X of a word", "a\n" + run30000 + " bc", 30003, 30005, Qt::Key_X, {}, {}, "a\n" + run30000 + " ",
+         Qt::ControlModifier},
         // far from either end of the line, which the check counts in whole
         {"a blank in the middle of a line of words as long as the editor takes", "a\n" + lineOfWords, 500002, 500002,
          Qt::Key_Space, " ", "Can't type: line 2 would hold 1,000,001 characters, and the query editor takes lines of at "
@@ -285,17 +303,128 @@ TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
         QToolTip::hideText();
         editor.setPlainText(c.text);
         select(c.anchor, c.position);
-        QTest::keyClick(&editor, static_cast<Qt::Key>(c.key), Qt::NoModifier);
+        QGuiApplication::clipboard()->setText("before");
+        QTest::keyClick(&editor, static_cast<Qt::Key>(c.key), c.modifiers);
         EXPECT_TRUE(host.messages.isEmpty());  // no box
         if (c.refusal.isEmpty()) {
             EXPECT_TRUE(editor.toPlainText() == c.after) << editor.toPlainText().size() << " characters";
         } else {
             EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");  // nothing was cut
             EXPECT_EQ(editor.textCursor().anchor(), c.anchor);
             EXPECT_EQ(editor.textCursor().position(), c.position);
             EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
             EXPECT_EQ(QToolTip::text(), PlainToolTip(c.refusal));
         }
+    }
+    QToolTip::hideText();
+}
+
+// Any character Qt puts in for a key is checked, not only a printable one: typed over the blank
+// between two runs, a word joiner, a zero-width non-joiner, a private-use character, a letter
+// outside the basic plane and a no-break space would each join the runs into one the editor does
+// not take. Each is refused with a beep and the words at the caret; a blank goes in, and a key that
+// types nothing (a letter with Ctrl) changes nothing and says nothing.
+TEST_F(EditorTest, EveryCharacterAKeyPutsInKeepsTheRule) {
+    const QString run = halfRunAndOne();
+    const QString text = "a\n" + run + " " + run;
+    const int blank = 2 + run.size();
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString typed;
+        bool goesIn;  // false: refused, or nothing typed
+    } cases[] = {
+        {"a word joiner", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x2060)), false},
+        {"a zero-width non-joiner", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x200C)), false},
+        {"a private-use character", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0xE000)), false},
+        {"a letter outside the basic plane", Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(U"\U0001D400"), false},
+        {"a no-break space", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x00A0)), false},
+        {"a letter", Qt::Key_Q, Qt::NoModifier, "q", false},
+        {"a blank", Qt::Key_Space, Qt::NoModifier, " ", true},
+        {"a letter with Ctrl", Qt::Key_Q, Qt::ControlModifier, QString(QChar(0x11)), false},
+    };
+    editor.resize(800, 600);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QToolTip::hideText();
+        editor.setPlainText(text);
+        select(blank, blank + 1);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.typed);
+        QApplication::sendEvent(&editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, c.typed);
+        QApplication::sendEvent(&editor, &release);
+        QString typedOver = text;
+        typedOver.replace(blank, 1, c.typed);
+        EXPECT_TRUE(host.messages.isEmpty());  // no box
+        if (c.goesIn) {
+            EXPECT_TRUE(editor.toPlainText() == typedOver) << editor.toPlainText().size() << " characters";
+            continue;
+        }
+        EXPECT_TRUE(editor.toPlainText() == text) << editor.toPlainText().size() << " characters";
+        EXPECT_EQ(editor.textCursor().anchor(), blank);
+        EXPECT_EQ(editor.textCursor().position(), blank + 1);
+        if (c.modifiers & Qt::ControlModifier) {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(QToolTip::isVisible());
+        } else {
+            const QString words = ruleRefusalOf(typedOver);
+            ASSERT_FALSE(words.isEmpty());
+            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+            EXPECT_EQ(QToolTip::text(), PlainToolTip("Can't type: " + words));
+        }
+    }
+    QToolTip::hideText();
+}
+
+// What an input method gives goes through the same rule as a typed key, as Qt takes it: a commit
+// replaces the selection, and the characters it names around the caret; merely beginning to compose
+// over a selection takes the selection out. Whatever would join the runs is refused at the caret,
+// the editor left as it was; what keeps them apart goes in.
+TEST_F(EditorTest, AnInputMethodsTextKeepsTheRule) {
+    const QString run = halfRunAndOne();
+    const QString text = "a\n" + run + " " + run;
+    const int blank = 2 + run.size();
+    const struct {
+        const char* what;
+        int anchor, position;
+        QString preedit, commit;
+        int replaceFrom, replaceLength;  // around the caret once the selection is gone
+        QString after;                   // the editor's text had it been let through
+        bool refused;
+    } cases[] = {
+        {"a letter committed over the selected blank", blank, blank + 1, "", "q", 0, 0,
+         "a\n" + run + "q" + run, true},
+        {"a letter committed in place of the blank before the caret", blank + 1, blank + 1, "", "q", -1, 1,
+         "a\n" + run + "q" + run, true},
+        {"composing begun over the selected blank", blank, blank + 1, "k", "", 0, 0, "a\n" + run + run, true},
+        {"a blank committed over the selected blank", blank, blank + 1, "", " ", 0, 0, text, false},
+        {"letters committed on the first line", 1, 1, "", "bc", 0, 0, "abc\n" + run + " " + run, false},
+    };
+    editor.resize(800, 600);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QToolTip::hideText();
+        editor.setPlainText(text);
+        select(c.anchor, c.position);
+        QInputMethodEvent event(c.preedit, {});
+        event.setCommitString(c.commit, c.replaceFrom, c.replaceLength);
+        QApplication::sendEvent(&editor, &event);
+        EXPECT_TRUE(host.messages.isEmpty());  // no box
+        if (!c.refused) {
+            EXPECT_TRUE(editor.toPlainText() == c.after) << editor.toPlainText().size() << " characters";
+            continue;
+        }
+        EXPECT_TRUE(editor.toPlainText() == text) << editor.toPlainText().size() << " characters";
+        const QString words = ruleRefusalOf(c.after);
+        ASSERT_FALSE(words.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+        EXPECT_EQ(QToolTip::text(), PlainToolTip("Can't type: " + words));
     }
     QToolTip::hideText();
 }

@@ -78,4 +78,15 @@ inline QColor drawnColour(const QPlainTextEdit& editor, int position) {
     return QColor();
 }
 
+// A run of letters the query editor takes alone, and two of which joined it refuses: more than
+// kLongestUnbrokenRun characters with no place to break the line between them.
+inline QString halfRunAndOne() { return QString(kLongestUnbrokenRun / 2 + 1, u'y'); }
+
+// The words the editor's rule gives for a text it refuses as a whole (as Load Query would take it);
+// empty when the rule takes the text.
+inline QString ruleRefusalOf(const QString& text) {
+    const std::optional<OverlongRun> run = FirstOverlongRun(text);
+    return run ? OverlongRunReason(*run, true) : QString();
+}
+
 }  // namespace editortest
