@@ -4,6 +4,7 @@
 #include "ui/EditorText.h"
 #include "ui/LongRunWrap.h"
 #include "ui/PlainText.h"
+#include "ui/TextCounts.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -13,9 +13,10 @@
 
 namespace {
 
-// Cut, Delete and Paste from the Edit menu that would join two runs into one the editor does not
-// take are refused with a box in the rule's words; the editor and the clipboard stay as they were.
-// The same commands work as ever where they keep the runs apart.
+// Cut, Delete and Paste from the Edit menu that would join two lines of 600,000 letters into one
+// longer than the editor lays out in good time are refused with a box in the rule's words; the
+// editor and the clipboard stay as they were. The same commands work as ever where they keep the
+// lines apart.
 TEST_F(ShellTest, TheEditMenusCommandsKeepTheQueryEditorsRule) {
     Window1 window;
     startedWithRoot(window.session());
@@ -23,9 +24,9 @@ TEST_F(ShellTest, TheEditMenusCommandsKeepTheQueryEditorsRule) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QueryTextArea* editor = window.TextAreaQuery();
-    const QString run = editortest::halfRunAndOne();
-    const QString text = "SELECT 1\n" + run + " " + run;
-    const int blank = 9 + run.size();
+    const QString run = editortest::halfLineAndMore();
+    const QString text = "SELECT 1\n" + run + "\n" + run;
+    const int lineEnd = 9 + run.size();
     const QString joined = "SELECT 1\n" + run + run;
     const struct {
         const char* item;
@@ -35,13 +36,13 @@ TEST_F(ShellTest, TheEditMenusCommandsKeepTheQueryEditorsRule) {
         QString editorAfter;
         QString clipboardAfter;
     } cases[] = {
-        {"EditClear", blank, blank + 1, "zzz", "Can't delete: " + editortest::ruleRefusalOf(joined), text, "zzz"},
-        {"EditCut", blank, blank + 1, "zzz", "Can't cut: " + editortest::ruleRefusalOf(joined), text, "zzz"},
-        {"EditPaste", blank, blank + 1, "q",
+        {"EditClear", lineEnd, lineEnd + 1, "zzz", "Can't delete: " + editortest::ruleRefusalOf(joined), text, "zzz"},
+        {"EditCut", lineEnd, lineEnd + 1, "zzz", "Can't cut: " + editortest::ruleRefusalOf(joined), text, "zzz"},
+        {"EditPaste", lineEnd, lineEnd + 1, "q",
          "Can't paste: " + editortest::ruleRefusalOf("SELECT 1\n" + run + "q" + run), text, "q"},
-        {"EditClear", 7, 8, "zzz", {}, "SELECT \n" + run + " " + run, "zzz"},
-        {"EditCut", 0, 7, "zzz", {}, "1\n" + run + " " + run, "SELECT "},
-        {"EditPaste", blank, blank + 1, "\n", {}, "SELECT 1\n" + run + "\n" + run, "\n"},
+        {"EditClear", 7, 8, "zzz", {}, "SELECT \n" + run + "\n" + run, "zzz"},
+        {"EditCut", 0, 7, "zzz", {}, "1\n" + run + "\n" + run, "SELECT "},
+        {"EditPaste", lineEnd, lineEnd + 1, " \n", {}, "SELECT 1\n" + run + " \n" + run, " \n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.item) + (c.refusal.isEmpty() ? ", taken" : ", refused"));

@@ -78,9 +78,9 @@ inline QColor drawnColour(const QPlainTextEdit& editor, int position) {
     return QColor();
 }
 
-// A run of letters the query editor takes alone, and two of which joined it refuses: more than
-// kLongestUnbrokenRun characters with no place to break the line between them.
-inline QString halfRunAndOne() { return QString(kLongestUnbrokenRun / 2 + 1, u'y'); }
+// A line of letters the query editor takes alone, and two of which joined it refuses: together they
+// cost more to lay out than kLongestEditorLineToLayOut plain characters.
+inline QString halfLineAndMore() { return QString(600000, u'y'); }
 
 // The words the editor's rule gives for a text it refuses as a whole (as Load Query would take it);
 // empty when the rule takes the text.

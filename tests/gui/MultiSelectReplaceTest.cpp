@@ -199,7 +199,7 @@ TEST_F(ReplaceDialogTest, ANameThatWouldMakeARunTooLongIsRefusedWithTheReason) {
     const struct {
         QString name;
         bool goesIn;
-    } cases[] = {{"c" + QString(kLongestUnbrokenRun, 'x'), true}, {fits, true}, {tooLong, false}};
+    } cases[] = {{"c" + QString(50000, 'x'), true}, {fits, true}, {tooLong, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.size());
         editor.setPlainText("SELECT x FROM t\nWHERE 1");

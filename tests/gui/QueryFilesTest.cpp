@@ -283,11 +283,11 @@ TEST_F(QueryFilesTest, CommandsNeedAnOpenProject) {
 TEST_F(QueryFilesTest, ALongQueryIsLoadedWholeOrRefusedWithTheReason) {
     using longqueries::queryInLines;
     using longqueries::queryOnOneLine;
-    const QString x50000(kLongestUnbrokenRun, u'x');
+    const QString x50000(50000, u'x');
     // "SELECT '" and "'" around letters outside the basic plane: a run of 50,000 characters in
     // 99,998 UTF-16 units.
     QString wide = QStringLiteral("SELECT '");
-    for (int i = 0; i < kLongestUnbrokenRun - 2; ++i) wide += QStringLiteral("𝐀");
+    for (int i = 0; i < 50000 - 2; ++i) wide += QStringLiteral("𝐀");
     wide += QLatin1Char('\'');
     const QString oneLine = queryOnOneLine(5 * 1024 * 1024);
     const QString blob = longqueries::hexBlobInsert(5 * 1024 * 1024);
@@ -572,14 +572,14 @@ TEST_F(QueryFilesTest, AFileNameThatTurnsDirectionEndsWithTheNameInLoadQuerysWor
     const QString fifo = tmp.filePath(turned + "-fifo.txt");
     const Fifo pipe(fifo);
     ASSERT_TRUE(pipe.made());
-    const QString overlong = writeFile(turned + "-long.txt", QByteArray(kLongestUnbrokenRun + 1, 'x'));
+    const QString overlong = writeFile(turned + "-long.txt", QByteArray(kLongestEditorLineToLayOut + 1, 'x'));
     const struct {
         QString path;
         QString says;  // the message's beginning, the name isolated
     } cases[] = {
         {folder, "Can't read: " + fsi + QDir::toNativeSeparators(folder) + pdi + " is a folder"},
         {fifo, "Can't read: " + fsi + QDir::toNativeSeparators(fifo) + pdi + " is not a regular file (a FIFO)"},
-        {overlong, "Can't load " + fsi + QDir::toNativeSeparators(overlong) + pdi + ": line 1 holds 50,001 characters"},
+        {overlong, "Can't load " + fsi + QDir::toNativeSeparators(overlong) + pdi + ": line 1 holds 1,000,001 characters"},
     };
     editor.setPlainText("keep");
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "dialogs/WindowQueryReview.h"
 #include "ui/EditorText.h"
 #include "ui/PlainText.h"
+#include "ui/TextCounts.h"
 
 #include "EditorTestSupport.h"
 #include "LongQueries.h"

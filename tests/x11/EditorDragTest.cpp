@@ -105,19 +105,16 @@ protected:
     GeometryEditor editor;
 };
 
-// A run of letters one short of the longest the editor takes: two letters more beside it make a
-// run it refuses.
-QString longRun() { return QString(kLongestUnbrokenRun - 1, u'y'); }
-
 // A drag of the editor's own selection is a move: the selection leaves its place and goes in at the
-// drop point, and the text between the two closes up. Where the text that then stands together
-// makes a run the editor does not take, though neither taking the selection out nor putting a copy
-// in would, the drag is refused while it moves over the editor and the text stays whole: " c"
-// moved from after "bb" to before it joins "c", "bb" and the long run; "c " moved from before
-// "bb" to after it joins the long run, "bb" and "c". Moves that keep every run within the rule go
-// through, before and after the selection.
+// drop point, and the text between the two closes up. Where the line that then stands together
+// costs more than the editor lays out in good time, though neither taking the selection out nor
+// putting a copy in would make such a line, the drag is refused while it moves over the editor and
+// the text stays whole. A line of "c" and 999,998 letters: "c" and the line end before it, moved to
+// before "bb" on the line ahead, bring "bb" onto the long line (1,000,001 characters); "c" and the
+// line end after it, moved to after "bb" on the line behind, leave "bb" and "c" on the long line.
+// Moves that keep every line within the rule go through, before and after the selection.
 TEST_F(EditorX11Test, AMoveOfTheEditorsOwnSelectionIsCheckedAsTheMoveItIs) {
-    const QString run(kLongestUnbrokenRun - 2, u'y');
+    const QString run(kLongestEditorLineToLayOut - 2, u'y');
     const struct {
         const char* what;
         QString text;
@@ -128,21 +125,25 @@ TEST_F(EditorX11Test, AMoveOfTheEditorsOwnSelectionIsCheckedAsTheMoveItIs) {
     } cases[] = {
         {"a short word dropped before itself", "ab cd\nef", 3, 5, 4, 0, "cdab \nef"},
         {"a short word dropped after itself", "ab cd\nef", 0, 2, 1, 5, " cdab\nef"},
-        {"a letter and the blank before it dropped before the letters ahead", "a\nbb c" + run + "\nzz", 4, 6, 5, 2,
-         {}},
-        {"a letter and the blank after it dropped after the letters behind", "a\n" + run + "c bb\nzz",
+        {"a letter and the line end before it dropped before the letters ahead", "a\nbb\nc" + run + "\nzz", 4, 6,
+         5, 2, {}},
+        {"a letter and the line end after it dropped after the letters behind", "a\n" + run + "c\nbb\nzz",
          2 + run.size(), 4 + run.size(), 2 + run.size(), 6 + run.size(), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.after.isEmpty()) {
-            // Taking the selection out alone keeps the rule, and so does a copy of it put in.
+            // Taking the selection out alone keeps the rule, and so does a copy of it put in; the
+            // move as a whole does not.
             QString without = c.text;
             without.remove(c.from, c.to - c.from);
             ASSERT_FALSE(FirstOverlongRun(without).has_value());
             QString copied = c.text;
             copied.insert(c.at, c.text.mid(c.from, c.to - c.from));
             ASSERT_FALSE(FirstOverlongRun(copied).has_value());
+            QString moved = without;
+            moved.insert(c.at < c.from ? c.at : c.at - (c.to - c.from), c.text.mid(c.from, c.to - c.from));
+            ASSERT_TRUE(FirstOverlongRun(moved).has_value());
         }
         editor.setPlainText(c.text);
         host.messages.clear();
@@ -164,11 +165,13 @@ TEST_F(EditorX11Test, AMoveOfTheEditorsOwnSelectionIsCheckedAsTheMoveItIs) {
 }
 
 // A drag of the selection out of the editor (into the Replace window's Find box) is a move only
-// where taking the selection out keeps the rule: the blank between "bb" and the long run would join
-// them, so that drag copies and the editor keeps its text; "bb" itself moves out.
+// where taking the selection out keeps the rule: taking out the line end between two lines of
+// 600,000 letters (with "bb " after it) would join them into a line of 1,200,000, so that drag
+// copies and the editor keeps its text; "bb" itself moves out.
 TEST_F(EditorX11Test, ADragOutMovesOnlyWhatTheEditorMayGiveUp) {
-    const QString run = longRun();
-    const QString text = "a\nbb " + run;
+    const QString run(600000, u'y');
+    const QString text = "a\n" + run + "\nbb " + run;
+    const int end = 2 + run.size();  // the end of the first long line
     WindowReplaceDialog replace("x", &editor, {});
     replace.move(1000, 40);
     replace.show();
@@ -177,11 +180,12 @@ TEST_F(EditorX11Test, ADragOutMovesOnlyWhatTheEditorMayGiveUp) {
     const struct {
         const char* what;
         int from, to;
+        int press;  // the character pressed to drag it
         QString editorAfter;
         QString found;
     } cases[] = {
-        {"the blank that parts the run from bb", 4, 5, text, " "},
-        {"bb", 2, 4, "a\n " + run, "bb"},
+        {"the line end between the long lines, and bb", end, end + 4, end + 1, text, "\nbb "},
+        {"bb", end + 1, end + 3, end + 1, "a\n" + run + "\n " + run, "bb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,7 +193,7 @@ TEST_F(EditorX11Test, ADragOutMovesOnlyWhatTheEditorMayGiveUp) {
         find->clear();
         select(c.from, c.to);
         DragEvents events(find);
-        drag(editor.viewport(), pointAt(c.from), find, find->rect().center());
+        drag(editor.viewport(), pointAt(c.press), find, find->rect().center());
         EXPECT_EQ(events.drops, 1);  // it went into the Find box
         EXPECT_EQ(find->text(), c.found);
         EXPECT_TRUE(editor.toPlainText() == c.editorAfter) << editor.toPlainText().size() << " characters";
@@ -200,9 +204,11 @@ TEST_F(EditorX11Test, ADragOutMovesOnlyWhatTheEditorMayGiveUp) {
 
 // A drag from another editor (as another program's) that the query editor would refuse is refused
 // while it moves over the query editor: it is never dropped, and the editor it came from keeps its
-// text although the drag was a move. One the query editor takes is dropped and moves the text in.
+// text although the drag was a move: two letters dropped into a line of 999,999 characters would
+// make it longer than the editor lays out in good time. One letter there is dropped and moves the
+// text in.
 TEST_F(EditorX11Test, ADragFromElsewhereThatTheEditorRefusesLeavesItsSourceWhole) {
-    const QString run = longRun();
+    const QString run(kLongestEditorLineToLayOut - 4, u'y');
     const QString text = "a\n" + run + " bb";
     QPlainTextEdit source;
     source.setGeometry(1000, 40, 300, 100);
@@ -215,7 +221,7 @@ TEST_F(EditorX11Test, ADragFromElsewhereThatTheEditorRefusesLeavesItsSourceWhole
         QString editorAfter;  // empty: refused
     } cases[] = {
         {"two letters onto the end of the run", "qq", {}},
-        {"a blank and two letters there", " qq", "a\n" + run + " qq bb"},
+        {"one letter there", "q", "a\n" + run + "q bb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,20 +251,21 @@ TEST_F(EditorX11Test, ADragFromElsewhereThatTheEditorRefusesLeavesItsSourceWhole
 
 // Ctrl+K (the X11 key scheme's "delete to the end of the line") takes the rest of the caret's line,
 // or its last character from just before it, and never the line end: inside a line it is not
-// checked as joining the next line, so it works beside a long run whose next line would make a run
-// too long. At a line's end it does nothing.
+// checked as joining the next line, so it works on a line of 999,999 characters, which joined to
+// the next one would be longer than the editor takes. At a line's end it does nothing.
 TEST_F(EditorX11Test, CtrlKInsideALineTakesTheRestOfTheLineOnly) {
     ASSERT_TRUE(QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine).contains(QKeySequence(Qt::CTRL | Qt::Key_K)));
-    const QString run = longRun();
-    const QString text = "a\n" + run + " x\nbb";
+    const QString run(kLongestEditorLineToLayOut - 3, u'y');
+    const QString text = "a\n" + run + " x\nbbbb";
+    ASSERT_TRUE(FirstOverlongRun("a\n" + run + "bbbb").has_value());  // the line joined to the next
     const int blank = 2 + run.size();
     const struct {
         const char* what;
         int caret;
         QString after;
     } cases[] = {
-        {"at the blank after the run", blank, "a\n" + run + "\nbb"},
-        {"just before the line's last character", blank + 1, "a\n" + run + " \nbb"},
+        {"at the blank after the run", blank, "a\n" + run + "\nbbbb"},
+        {"just before the line's last character", blank + 1, "a\n" + run + " \nbbbb"},
         {"at the line's end", blank + 2, text},
     };
     for (const auto& c : cases) {
