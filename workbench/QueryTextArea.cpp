@@ -304,6 +304,14 @@ void QueryTextArea::TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftH
 
         SQLPickerContextMenu picker(*session_, this);
         QAction* chosen = menuRunner_ ? menuRunner_(picker.menu(), globalPos) : picker.menu().exec(globalPos);
+        // Cut is refused as the Edit menu's is, before the selection goes to the clipboard: the
+        // clipboard keeps what it held.
+        const SQLPickerContextMenu::Item* item = chosen ? picker.itemFor(chosen) : nullptr;
+        if (item && item->command == SQLPickerContextMenu::Command::Cut &&
+            refusedAsOverlong(QString(), QStringLiteral("Can't cut: "))) {
+            setTextCursor(before);
+            return;
+        }
         const SQLPickerContextMenu::Outcome outcome =
             chosen ? picker.dispatch(chosen, selection, shiftHeld, this) : SQLPickerContextMenu::Outcome{};
 

@@ -466,6 +466,32 @@ TEST_F(EditorTest, AnInputMethodsTextKeepsTheRule) {
     QToolTip::hideText();
 }
 
+// The menu's Cut of the line end between two lines of 600,000 letters is refused as the Edit menu's
+// Cut is: a box says it can't cut, and why; the editor, its selection and the clipboard stay as they
+// were. A Cut that keeps the lines apart takes the selection out onto the clipboard.
+TEST_F(EditorTest, TheMenusCutKeepsTheRuleAndSaysItCannotCut) {
+    const QString run = halfLineAndMore();
+    const QString text = "a\n" + run + "\n" + run;
+    const int lineEnd = 2 + run.size();
+    choose = "Cut";
+    editor.setPlainText(text);
+    select(lineEnd, lineEnd + 1);
+    QGuiApplication::clipboard()->setText("before");
+    rightClick();
+    EXPECT_EQ(host.messages, QStringList{"Can't cut: " + ruleRefusalOf("a\n" + run + run)});
+    EXPECT_TRUE(editor.toPlainText() == text) << editor.toPlainText().size() << " characters";
+    EXPECT_EQ(editor.textCursor().anchor(), lineEnd);
+    EXPECT_EQ(editor.textCursor().position(), lineEnd + 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+
+    host.messages.clear();
+    select(0, 1);
+    rightClick();
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(editor.toPlainText() == "\n" + run + "\n" + run) << editor.toPlainText().size() << " characters";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "a");
+}
+
 TEST_F(EditorTest, RightClickOffersTheSelectionWithoutOneTrailingBlank) {
     struct Case {
         QString text;

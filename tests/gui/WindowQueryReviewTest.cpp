@@ -191,7 +191,7 @@ TEST(WindowQueryReview, APasteItCannotLayOutInGoodTimeIsRefusedWithTheReason) {
         QString pasted;
         QString refusal;  // empty: taken
     } cases[] = {
-        {"1,000,000 letters with no place to break", letters, editortest::ruleRefusalOf(query + letters)},
+        {"1,000,000 letters on the last line", letters, editortest::ruleRefusalOf(query + letters)},
         {"a line of words longer than the window lays out in good time", words,
          "line 2 would hold " + GroupedNumber(6 + words.size()) +
              " characters, and the Query Review window takes lines of at most " + GroupedNumber(kLongestEditorLine) +
