@@ -61,11 +61,6 @@ std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before
 // LayOutLongRunsAnywhere).
 inline constexpr qsizetype kLongestEditorLineToLayOut = 1000000;
 
-// A run of characters with no place to break the line is no longer refused for its length: the
-// editor wraps it anywhere (LayOutLongRunsAnywhere), where it costs what words cost. This is the
-// length the editor used to refuse runs beyond, for the tests that show such runs are now taken.
-inline constexpr qsizetype kLongestUnbrokenRun = 50000;
-
 // What the query editor cannot lay out in good time: a line that costs more than
 // kLongestEditorLineToLayOut (`wholeLine`), with its number (from 1), its length in characters and,
 // where some of them are slower than plain ones, its cost (`cost`, 0 when all are plain); or a

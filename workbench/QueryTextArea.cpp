@@ -189,11 +189,12 @@ bool QueryTextArea::refusedKey(const QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (event->key() == Qt::Key_Backspace && modifiers == 0) {
         without(QTextCursor::PreviousCharacter);
-    } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
-               event->matches(QKeySequence::InsertLineSeparator) || event->matches(QKeySequence::Undo) ||
+    } else if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::Undo) ||
                event->matches(QKeySequence::Redo) || event->matches(QKeySequence::Paste)) {
-        // A line end only parts runs; an undo or a redo brings back what the editor held; a paste
-        // is checked where every paste is (insertFromMimeData).
+        // A line end only parts lines; an undo or a redo brings back what the editor held; a paste
+        // is checked where every paste is (insertFromMimeData). A line separator (Shift+Return)
+        // breaks the line on the screen only: the editor's line, laid out whole, holds it, and it is
+        // checked as a typed character below.
         return false;
     } else if (event->matches(QKeySequence::Cut)) {
         if (!change.hasSelection()) return false;

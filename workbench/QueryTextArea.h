@@ -113,21 +113,22 @@ private:
     void TextAreaQuery_Open();
     void TextAreaQuery_TextChange();
     void TextAreaQuery_DropObject(const QStringList& paths);
-    // Whether `text` put in place of the selection would leave a run longer than the editor takes;
-    // if so the user is told, after `what` ("Can't paste: ").
+    // Whether `text` put in place of the selection would leave what the editor cannot lay out in
+    // good time (a line too costly, a character with too many marks); if so the user is told, after
+    // `what` ("Can't paste: ").
     bool refusedAsOverlong(const QString& text, const QString& what);
     // What the editor would refuse in a drop of text at the event's point (a move of the editor's
     // own selection counted as the move it is), or none.
     std::optional<OverlongRun> dropRefusal(const QDropEvent* event);
-    // Whether a drop of text would leave a run longer than the editor takes; if so the user is told.
+    // Whether a drop of text would leave what the editor does not take; if so the user is told.
     bool refusedDrop(const QDropEvent* event);
     // Answers a drag of text moving over the editor: refused where its drop would be.
     void answerTextDrag(QDragMoveEvent* event);
-    // Whether the key would leave a run longer than the editor takes; if so the user is told.
+    // Whether the key would leave what the editor does not take; if so the user is told.
     bool refusedKey(const QKeyEvent* event);
     // The text Qt puts in for a typed key (nothing for a key that types nothing).
     QString typedText(const QKeyEvent* event);
-    // Whether an input method's text would leave a run longer than the editor takes.
+    // What the editor would refuse in an input method's text, or none.
     std::optional<OverlongRun> inputMethodRefusal(const QInputMethodEvent* event) const;
     // Tells the user, without a box, why a key did nothing.
     void tellAtCaret(const QString& words);

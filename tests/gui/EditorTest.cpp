@@ -259,11 +259,12 @@ TEST(EditorTextLines, ALineTooLongToLayOutIsFoundHoweverManyPlacesToBreakItHolds
 }
 
 // A key that would leave a line costlier than the editor lays out in good time does nothing: a
-// letter typed at the end of a line of 1,000,000 letters, Delete at the end of a line or Backspace
-// at the start of the next joining two lines of 600,000, Delete or Backspace of a selection holding
-// the line end, a letter typed over that line end, Ctrl+X of it. The editor beeps and says why at
-// the caret, without a box; the text stays as it was. Keys that leave every line within the limit
-// work as ever.
+// letter typed at the end of a line of 1,000,000 letters, or a line separator (Shift+Return, which
+// breaks the line on the screen only) there; Delete at the end of a line or Backspace at the start
+// of the next joining two lines of 600,000; Delete or Backspace of a selection holding the line
+// end, a letter typed over that line end, Ctrl+X of it. The editor beeps and says why at the caret,
+// without a box; the text stays as it was. Keys that leave every line within the limit work as
+// ever.
 TEST_F(EditorTest, AKeyThatWouldMakeALineTooCostlyDoesNothingAndSaysWhy) {
     const QString run(600000, u'y');
     const int end = 2 + run.size();  // the end of the first long line
@@ -282,6 +283,9 @@ TEST_F(EditorTest, AKeyThatWouldMakeALineTooCostlyDoesNothingAndSaysWhy) {
     } cases[] = {
         {"a letter at the end of a line of 1,000,000", "a\n" + longest, 2 + int(longest.size()),
          2 + int(longest.size()), Qt::Key_Q, "q", "Can't type: line 2 would hold 1,000,001" + limit, {}},
+        {"a line separator (Shift+Return) there, which the editor's line holds", "a\n" + longest,
+         2 + int(longest.size()), 2 + int(longest.size()), Qt::Key_Return, {},
+         "Can't type: line 2 would hold 1,000,001" + limit, {}, Qt::ShiftModifier},
         {"a letter at the end of a line of 999,999", "a\n" + longest.mid(1), 1 + int(longest.size()),
          1 + int(longest.size()), Qt::Key_Q, "q", {}, "a\n" + longest.mid(1) + "q"},
         {"Delete at a line end joining two lines", "a\n" + run + "\n" + run, end, end, Qt::Key_Delete, {},
