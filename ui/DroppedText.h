@@ -25,9 +25,10 @@ struct TextChange {
 std::optional<TextChange> DroppedTextChange(const QPlainTextEdit* editor, const QDropEvent* event);
 
 // Makes a drop of text on the editor as that change, one step to undo, the caret after the dropped
-// text (as Qt's own drop leaves it), and accepts the event with its proposed action. Qt 6.4's own
-// drop puts the text in inside an edit block and then scrolls to it while the layout of the line
-// still holds the text before the drop: on a line that wraps, it reads past that layout and the
-// program ends. Here the change is made whole first, and the caret shown after. The caller ends the
-// editor's own drag state (a drag leave) after this.
+// text (as Qt's own drop leaves it), and accepts the event with its proposed action. What is made is
+// the very change DroppedTextChange gave, so a check of that change is a check of the drop. It also
+// keeps the program running: Qt 6.4's own drop puts the text in inside an edit block and then
+// scrolls to it while the layout of the line still holds the text before the drop; on a line that
+// wraps it reads past that layout and the program ends. Here the change is made whole first, and
+// the caret shown after. The caller ends the editor's own drag state (a drag leave) after this.
 void MakeTextDrop(QPlainTextEdit* editor, QDropEvent* event);

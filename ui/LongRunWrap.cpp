@@ -61,20 +61,12 @@ public:
 
     // A block is laid out here when it is first needed, which may be inside an edit that has not
     // told the layout of its change yet (Qt's setPlainText moves a cursor over the new text before
-    // its edit ends): the run is looked for here too.
-    //
-    // Inside such an edit a block may also still hold the lines of its text before the edit (Qt
-    // drops a block's shaped text when its text changes, not its lines): a drop into the middle of
-    // a line asks for the caret's place in it before the edit ends, and a caret past the old lines
-    // finds no line there. Such lines are laid out again first.
+    // its edit ends): the run is looked for here too. (Qt's own drop of text asks for the caret's
+    // place inside its edit, where a block may still hold the lines of its text from before: the
+    // editors that use this layout make a drop of text themselves, ui/DroppedText.h.)
     QRectF blockBoundingRect(const QTextBlock& block) const override {
         if (block.isValid()) {
-            QTextLayout* layout = block.layout();
-            if (const int lines = layout->lineCount(); lines > 0) {
-                const QTextLine last = layout->lineAt(lines - 1);
-                if (last.textStart() + last.textLength() != block.length() - 1 + layout->preeditAreaText().size())
-                    layout->clearLayout();
-            }
+            const QTextLayout* layout = block.layout();
             if (!switching_ && !anywhere() && layout->lineCount() == 0 &&
                 longestRunIn(block.text()) > kLongestRunWrappedAtWords)
                 const_cast<LongRunWrapLayout*>(this)->wrapAnywhere();

@@ -18,7 +18,9 @@ class QPlainTextEdit;
 inline constexpr qsizetype kLongestRunWrappedAtWords = 200;
 
 // Gives the editor a document (empty, in the editor's font) whose layout wraps at word boundaries or
-// anywhere as above. Call it before anything else uses the editor's document.
+// anywhere as above. Call it before anything else uses the editor's document. An editable editor
+// with this layout makes a drop of text itself (MakeTextDrop, ui/DroppedText.h): Qt's own drop asks
+// for the caret's line inside its edit, before a line that wraps is laid out again.
 void LayOutLongRunsAnywhere(QPlainTextEdit* editor);
 
 // Whether the editor's text is wrapped anywhere now (its longest run is longer than

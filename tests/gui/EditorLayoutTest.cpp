@@ -200,9 +200,9 @@ TEST(EditorWrap, ALongRunIsWrappedAnywhereAndWordsAgainOnceItHasGone) {
 namespace {
 
 // A drop of text into the middle of a line, longer than the rest of the line, as the window system
-// delivers a drag from another program: the editor asks where the caret stands before the drop's
-// edit ends, and finds it on the line laid out afresh (the lines from before the drop end short of
-// it).
+// delivers a drag from another program: the text goes in at the caret and the caret after it, and
+// the program goes on (Qt's own drop asked for the caret's line before the line was laid out again,
+// and read past the lines from before the drop).
 TEST(EditorWrap, ADropIntoTheMiddleOfALineFindsTheCaretsLine) {
     QueryTextArea editor;
     editor.resize(400, 300);
