@@ -45,7 +45,20 @@
 //   16-19  Load Query of query files with one long ordinary line: IN lists of 26,518 and 107,918
 //       characters, a dump whose INSERT holds a text of 37,831 characters, a saved query two of
 //       whose lines were joined (34,893 characters); the time until the text is shown too
-//   20  Load Query of a file with a blob literal of 100,000 digits, which the editor refuses
+//   20  Load Query of a file with a blob literal of 100,000 digits
+//   21-36  Load Query at the window's usual width, then at its narrowest (its minimum size), of: a
+//       line of 20 runs of 49,999 letters joined by blanks; 20 letters of 49,998 combining marks
+//       each; one such letter; 999,999 characters of Thai with no blanks; 999,999 ideographs of
+//       CJK Extension B; a run of 49,999 letters; a minified JSON array of 60,015 characters; a
+//       dump holding a blob of 60,000 hexadecimal digits. Each: the time until shown (or refused),
+//       Ctrl+End and Ctrl+Home, a letter and a Backspace at the end of the longest line, Style, and
+//       the window resized to the other width with the text in it
+//   37-44  the same, at each width, for the most the editor takes of what is slower than plain
+//       text: 100,000 characters of Thai, 500,000 of CJK Extension B, 6,578 letters of 30
+//       combining marks each, and a line of 1,000,000 characters in runs of 200 (the longest it
+//       still wraps at word boundaries) joined by blanks
+//   45-46  a result cell of one letter and 49,998 combining marks at the usual and the narrowest
+//       width: shown, the pointer over it, its page left and entered again, a repaint, Item Details
 //
 // Prints, for each row, a line naming it and its target (~100 ms for names, values and messages,
 // ~1 s for a 5 MB query in the editor), the longest gap of each of its phases, and the row's
@@ -90,6 +103,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -713,6 +727,122 @@ bool queryReview(RowRun& run) {
     return true;
 }
 
+// ---- What the editor lays out at each width the window can take ----------------------------------
+
+// The main window brought to the narrowest size it takes (its minimum), or to its usual size.
+void narrowWindow(RowRun& run, bool narrowest) {
+    Window1& window = run.window();
+    if (narrowest) window.resize(window.minimumSize());
+    pause(200);
+    const QueryTextArea* editor = window.TextAreaQuery();
+    std::printf("  the window is %d px wide, the editor's viewport %d px\n", window.width(), editor->viewport()->width());
+}
+
+// The caret at the end of the editor's longest line.
+void caretAtEndOfLongestLine(QPlainTextEdit* editor) {
+    QTextBlock longest = editor->document()->firstBlock();
+    for (QTextBlock b = longest; b.isValid(); b = b.next())
+        if (b.length() > longest.length()) longest = b;
+    QTextCursor caret(longest);
+    caret.movePosition(QTextCursor::EndOfBlock);
+    editor->setTextCursor(caret);
+}
+
+// Load Query of the text at the usual or the narrowest width of the window; then the end of the
+// text scrolled to and painted, a letter and a Backspace typed at the end of its longest line,
+// and (narrowest) the window brought back to its usual size with the text in it.
+bool loadQueryAtWidth(RowRun& run, const QString& text, const QString& name, bool narrowest) {
+    const QSize usual = run.window().size();
+    narrowWindow(run, narrowest);
+    if (!loadQueryShown(run, text, name)) return false;
+    QueryTextArea* editor = run.window().TextAreaQuery();
+    const bool taken = editor->toPlainText() != QLatin1String("before");
+    std::printf("  %s\n", taken ? "taken" : "refused");
+    if (!taken) return true;
+    run.measure("Ctrl+End and Ctrl+Home, each painted", [&] {
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+            QCoreApplication::sendEvent(editor, &press);
+            editor->viewport()->repaint();
+            pause(100);
+        }
+    });
+    caretAtEndOfLongestLine(editor);
+    run.measure("a letter and a Backspace typed at the end of the longest line", [&] {
+        typeKey(editor, Qt::Key_X, QStringLiteral("x"));
+        editor->viewport()->repaint();
+        pause(100);
+        typeKey(editor, Qt::Key_Backspace);
+        editor->viewport()->repaint();
+        pause(100);
+    });
+    run.measure("Style", [&] {
+        run.window().PushButtonColorQuery()->click();
+        editor->viewport()->repaint();
+        pause(300);
+    });
+    if (narrowest) {
+        run.measure("the window widened to its usual size", [&] {
+            run.window().resize(usual);
+            pause(300);
+        });
+    } else {
+        run.measure("the window narrowed to its minimum", [&] {
+            run.window().resize(run.window().minimumSize());
+            pause(300);
+        });
+    }
+    return true;
+}
+
+// A cell of one letter and 49,998 combining marks in the result list: shown, the pointer over it
+// (the label under the list), the page left and entered again, at the usual or narrowest width.
+bool markedResultCell(RowRun& run, bool narrowest) {
+    Window1& window = run.window();
+    narrowWindow(run, narrowest);
+    ResultListView* list = window.ListboxQueryResults();
+    // Each pair of hex zeros becomes an acute and a grave accent.
+    window.TextAreaQuery()->setPlainText(
+        QStringLiteral("SELECT 1 AS id, 'e' || replace(hex(zeroblob(24999)), '00', char(769, 768)) AS doc"));
+    pause(100);
+    run.measure("the result shown after Run Query", [&] { run.runQuery(); });
+    const auto records = list->resultModel()->records();
+    if (!records || records->recordCount() != 1 || records->fieldCount() != 2) {
+        std::fprintf(stderr, "the query did not give the one cell\n");
+        return false;
+    }
+    run.measure("the pointer over the cell", [&] {
+        const QRect cell = list->visualRect(list->model()->index(0, 1));
+        QPoint from = cell.topLeft() + QPoint(2, cell.height() / 2);
+        for (int i = 0; i < 5; ++i) {
+            const QPoint at = from + QPoint(std::max(1, cell.width() / 10), 0);
+            moveOver(list, at, from);
+            from = at;
+            pause(60);
+        }
+        pause(200);
+    });
+    std::fprintf(stderr, "  the label under the list holds %lld characters\n",
+                 static_cast<long long>(window.LabelSpotlight()->text().size()));
+    run.measure("the result page left and entered again", [&] {
+        for (int i = 0; i < 3; ++i) {
+            run.tabs()->setCurrentIndex(0);
+            pause(150);
+            run.tabs()->setCurrentIndex(1);
+            pause(150);
+        }
+    });
+    run.measure("a repaint of the list", [&] {
+        list->viewport()->repaint();
+        pause(100);
+    });
+    run.measure("To Item Details", [&] {
+        list->runCellCommand(ResultListView::CellCommand::ToItemDetails, 0, 1);
+        pause(300);
+    });
+    return true;
+}
+
 // ---- The file dialog's own widgets ----------------------------------------------------------------
 
 // A folder named with an image tag that names a FIFO (an HTML reader turns "&#47;" into "/") at the
@@ -867,8 +997,60 @@ const std::vector<Row>& rows() {
          [](RowRun& run) { return loadQueryShown(run, longqueries::dumpWithLongText(37831), "dump.txt"); }},
         {"Load Query of a saved query with two lines joined (34,893 characters)", true,
          [](RowRun& run) { return loadQueryShown(run, longqueries::savedQueryWithJoinedLines(34893), "joined.txt"); }},
-        {"Load Query of a blob literal of 100,000 digits (refused)", true,
+        {"Load Query of a blob literal of 100,000 digits", true,
          [](RowRun& run) { return loadQueryShown(run, longqueries::hexBlobInsert(100000), "blob.txt"); }},
+        {"Load Query of a line of 20 runs of 49,999 joined by blanks, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::runsJoinedByBlanks(20, 49999), "runs.txt", false); }},
+        {"Load Query of a line of 20 runs of 49,999 joined by blanks, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::runsJoinedByBlanks(20, 49999), "runs.txt", true); }},
+        {"Load Query of a line of 20 letters of 49,998 combining marks each, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::lettersWithMarks(20, 49998), "marks.txt", false); }},
+        {"Load Query of a line of 20 letters of 49,998 combining marks each, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::lettersWithMarks(20, 49998), "marks.txt", true); }},
+        {"Load Query of one letter of 49,998 combining marks, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::letterWithMarks(49998), "mark.txt", false); }},
+        {"Load Query of one letter of 49,998 combining marks, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::letterWithMarks(49998), "mark.txt", true); }},
+        {"Load Query of 999,999 characters of Thai with no blanks, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::thaiWithoutBlanks(999999), "thai.txt", false); }},
+        {"Load Query of 999,999 characters of Thai with no blanks, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::thaiWithoutBlanks(999999), "thai.txt", true); }},
+        {"Load Query of 999,999 ideographs of CJK Extension B, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::cjkExtensionB(999999), "cjk.txt", false); }},
+        {"Load Query of 999,999 ideographs of CJK Extension B, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::cjkExtensionB(999999), "cjk.txt", true); }},
+        {"Load Query of a run of 49,999 characters, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, QString(49999, u'w'), "run.txt", false); }},
+        {"Load Query of a run of 49,999 characters, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, QString(49999, u'w'), "run.txt", true); }},
+        {"Load Query of a minified JSON array of 60,015 characters, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::jsonArrayQuery(60015), "json.txt", false); }},
+        {"Load Query of a minified JSON array of 60,015 characters, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::jsonArrayQuery(60015), "json.txt", true); }},
+        {"Load Query of a dump holding a blob of 60,000 hexadecimal digits, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::dumpWithBlob(60000), "dump blob.txt", false); }},
+        {"Load Query of a dump holding a blob of 60,000 hexadecimal digits, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::dumpWithBlob(60000), "dump blob.txt", true); }},
+        {"Load Query of 100,000 characters of Thai (the most it takes), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::thaiWithoutBlanks(100000), "thai most.txt", false); }},
+        {"Load Query of 100,000 characters of Thai (the most it takes), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::thaiWithoutBlanks(100000), "thai most.txt", true); }},
+        {"Load Query of 500,000 ideographs of CJK Extension B (the most it takes), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::cjkExtensionB(500000), "cjk most.txt", false); }},
+        {"Load Query of 500,000 ideographs of CJK Extension B (the most it takes), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::cjkExtensionB(500000), "cjk most.txt", true); }},
+        {"Load Query of 6,578 letters of 30 combining marks each (the most it takes), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::lettersWithMarks(6578, 30), "marks most.txt", false); }},
+        {"Load Query of 6,578 letters of 30 combining marks each (the most it takes), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::lettersWithMarks(6578, 30), "marks most.txt", true); }},
+        {"Load Query of a line of runs of 200 joined by blanks (1,000,000 characters), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::runsJoinedByBlanks(4975, 200) + " " + QString(23, u'z'), "runs200.txt", false); }},
+        {"Load Query of a line of runs of 200 joined by blanks (1,000,000 characters), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::runsJoinedByBlanks(4975, 200) + " " + QString(23, u'z'), "runs200.txt", true); }},
+        {"a result cell of one letter and 49,998 combining marks, the window at its usual width", false,
+         [](RowRun& run) { return markedResultCell(run, false); }},
+        {"a result cell of one letter and 49,998 combining marks, the window at its narrowest", false,
+         [](RowRun& run) { return markedResultCell(run, true); }},
     };
     return all;
 }

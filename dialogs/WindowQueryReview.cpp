@@ -1,17 +1,24 @@
 #include "dialogs/WindowQueryReview.h"
 
+#include "ui/DroppedText.h"
 #include "ui/EditorText.h"
+#include "ui/LongRunWrap.h"
 #include "ui/PlainText.h"
+#include "ui/TextCounts.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -38,7 +45,32 @@ qsizetype partEnd(const QString& text, qsizetype from) {
     return end;
 }
 
-// The window's text area: a copy or a drag of its selection hands over what the window says.
+// Why the text area does not take `text` in place of its characters [from, to), or an empty
+// string. It takes what the query editor takes, and no line longer than it lays out within the
+// window's ~100 ms (kLongestEditorLine, the bound it shows a query by).
+QString reviewRefusal(const QPlainTextEdit* area, int from, int to, const QString& text) {
+    if (const std::optional<OverlongRun> run = OverlongRunAfterReplacing(area, from, to, text))
+        return OverlongRunReason(*run, true);
+    const QTextDocument* document = area->document();
+    const QTextBlock first = document->findBlock(from);
+    const QTextBlock last = document->findBlock(to);
+    const QString firstText = first.text();
+    const QString lastText = last.text();
+    const qsizetype before =
+        CharacterCount(QStringView(firstText).first(std::clamp<qsizetype>(from - first.position(), 0, firstText.size())));
+    const qsizetype after =
+        CharacterCount(QStringView(lastText).sliced(std::clamp<qsizetype>(to - last.position(), 0, lastText.size())));
+    if (const std::optional<OverlongLine> line = FirstOverlongLine(text, before, after, first.blockNumber() + 1))
+        return QStringLiteral("line %1 would hold %2 characters, and the Query Review window takes lines of at most %3 "
+                              "characters")
+            .arg(GroupedNumber(line->number), GroupedNumber(line->characters), GroupedNumber(kLongestEditorLine));
+    return QString();
+}
+
+// The window's text area: a copy or a drag of its selection hands over what the window says. A
+// paste or a drop of text it would not lay out in good time is refused, saying why, and the area
+// stays as it was; a drag of such text is refused while it moves over the area, so that where it
+// came from keeps its text.
 class ReviewTextArea : public QPlainTextEdit {
 public:
     ReviewTextArea(std::function<QString()> copied, QWidget* parent)
@@ -51,7 +83,52 @@ protected:
         return mime;
     }
 
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source && source->hasText()) {
+            const QTextCursor selection = textCursor();
+            const QString why = reviewRefusal(this, selection.selectionStart(), selection.selectionEnd(), source->text());
+            if (!why.isEmpty()) {
+                PlainMessageBox::tell(window(), QMessageBox::NoIcon, QStringLiteral("Ostrel"),
+                                      QStringLiteral("Can't paste: ") + why);
+                return;
+            }
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        QPlainTextEdit::dragEnterEvent(event);
+        if (event->isAccepted() && !dropRefusal(event).isEmpty()) event->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        QPlainTextEdit::dragMoveEvent(event);
+        if (event->isAccepted() && !dropRefusal(event).isEmpty()) event->ignore();
+    }
+    void dropEvent(QDropEvent* event) override {
+        const QString why = dropRefusal(event);
+        if (!why.isEmpty()) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->ignore();
+            PlainMessageBox::tell(window(), QMessageBox::NoIcon, QStringLiteral("Ostrel"),
+                                  QStringLiteral("Can't drop: ") + why);
+            return;
+        }
+        if (isReadOnly() || !event->mimeData() || !event->mimeData()->hasText()) {
+            QPlainTextEdit::dropEvent(event);
+            return;
+        }
+        MakeTextDrop(this, event);
+        QDragLeaveEvent leave;
+        QPlainTextEdit::dragLeaveEvent(&leave);  // the drag is over: no more scrolling after it
+    }
+
 private:
+    QString dropRefusal(const QDropEvent* event) const {
+        if (isReadOnly()) return QString();
+        const std::optional<TextChange> change = DroppedTextChange(this, event);
+        return change ? reviewRefusal(this, change->from, change->to, change->text) : QString();
+    }
+
     std::function<QString()> copied_;
 };
 }  // namespace
@@ -68,6 +145,7 @@ WindowPerfQuery::WindowPerfQuery(const QString& query, const QString& title, QWi
     TextAreaQueryReview->setObjectName(QStringLiteral("TextAreaQueryReview"));
     TextAreaQueryReview->setTabChangesFocus(true);
     TextAreaQueryReview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LayOutLongRunsAnywhere(TextAreaQueryReview);
 
     PushButtonRevert = new QPushButton(QStringLiteral("Revert"), this);
     PushButtonRevert->setObjectName(QStringLiteral("PushButtonRevert"));

@@ -340,9 +340,9 @@ void WindowImportCustom::TextAreaSampleRefresh() {
         const QString line = sampleText_.sliced(start, end - start);
         const QString shown = ShownText(line);
         ShownLine placed{shownText.size(), shown.size(), start, line.size(), 0, line.size()};
-        if (line.size() > kLongTextChars && shown != line) {
+        if (shown != line) {
             // Shown as its length, its beginning and "…".
-            placed.beginningLength = UnitsOfFirstCharacters(line, kLongTextChars);
+            placed.beginningLength = ShownBeginningUnits(line);
             placed.beginningAt = shown.size() - 1 - placed.beginningLength;
         }
         while (nextGrey < sample.grey.size() && sample.grey[nextGrey].start + sample.grey[nextGrey].length <= start)

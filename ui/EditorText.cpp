@@ -1,13 +1,14 @@
 #include "ui/EditorText.h"
 
 #include "ui/PlainText.h"
+#include "ui/TextCounts.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 bool IsQueryLineEnd(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
@@ -39,99 +40,122 @@ bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar
     return true;
 }
 
-qsizetype CharacterCount(QStringView text) {
-    qsizetype count = text.size();
-    for (qsizetype i = 1; i < text.size(); ++i)
-        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --count;
-    return count;
-}
-
-qsizetype UnitsOfFirstCharacters(QStringView text, qsizetype characters) {
-    qsizetype i = 0;
-    for (qsizetype n = 0; n < characters && i < text.size(); ++n)
-        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-    return i;
-}
-
-std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before, qsizetype after,
-                                              qsizetype firstNumber) {
-    qsizetype number = firstNumber;
-    qsizetype start = 0;
-    qsizetype joined = before;
-    const auto check = [&](qsizetype end) -> std::optional<OverlongLine> {
-        // A line needs counting only when its UTF-16 units could make more characters than allowed.
-        if (end - start + joined <= kLongestEditorLine) return std::nullopt;
-        const qsizetype characters = CharacterCount(text.sliced(start, end - start)) + joined;
-        if (characters <= kLongestEditorLine) return std::nullopt;
-        return OverlongLine{number, characters};
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator) continue;
-        if (const auto line = check(i)) return line;
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        start = i + 1;
-        joined = 0;
-        ++number;
-    }
-    joined += after;
-    return check(text.size());
+qsizetype LayoutCost(char32_t c) {
+    if (c < 0x300) return 1;
+    // Thai and Lao; Myanmar; Khmer; New Tai Lue, Khmer symbols, Tai Tham; Myanmar's extensions (their
+    // vowel signs and tone marks too).
+    if ((c >= 0x0E00 && c <= 0x0EFF) || (c >= 0x1000 && c <= 0x109F) || (c >= 0x1780 && c <= 0x17FF) ||
+        (c >= 0x1980 && c <= 0x1AAF) || (c >= 0xA9E0 && c <= 0xA9FF) || (c >= 0xAA60 && c <= 0xAADF))
+        return 10;
+    if (JoinsCharacterBefore(c)) return 5;
+    if (c >= 0x10000) return 2;
+    // Hangul Jamo; the CJK radicals, kana, ideographs and Yi; Hangul syllables; compatibility
+    // ideographs; vertical and full-width forms.
+    if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+        (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+        (c >= 0xFFE0 && c <= 0xFFE6))
+        return 2;
+    return 1;
 }
 
 namespace {
 
-// The longest run, in characters, of a stretch that holds no blank and no line end: the stretch is
-// cut where Unicode's line-breaking rules allow a break.
-qsizetype LongestRunIn(QStringView stretch) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, stretch.data(), stretch.size());
-    qsizetype longest = 0;
-    qsizetype from = 0;
-    while (from < stretch.size()) {
-        qsizetype to = finder.toNextBoundary();
-        if (to <= from || to > stretch.size()) to = stretch.size();
-        longest = std::max(longest, CharacterCount(stretch.sliced(from, to - from)));
-        from = to;
+// Counts the characters, the layout cost and the combining marks in a row of lines fed to it a
+// piece at a time (the editor's text before a change, the change, the text after it), and says
+// which line first costs more than `limit` or holds a character with too many marks. A surrogate
+// pair split between two pieces still counts as one character.
+class LineCounter {
+public:
+    LineCounter(qsizetype limit, qsizetype firstLine) : limit_(limit), line_(firstLine) {}
+
+    // Plain characters the current line holds beyond the text fed.
+    void addPlain(qsizetype n) {
+        settleMarks();
+        characters_ += n;
+        cost_ += n;
     }
-    return longest;
-}
+
+    // Feeds a piece of text; where `endsLines`, its line ends end lines (the editor's lines around a
+    // change hold none). Stops at the first line found too costly.
+    void feed(QStringView piece, bool endsLines) {
+        for (qsizetype i = 0; i < piece.size() && !found_; ++i) {
+            const QChar c = piece[i];
+            if (high_.unicode()) {
+                const QChar high = std::exchange(high_, QChar());
+                if (c.isLowSurrogate()) {
+                    count(QChar::surrogateToUcs4(high, c));
+                    continue;
+                }
+                count(high.unicode());
+            }
+            if (c.isHighSurrogate()) {
+                high_ = c;
+            } else if (endsLines && (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)) {
+                endLine();
+                if (c == u'\r' && i + 1 < piece.size() && piece[i + 1] == u'\n') ++i;
+            } else {
+                count(c.unicode());
+            }
+        }
+    }
+
+    // Ends the last line; the first line found too costly, or none.
+    std::optional<OverlongRun> finish() {
+        if (high_.unicode()) count(std::exchange(high_, QChar()).unicode());
+        endLine();
+        return found_;
+    }
+
+private:
+    void count(char32_t c) {
+        if (found_) return;
+        if (JoinsCharacterBefore(c)) ++marks_;
+        else settleMarks();
+        ++characters_;
+        cost_ += LayoutCost(c);
+    }
+    // A character's marks end: too many of them are what is found.
+    void settleMarks() {
+        if (marks_ > kMostMarksOnOneCharacter && !found_) found_ = OverlongRun{line_, 0, false, 0, marks_};
+        marks_ = 0;
+    }
+    void endLine() {
+        settleMarks();
+        if (!found_ && cost_ > limit_)
+            found_ = OverlongRun{line_, characters_, true, cost_ == characters_ ? 0 : cost_, 0};
+        characters_ = cost_ = 0;
+        ++line_;
+    }
+
+    const qsizetype limit_;
+    qsizetype line_;
+    qsizetype characters_ = 0;
+    qsizetype cost_ = 0;
+    qsizetype marks_ = 0;
+    QChar high_;
+    std::optional<OverlongRun> found_;
+};
 
 }  // namespace
 
+std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before, qsizetype after,
+                                              qsizetype firstNumber) {
+    LineCounter counter(kLongestEditorLine, firstNumber);
+    counter.addPlain(before);
+    counter.feed(text, true);
+    counter.addPlain(after);
+    const std::optional<OverlongRun> found = counter.finish();
+    if (!found) return std::nullopt;
+    return OverlongLine{found->line, found->marks ? found->marks + 1 : found->characters};
+}
+
 std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine, qsizetype firstExtra,
                                             qsizetype lastExtra) {
-    // Blanks, Tabs and line ends are found in one cheap pass: Qt's layout breaks a line at each of
-    // them (after "(" too, where Unicode's rules would not). Only a stretch between them that is
-    // longer than allowed is looked at with the rules.
-    qsizetype line = firstLine;
-    qsizetype start = 0;
-    qsizetype lineStart = 0;
-    qsizetype extra = firstExtra;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool atEnd = i == text.size();
-        const QChar c = atEnd ? QChar() : text[i];
-        if (!atEnd && c != u' ' && c != u'\t' && !IsQueryLineEnd(c)) continue;
-        // A stretch of no more UTF-16 units than allowed holds no more characters either.
-        if (i - start > kLongestUnbrokenRun) {
-            const qsizetype run = LongestRunIn(text.sliced(start, i - start));
-            if (run > kLongestUnbrokenRun) return OverlongRun{line, run};
-        }
-        const bool lineEnd = c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
-        if (atEnd || lineEnd) {
-            const qsizetype beyond = extra + (atEnd ? lastExtra : 0);
-            if (i - lineStart + beyond > kLongestEditorLineToLayOut) {
-                const qsizetype characters = CharacterCount(text.sliced(lineStart, i - lineStart)) + beyond;
-                if (characters > kLongestEditorLineToLayOut) return OverlongRun{line, characters, true};
-            }
-        }
-        if (lineEnd) {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            ++line;
-            lineStart = i + 1;
-            extra = 0;
-        }
-        start = i + 1;
-    }
-    return std::nullopt;
+    LineCounter counter(kLongestEditorLineToLayOut, firstLine);
+    counter.addPlain(firstExtra);
+    counter.feed(text, true);
+    counter.addPlain(lastExtra);
+    return counter.finish();
 }
 
 std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* editor, int from, int to,
@@ -141,26 +165,17 @@ std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* edito
     const QTextBlock last = document->findBlock(to);
     const QString firstLine = first.text();
     const QString lastLine = last.text();
-    // What stands beside the change on its lines, as far as a run the editor holds can reach and
-    // one character more: a run of the editor's that the change lengthens is counted whole.
-    constexpr qsizetype kReach = 2 * (kLongestUnbrokenRun + 1);
-    QStringView before = QStringView(firstLine).first(std::clamp<qsizetype>(from - first.position(), 0, firstLine.size()));
-    QStringView after = QStringView(lastLine).sliced(std::clamp<qsizetype>(to - last.position(), 0, lastLine.size()));
-    // What lies beyond that still counts in the length of the first and the last line.
-    qsizetype firstExtra = 0;
-    qsizetype lastExtra = 0;
-    if (before.size() > kReach) {
-        firstExtra = CharacterCount(before.first(before.size() - kReach));
-        before = before.last(kReach);
-    }
-    if (after.size() > kReach) {
-        lastExtra = CharacterCount(after.sliced(kReach));
-        after = after.first(kReach);
-    }
-    QString joined;
-    joined.reserve(before.size() + text.size() + after.size());
-    joined.append(before).append(text).append(after);
-    return FirstOverlongRun(joined, first.blockNumber() + 1, firstExtra, lastExtra);
+    // The first and the last line are counted whole: what stands before the change on the first
+    // and after it on the last.
+    const QStringView before =
+        QStringView(firstLine).first(std::clamp<qsizetype>(from - first.position(), 0, firstLine.size()));
+    const QStringView after =
+        QStringView(lastLine).sliced(std::clamp<qsizetype>(to - last.position(), 0, lastLine.size()));
+    LineCounter counter(kLongestEditorLineToLayOut, first.blockNumber() + 1);
+    counter.feed(before, false);
+    counter.feed(text, true);
+    counter.feed(after, false);
+    return counter.finish();
 }
 
 std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, QStringView text) {
@@ -170,10 +185,16 @@ std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, 
 
 QString OverlongRunReason(const OverlongRun& run, bool would) {
     const QString holds = would ? QStringLiteral("would hold") : QStringLiteral("holds");
-    if (run.wholeLine)
-        return QStringLiteral("line %1 %2 %3 characters, and the query editor takes lines of at most %4 characters")
-            .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(kLongestEditorLineToLayOut));
-    return QStringLiteral("line %1 %2 %3 characters in a row with no place to break the line, and the query editor "
-                          "takes at most %4 characters in a row")
-        .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(kLongestUnbrokenRun));
+    if (run.marks)
+        return QStringLiteral("line %1 %2 a character with %3 combining marks, and the query editor takes at most %4 "
+                              "on one character")
+            .arg(GroupedNumber(run.line), holds, GroupedNumber(run.marks), GroupedNumber(kMostMarksOnOneCharacter));
+    if (run.cost)
+        return QStringLiteral("line %1 %2 %3 characters that take as long to lay out as %4 plain ones (ideographs, "
+                              "emoji, Thai and combining marks take longer), and the query editor takes lines of at "
+                              "most %5 plain characters")
+            .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(run.cost),
+                 GroupedNumber(kLongestEditorLineToLayOut));
+    return QStringLiteral("line %1 %2 %3 characters, and the query editor takes lines of at most %4 characters")
+        .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(kLongestEditorLineToLayOut));
 }

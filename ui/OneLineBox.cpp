@@ -1,7 +1,7 @@
 #include "ui/OneLineBox.h"
 
-#include "ui/EditorText.h"
 #include "ui/PlainText.h"
+#include "ui/TextCounts.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -20,13 +20,13 @@ bool fitsWhole(const QString& text) {
 }
 
 // Where the beginning of a value shown by ShownText stands in the shown form: after the length in
-// front of it, for the UTF-16 units of its first kLongTextChars characters, then "…".
+// front of it, for the UTF-16 units of its shown beginning (ShownBeginningUnits), then "…".
 struct ShownParts {
     qsizetype beginningAt = 0;
     qsizetype beginningLength = 0;
 };
 ShownParts partsOf(const QString& value, const QString& shown) {
-    const qsizetype beginning = UnitsOfFirstCharacters(value, kLongTextChars);
+    const qsizetype beginning = ShownBeginningUnits(value);
     return {shown.size() - 1 - beginning, beginning};
 }
 
@@ -145,7 +145,8 @@ void OneLineBox::edited(const QString& text, bool overlong) {
         show(static_cast<int>(std::min<qsizetype>(caret, shown_.size())));
         refuseLater(QStringLiteral("The box was left as it was: it shows the first %1 of the %2 characters it holds. "
                                    "Change those, or select everything in the box and type or paste what replaces it.")
-                        .arg(GroupedNumber(kLongTextChars), GroupedNumber(CharacterCount(value_))));
+                        .arg(GroupedNumber(CharacterCount(QStringView(value_).first(ShownBeginningUnits(value_)))),
+                             GroupedNumber(CharacterCount(value_))));
         return;
     }
     value_ = value;

@@ -1,9 +1,10 @@
 #include "ui/PlainText.h"
 
+#include "ui/TextCounts.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QLocale>
 #include <QToolTip>
 
 #include <algorithm>
@@ -68,50 +69,81 @@ namespace {
 // Every byte of UTF-8 but a continuation byte (10xxxxxx) starts a character.
 bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
-// "(N characters in all; the first 10,000 follow) " + beginning + "…". The length comes first, so
+// "(N characters in all; the first K follow) " + beginning + "…". The length comes first, so
 // that it shows wherever the beginning does: in a narrow column, a label's few lines, a menu item.
-QString longForm(qint64 characters, const QString& beginning) {
+QString longForm(qint64 characters, qint64 shownCharacters, const QString& beginning) {
     return QStringLiteral("(%1 characters in all; the first %2 follow) ")
-               .arg(GroupedNumber(characters), GroupedNumber(kLongTextChars)) +
+               .arg(GroupedNumber(characters), GroupedNumber(shownCharacters)) +
            beginning + QChar(0x2026);
+}
+
+// Where the shown beginning of a text ends, fed one character at a time: after kLongTextChars
+// characters, or before a mark that would put more than kMostMarksOnOneCharacter on one character.
+class BeginningEnd {
+public:
+    // Whether the character ends the beginning (it is not shown); counts it otherwise.
+    bool endsBefore(char32_t c) {
+        if (characters_ == kLongTextChars) return true;
+        marks_ = JoinsCharacterBefore(c) ? marks_ + 1 : 0;
+        if (marks_ > kMostMarksOnOneCharacter) return true;
+        ++characters_;
+        return false;
+    }
+    qint64 characters() const { return characters_; }
+
+private:
+    qint64 characters_ = 0;
+    qsizetype marks_ = 0;
+};
+
+// The character that starts at byte `i` of UTF-8 text (a byte that starts none stands for itself).
+char32_t utf8CharacterAt(std::string_view utf8, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(utf8[k]); };
+    const unsigned char lead = byte(i);
+    int length = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t c = length == 0 ? lead : length == 1 ? (lead & 0x1F) : length == 2 ? (lead & 0x0F) : (lead & 0x07);
+    for (int k = 1; k <= length; ++k) {
+        if (i + k >= utf8.size() || startsCharacter(utf8[i + k])) return lead;
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    return c;
 }
 }  // namespace
 
-QString GroupedNumber(qint64 n) {
-    QLocale numbers = QLocale::c();
-    numbers.setNumberOptions(QLocale::DefaultNumberOptions);
-    return numbers.toString(n);
+bool JoinsCharacterBefore(char32_t c) {
+    // Latin, Greek and Cyrillic letters and everything below the combining marks need no look-up.
+    if (c < 0x300) return false;
+    return QChar::isMark(c) || c == 0x200C || c == 0x200D;
+}
+
+qsizetype ShownBeginningUnits(QStringView text) {
+    BeginningEnd beginning;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair) c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        if (beginning.endsBefore(c)) return i;
+        if (pair) ++i;
+    }
+    return text.size();
 }
 
 QString ShownText(const QString& text) {
-    // A character takes one or two UTF-16 units: a text of no more units is shown whole.
-    if (text.size() <= kLongTextChars) return text;
-    qsizetype end = 0;
-    qint64 characters = 0;
-    for (; end < text.size(); ++end) {
-        if (text.at(end).isLowSurrogate() && end > 0 && text.at(end - 1).isHighSurrogate()) continue;
-        if (characters == kLongTextChars) break;
-        ++characters;
-    }
+    const qsizetype end = ShownBeginningUnits(text);
     if (end == text.size()) return text;
-    for (qsizetype i = end; i < text.size(); ++i)
-        if (!(text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate())) ++characters;
-    return longForm(characters, text.left(end));
+    return longForm(CharacterCount(text), CharacterCount(QStringView(text).first(end)), text.left(end));
 }
 
 QString ShownText(std::string_view utf8) {
-    const auto whole = [&] { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); };
-    // A character takes one byte at least: a value of no more bytes than that is shown whole.
-    if (utf8.size() <= static_cast<size_t>(kLongTextChars)) return whole();
-    // The beginning ends where character kLongTextChars + 1 starts.
+    // The beginning ends where the first character it does not show starts.
+    BeginningEnd beginning;
     size_t end = 0;
-    qint64 characters = 0;
     for (; end < utf8.size(); ++end) {
         if (!startsCharacter(utf8[end])) continue;
-        if (characters == kLongTextChars) break;
-        ++characters;
+        if (beginning.endsBefore(utf8CharacterAt(utf8, end))) break;
     }
-    if (end == utf8.size()) return whole();
-    characters += std::count_if(utf8.begin() + static_cast<std::ptrdiff_t>(end), utf8.end(), startsCharacter);
-    return longForm(characters, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(end)));
+    if (end == utf8.size()) return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const qint64 characters =
+        beginning.characters() + std::count_if(utf8.begin() + static_cast<std::ptrdiff_t>(end), utf8.end(), startsCharacter);
+    return longForm(characters, beginning.characters(), QString::fromUtf8(utf8.data(), static_cast<qsizetype>(end)));
 }

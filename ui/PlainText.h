@@ -7,6 +7,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringView>
 
 #include <string_view>
 
@@ -26,18 +27,31 @@ public:
 // stays empty (no tool tip).
 QString PlainToolTip(const QString& text);
 
-// A count as the program's words give it, its thousands grouped: "10,485,760".
-QString GroupedNumber(qint64 n);
-
 // A text of more characters (code points) than this is shown by its beginning and its length:
 // laying out megabytes of text (a value, a name another tool gave a table or column, SQLite's
 // words about it) takes seconds at every paint, and no one reads it on the screen anyway.
 inline constexpr qsizetype kLongTextChars = 10000;
 
-// The text that shows `text`: the text itself, or for one of more than kLongTextChars characters
-// "(N characters in all; the first 10,000 follow) ", its first kLongTextChars characters and
-// "…". Only what is shown is copied, so a text of any length costs little more than a count of its
-// characters. What goes into SQL, a file or the clipboard is always the whole text, never this.
+// The most combining marks in a row (on one character) that are shown or taken as they stand, as
+// Unicode's stream-safe text format allows. Qt lays out and draws a character with many marks at a
+// cost that grows with the square of their number: one letter with 10,000 marks holds a list's
+// paint for several hundred milliseconds, one with 50,000 the query editor for seconds.
+inline constexpr qsizetype kMostMarksOnOneCharacter = 30;
+
+// True for a character that joins the one before it on the screen: a combining mark (accents,
+// vowel signs, variation selectors, enclosing marks) and the zero-width joiner and non-joiner.
+bool JoinsCharacterBefore(char32_t c);
+
+// The UTF-16 units of the beginning of `text` that ShownText shows: the whole text, or its first
+// kLongTextChars characters, ending earlier before the combining mark that would put more than
+// kMostMarksOnOneCharacter on one character.
+qsizetype ShownBeginningUnits(QStringView text);
+
+// The text that shows `text`: the text itself, or for a text longer than kLongTextChars characters
+// or one holding a character with more than kMostMarksOnOneCharacter marks, "(N characters in all;
+// the first K follow) ", its beginning (ShownBeginningUnits: K characters) and "…". Only what is
+// shown is copied, so a text of any length costs little more than a count of its characters. What
+// goes into SQL, a file or the clipboard is always the whole text, never this.
 QString ShownText(const QString& text);
 // The same for a text held as UTF-8 (a cell of a record set), converting only its beginning.
 QString ShownText(std::string_view utf8);

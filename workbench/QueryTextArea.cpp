@@ -2,7 +2,9 @@
 
 #include "engine/LoadQueue.h"
 #include "engine/Session.h"
+#include "ui/DroppedText.h"
 #include "ui/EditorText.h"
+#include "ui/LongRunWrap.h"
 #include "ui/PlainText.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/QueryHighlighter.h"
@@ -18,11 +20,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 
 QStringList DataFilesInDrop(const QMimeData* mime) {
@@ -42,6 +47,8 @@ QueryTextArea::QueryTextArea(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabChangesFocus(true);
+    // A line holding a long run with no blank is wrapped anywhere, which costs no more than words.
+    LayOutLongRunsAnywhere(this);
     // The selection shows only while the editor has the focus.
     QPalette pal = palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Inactive, QPalette::Base));
@@ -97,65 +104,124 @@ void QueryTextArea::insertFromMimeData(const QMimeData* source) {
     QPlainTextEdit::insertFromMimeData(source);
 }
 
+void QueryTextArea::cutSelection() {
+    if (isReadOnly() || !textCursor().hasSelection()) return;
+    if (refusedAsOverlong(QString(), QStringLiteral("Can't cut: "))) return;
+    cut();
+}
+
+void QueryTextArea::deleteSelection() {
+    if (isReadOnly() || !textCursor().hasSelection()) return;
+    if (refusedAsOverlong(QString(), QStringLiteral("Can't delete: "))) return;
+    textCursor().removeSelectedText();
+}
+
+std::optional<OverlongRun> QueryTextArea::dropRefusal(const QDropEvent* event) {
+    if (isReadOnly()) return std::nullopt;
+    const std::optional<TextChange> change = DroppedTextChange(this, event);
+    if (!change) return std::nullopt;
+    return OverlongRunAfterReplacing(this, change->from, change->to, change->text);
+}
+
 bool QueryTextArea::refusedDrop(const QDropEvent* event) {
-    const QMimeData* mime = event->mimeData();
-    if (isReadOnly() || !mime || !mime->hasText()) return false;
-    const QString text = mime->text();
-    const int at = cursorForPosition(event->position().toPoint()).position();
-    const QTextCursor selection = textCursor();
-    const int from = selection.selectionStart();
-    const int to = selection.selectionEnd();
-    const bool ownMove = event->dropAction() == Qt::MoveAction && selection.hasSelection() &&
-                         (event->source() == this || event->source() == viewport());
-    std::optional<OverlongRun> run;
-    if (!ownMove) {
-        run = OverlongRunAfterReplacing(this, at, at, text);
-    } else if (at < from || at > to) {
-        // The selection leaves its place and goes in at the drop point: the text from the nearer of
-        // the two to the farther is what changes.
-        QTextCursor between(document());
-        between.setPosition(at < from ? at : to);
-        between.setPosition(at < from ? from : at, QTextCursor::KeepAnchor);
-        const QString kept = between.selectedText();  // its line ends as U+2029, which end lines too
-        run = at < from ? OverlongRunAfterReplacing(this, at, to, text + kept)
-                        : OverlongRunAfterReplacing(this, from, at, kept + text);
-    }
+    const std::optional<OverlongRun> run = dropRefusal(event);
     if (!run) return false;
     if (session_) session_->host().messageBox(QStringLiteral("Can't drop: ") + OverlongRunReason(*run, true));
     return true;
 }
 
+void QueryTextArea::answerTextDrag(QDragMoveEvent* event) {
+    // Refused while it moves over the editor, the drag is never dropped here: the program it comes
+    // from (or the editor itself, for its own selection) keeps its text. The words show beside the
+    // pointer for as long as the drag is refused.
+    if (!event->isAccepted()) return;
+    const int at = cursorForPosition(event->position().toPoint()).position();
+    DragAnswer answer{event->mimeData(), document()->revision(), at, event->dropAction()};
+    if (answer.mime != dragAnswer_.mime || answer.revision != dragAnswer_.revision || answer.at != dragAnswer_.at ||
+        answer.action != dragAnswer_.action) {
+        answer.refusal = dropRefusal(event);
+        dragAnswer_ = answer;
+    }
+    if (!dragAnswer_.refusal) {
+        if (dragRefusalShown_) QToolTip::hideText();
+        dragRefusalShown_ = false;
+        return;
+    }
+    event->ignore();
+    QToolTip::showText(viewport()->mapToGlobal(event->position().toPoint()),
+                       PlainToolTip(QStringLiteral("Can't drop: ") + OverlongRunReason(*dragAnswer_.refusal, true)), this);
+    dragRefusalShown_ = true;
+}
+
+void QueryTextArea::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (dragRefusalShown_) QToolTip::hideText();
+    dragRefusalShown_ = false;
+    dragAnswer_ = DragAnswer{};
+    QPlainTextEdit::dragLeaveEvent(event);
+}
+
+QString QueryTextArea::typedText(const QKeyEvent* event) {
+    if (!typingProbe_) {
+        typingProbe_ = std::make_unique<QPlainTextEdit>();
+        typingProbe_->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    typingProbe_->clear();
+    typingProbe_->setOverwriteMode(false);
+    QKeyEvent probe(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                    event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
+                    event->count());
+    QCoreApplication::sendEvent(typingProbe_.get(), &probe);
+    // Raw: a no-break space stays one, a new line is U+2029 (the editor's own line end).
+    return typingProbe_->document()->toRawText();
+}
+
 bool QueryTextArea::refusedKey(const QKeyEvent* event) {
-    if (isReadOnly()) return false;
+    if (isReadOnly() || event->type() != QEvent::KeyPress) return false;
     QTextCursor change = textCursor();
     QString text;
     QString what = QStringLiteral("Can't delete: ");
-    // The keys that take characters out: the selection, or what they take without one. Taking
-    // characters out joins what stood before them to what stood after (two lines, at a line end).
-    const auto without = [&change](std::initializer_list<QTextCursor::MoveOperation> moves) {
-        if (change.hasSelection()) return;
-        for (const QTextCursor::MoveOperation move : moves)
-            if (change.movePosition(move, QTextCursor::KeepAnchor)) return;
+    // The keys that take characters out, as Qt takes them: the selection, or what they take without
+    // one. Taking characters out joins what stood before them to what stood after (two lines, at a
+    // line end).
+    const auto without = [&change](QTextCursor::MoveOperation move) {
+        if (!change.hasSelection()) change.movePosition(move, QTextCursor::KeepAnchor);
     };
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    if (event->matches(QKeySequence::Cut)) {
+    if (event->key() == Qt::Key_Backspace && modifiers == 0) {
+        without(QTextCursor::PreviousCharacter);
+    } else if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::Undo) ||
+               event->matches(QKeySequence::Redo) || event->matches(QKeySequence::Paste)) {
+        // A line end only parts lines; an undo or a redo brings back what the editor held; a paste
+        // is checked where every paste is (insertFromMimeData). A line separator (Shift+Return)
+        // breaks the line on the screen only: the editor's line, laid out whole, holds it, and it is
+        // checked as a typed character below.
+        return false;
+    } else if (event->matches(QKeySequence::Cut)) {
         if (!change.hasSelection()) return false;
         what = QStringLiteral("Can't cut: ");
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        without({QTextCursor::PreviousWord});
+    } else if (event->matches(QKeySequence::Delete)) {
+        without(QTextCursor::NextCharacter);
+    } else if (event->matches(QKeySequence::Backspace)) {
+        without(QTextCursor::PreviousCharacter);
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        without({QTextCursor::NextWord});
+        without(QTextCursor::NextWord);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        without(QTextCursor::PreviousWord);
     } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        without({QTextCursor::EndOfBlock, QTextCursor::NextBlock});
-    } else if (event->matches(QKeySequence::Delete) || (event->key() == Qt::Key_Delete && modifiers == 0)) {
-        without({QTextCursor::NextCharacter});
-    } else if (event->key() == Qt::Key_Backspace && modifiers == 0) {
-        without({QTextCursor::PreviousCharacter});
+        // To the end of the caret's line from the selection's anchor; the line's last character
+        // when the caret stands just before it. It never takes the line end itself.
+        const QTextBlock block = change.block();
+        if (change.position() == block.position() + block.length() - 2)
+            change.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
+        else
+            change.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     } else {
-        // A key that types: its text goes in place of the selection.
-        text = event->text();
-        if (text.isEmpty() || !text.front().isPrint() || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
-            return false;
+        // A key that types: what Qt puts in for it (a format character, a private-use or an
+        // astral letter as well as a printable one) goes in place of the selection.
+        text = typedText(event);
+        if (text.isEmpty()) return false;
+        if (overwriteMode() && !change.hasSelection() && !change.atBlockEnd())
+            change.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
         what = QStringLiteral("Can't type: ");
     }
     if (!change.hasSelection() && text.isEmpty()) return false;
@@ -179,10 +245,43 @@ void QueryTextArea::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
+std::optional<OverlongRun> QueryTextArea::inputMethodRefusal(const QInputMethodEvent* event) const {
+    // As Qt takes the event: once the input method gives text (a commit, a change of what it is
+    // composing, or characters to replace), the selection goes; then the characters it names around
+    // the caret (none, usually) give way to what it commits.
+    const QTextCursor cursor = textCursor();
+    const QString commit = event->commitString();
+    const QTextLayout* layout = cursor.block().layout();
+    const bool givesText = !commit.isEmpty() || event->replacementLength() > 0 ||
+                           (layout && event->preeditString() != layout->preeditAreaText());
+    if (!givesText) return std::nullopt;
+    const int from = cursor.selectionStart();
+    const int to = cursor.selectionEnd();
+    const int selected = to - from;
+    if (commit.isEmpty() && event->replacementLength() <= 0) {
+        if (selected == 0) return std::nullopt;
+        return OverlongRunAfterReplacing(this, from, to, QString());
+    }
+    // The replaced characters, in the text as it stands once the selection is gone, and where they
+    // stood before.
+    const int left = document()->characterCount() - 1 - selected;
+    const int start = std::clamp(from + event->replacementStart(), 0, left);
+    const int end = std::clamp(start + std::max(0, event->replacementLength()), start, left);
+    const auto before = [&](int position) { return position <= from ? position : position + selected; };
+    const int changeFrom = std::min(from, before(start));
+    const int changeTo = std::max(to, before(end));
+    QTextCursor span(document());
+    span.setPosition(changeFrom);
+    span.setPosition(changeTo, QTextCursor::KeepAnchor);
+    QString after = span.selectedText();  // line ends as U+2029, which end lines too
+    after.remove(from - changeFrom, selected);
+    after.replace(start - changeFrom, end - start, commit);
+    return OverlongRunAfterReplacing(this, changeFrom, changeTo, after);
+}
+
 void QueryTextArea::inputMethodEvent(QInputMethodEvent* event) {
-    // What an input method commits goes in place of the selection, as typed text does.
-    if (!isReadOnly() && !event->commitString().isEmpty()) {
-        if (const std::optional<OverlongRun> run = OverlongRunAfterInsert(this, event->commitString())) {
+    if (!isReadOnly()) {
+        if (const std::optional<OverlongRun> run = inputMethodRefusal(event)) {
             tellAtCaret(QStringLiteral("Can't type: ") + OverlongRunReason(*run, true));
             event->accept();
             return;
@@ -206,6 +305,14 @@ void QueryTextArea::TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftH
 
         SQLPickerContextMenu picker(*session_, this);
         QAction* chosen = menuRunner_ ? menuRunner_(picker.menu(), globalPos) : picker.menu().exec(globalPos);
+        // Cut is refused as the Edit menu's is, before the selection goes to the clipboard: the
+        // clipboard keeps what it held.
+        const SQLPickerContextMenu::Item* item = chosen ? picker.itemFor(chosen) : nullptr;
+        if (item && item->command == SQLPickerContextMenu::Command::Cut &&
+            refusedAsOverlong(QString(), QStringLiteral("Can't cut: "))) {
+            setTextCursor(before);
+            return;
+        }
         const SQLPickerContextMenu::Outcome outcome =
             chosen ? picker.dispatch(chosen, selection, shiftHeld, this) : SQLPickerContextMenu::Outcome{};
 
@@ -244,14 +351,52 @@ bool QueryTextArea::TakeDataFileDrop(QDropEvent* event) {
 }
 
 void QueryTextArea::dragEnterEvent(QDragEnterEvent* event) {
-    if (!TakeDataFileDrop(event)) QPlainTextEdit::dragEnterEvent(event);
+    if (TakeDataFileDrop(event)) return;
+    QPlainTextEdit::dragEnterEvent(event);
+    answerTextDrag(event);
 }
 
 void QueryTextArea::dragMoveEvent(QDragMoveEvent* event) {
-    if (!TakeDataFileDrop(event)) QPlainTextEdit::dragMoveEvent(event);
+    if (TakeDataFileDrop(event)) return;
+    QPlainTextEdit::dragMoveEvent(event);
+    answerTextDrag(event);
+}
+
+void QueryTextArea::mousePressEvent(QMouseEvent* event) {
+    // A press on the selection may start a drag of it. Taking it out is checked once, here: the
+    // selection does not change until the drag starts.
+    const QTextCursor selection = textCursor();
+    selectionMayNotMove_ = false;
+    if (event->button() == Qt::LeftButton && selection.hasSelection() && !isReadOnly()) {
+        const int at = cursorForPosition(event->position().toPoint()).position();
+        if (at >= selection.selectionStart() && at <= selection.selectionEnd())
+            selectionMayNotMove_ = OverlongRunAfterReplacing(this, selection.selectionStart(), selection.selectionEnd(),
+                                                             QString())
+                                       .has_value();
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void QueryTextArea::mouseMoveEvent(QMouseEvent* event) {
+    if (!selectionMayNotMove_ || !(event->buttons() & Qt::LeftButton)) {
+        QPlainTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    // Qt offers a drag of the selection as a move only while the text can be edited, and takes the
+    // selection out when the drag ends as a move somewhere else. Here that would join what the
+    // editor does not take: the drag starts as a copy. The editor takes edits again as soon as the
+    // drag runs (a drop back into it is checked as any drop), and in any case once this move is over.
+    const Qt::TextInteractionFlags flags = textInteractionFlags();
+    setTextInteractionFlags(flags & ~Qt::TextEditable);
+    QTimer::singleShot(0, this, [this, flags] { setTextInteractionFlags(flags); });
+    QPlainTextEdit::mouseMoveEvent(event);
+    setTextInteractionFlags(flags);
 }
 
 void QueryTextArea::dropEvent(QDropEvent* event) {
+    if (dragRefusalShown_) QToolTip::hideText();
+    dragRefusalShown_ = false;
+    dragAnswer_ = DragAnswer{};
     if (TakeDataFileDrop(event)) return;
     // A refused drop is not taken: the editor stays as it was, and a drag (of the editor's own
     // selection or from another program) keeps its text where it came from.
@@ -260,7 +405,13 @@ void QueryTextArea::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    QPlainTextEdit::dropEvent(event);
+    if (isReadOnly() || !event->mimeData() || !event->mimeData()->hasText()) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    MakeTextDrop(this, event);
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);  // the drag is over: no more scrolling after it
 }
 
 void QueryTextArea::TextAreaQuery_DropObject(const QStringList& paths) {

@@ -6,20 +6,33 @@
 //   selection;
 // - hands dropped data files to the loading road once the drop event has returned;
 // - colours its text for reading on demand;
-// - refuses, saying why, a paste, a drop, a menu insert, a key typed or a deletion (one that joins
-//   two lines, say) that would leave a run of characters with no place to break the line longer
-//   than it lays out in good time (kLongestUnbrokenRun), and stays as it was. A paste, a drop or an
-//   insert is refused with a message box; a key, with a beep and the words in a tool tip at the
-//   caret (a box at every key held down would be worse than the refusal).
+// - refuses, saying why, a paste, a drop, a menu insert, the Edit menu's Cut and Delete, a key
+//   typed (any character Qt would put in for it), an input method's text or a deletion (one that
+//   joins two lines, say) that would leave what it cannot lay out in good time (ui/EditorText.h),
+//   and stays as it was. A paste, a drop, an insert or a menu command is refused with a message
+//   box; a key or an input method's text, with a beep and the words in a tool tip at the caret (a
+//   box at every key held down would be worse than the refusal);
+// - answers a drag of text that it would refuse as refused while the drag moves over it, the words
+//   in a tool tip beside the pointer, so that the program the drag comes from keeps its text;
+// - lets a drag of its selection out be a move only when taking the selection out keeps the rule;
+//   otherwise the drag copies, and the selection stays.
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
+
+#include "ui/EditorText.h"
 
 class QMenu;
+class QDragLeaveEvent;
+class QDragMoveEvent;
 class QDropEvent;
+class QInputMethodEvent;
+class QMouseEvent;
 class QMimeData;
 class QueryHighlighter;
 class Session;
@@ -72,6 +85,12 @@ public:
     // The right click: the snippet menu for the selection, with the Shift state of the click.
     void TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftHeld);
 
+    // The Edit menu's Cut and Delete: the selection is taken out (Cut puts it on the clipboard
+    // first) unless what stands before it and after it would then join into what the editor does
+    // not take; then the user is told with a box, and the editor and the clipboard stay as they were.
+    void cutSelection();
+    void deleteSelection();
+
     // Answers a drag (enter, move) or a drop that carries files: accepted when it holds data
     // files, which a drop hands to the drop handler once the event has returned; refused
     // otherwise. False, leaving the event alone, when it carries no files (a text drag). The
@@ -85,20 +104,32 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void TextAreaQuery_Open();
     void TextAreaQuery_TextChange();
     void TextAreaQuery_DropObject(const QStringList& paths);
-    // Whether `text` put in place of the selection would leave a run longer than the editor takes;
-    // if so the user is told, after `what` ("Can't paste: ").
+    // Whether `text` put in place of the selection would leave what the editor cannot lay out in
+    // good time (a line too costly, a character with too many marks); if so the user is told, after
+    // `what` ("Can't paste: ").
     bool refusedAsOverlong(const QString& text, const QString& what);
-    // Whether a drop of text would leave a run longer than the editor takes (a move of the editor's
-    // own selection counted as the move it is); if so the user is told.
+    // What the editor would refuse in a drop of text at the event's point (a move of the editor's
+    // own selection counted as the move it is), or none.
+    std::optional<OverlongRun> dropRefusal(const QDropEvent* event);
+    // Whether a drop of text would leave what the editor does not take; if so the user is told.
     bool refusedDrop(const QDropEvent* event);
-    // Whether the key would leave a run longer than the editor takes; if so the user is told.
+    // Answers a drag of text moving over the editor: refused where its drop would be.
+    void answerTextDrag(QDragMoveEvent* event);
+    // Whether the key would leave what the editor does not take; if so the user is told.
     bool refusedKey(const QKeyEvent* event);
+    // The text Qt puts in for a typed key (nothing for a key that types nothing).
+    QString typedText(const QKeyEvent* event);
+    // What the editor would refuse in an input method's text, or none.
+    std::optional<OverlongRun> inputMethodRefusal(const QInputMethodEvent* event) const;
     // Tells the user, without a box, why a key did nothing.
     void tellAtCaret(const QString& words);
 
@@ -110,4 +141,20 @@ private:
     Session* session_ = nullptr;
     MenuRunner menuRunner_;
     DropHandler dropHandler_;
+    // An editor of the same kind that never shows, which a typed key is given to first: what it
+    // puts in is what the key would put in here.
+    std::unique_ptr<QPlainTextEdit> typingProbe_;
+    // The last answer to a text drag: the point's document position, the action and the data it
+    // was for, so that a drag held still is not checked again at every move.
+    struct DragAnswer {
+        const QMimeData* mime = nullptr;
+        int revision = -1;
+        int at = -1;
+        Qt::DropAction action = Qt::IgnoreAction;
+        std::optional<OverlongRun> refusal;
+    } dragAnswer_;
+    bool dragRefusalShown_ = false;
+    // A press inside the selection may start a drag of it: whether taking the selection out would
+    // leave what the editor does not take (then the drag may only copy).
+    bool selectionMayNotMove_ = false;
 };

@@ -203,7 +203,10 @@ Window1* Window1::current() { return currentWindow(); }
 void Window1::Layout() {
     setMenuBar(MainMenuBar::instance());
     setWindowTitle(QStringLiteral("Ostrel"));
-    setMinimumSize(64, 64);
+    // The query editor stays some 340 px wide: a line of runs just short of those it wraps anywhere
+    // costs it the more time to lay out the narrower it is (0.6 s a million characters at 300 px,
+    // 2 s at 100 px).
+    setMinimumSize(400, 64);
     setMaximumSize(32000, 32000);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinMaxButtonsHint);
@@ -477,7 +480,13 @@ void Window1::UpdateBusyItems() {
 
 void Window1::StandardEdit(EditCommand command) {
     QWidget* focus = QApplication::focusWidget();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+    // The query editor's Cut and Delete keep its rule on what it takes, as its keys do.
+    auto* query = qobject_cast<QueryTextArea*>(focus);
+    if (query && command == EditCommand::Cut) {
+        query->cutSelection();
+    } else if (query && command == EditCommand::Clear) {
+        query->deleteSelection();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
         editCommand(plain, command);
     } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
         editCommand(rich, command);

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -91,20 +93,19 @@ TEST_F(EditorTest, SavedLabelComparesTheTextExactly) {
     EXPECT_EQ(label.text(), "Unsaved");
 }
 
-// A paste (the keyboard's, the menu's or a drop of text) puts the whole text in when no run of
-// characters without a place to break the line would grow longer than the editor lays out in good
-// time; otherwise it is refused with the reason, and the editor keeps its text, caret and
-// selection. A line of megabytes with places to break goes in. The editor is shown, so that what
-// is pasted is laid out.
-TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
+// A paste (the keyboard's, the menu's or a drop of text) puts the whole text in when no line would
+// cost more to lay out than the editor lays out in good time; otherwise it is refused with the
+// reason, and the editor keeps its text, caret and selection. Megabytes in lines go in, and so does
+// a line of 999,999 letters with no place to break it. The editor is shown, so that what is pasted
+// is laid out.
+TEST_F(EditorTest, APasteThatWouldMakeALineTooCostlyIsRefusedWithTheReason) {
     enum class Way { Keyboard, Menu, Drop };
-    const QString y30000(30000, u'y');
-    const QString z35000(35000, u'z');
+    const QString y600000(600000, u'y');
+    const QString z600000(600000, u'z');
     const QString inLines = longqueries::queryInLines(5 * 1024 * 1024);
     const QString oneLine = longqueries::queryOnOneLine(5 * 1024 * 1024);
     const QString hex = longqueries::hexBlobInsert(5 * 1024 * 1024);
-    const QString limit = " characters in a row with no place to break the line, and the query editor takes at most "
-                          "50,000 characters in a row";
+    const QString ideographs(500001, QChar(0x4E00));
     const QString wholeLine = " characters, and the query editor takes lines of at most 1,000,000 characters";
     const struct {
         const char* what;
@@ -118,16 +119,23 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
         {"5 MB on one line into an empty editor", "", 0, 0, oneLine,
          "line 1 would hold " + longqueries::grouped(oneLine.size()) + wholeLine, {Way::Keyboard, Way::Menu, Way::Drop}},
         {"a blob of 5 MB into an empty editor", "", 0, 0, hex,
-         "line 1 would hold " + longqueries::grouped(hex.size() - 38) + limit, {Way::Keyboard, Way::Menu, Way::Drop}},
-        {"a run of 50,000 characters", "", 0, 0, QString(kLongestUnbrokenRun, u'z'), {}, {Way::Keyboard, Way::Menu}},
-        {"35,000 characters into the middle of a run of 30,000", "a\n" + y30000 + "\nb", 15002, 15002, z35000,
-         "line 2 would hold 65,000" + limit, {Way::Keyboard, Way::Menu, Way::Drop}},
-        {"the same over 15,000 of them", "a\n" + y30000 + "\nb", 7502, 22502, z35000, {}, {Way::Keyboard, Way::Menu}},
-        {"a last line that joins the rest of the line", "a\n" + y30000, 15002, 15002, "x\n" + z35000 + "z",
-         "line 3 would hold 50,001" + limit, {Way::Keyboard, Way::Menu}},
+         "line 1 would hold " + longqueries::grouped(hex.size()) + wholeLine, {Way::Keyboard, Way::Menu, Way::Drop}},
+        {"a run of 999,999 letters", "", 0, 0, QString(kLongestEditorLineToLayOut - 1, u'z'), {},
+         {Way::Keyboard, Way::Menu}},
+        {"500,001 ideographs, which take twice as long as letters", "", 0, 0, ideographs,
+         "line 1 would hold 500,001 characters that take as long to lay out as 1,000,002 plain ones (ideographs, "
+         "emoji, Thai and combining marks take longer), and the query editor takes lines of at most 1,000,000 plain "
+         "characters",
+         {Way::Keyboard, Way::Menu, Way::Drop}},
+        {"600,000 letters into the middle of a line of 600,000", "a\n" + y600000 + "\nb", 300002, 300002, z600000,
+         "line 2 would hold 1,200,000" + wholeLine, {Way::Keyboard, Way::Menu, Way::Drop}},
+        {"the same over 300,000 of them", "a\n" + y600000 + "\nb", 150002, 450002, z600000, {},
+         {Way::Keyboard, Way::Menu}},
+        {"a last line that joins the rest of the line", "a\n" + y600000, 300002, 300002,
+         "x\n" + QString(700000, u'z') + "z", "line 3 would hold 1,000,001" + wholeLine, {Way::Keyboard, Way::Menu}},
         {"after a paragraph separator, on the editor's next line", "", 0, 0,
-         "a" + QString(QChar::ParagraphSeparator) + QString(kLongestUnbrokenRun + 1, u'z'), "line 2 would hold 50,001" + limit,
-         {Way::Keyboard}},
+         "a" + QString(QChar::ParagraphSeparator) + QString(kLongestEditorLineToLayOut + 1, u'z'),
+         "line 2 would hold 1,000,001" + wholeLine, {Way::Keyboard}},
     };
     editor.resize(800, 600);
     editor.show();
@@ -143,6 +151,8 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
             QMimeData dropped;
             dropped.setText(c.pasted);
             bool dropTaken = false;
+            bool dragAccepted = false;
+            QString dragRefusalShown;
             switch (way) {
                 case Way::Keyboard: editor.paste(); break;
                 case Way::Menu:
@@ -151,11 +161,15 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
                     break;
                 case Way::Drop: {
                     // As the window system delivers a drag from another program, dropped at the caret.
+                    QToolTip::hideText();
                     const QPoint point = editor.cursorRect().center();
                     QDragEnterEvent enter(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &enter);
                     QDragMoveEvent move(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &move);
+                    // The answer to the move is the one the program the drag comes from acts on.
+                    dragAccepted = move.isAccepted();
+                    dragRefusalShown = QToolTip::isVisible() ? QToolTip::text() : QString();
                     QDropEvent drop(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(editor.viewport(), &drop);
                     dropTaken = drop.isAccepted() && drop.dropAction() != Qt::IgnoreAction;
@@ -170,39 +184,41 @@ TEST_F(EditorTest, APasteThatWouldMakeARunTooLongIsRefusedWithTheReason) {
                 EXPECT_TRUE(editor.toPlainText() == expected) << editor.toPlainText().size() << " characters";
                 EXPECT_TRUE(host.messages.isEmpty());
                 if (way == Way::Drop) {
+                    EXPECT_TRUE(dragAccepted);
                     EXPECT_TRUE(dropTaken);
                 }
-                // Typing goes on where the paste ended (a blank: a letter would lengthen a run of 50,000).
+                // Typing goes on where the paste ended (a blank, which the longest line pasted still takes).
                 QTest::keyClicks(&editor, " ");
                 EXPECT_TRUE(editor.toPlainText() == expected.insert(from + c.pasted.size(), u' '));
                 EXPECT_EQ(label.text(), "Unsaved");
             } else {
-                const QString what =
-                    way == Way::Menu ? "Can't insert: " : way == Way::Drop ? "Can't drop: " : "Can't paste: ";
-                EXPECT_EQ(host.messages, QStringList{what + c.refusal});
+                if (way == Way::Drop) {
+                    // Refused while the drag moves over the editor, with the words beside the pointer:
+                    // the drop never comes, and the program it came from keeps its text.
+                    EXPECT_FALSE(dragAccepted);
+                    EXPECT_EQ(dragRefusalShown, PlainToolTip("Can't drop: " + c.refusal));
+                    EXPECT_FALSE(dropTaken);
+                    EXPECT_TRUE(host.messages.isEmpty());
+                } else {
+                    const QString what = way == Way::Menu ? "Can't insert: " : "Can't paste: ";
+                    EXPECT_EQ(host.messages, QStringList{what + c.refusal});
+                }
                 EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
                 EXPECT_EQ(editor.textCursor().anchor(), c.anchor);
                 EXPECT_EQ(editor.textCursor().position(), c.position);
-                // The program it came from is told that nothing was taken, so it keeps its text.
-                if (way == Way::Drop) {
-                    EXPECT_FALSE(dropTaken);
-                }
             }
         }
     }
 }
 
-// A key that would leave a run longer than the editor takes does nothing: a letter typed at the
-// end of a run of 50,000 characters, Delete at the end of a line or Backspace at the start of the
-// next joining two runs, Delete of the blank between two runs, a letter typed over a selection.
-// The editor beeps and says why at the caret, without a box; the text stays as it was. Keys that
-// leave every run within the limit work as ever.
-// A line full of places to break is still laid out whole at every change of it: one longer than
-// the editor takes is found by its length in characters (a surrogate pair counts once), with what
-// the editor holds beside a change on its first and last line counted in.
+// A line full of places to break is still laid out whole at every change of it: one costlier than
+// the editor takes is found by its length in characters (a surrogate pair counts once) and its
+// cost (a character outside the basic plane costs two letters), with what the editor holds beside
+// a change on its first and last line counted in.
 TEST(EditorTextLines, ALineTooLongToLayOutIsFoundHoweverManyPlacesToBreakItHolds) {
     const QString words = QString("ab ").repeated(kLongestEditorLineToLayOut / 3);  // 999,999 characters
-    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80 ").repeated(kLongestEditorLineToLayOut / 2);
+    // 666,666 characters in 999,999 UTF-16 units, as costly as 999,999 letters
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80 ").repeated(kLongestEditorLineToLayOut / 3);
     const struct {
         const char* what;
         QString text;
@@ -215,7 +231,9 @@ TEST(EditorTextLines, ALineTooLongToLayOutIsFoundHoweverManyPlacesToBreakItHolds
          OverlongRun{2, kLongestEditorLineToLayOut + 1, true}},
         {"after U+2029", "x" + QString(QChar::ParagraphSeparator) + words + "ab", 0, 0,
          OverlongRun{2, kLongestEditorLineToLayOut + 1, true}},
-        {"characters outside the basic plane count once", emoji, 0, 0, std::nullopt},
+        {"characters outside the basic plane count once, at twice a letter's cost", emoji, 0, 0, std::nullopt},
+        {"one more of them", emoji + QString::fromUtf8("\xF0\x9F\x98\x80"), 0, 0,
+         OverlongRun{1, 666667, true, kLongestEditorLineToLayOut + 1}},
         {"the editor's characters before a change", "ab", kLongestEditorLineToLayOut - 1, 0,
          OverlongRun{1, kLongestEditorLineToLayOut + 1, true}},
         {"and after it", "ab", 0, kLongestEditorLineToLayOut - 1, OverlongRun{1, kLongestEditorLineToLayOut + 1, true}},
@@ -231,6 +249,7 @@ TEST(EditorTextLines, ALineTooLongToLayOutIsFoundHoweverManyPlacesToBreakItHolds
         if (found && c.found) {
             EXPECT_EQ(found->line, c.found->line);
             EXPECT_EQ(found->characters, c.found->characters);
+            EXPECT_EQ(found->cost, c.found->cost);  // 0 where every character is plain
             EXPECT_TRUE(found->wholeLine);
         }
     }
@@ -239,12 +258,19 @@ TEST(EditorTextLines, ALineTooLongToLayOutIsFoundHoweverManyPlacesToBreakItHolds
               "characters");
 }
 
-TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
-    const QString run30000(30000, u'y');
-    const QString run25000(25000, u'z');
+// A key that would leave a line costlier than the editor lays out in good time does nothing: a
+// letter typed at the end of a line of 1,000,000 letters, or a line separator (Shift+Return, which
+// breaks the line on the screen only) there; Delete at the end of a line or Backspace at the start
+// of the next joining two lines of 600,000; Delete or Backspace of a selection holding the line
+// end, a letter typed over that line end, Ctrl+X of it. The editor beeps and says why at the caret,
+// without a box; the text stays as it was. Keys that leave every line within the limit work as
+// ever.
+TEST_F(EditorTest, AKeyThatWouldMakeALineTooCostlyDoesNothingAndSaysWhy) {
+    const QString run(600000, u'y');
+    const int end = 2 + run.size();  // the end of the first long line
     const QString lineOfWords = QString("ab ").repeated(kLongestEditorLineToLayOut / 3) + "a";
-    const QString limit = " characters in a row with no place to break the line, and the query editor takes at most "
-                          "50,000 characters in a row";
+    const QString longest(kLongestEditorLineToLayOut, u'x');
+    const QString limit = " characters, and the query editor takes lines of at most 1,000,000 characters";
     const struct {
         const char* what;
         QString text;
@@ -253,29 +279,34 @@ TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
         QString typed;
         QString refusal;  // empty: the key works
         QString after;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     } cases[] = {
-        {"a letter at the end of a run of 50,000", "a\n" + QString(kLongestUnbrokenRun, u'x'),
-         2 + kLongestUnbrokenRun, 2 + kLongestUnbrokenRun, Qt::Key_Q, "q", "Can't type: line 2 would hold 50,001" + limit,
-         {}},
-        {"a blank there", "a\n" + QString(kLongestUnbrokenRun, u'x'), 2 + kLongestUnbrokenRun, 2 + kLongestUnbrokenRun,
-         Qt::Key_Space, " ", {}, "a\n" + QString(kLongestUnbrokenRun, u'x') + " "},
-        {"Delete at a line end joining two runs", "a\n" + run30000 + "\n" + run25000, 30002, 30002, Qt::Key_Delete, {},
-         "Can't delete: line 2 would hold 55,000" + limit, {}},
-        {"Backspace at a line start joining two runs", "a\n" + run30000 + "\n" + run25000, 30003, 30003,
-         Qt::Key_Backspace, {}, "Can't delete: line 2 would hold 55,000" + limit, {}},
-        {"Backspace after the blank between two runs", "a\n" + run30000 + " " + run25000, 30003, 30003,
-         Qt::Key_Backspace, {}, "Can't delete: line 2 would hold 55,000" + limit, {}},
-        {"Delete of a selection holding the line end", "a\n" + run30000 + "\nb\n" + run25000, 30002, 30005,
-         Qt::Key_Delete, {}, "Can't delete: line 2 would hold 55,000" + limit, {}},
-        {"Delete joining a run and a short line", "a\n" + run30000 + "\nb", 30002, 30002, Qt::Key_Delete, {}, {},
-         "a\n" + run30000 + "b"},
-        {"a letter over a selected blank", "a\n" + run30000 + " " + run25000, 30002, 30003, Qt::Key_Q, "q",
-         "Can't type: line 2 would hold 55,001" + limit, {}},
+        {"a letter at the end of a line of 1,000,000", "a\n" + longest, 2 + int(longest.size()),
+         2 + int(longest.size()), Qt::Key_Q, "q", "Can't type: line 2 would hold 1,000,001" + limit, {}},
+        {"a line separator (Shift+Return) there, which the editor's line holds", "a\n" + longest,
+         2 + int(longest.size()), 2 + int(longest.size()), Qt::Key_Return, {},
+         "Can't type: line 2 would hold 1,000,001" + limit, {}, Qt::ShiftModifier},
+        {"a letter at the end of a line of 999,999", "a\n" + longest.mid(1), 1 + int(longest.size()),
+         1 + int(longest.size()), Qt::Key_Q, "q", {}, "a\n" + longest.mid(1) + "q"},
+        {"Delete at a line end joining two lines", "a\n" + run + "\n" + run, end, end, Qt::Key_Delete, {},
+         "Can't delete: line 2 would hold 1,200,000" + limit, {}},
+        {"Backspace at a line start joining two lines", "a\n" + run + "\n" + run, end + 1, end + 1,
+         Qt::Key_Backspace, {}, "Can't delete: line 2 would hold 1,200,000" + limit, {}},
+        {"Backspace of a selection holding the line end", "a\n" + run + "\nb\n" + run, end + 3, end,
+         Qt::Key_Backspace, {}, "Can't delete: line 2 would hold 1,200,000" + limit, {}},
+        {"Delete of a selection holding the line end", "a\n" + run + "\nb\n" + run, end, end + 3, Qt::Key_Delete,
+         {}, "Can't delete: line 2 would hold 1,200,000" + limit, {}},
+        {"Delete joining a long line and a short one", "a\n" + run + "\nb", end, end, Qt::Key_Delete, {}, {},
+         "a\n" + run + "b"},
+        {"a letter over a selected line end", "a\n" + run + "\n" + run, end, end + 1, Qt::Key_Q, "q",
+         "Can't type: line 2 would hold 1,200,001" + limit, {}},
+        {"Ctrl+X of the line end between two lines", "a\n" + run + "\n" + run, end, end + 1, Qt::Key_X, {},
+         "Can't cut: line 2 would hold 1,200,000" + limit, {}, Qt::ControlModifier},
+        {"Ctrl+X of a word", "a\n" + run + " bc", end + 1, end + 3, Qt::Key_X, {}, {}, "a\n" + run + " ",
+         Qt::ControlModifier},
         // far from either end of the line, which the check counts in whole
         {"a blank in the middle of a line of words as long as the editor takes", "a\n" + lineOfWords, 500002, 500002,
-         Qt::Key_Space, " ", "Can't type: line 2 would hold 1,000,001 characters, and the query editor takes lines of at "
-                             "most 1,000,000 characters",
-         {}},
+         Qt::Key_Space, " ", "Can't type: line 2 would hold 1,000,001" + limit, {}},
     };
     editor.resize(800, 600);
     editor.show();
@@ -285,12 +316,14 @@ TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
         QToolTip::hideText();
         editor.setPlainText(c.text);
         select(c.anchor, c.position);
-        QTest::keyClick(&editor, static_cast<Qt::Key>(c.key), Qt::NoModifier);
+        QGuiApplication::clipboard()->setText("before");
+        QTest::keyClick(&editor, static_cast<Qt::Key>(c.key), c.modifiers);
         EXPECT_TRUE(host.messages.isEmpty());  // no box
         if (c.refusal.isEmpty()) {
             EXPECT_TRUE(editor.toPlainText() == c.after) << editor.toPlainText().size() << " characters";
         } else {
             EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");  // nothing was cut
             EXPECT_EQ(editor.textCursor().anchor(), c.anchor);
             EXPECT_EQ(editor.textCursor().position(), c.position);
             EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
@@ -298,6 +331,169 @@ TEST_F(EditorTest, AKeyThatWouldMakeARunTooLongDoesNothingAndSaysWhy) {
         }
     }
     QToolTip::hideText();
+}
+
+// Any character Qt puts in for a key is checked, not only a printable one, and counted at what it
+// costs to lay out. At the end of a line of 1,000,000 letters, a word joiner, a private-use
+// character, a no-break space, a letter outside the basic plane, a zero-width non-joiner and a
+// letter would each make the line longer than the editor takes; after 999,999 letters, a letter
+// outside the basic plane (twice a letter's cost) and a zero-width non-joiner (a joiner, five times)
+// still would, while a word joiner, a private-use character, a letter and a blank go in. On a letter
+// that carries 30 combining marks a 31st is refused; on one with 29, the 30th goes in. Each refusal
+// comes with a beep and the words at the caret, and a key that types nothing (a letter with Ctrl)
+// changes nothing and says nothing.
+TEST_F(EditorTest, EveryCharacterAKeyPutsInKeepsTheRule) {
+    const QString full = "a\n" + QString(kLongestEditorLineToLayOut, u'x');
+    const QString oneShort = "a\n" + QString(kLongestEditorLineToLayOut - 1, u'x');
+    const QString marked = "a\n" + longqueries::letterWithMarks(kMostMarksOnOneCharacter);
+    const QString markedOneShort = "a\n" + longqueries::letterWithMarks(kMostMarksOnOneCharacter - 1);
+    const QString wordJoiner(QChar(0x2060));
+    const QString nonJoiner(QChar(0x200C));
+    const QString privateUse(QChar(0xE000));
+    const QString astral = QString::fromUcs4(U"\U0001D400");
+    const QString mark(QChar(0x0301));
+    const struct {
+        const char* what;
+        QString text;  // typed at its end
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString typed;
+        bool goesIn;  // false: refused, or nothing typed
+    } cases[] = {
+        {"a word joiner after 1,000,000 letters", full, Qt::Key_unknown, Qt::NoModifier, wordJoiner, false},
+        {"a private-use character there", full, Qt::Key_unknown, Qt::NoModifier, privateUse, false},
+        {"a no-break space there", full, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x00A0)), false},
+        {"a letter outside the basic plane there", full, Qt::Key_unknown, Qt::NoModifier, astral, false},
+        {"a zero-width non-joiner there", full, Qt::Key_unknown, Qt::NoModifier, nonJoiner, false},
+        {"a letter there", full, Qt::Key_Q, Qt::NoModifier, "q", false},
+        {"a letter with Ctrl there", full, Qt::Key_Q, Qt::ControlModifier, QString(QChar(0x11)), false},
+        {"a letter outside the basic plane after 999,999 letters", oneShort, Qt::Key_unknown, Qt::NoModifier, astral,
+         false},
+        {"a zero-width non-joiner there", oneShort, Qt::Key_unknown, Qt::NoModifier, nonJoiner, false},
+        {"a word joiner there", oneShort, Qt::Key_unknown, Qt::NoModifier, wordJoiner, true},
+        {"a private-use character there", oneShort, Qt::Key_unknown, Qt::NoModifier, privateUse, true},
+        {"a letter there", oneShort, Qt::Key_Q, Qt::NoModifier, "q", true},
+        {"a blank there", oneShort, Qt::Key_Space, Qt::NoModifier, " ", true},
+        {"a 31st combining mark", marked, Qt::Key_unknown, Qt::NoModifier, mark, false},
+        {"a 30th", markedOneShort, Qt::Key_unknown, Qt::NoModifier, mark, true},
+    };
+    editor.resize(800, 600);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QToolTip::hideText();
+        editor.setPlainText(c.text);
+        const int end = int(c.text.size());
+        select(end, end);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.typed);
+        QApplication::sendEvent(&editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, c.typed);
+        QApplication::sendEvent(&editor, &release);
+        const QString typedIn = c.text + c.typed;
+        EXPECT_TRUE(host.messages.isEmpty());  // no box
+        if (c.goesIn) {
+            EXPECT_TRUE(editor.toPlainText() == typedIn) << editor.toPlainText().size() << " characters";
+            continue;
+        }
+        EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
+        EXPECT_EQ(editor.textCursor().anchor(), end);
+        EXPECT_EQ(editor.textCursor().position(), end);
+        if (c.modifiers & Qt::ControlModifier) {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(QToolTip::isVisible());
+        } else {
+            const QString words = ruleRefusalOf(typedIn);
+            ASSERT_FALSE(words.isEmpty());
+            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+            EXPECT_EQ(QToolTip::text(), PlainToolTip("Can't type: " + words));
+        }
+    }
+    QToolTip::hideText();
+}
+
+// What an input method gives goes through the same rule as a typed key, as Qt takes it: a commit
+// replaces the selection, and the characters it names around the caret; merely beginning to compose
+// over a selection takes the selection out. Whatever would join two lines of 600,000 letters, or
+// put an ideograph (twice a letter's cost) at the end of a line of 999,999, is refused at the
+// caret, the editor left as it was; what keeps the lines within the rule goes in.
+TEST_F(EditorTest, AnInputMethodsTextKeepsTheRule) {
+    const QString run = halfLineAndMore();
+    const QString text = "a\n" + run + "\n" + run;
+    const int lineEnd = 2 + run.size();
+    const QString oneShort = "a\n" + QString(kLongestEditorLineToLayOut - 1, u'x');
+    const int oneShortEnd = int(oneShort.size());
+    const QString ideograph(QChar(0x4E00));
+    const struct {
+        const char* what;
+        QString text;
+        int anchor, position;
+        QString preedit, commit;
+        int replaceFrom, replaceLength;  // around the caret once the selection is gone
+        QString after;                   // the editor's text had it been let through
+        bool refused;
+    } cases[] = {
+        {"a letter committed over the selected line end", text, lineEnd, lineEnd + 1, "", "q", 0, 0,
+         "a\n" + run + "q" + run, true},
+        {"a letter committed in place of the line end before the caret", text, lineEnd + 1, lineEnd + 1, "", "q", -1,
+         1, "a\n" + run + "q" + run, true},
+        {"composing begun over the selected line end", text, lineEnd, lineEnd + 1, "k", "", 0, 0, "a\n" + run + run,
+         true},
+        {"a line end committed over the selected line end", text, lineEnd, lineEnd + 1, "", "\n", 0, 0, text, false},
+        {"letters committed on the first line", text, 1, 1, "", "bc", 0, 0, "abc\n" + run + "\n" + run, false},
+        {"an ideograph committed after 999,999 letters", oneShort, oneShortEnd, oneShortEnd, "", ideograph, 0, 0,
+         oneShort + ideograph, true},
+        {"a letter committed there", oneShort, oneShortEnd, oneShortEnd, "", "q", 0, 0, oneShort + "q", false},
+    };
+    editor.resize(800, 600);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QToolTip::hideText();
+        editor.setPlainText(c.text);
+        select(c.anchor, c.position);
+        QInputMethodEvent event(c.preedit, {});
+        event.setCommitString(c.commit, c.replaceFrom, c.replaceLength);
+        QApplication::sendEvent(&editor, &event);
+        EXPECT_TRUE(host.messages.isEmpty());  // no box
+        if (!c.refused) {
+            EXPECT_TRUE(editor.toPlainText() == c.after) << editor.toPlainText().size() << " characters";
+            continue;
+        }
+        EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
+        const QString words = ruleRefusalOf(c.after);
+        ASSERT_FALSE(words.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+        EXPECT_EQ(QToolTip::text(), PlainToolTip("Can't type: " + words));
+    }
+    QToolTip::hideText();
+}
+
+// The menu's Cut of the line end between two lines of 600,000 letters is refused as the Edit menu's
+// Cut is: a box says it can't cut, and why; the editor, its selection and the clipboard stay as they
+// were. A Cut that keeps the lines apart takes the selection out onto the clipboard.
+TEST_F(EditorTest, TheMenusCutKeepsTheRuleAndSaysItCannotCut) {
+    const QString run = halfLineAndMore();
+    const QString text = "a\n" + run + "\n" + run;
+    const int lineEnd = 2 + run.size();
+    choose = "Cut";
+    editor.setPlainText(text);
+    select(lineEnd, lineEnd + 1);
+    QGuiApplication::clipboard()->setText("before");
+    rightClick();
+    EXPECT_EQ(host.messages, QStringList{"Can't cut: " + ruleRefusalOf("a\n" + run + run)});
+    EXPECT_TRUE(editor.toPlainText() == text) << editor.toPlainText().size() << " characters";
+    EXPECT_EQ(editor.textCursor().anchor(), lineEnd);
+    EXPECT_EQ(editor.textCursor().position(), lineEnd + 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+
+    host.messages.clear();
+    select(0, 1);
+    rightClick();
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(editor.toPlainText() == "\n" + run + "\n" + run) << editor.toPlainText().size() << " characters";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "a");
 }
 
 TEST_F(EditorTest, RightClickOffersTheSelectionWithoutOneTrailingBlank) {

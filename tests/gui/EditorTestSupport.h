@@ -78,4 +78,15 @@ inline QColor drawnColour(const QPlainTextEdit& editor, int position) {
     return QColor();
 }
 
+// A line of letters the query editor takes alone, and two of which joined it refuses: together they
+// cost more to lay out than kLongestEditorLineToLayOut plain characters.
+inline QString halfLineAndMore() { return QString(600000, u'y'); }
+
+// The words the editor's rule gives for a text it refuses as a whole (as Load Query would take it);
+// empty when the rule takes the text.
+inline QString ruleRefusalOf(const QString& text) {
+    const std::optional<OverlongRun> run = FirstOverlongRun(text);
+    return run ? OverlongRunReason(*run, true) : QString();
+}
+
 }  // namespace editortest

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -96,6 +97,71 @@ inline QString savedQueryWithJoinedLines(qsizetype length) {
         [](int i) { return QStringLiteral("SUM(CASE WHEN month = %1 THEN amount END) AS m%1").arg(i); },
         QStringLiteral(" FROM sales GROUP BY region"));
     return QStringLiteral("/* Monthly totals */\n") + joined + QStringLiteral("\nORDER BY region\n");
+}
+
+// One line of `runs` runs of `runLength` characters with no place to break the line (letters),
+// joined by blanks: 20 runs of 49,999 make 999,999 characters.
+inline QString runsJoinedByBlanks(int runs, qsizetype runLength) {
+    QStringList parts;
+    for (int i = 0; i < runs; ++i) parts << QString(runLength, QChar(u'a' + i % 26));
+    return parts.join(QLatin1Char(' '));
+}
+
+// A letter followed by `marks` combining marks (acute, grave, diaeresis in turn): one character
+// cluster on the screen.
+inline QString letterWithMarks(qsizetype marks) {
+    static const char16_t kMarks[] = {u'\u0301', u'\u0300', u'\u0308'};
+    QString text(marks + 1, Qt::Uninitialized);
+    text[0] = QLatin1Char('e');
+    for (qsizetype i = 1; i <= marks; ++i) text[i] = QChar(kMarks[i % 3]);
+    return text;
+}
+
+// `clusters` letters of `marks` combining marks each, joined by blanks.
+inline QString lettersWithMarks(int clusters, qsizetype marks) {
+    QStringList parts;
+    for (int i = 0; i < clusters; ++i) parts << letterWithMarks(marks);
+    return parts.join(QLatin1Char(' '));
+}
+
+// `characters` characters of Thai words with no blank between them, as Thai is written.
+inline QString thaiWithoutBlanks(qsizetype characters) {
+    const QString words = QStringLiteral("ภาษาไทยเขียนติดกันโดยไม่เว้นวรรคระหว่างคำสวัสดีครับขอบคุณมาก");
+    return words.repeated(characters / words.size() + 1).left(characters);
+}
+
+// `characters` ideographs of CJK Extension B (outside the Basic Multilingual Plane: two UTF-16
+// units each), with no blank between them.
+inline QString cjkExtensionB(qsizetype characters) {
+    QString text;
+    text.reserve(2 * characters);
+    for (qsizetype i = 0; i < characters; ++i) {
+        const char32_t c = U'\U00020000' + static_cast<char32_t>(i % 0xA6D0);
+        text += QChar(QChar::highSurrogate(c));
+        text += QChar(QChar::lowSurrogate(c));
+    }
+    return text;
+}
+
+// A query over a minified JSON array of strings, as a tool writes one (no blank anywhere in the
+// array), on one line of `length` characters: `SELECT value FROM json_each('["item00000",…]');`
+// (the last item padded with zeros to the length).
+inline QString jsonArrayQuery(qsizetype length) {
+    const QString head = QStringLiteral("SELECT value FROM json_each('[");
+    const QString tail = QStringLiteral("]');");
+    QString text = head;
+    for (int i = 0; text.size() + 12 + tail.size() <= length; ++i)
+        text += (i ? QStringLiteral(",") : QString()) + QStringLiteral("\"item%1\"").arg(i, 5, 10, QLatin1Char('0'));
+    text.insert(text.size() - 1, QString(length - text.size() - tail.size(), QLatin1Char('0')));
+    return text + tail + QLatin1Char('\n');
+}
+
+// A dump as SQLite's shell writes one, holding a blob of `digits` hexadecimal digits (a file of
+// digits / 2 bytes) on its INSERT line.
+inline QString dumpWithBlob(qsizetype digits) {
+    const QString insert = hexBlobInsert(digits);
+    return QStringLiteral("PRAGMA foreign_keys=OFF;\nBEGIN TRANSACTION;\nCREATE TABLE files(id, name, data);\n") +
+           insert + QStringLiteral("\nCOMMIT;\n");
 }
 
 // A count as the program's messages show it: "5,242,880".

@@ -188,17 +188,18 @@ TEST_F(ReplaceDialogTest, EmptySearchFieldOrNameDoesNothing) {
     EXPECT_FALSE(d.isVisible());
 }
 
-// A name that would make a run of characters without a place to break the line longer than the
-// query editor takes (a column name of megabytes another tool gave) is refused as a paste is: the
-// editor stays as it was, the dialog stays open, and the box says which line and how long. A name
-// that fits goes in whole.
+// A name that would make a line longer than the query editor takes (a column name of megabytes
+// another tool gave) is refused as a paste is: the editor stays as it was, the dialog stays open,
+// and the box says which line and how long. A name that fits goes in whole, a long run with no
+// place to break the line too.
 TEST_F(ReplaceDialogTest, ANameThatWouldMakeARunTooLongIsRefusedWithTheReason) {
-    const QString fits = "c" + QString(kLongestUnbrokenRun - 1, 'x');  // blanks stand beside it
+    // "SELECT " and " FROM t" stand beside it on its line.
+    const QString fits = "c" + QString(kLongestEditorLineToLayOut - 15, 'x');
     const QString tooLong = fits + "y";
     const struct {
         QString name;
         bool goesIn;
-    } cases[] = {{fits, true}, {tooLong, false}};
+    } cases[] = {{"c" + QString(50000, 'x'), true}, {fits, true}, {tooLong, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.size());
         editor.setPlainText("SELECT x FROM t\nWHERE 1");
@@ -214,9 +215,8 @@ TEST_F(ReplaceDialogTest, ANameThatWouldMakeARunTooLongIsRefusedWithTheReason) {
             EXPECT_FALSE(d.isVisible());
         } else {
             EXPECT_EQ(editor.toPlainText(), "SELECT x FROM t\nWHERE 1");
-            EXPECT_EQ(driver.seen, QStringList{"Can't insert: line 1 would hold 50,001 characters in a row with no "
-                                               "place to break the line, and the query editor takes at most 50,000 "
-                                               "characters in a row"});
+            EXPECT_EQ(driver.seen, QStringList{"Can't insert: line 1 would hold 1,000,001 characters, and the query "
+                                               "editor takes lines of at most 1,000,000 characters"});
             EXPECT_TRUE(d.isVisible());
             EXPECT_FALSE(d.Replaced);
         }

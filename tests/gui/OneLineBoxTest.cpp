@@ -131,3 +131,27 @@ TEST(OneLineBoxTest, TheColumnNameEditorTakesALongNameWhole) {
     QCoreApplication::processEvents();
     EXPECT_PRED_FORMAT2(ImportShown::SameText, kLine, w.ListboxColumnsModel->rows().at(1).name);
 }
+
+// A box counts characters, not UTF-16 units: 150,000 letters outside the BMP (300,000 units) are
+// fewer than the 200,000 characters it takes, and are taken whole; 200,001 of them are refused with
+// their number of characters.
+TEST(OneLineBoxTest, ABoxCountsCharactersOutsideTheBmpOnce) {
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    OneLineBox::attach(box);
+    window.show();
+    const QString bold = QString::fromUcs4(U"\U0001D400");
+    const QString taken = bold.repeated(150000);
+    {
+        ModalDriver driver;
+        pasteOver(box, taken);
+        QTest::qWait(50);  // a refusal is told once the edit has returned
+        EXPECT_TRUE(box->text() == taken) << box->text().size() << " units";
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.value(0).toStdString();
+    }
+    ModalDriver driver;
+    pasteOver(box, bold.repeated(OneLineBox::kLongestBoxText + 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.seen.isEmpty(); }, 10000));
+    EXPECT_TRUE(driver.seen.value(0).contains(QStringLiteral("200,001 characters"))) << driver.seen.value(0).toStdString();
+    EXPECT_TRUE(box->text() == taken);
+}

@@ -20,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -292,5 +293,47 @@ TEST(ShownText, ShowsUpToTenThousandCharactersAndTheLengthOfALongerText) {
         const QString shown = ShownText(c.text);
         EXPECT_EQ(shown.size(), c.shown.size());
         EXPECT_TRUE(shown == c.shown) << shown.left(80).toStdString();
+    }
+}
+
+// A character with more combining marks than the stream-safe format allows (30) is shown by the
+// beginning before its 31st mark and the whole text's length, however short the text: drawing a
+// letter with thousands of marks takes a list hundreds of milliseconds. Marks count in a row on one
+// character (any other character starts again), a mark outside the BMP counts once, and the
+// zero-width joiner counts as a mark.
+TEST(ShownText, ACharacterWithMoreMarksThanTheStreamSafeFormatAllowsIsShownByItsBeginning) {
+    const QString acute(QChar(0x0301));
+    const QString musical = QString::fromUcs4(U"\U0001D165");  // a combining mark in two UTF-16 units
+    const auto marks = [](const QString& mark, int n) { return mark.repeated(n); };
+    const QChar ellipsis(0x2026);
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // "49,999"
+    const auto bounded = [&](qsizetype all, qsizetype shown, const QString& beginning) {
+        return QStringLiteral("(%1 characters in all; the first %2 follow) ")
+                   .arg(numbers.toString(qint64(all)), numbers.toString(qint64(shown))) +
+               beginning + ellipsis;
+    };
+    const struct Case {
+        const char* what;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"30 marks on a letter", "e" + marks(acute, 30) + "x", "e" + marks(acute, 30) + "x"},
+        {"31 marks on a letter", "e" + marks(acute, 31) + "x", bounded(33, 31, "e" + marks(acute, 30))},
+        {"49,998 marks on a letter", "e" + marks(acute, 49998), bounded(49999, 31, "e" + marks(acute, 30))},
+        {"30 marks on each of many letters", ("e" + marks(acute, 30)).repeated(300),
+         ("e" + marks(acute, 30)).repeated(300)},
+        {"marks outside the BMP", "a" + marks(musical, 31), bounded(32, 31, "a" + marks(musical, 30))},
+        {"joiners among the marks", "a" + marks(acute + QChar(0x200D), 16), bounded(33, 31, "a" + marks(acute + QChar(0x200D), 15))},
+        {"after a first letter with 30", "e" + marks(acute, 30) + "f" + marks(acute, 40),
+         bounded(72, 62, "e" + marks(acute, 30) + "f" + marks(acute, 30))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shown = ShownText(c.text);
+        EXPECT_TRUE(shown == c.shown) << shown.size() << " units, expected " << c.shown.size();
+        // The UTF-8 form of a cell is shown the same way.
+        const QByteArray utf8 = c.text.toUtf8();
+        EXPECT_TRUE(ShownText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))) == c.shown);
     }
 }

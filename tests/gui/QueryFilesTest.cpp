@@ -275,23 +275,24 @@ TEST_F(QueryFilesTest, CommandsNeedAnOpenProject) {
     EXPECT_EQ(label.text(), "Unsaved");
 }
 
-// A query of megabytes is loaded whole, in lines of any length, with runs of characters without a
-// place to break the line as long as the editor lays out in good time; a file with a longer run (a
-// blob literal of megabytes) is refused with the reason, and the editor stays as it was. The editor
-// is shown, so that what is loaded is laid out.
+// A query of megabytes is loaded whole, in lines of any length up to the million characters the
+// editor lays out in good time, with runs of characters without a place to break the line of any
+// length within them (the editor wraps such a run anywhere); a file with a longer line (an INSERT or
+// a blob literal of megabytes on one line) is refused with the reason, and the editor stays as it
+// was. The editor is shown, so that what is loaded is laid out.
 TEST_F(QueryFilesTest, ALongQueryIsLoadedWholeOrRefusedWithTheReason) {
     using longqueries::queryInLines;
     using longqueries::queryOnOneLine;
-    const QString x50000(kLongestUnbrokenRun, u'x');
+    const QString x50000(50000, u'x');
     // "SELECT '" and "'" around letters outside the basic plane: a run of 50,000 characters in
     // 99,998 UTF-16 units.
     QString wide = QStringLiteral("SELECT '");
-    for (int i = 0; i < kLongestUnbrokenRun - 2; ++i) wide += QStringLiteral("𝐀");
+    for (int i = 0; i < 50000 - 2; ++i) wide += QStringLiteral("𝐀");
     wide += QLatin1Char('\'');
     const QString oneLine = queryOnOneLine(5 * 1024 * 1024);
     const QString blob = longqueries::hexBlobInsert(5 * 1024 * 1024);
-    const QString limit = " characters in a row with no place to break the line, and the query editor takes at most "
-                          "50,000 characters in a row";
+    const QString limit = " characters, and the query editor takes lines of at most 1,000,000 characters";
+    const QString x999999(999999, u'x');
     const struct {
         const char* what;
         QByteArray bytes;
@@ -304,13 +305,14 @@ TEST_F(QueryFilesTest, ALongQueryIsLoadedWholeOrRefusedWithTheReason) {
         {"a run of 50,000 characters", ("/* a */\n" + x50000 + "\nSELECT 1\n").toUtf8(), {}},
         {"a run of 50,000 characters in 99,998 UTF-16 units", wide.toUtf8(), {}},
         {"a run of 50,000 characters ended by CR LF", ("/* a */\r\n" + x50000 + "\r\nSELECT 1\r\n").toUtf8(), {}},
-        {"a run of 50,001 characters", ("/* a */\nSELECT 1\n" + x50000 + "x\nSELECT 2\n").toUtf8(),
-         "line 3 holds 50,001" + limit},
-        {"a run of 50,001 characters after lines ended by CR LF",
-         ("/* a */\r\nSELECT 1\r\n" + x50000 + "x\r\nSELECT 2\r\n").toUtf8(), "line 3 holds 50,001" + limit},
-        {"a run of 50,001 characters after a lone CR", ("/* a */\r" + x50000 + "x").toUtf8(),
-         "line 2 holds 50,001" + limit},
-        {"a blob of 5 MB on one line", blob.toUtf8(), "line 1 holds " + longqueries::grouped(blob.size() - 38) + limit},
+        {"a run of 50,001 characters", ("/* a */\nSELECT 1\n" + x50000 + "x\nSELECT 2\n").toUtf8(), {}},
+        {"a run of 999,999 characters after lines ended by CR LF",
+         ("/* a */\r\nSELECT 1\r\n" + x999999 + "\r\nSELECT 2\r\n").toUtf8(), {}},
+        {"a run of 1,000,001 characters after lines ended by CR LF",
+         ("/* a */\r\nSELECT 1\r\n" + x999999 + "xx\r\nSELECT 2\r\n").toUtf8(), "line 3 holds 1,000,001" + limit},
+        {"a run of 1,000,001 characters after a lone CR", ("/* a */\r" + x999999 + "xx").toUtf8(),
+         "line 2 holds 1,000,001" + limit},
+        {"a blob of 5 MB on one line", blob.toUtf8(), "line 1 holds " + longqueries::grouped(blob.size()) + limit},
     };
     editor.resize(800, 600);
     editor.show();
@@ -352,10 +354,11 @@ TEST_F(QueryFilesTest, ALongQueryIsLoadedWholeOrRefusedWithTheReason) {
 }
 
 // Query files with long ordinary lines load whole and are listed in File Activity: IN lists of
-// 26,518 and 107,918 characters, a dump whose INSERT holds a text of 37,831 characters, and a saved
-// query two of whose lines were joined (34,893 characters). A file with a blob literal of 100,000
-// hexadecimal digits is refused with the line it is on (the lines before it end in CR LF), and
-// neither the editor nor File Activity changes.
+// 26,518 and 107,918 characters, a dump whose INSERT holds a text of 37,831 characters, a saved
+// query two of whose lines were joined (34,893 characters), a blob literal of 100,000 hexadecimal
+// digits, a minified JSON array of 60,015 characters and a dump holding a blob of 60,000 digits. A
+// file with a line of more than a million characters is refused with the line it is on (the lines
+// before it end in CR LF), and neither the editor nor File Activity changes.
 TEST_F(QueryFilesTest, QueryFilesWithLongOrdinaryLinesLoadAndOneWithALongRunIsRefused) {
     const struct {
         const char* what;
@@ -366,6 +369,9 @@ TEST_F(QueryFilesTest, QueryFilesWithLongOrdinaryLinesLoadAndOneWithALongRunIsRe
         {"an IN list of codes", longqueries::inListOfCodes(107918), 107918},
         {"a dump with a long text", longqueries::dumpWithLongText(37831), 37831 + 31},
         {"a saved query with two lines joined", longqueries::savedQueryWithJoinedLines(34893), 34893},
+        {"a blob literal", "/* The report */\n" + longqueries::hexBlobInsert(100000) + "\n", 100043},
+        {"a minified JSON array", longqueries::jsonArrayQuery(60015), 60015},
+        {"a dump holding a blob", longqueries::dumpWithBlob(60000), 60043},
     };
     editor.resize(800, 600);
     editor.show();
@@ -386,16 +392,12 @@ TEST_F(QueryFilesTest, QueryFilesWithLongOrdinaryLinesLoadAndOneWithALongRunIsRe
         EXPECT_EQ(host.activity[0].event, "Query Read");
     }
 
-    // What the editor cannot lay out in good time: a long run with no place to break the line, and
-    // a line of places to break that is too long as a whole.
+    // What the editor cannot lay out in good time: a line too long as a whole.
     const struct {
         const char* what;
         QString text;
         QString says;
     } refused[] = {
-        {"a blob literal", "/* The report */\r\n" + longqueries::hexBlobInsert(100000) + "\r\n",
-         ": line 2 holds 100,005 characters in a row with no place to break the line, and the query editor takes at "
-         "most 50,000 characters in a row"},
         {"an IN list of a million characters", "/* The report */\r\n" + longqueries::inListOfCodes(1000001) + "\r\n",
          ": line 2 holds 1,000,001 characters, and the query editor takes lines of at most 1,000,000 characters"},
     };
@@ -411,6 +413,62 @@ TEST_F(QueryFilesTest, QueryFilesWithLongOrdinaryLinesLoadAndOneWithALongRunIsRe
         EXPECT_EQ(editor.toPlainText(), "before");
         EXPECT_EQ(label.text(), "Saved");
         EXPECT_TRUE(host.activity.empty());
+    }
+}
+
+// The shapes that held the window: each is loaded when the editor lays it out in good time (at any
+// width, wrapped anywhere where a line holds a long run without a blank), and refused with what
+// makes it slow otherwise: a character with more than 30 combining marks, or a line that costs
+// more than a million plain characters' worth to lay out, its characters counted once each.
+TEST_F(QueryFilesTest, EachShapeThatHeldTheWindowIsLoadedOrRefusedByWhatItCosts) {
+    using namespace longqueries;
+    const QString slower = " plain ones (ideographs, emoji, Thai and combining marks take longer), and the query "
+                           "editor takes lines of at most 1,000,000 plain characters";
+    const QString marks = ", and the query editor takes at most 30 on one character";
+    const struct {
+        const char* what;
+        QString text;
+        QString says;  // empty: loaded
+    } cases[] = {
+        {"20 runs of 49,999 joined by blanks", runsJoinedByBlanks(20, 49999), {}},
+        {"20 letters of 49,998 marks each", lettersWithMarks(20, 49998),
+         "line 1 holds a character with 49,998 combining marks" + marks},
+        {"one letter of 49,998 marks", "SELECT '\n" + letterWithMarks(49998) + "'", 
+         "line 2 holds a character with 49,998 combining marks" + marks},
+        {"1,000 letters of 30 marks each", lettersWithMarks(1000, 30), {}},
+        {"999,999 characters of Thai", thaiWithoutBlanks(999999),
+         "line 1 holds 999,999 characters that take as long to lay out as 9,999,990" + slower},
+        {"100,000 characters of Thai", thaiWithoutBlanks(100000), {}},
+        {"999,999 ideographs of CJK Extension B", cjkExtensionB(999999),
+         "line 1 holds 999,999 characters that take as long to lay out as 1,999,998" + slower},
+        {"500,000 ideographs of CJK Extension B", cjkExtensionB(500000), {}},
+        {"a run of 49,999 characters", QString(49999, u'w'), {}},
+        {"a run of 999,999 characters", QString(999999, u'w'), {}},
+        {"ab- repeated on a line of 999,999", QStringLiteral("ab-").repeated(333333), {}},
+        {"a minified JSON array", jsonArrayQuery(60015), {}},
+        {"a dump holding a blob", dumpWithBlob(60000), {}},
+    };
+    editor.resize(400, 300);
+    editor.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HangWatchdog watchdog(c.what);
+        const QString path = writeFile("shape.txt", c.text.toUtf8());
+        host.messages.clear();
+        editor.setPlainText("before");
+        const CommandOutcome outcome = QueryFiles::LoadQueryFrom(session, editor, path);
+        QCoreApplication::processEvents();  // shown and laid out
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(outcome, CommandOutcome::Done);
+            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
+            EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " units";
+        } else {
+            EXPECT_EQ(outcome, CommandOutcome::Failed);
+            const QString expected = "Can't load " + QDir::toNativeSeparators(path) + ": " + c.says;
+            EXPECT_EQ(host.messages.size(), 1);
+            EXPECT_TRUE(host.messages.value(0) == expected) << host.messages.value(0).toStdString();
+            EXPECT_EQ(editor.toPlainText(), "before");
+        }
     }
 }
 
@@ -514,14 +572,14 @@ TEST_F(QueryFilesTest, AFileNameThatTurnsDirectionEndsWithTheNameInLoadQuerysWor
     const QString fifo = tmp.filePath(turned + "-fifo.txt");
     const Fifo pipe(fifo);
     ASSERT_TRUE(pipe.made());
-    const QString overlong = writeFile(turned + "-long.txt", QByteArray(kLongestUnbrokenRun + 1, 'x'));
+    const QString overlong = writeFile(turned + "-long.txt", QByteArray(kLongestEditorLineToLayOut + 1, 'x'));
     const struct {
         QString path;
         QString says;  // the message's beginning, the name isolated
     } cases[] = {
         {folder, "Can't read: " + fsi + QDir::toNativeSeparators(folder) + pdi + " is a folder"},
         {fifo, "Can't read: " + fsi + QDir::toNativeSeparators(fifo) + pdi + " is not a regular file (a FIFO)"},
-        {overlong, "Can't load " + fsi + QDir::toNativeSeparators(overlong) + pdi + ": line 1 holds 50,001 characters"},
+        {overlong, "Can't load " + fsi + QDir::toNativeSeparators(overlong) + pdi + ": line 1 holds 1,000,001 characters"},
     };
     editor.setPlainText("keep");
     for (const auto& c : cases) {

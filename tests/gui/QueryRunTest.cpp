@@ -444,8 +444,8 @@ TEST_F(QueryRunTest, ReviewRevertPutsTheQueryBackAndCloseChangesNothing) {
     } cases[] = {{false, "", "current", 3, {}},
                  {true, "", "SELECT 1", 0, {}},
                  {true, "SELECT 2", "SELECT 2", 0, {}},
-                 // a run the editor cannot lay out in good time, pasted in the review window: refused
-                 {true, "SELECT X'" + QString(kLongestUnbrokenRun + 1, 'A') + "'", "current", 3,
+                 // a line the editor cannot lay out in good time, pasted in the review window: refused
+                 {true, "SELECT X'" + QString(kLongestEditorLineToLayOut, 'A') + "'", "current", 3,
                   "Can't revert: line 1 would hold "}};
     for (const Case& c : cases) {
         QString title;

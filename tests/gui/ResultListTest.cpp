@@ -162,6 +162,10 @@ TEST(ResultListModel, AValueOfMoreThanTenThousandCharactersShowsItsBeginningAndI
          "(1,234,567 characters in all; the first 10,000 follow) " + repeat("\U0001D11E", 10000) + "\u2026"},
         {repeat("ab\r\n", 2500) + "z",
          "(10,001 characters in all; the first 10,000 follow) " + repeat("ab\r\n", 2500) + "\u2026"},
+        // A letter with 49,998 combining marks (slow to draw, however few its characters) shows its
+        // beginning up to the 30 marks a character may have.
+        {"e" + repeat("\u0301", 49998),
+         "(49,999 characters in all; the first 31 follow) e" + repeat("\u0301", 30) + "\u2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.size());

@@ -805,7 +805,7 @@ TEST_F(ShellTest, ControlsStartWithTheirSettings) {
     startedWithRoot(session);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Ostrel"));
     EXPECT_EQ(window.centralWidget()->size(), QSize(1244, 792));
-    EXPECT_EQ(window.minimumSize(), QSize(64, 64));
+    EXPECT_EQ(window.minimumSize(), QSize(400, 64));
     QStringList pages;
     for (int i = 0; i < window.TabPanelMain()->count(); ++i) pages << window.TabPanelMain()->tabText(i);
     EXPECT_EQ(pages, (QStringList{"Query Editor", "Query Results", "Item Details", "Info"}));

@@ -4,10 +4,16 @@
 #include "dialogs/WindowQueryReview.h"
 #include "ui/EditorText.h"
 #include "ui/PlainText.h"
+#include "ui/TextCounts.h"
 
+#include "EditorTestSupport.h"
 #include "LongQueries.h"
+#include "gui/ModalDriver.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -167,6 +173,71 @@ TEST(WindowQueryReview, CopyGivesTheSelectedTextOrTheWholeQueryItStandsFor) {
         QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
         const QString copied = QGuiApplication::clipboard()->text();
         EXPECT_TRUE(copied == c.copied) << copied.size() << " characters: " << copied.left(60).toStdString();
+    }
+}
+
+// What is pasted into the text area is laid out within the window's ~100 ms, or refused with a box
+// in the rule's words and the text area left as it was: 1,000,000 letters with no place to break
+// (which held the window for seconds), or a line of words longer than the window lays out in good
+// time. A drag of such text is refused while it moves over the text area, so that where it comes
+// from keeps it. Lines of ordinary length go in.
+TEST(WindowQueryReview, APasteItCannotLayOutInGoodTimeIsRefusedWithTheReason) {
+    enum class Way { Paste, Drop };
+    const QString query = QStringLiteral("SELECT 1\nFROM t");
+    const QString letters(1'000'000, u'q');
+    const QString words = QString("ab ").repeated(kLongestEditorLine / 3 + 1);
+    const struct {
+        const char* what;
+        QString pasted;
+        QString refusal;  // empty: taken
+    } cases[] = {
+        {"1,000,000 letters on the last line", letters, editortest::ruleRefusalOf(query + letters)},
+        {"a line of words longer than the window lays out in good time", words,
+         "line 2 would hold " + GroupedNumber(6 + words.size()) +
+             " characters, and the Query Review window takes lines of at most " + GroupedNumber(kLongestEditorLine) +
+             " characters"},
+        {"lines of ordinary length", QStringLiteral("\nWHERE a = 1"), {}},
+    };
+    for (const auto& c : cases) {
+        for (const Way way : {Way::Paste, Way::Drop}) {
+            SCOPED_TRACE(std::string(c.what) + (way == Way::Paste ? ", pasted" : ", dropped"));
+            const longqueries::HangWatchdog watchdog(c.what, 60);
+            WindowPerfQuery w(query, "t");
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            QPlainTextEdit* text = w.TextAreaQueryReview;
+            text->setFocus();
+            text->moveCursor(QTextCursor::End);
+            ModalDriver driver;
+            bool dragAccepted = false;
+            if (way == Way::Paste) {
+                QGuiApplication::clipboard()->setText(c.pasted);
+                QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QMimeData dropped;
+                dropped.setText(c.pasted);
+                const QPoint point = text->cursorRect().center();
+                QDragEnterEvent enter(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(text->viewport(), &enter);
+                QDragMoveEvent move(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(text->viewport(), &move);
+                dragAccepted = move.isAccepted();
+                QDropEvent drop(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(text->viewport(), &drop);
+            }
+            QCoreApplication::processEvents();  // laid out
+            if (c.refusal.isEmpty()) {
+                EXPECT_TRUE(driver.seen.isEmpty());
+                EXPECT_EQ(text->toPlainText(), query + c.pasted);
+                if (way == Way::Drop) EXPECT_TRUE(dragAccepted);
+            } else {
+                ASSERT_FALSE(c.refusal.isEmpty());
+                // Refused while the drag moves: the drop never comes, and nothing is said in a box.
+                EXPECT_EQ(driver.seen, way == Way::Paste ? QStringList{"Can't paste: " + c.refusal} : QStringList());
+                EXPECT_TRUE(text->toPlainText() == query) << text->toPlainText().size() << " characters";
+                if (way == Way::Drop) EXPECT_FALSE(dragAccepted);
+            }
+        }
     }
 }
 

@@ -1,0 +1,283 @@
+// The query editor's roads that only a real window system gives: a drag of the editor's own
+// selection inside it, a drag of its selection out to another window, a drag from another widget
+// onto it, and Ctrl+K of the X11 key scheme. The drags are real (QDrag, XDND): the pointer's moves
+// and its release are given to the drag while it runs.
+
+#include "support/EngineTest.h"
+#include "dialogs/WindowReplaceDialog.h"
+#include "ui/EditorText.h"
+#include "workbench/FileTypes1.h"
+#include "workbench/QueryTextArea.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolTip>
+
+namespace {
+
+// Counts the drag events a widget receives.
+class DragEvents : public QObject {
+public:
+    explicit DragEvents(QWidget* widget) { widget->installEventFilter(this); }
+    int moves = 0;
+    int drops = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) ++moves;
+        if (event->type() == QEvent::Drop) ++drops;
+        return false;
+    }
+};
+
+// The editor, with the geometry of its lines open to the test.
+class GeometryEditor : public QueryTextArea {
+public:
+    using QPlainTextEdit::blockBoundingGeometry;
+    using QPlainTextEdit::contentOffset;
+};
+
+class EditorX11Test : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        FileTypes1::_Initialize();
+        editor.setSession(&session);
+        editor.setGeometry(40, 40, 900, 500);
+        editor.show();
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    }
+
+    void select(int anchor, int position) {
+        QTextCursor c(editor.document());
+        c.setPosition(anchor);
+        c.setPosition(position, QTextCursor::KeepAnchor);
+        editor.setTextCursor(c);
+        // Once more after the scroll bar that a long text brings has narrowed the lines.
+        for (int i = 0; i < 2; ++i) {
+            editor.ensureCursorVisible();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(editor.viewport()->rect().contains(editor.cursorRect().center()));
+    }
+
+    // The point of the viewport at which the character at `position` is hit (its left part), or
+    // just right of a line's last character: found on the visual line the character is drawn on,
+    // the one that begins there where a line wraps.
+    QPoint pointAt(int position) {
+        const QTextBlock block = editor.document()->findBlock(position);
+        const int inBlock = position - block.position();
+        const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+        EXPECT_TRUE(line.isValid());
+        const QPointF origin = editor.blockBoundingGeometry(block).translated(editor.contentOffset()).topLeft();
+        return QPointF(origin.x() + line.cursorToX(inBlock) + 2, origin.y() + line.y() + line.height() / 2).toPoint();
+    }
+
+    // A real drag: pressed at `from` on `source`, moved past the drag distance, then, while the drag
+    // runs, moved to `to` on `target` and released there. Returns once the drag has ended.
+    static void drag(QWidget* source, QPoint from, QWidget* target, QPoint to) {
+        QCursor::setPos(source->mapToGlobal(from));
+        QCoreApplication::processEvents();
+        QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
+        bool ran = false;
+        QTimer::singleShot(200, [&] {
+            ran = true;
+            QTest::mouseMove(target, to + QPoint(0, -2));
+            QTest::mouseMove(target, to);
+            QTimer::singleShot(200, [target, to] { QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to); });
+        });
+        // Begins the drag, whose own event loop runs until the release.
+        QTest::mouseMove(source, from + QPoint(QApplication::startDragDistance() + 8, 0));
+        QTest::mouseMove(source, from + QPoint(QApplication::startDragDistance() + 12, 0));
+        QTest::qWait(600);
+        if (!ran) QTest::qWaitFor([&] { return ran; }, 2000);
+        QCoreApplication::processEvents();
+    }
+
+    GeometryEditor editor;
+};
+
+// A drag of the editor's own selection is a move: the selection leaves its place and goes in at the
+// drop point, and the text between the two closes up. Where the line that then stands together
+// costs more than the editor lays out in good time, though neither taking the selection out nor
+// putting a copy in would make such a line, the drag is refused while it moves over the editor and
+// the text stays whole. A line of "c" and 999,998 letters: "c" and the line end before it, moved to
+// before "bb" on the line ahead, bring "bb" onto the long line (1,000,001 characters); "c" and the
+// line end after it, moved to after "bb" on the line behind, leave "bb" and "c" on the long line.
+// Moves that keep every line within the rule go through, before and after the selection.
+TEST_F(EditorX11Test, AMoveOfTheEditorsOwnSelectionIsCheckedAsTheMoveItIs) {
+    const QString run(kLongestEditorLineToLayOut - 2, u'y');
+    const struct {
+        const char* what;
+        QString text;
+        int from, to;  // the selection
+        int press;     // the character pressed to drag it
+        int at;        // where it is dropped
+        QString after;  // empty: refused, the text as it was
+    } cases[] = {
+        {"a short word dropped before itself", "ab cd\nef", 3, 5, 4, 0, "cdab \nef"},
+        {"a short word dropped after itself", "ab cd\nef", 0, 2, 1, 5, " cdab\nef"},
+        {"a letter and the line end before it dropped before the letters ahead", "a\nbb\nc" + run + "\nzz", 4, 6,
+         5, 2, {}},
+        {"a letter and the line end after it dropped after the letters behind", "a\n" + run + "c\nbb\nzz",
+         2 + run.size(), 4 + run.size(), 2 + run.size(), 6 + run.size(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.after.isEmpty()) {
+            // Taking the selection out alone keeps the rule, and so does a copy of it put in; the
+            // move as a whole does not.
+            QString without = c.text;
+            without.remove(c.from, c.to - c.from);
+            ASSERT_FALSE(FirstOverlongRun(without).has_value());
+            QString copied = c.text;
+            copied.insert(c.at, c.text.mid(c.from, c.to - c.from));
+            ASSERT_FALSE(FirstOverlongRun(copied).has_value());
+            QString moved = without;
+            moved.insert(c.at < c.from ? c.at : c.at - (c.to - c.from), c.text.mid(c.from, c.to - c.from));
+            ASSERT_TRUE(FirstOverlongRun(moved).has_value());
+        }
+        editor.setPlainText(c.text);
+        host.messages.clear();
+        select(c.from, c.to);
+        DragEvents events(editor.viewport());
+        drag(editor.viewport(), pointAt(c.press), editor.viewport(), pointAt(c.at));
+        EXPECT_GT(events.moves, 0);  // the drag ran over the editor
+        EXPECT_TRUE(host.messages.isEmpty());
+        if (c.after.isEmpty()) {
+            EXPECT_EQ(events.drops, 0);
+            EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
+        } else {
+            EXPECT_EQ(events.drops, 1);
+            EXPECT_EQ(editor.toPlainText(), c.after);
+        }
+        EXPECT_FALSE(FirstOverlongRun(editor.toPlainText()).has_value());
+        QToolTip::hideText();
+    }
+}
+
+// A drag of the selection out of the editor (into the Replace window's Find box) is a move only
+// where taking the selection out keeps the rule: taking out the line end between two lines of
+// 600,000 letters (with "bb " after it) would join them into a line of 1,200,000, so that drag
+// copies and the editor keeps its text; "bb" itself moves out.
+TEST_F(EditorX11Test, ADragOutMovesOnlyWhatTheEditorMayGiveUp) {
+    const QString run(600000, u'y');
+    const QString text = "a\n" + run + "\nbb " + run;
+    const int end = 2 + run.size();  // the end of the first long line
+    WindowReplaceDialog replace("x", &editor, {});
+    replace.move(1000, 40);
+    replace.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&replace));
+    QLineEdit* find = replace.SearchFieldFind;
+    const struct {
+        const char* what;
+        int from, to;
+        int press;  // the character pressed to drag it
+        QString editorAfter;
+        QString found;
+    } cases[] = {
+        {"the line end between the long lines, and bb", end, end + 4, end + 1, text, "\nbb "},
+        {"bb", end + 1, end + 3, end + 1, "a\n" + run + "\n " + run, "bb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.setPlainText(text);
+        find->clear();
+        select(c.from, c.to);
+        DragEvents events(find);
+        drag(editor.viewport(), pointAt(c.press), find, find->rect().center());
+        EXPECT_EQ(events.drops, 1);  // it went into the Find box
+        EXPECT_EQ(find->text(), c.found);
+        EXPECT_TRUE(editor.toPlainText() == c.editorAfter) << editor.toPlainText().size() << " characters";
+        EXPECT_FALSE(FirstOverlongRun(editor.toPlainText()).has_value());
+        EXPECT_TRUE(host.messages.isEmpty());
+    }
+}
+
+// A drag from another editor (as another program's) that the query editor would refuse is refused
+// while it moves over the query editor: it is never dropped, and the editor it came from keeps its
+// text although the drag was a move: two letters dropped into a line of 999,999 characters would
+// make it longer than the editor lays out in good time. One letter there is dropped and moves the
+// text in.
+TEST_F(EditorX11Test, ADragFromElsewhereThatTheEditorRefusesLeavesItsSourceWhole) {
+    const QString run(kLongestEditorLineToLayOut - 4, u'y');
+    const QString text = "a\n" + run + " bb";
+    QPlainTextEdit source;
+    source.setGeometry(1000, 40, 300, 100);
+    source.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+    const int end = 2 + run.size();  // just after the run
+    const struct {
+        const char* what;
+        QString dragged;
+        QString editorAfter;  // empty: refused
+    } cases[] = {
+        {"two letters onto the end of the run", "qq", {}},
+        {"one letter there", "q", "a\n" + run + "q bb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.setPlainText(text);
+        host.messages.clear();
+        select(end, end);
+        source.setPlainText(c.dragged);
+        source.selectAll();
+        DragEvents events(editor.viewport());
+        QTextCursor first(source.document());
+        const QPoint from = source.cursorRect(first).center() + QPoint(4, 0);  // on the selected text
+        drag(source.viewport(), from, editor.viewport(), pointAt(end));
+        EXPECT_GT(events.moves, 0);
+        EXPECT_TRUE(host.messages.isEmpty());
+        if (c.editorAfter.isEmpty()) {
+            EXPECT_EQ(events.drops, 0);
+            EXPECT_TRUE(editor.toPlainText() == text) << editor.toPlainText().size() << " characters";
+            EXPECT_EQ(source.toPlainText(), c.dragged);
+        } else {
+            EXPECT_EQ(events.drops, 1);
+            EXPECT_TRUE(editor.toPlainText() == c.editorAfter) << editor.toPlainText().size() << " characters";
+            EXPECT_EQ(source.toPlainText(), "");  // moved
+        }
+        QToolTip::hideText();
+    }
+}
+
+// Ctrl+K (the X11 key scheme's "delete to the end of the line") takes the rest of the caret's line,
+// or its last character from just before it, and never the line end: inside a line it is not
+// checked as joining the next line, so it works on a line of 999,999 characters, which joined to
+// the next one would be longer than the editor takes. At a line's end it does nothing.
+TEST_F(EditorX11Test, CtrlKInsideALineTakesTheRestOfTheLineOnly) {
+    ASSERT_TRUE(QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine).contains(QKeySequence(Qt::CTRL | Qt::Key_K)));
+    const QString run(kLongestEditorLineToLayOut - 3, u'y');
+    const QString text = "a\n" + run + " x\nbbbb";
+    ASSERT_TRUE(FirstOverlongRun("a\n" + run + "bbbb").has_value());  // the line joined to the next
+    const int blank = 2 + run.size();
+    const struct {
+        const char* what;
+        int caret;
+        QString after;
+    } cases[] = {
+        {"at the blank after the run", blank, "a\n" + run + "\nbbbb"},
+        {"just before the line's last character", blank + 1, "a\n" + run + " \nbbbb"},
+        {"at the line's end", blank + 2, text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QToolTip::hideText();
+        editor.setPlainText(text);
+        select(c.caret, c.caret);
+        QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier);
+        EXPECT_TRUE(editor.toPlainText() == c.after) << editor.toPlainText().size() << " characters";
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+    }
+}
+
+}  // namespace

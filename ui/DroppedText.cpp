@@ -1,0 +1,48 @@
+#include "ui/DroppedText.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+std::optional<TextChange> DroppedTextChange(const QPlainTextEdit* editor, const QDropEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (!mime || !mime->hasText()) return std::nullopt;
+    const QString text = mime->text();
+    const int at = editor->cursorForPosition(event->position().toPoint()).position();
+    const QTextCursor selection = editor->textCursor();
+    const int from = selection.selectionStart();
+    const int to = selection.selectionEnd();
+    // Qt's own drag of the selection comes from the editor's viewport.
+    const bool ownMove = event->dropAction() == Qt::MoveAction && selection.hasSelection() &&
+                         (event->source() == editor || event->source() == editor->viewport());
+    if (!ownMove) return TextChange{at, at, text, at + int(text.size())};
+    if (at >= from && at <= to) return std::nullopt;
+    QTextCursor between(editor->document());
+    between.setPosition(at < from ? at : to);
+    between.setPosition(at < from ? from : at, QTextCursor::KeepAnchor);
+    const QString kept = between.selectedText();  // its line ends as U+2029, which end lines too
+    // Dropped before the selection, the moved text comes first and what lay between follows it;
+    // dropped after it, what lay between comes first.
+    if (at < from) return TextChange{at, to, text + kept, at + int(text.size())};
+    return TextChange{from, at, kept + text, from + int(kept.size() + text.size())};
+}
+
+void MakeTextDrop(QPlainTextEdit* editor, QDropEvent* event) {
+    if (const std::optional<TextChange> change = DroppedTextChange(editor, event)) {
+        QTextCursor edit(editor->document());
+        edit.setPosition(change->from);
+        edit.setPosition(change->to, QTextCursor::KeepAnchor);
+        edit.insertText(change->text);
+        QTextCursor caret(editor->document());
+        caret.setPosition(change->caret);
+        editor->setTextCursor(caret);
+    } else {
+        // The selection dropped onto itself: it stays, no longer selected.
+        QTextCursor caret = editor->textCursor();
+        caret.clearSelection();
+        editor->setTextCursor(caret);
+    }
+    editor->ensureCursorVisible();
+    event->acceptProposedAction();
+}
