@@ -297,6 +297,13 @@ void QueryTextArea::contextMenuEvent(QContextMenuEvent* event) {
 
 void QueryTextArea::TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftHeld) {
     if (!session_) return;
+    if (commandRunner_)
+        commandRunner_([&] { runSnippetMenu(globalPos, shiftHeld); });
+    else
+        runSnippetMenu(globalPos, shiftHeld);
+}
+
+void QueryTextArea::runSnippetMenu(const QPoint& globalPos, bool shiftHeld) {
     const QTextCursor before = textCursor();
     try {
         // A word picked with its trailing blank is offered without it; the blank stays.

@@ -82,6 +82,12 @@ public:
     using DropHandler = std::function<void(const QStringList& paths)>;
     void setDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
 
+    // How the snippet menu's whole run (its menu and the MultiSelect and Replace windows it may
+    // open, each with an event loop of its own) is run; the default runs it as it is. The main
+    // window runs it as one of its commands, so nothing that waits starts inside it.
+    using CommandRunner = std::function<void(const std::function<void()>&)>;
+    void setCommandRunner(CommandRunner run) { commandRunner_ = std::move(run); }
+
     // The right click: the snippet menu for the selection, with the Shift state of the click.
     void TextAreaQuery_MouseDown(const QPoint& globalPos, bool shiftHeld);
 
@@ -110,6 +116,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // The snippet menu for the selection and what its chosen item does (TextAreaQuery_MouseDown).
+    void runSnippetMenu(const QPoint& globalPos, bool shiftHeld);
     void TextAreaQuery_Open();
     void TextAreaQuery_TextChange();
     void TextAreaQuery_DropObject(const QStringList& paths);
@@ -141,6 +149,7 @@ private:
     Session* session_ = nullptr;
     MenuRunner menuRunner_;
     DropHandler dropHandler_;
+    CommandRunner commandRunner_;
     // An editor of the same kind that never shows, which a typed key is given to first: what it
     // puts in is what the key would put in here.
     std::unique_ptr<QPlainTextEdit> typingProbe_;

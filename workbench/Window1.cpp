@@ -348,6 +348,13 @@ void Window1::_CreateControls0() {
     TextAreaQuery_->setSaveStatusLabel(LabelQuerySaveStatus_);
     TextAreaQuery_->setSession(session_.get());
     TextAreaQuery_->setDropHandler([this](const QStringList& paths) { DataFilesDropped(paths); });
+    // The editor's snippet menu may open MultiSelect or Replace, each a window with its own event
+    // loop: it runs as one of the window's commands.
+    TextAreaQuery_->setCommandRunner([this](const std::function<void()>& work) {
+        if (session_->busy()) return;
+        const CommandScope command(*this);
+        work();
+    });
 
     connect(PushButtonColorQuery_, &QPushButton::clicked, this, &Window1::PushButtonColorQuery_Action);
     connect(PushButtonExportQueryResults_, &QPushButton::clicked, this, &Window1::PushButtonExportQueryResults_Action);

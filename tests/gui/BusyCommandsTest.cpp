@@ -339,3 +339,66 @@ TEST_F(BusyCommandsTest, ACloseAskedForWhileSaveDatabaseWaitsClosesTheWindowAfte
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));  // kept, and honoured after it
     EXPECT_TRUE(peer.ok(QStringLiteral("COMMIT")));
 }
+
+// The editor's snippet menu opens MultiSelect or Replace, each a window with an event loop of its
+// own: a file dropped while one is open waits, and loads once the window has closed; the database
+// commands are refused meanwhile.
+TEST_F(BusyCommandsTest, AFileDroppedWhileTheSnippetMenusWindowIsOpenLoadsAfterItHasClosed) {
+    for (const QString& item : {QStringLiteral("MultiSelect"), QStringLiteral("Replace")}) {
+        SCOPED_TRACE(item.toStdString());
+        DropWindow window;
+        Session& session = window.session();
+        startedWithRoot(session);
+        TestProjects::open(session, QDir(root).filePath(QStringLiteral("p")));
+        window.show();
+        window.AcceptDataDrops();
+        ASSERT_TRUE(session.MyDataBase->connect());
+        ASSERT_TRUE(session.MyDataBase->execute(QStringLiteral("CREATE TABLE kept (a)")).ok());
+        window.PushButtonRefreshInfo_Action();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isBusy(); }, 10000));
+        const QString dropped = writeFile(QStringLiteral("in/dropped.csv"), "id,name\n1,Ann\n2,Bob\n");
+
+        QueryTextArea* editor = window.TextAreaQuery();
+        editor->setPlainText(QStringLiteral("SELECT a FROM kept"));
+        editor->selectAll();
+        editor->setMenuRunner([&](QMenu& menu, const QPoint&) -> QAction* {
+            std::function<QAction*(QMenu&)> find = [&](QMenu& m) -> QAction* {
+                for (QAction* a : m.actions()) {
+                    if (a->text() == item) return a;
+                    if (a->menu())
+                        if (QAction* inner = find(*a->menu())) return inner;
+                }
+                return nullptr;
+            };
+            QAction* chosen = find(menu);
+            EXPECT_NE(chosen, nullptr);
+            return chosen;
+        });
+
+        ModalDriver driver;
+        bool busyInside = false;
+        bool waitedInside = false;
+        bool importInside = true;
+        driver.then([&](QWidget* w) {
+            busyInside = window.isBusy();
+            dropOn(&window, {dropped});
+            QTest::qWait(100);  // the window turns with the snippet window open
+            waitedInside = window.WaitingLoads() == QList<QStringList>{QStringList{dropped}};
+            importInside = driver.seen.contains(kImport);
+            EXPECT_FALSE(window._SaveDB_Action());
+            EXPECT_FALSE(window._CloseProjectItem_Action());
+            w->close();
+        });
+        driver.then(acceptImport());
+        editor->TextAreaQuery_MouseDown(QPoint(10, 10), false);
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session.MyDataBase->tableNames().contains(QStringLiteral("dropped")); },
+                                    30000))
+            << driver.seen.join(", ").toStdString();
+        EXPECT_TRUE(busyInside);
+        EXPECT_TRUE(waitedInside);
+        EXPECT_FALSE(importInside);
+        ASSERT_EQ(driver.seen.size(), 2) << driver.seen.join(", ").toStdString();
+        EXPECT_EQ(driver.seen.last(), kImport);
+    }
+}
