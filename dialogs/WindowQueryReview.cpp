@@ -51,19 +51,8 @@ qsizetype partEnd(const QString& text, qsizetype from) {
 QString reviewRefusal(const QPlainTextEdit* area, int from, int to, const QString& text) {
     if (const std::optional<OverlongRun> run = OverlongRunAfterReplacing(area, from, to, text))
         return OverlongRunReason(*run, true);
-    const QTextDocument* document = area->document();
-    const QTextBlock first = document->findBlock(from);
-    const QTextBlock last = document->findBlock(to);
-    const QString firstText = first.text();
-    const QString lastText = last.text();
-    const qsizetype before =
-        CharacterCount(QStringView(firstText).first(std::clamp<qsizetype>(from - first.position(), 0, firstText.size())));
-    const qsizetype after =
-        CharacterCount(QStringView(lastText).sliced(std::clamp<qsizetype>(to - last.position(), 0, lastText.size())));
-    if (const std::optional<OverlongLine> line = FirstOverlongLine(text, before, after, first.blockNumber() + 1))
-        return QStringLiteral("line %1 would hold %2 characters, and the Query Review window takes lines of at most %3 "
-                              "characters")
-            .arg(GroupedNumber(line->number), GroupedNumber(line->characters), GroupedNumber(kLongestEditorLine));
+    if (const std::optional<OverlongRun> line = OverlongReviewLineAfterReplacing(area, from, to, text))
+        return OverlongReviewLineReason(*line);
     return QString();
 }
 

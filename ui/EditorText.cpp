@@ -158,8 +158,12 @@ std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLin
     return counter.finish();
 }
 
-std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* editor, int from, int to,
-                                                     QStringView text) {
+namespace {
+
+// The first line past `limit` (or with too many marks on one character) that replacing the
+// editor's characters [from, to) with `text` would leave.
+std::optional<OverlongRun> overlongAfterReplacing(const QPlainTextEdit* editor, int from, int to, QStringView text,
+                                                  qsizetype limit) {
     const QTextDocument* document = editor->document();
     const QTextBlock first = document->findBlock(from);
     const QTextBlock last = document->findBlock(to);
@@ -171,11 +175,41 @@ std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* edito
         QStringView(firstLine).first(std::clamp<qsizetype>(from - first.position(), 0, firstLine.size()));
     const QStringView after =
         QStringView(lastLine).sliced(std::clamp<qsizetype>(to - last.position(), 0, lastLine.size()));
-    LineCounter counter(kLongestEditorLineToLayOut, first.blockNumber() + 1);
+    LineCounter counter(limit, first.blockNumber() + 1);
     counter.feed(before, false);
     counter.feed(text, true);
     counter.feed(after, false);
     return counter.finish();
+}
+
+// The words for `run` against the line bound `limit` of `taker` ("the query editor").
+QString reasonFor(const OverlongRun& run, bool would, const QString& taker, qsizetype limit) {
+    const QString holds = would ? QStringLiteral("would hold") : QStringLiteral("holds");
+    if (run.marks)
+        return QStringLiteral("line %1 %2 a character with %3 combining marks, and %4 takes at most %5 on one "
+                              "character")
+            .arg(GroupedNumber(run.line), holds, GroupedNumber(run.marks), taker,
+                 GroupedNumber(kMostMarksOnOneCharacter));
+    if (run.cost)
+        return QStringLiteral("line %1 %2 %3 characters that take as long to lay out as %4 plain ones (ideographs, "
+                              "emoji, Thai and combining marks take longer), and %5 takes lines of at most %6 plain "
+                              "characters")
+            .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(run.cost), taker,
+                 GroupedNumber(limit));
+    return QStringLiteral("line %1 %2 %3 characters, and %4 takes lines of at most %5 characters")
+        .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), taker, GroupedNumber(limit));
+}
+
+}  // namespace
+
+std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* editor, int from, int to,
+                                                     QStringView text) {
+    return overlongAfterReplacing(editor, from, to, text, kLongestEditorLineToLayOut);
+}
+
+std::optional<OverlongRun> OverlongReviewLineAfterReplacing(const QPlainTextEdit* area, int from, int to,
+                                                            QStringView text) {
+    return overlongAfterReplacing(area, from, to, text, kLongestEditorLine);
 }
 
 std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, QStringView text) {
@@ -184,17 +218,9 @@ std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, 
 }
 
 QString OverlongRunReason(const OverlongRun& run, bool would) {
-    const QString holds = would ? QStringLiteral("would hold") : QStringLiteral("holds");
-    if (run.marks)
-        return QStringLiteral("line %1 %2 a character with %3 combining marks, and the query editor takes at most %4 "
-                              "on one character")
-            .arg(GroupedNumber(run.line), holds, GroupedNumber(run.marks), GroupedNumber(kMostMarksOnOneCharacter));
-    if (run.cost)
-        return QStringLiteral("line %1 %2 %3 characters that take as long to lay out as %4 plain ones (ideographs, "
-                              "emoji, Thai and combining marks take longer), and the query editor takes lines of at "
-                              "most %5 plain characters")
-            .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(run.cost),
-                 GroupedNumber(kLongestEditorLineToLayOut));
-    return QStringLiteral("line %1 %2 %3 characters, and the query editor takes lines of at most %4 characters")
-        .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(kLongestEditorLineToLayOut));
+    return reasonFor(run, would, QStringLiteral("the query editor"), kLongestEditorLineToLayOut);
+}
+
+QString OverlongReviewLineReason(const OverlongRun& run) {
+    return reasonFor(run, true, QStringLiteral("the Query Review window"), kLongestEditorLine);
 }

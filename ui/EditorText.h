@@ -90,9 +90,19 @@ std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* edito
 // The same for `text` put in place of the editor's selection (at the caret, with none).
 std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, QStringView text);
 
+// The same with the Query Review window's bound: the first line that replacing the text area's
+// characters [from, to) with `text` would leave costing more than kLongestEditorLine, counted as
+// OverlongRunAfterReplacing counts (what stands around the change at its cost), or none.
+std::optional<OverlongRun> OverlongReviewLineAfterReplacing(const QPlainTextEdit* area, int from, int to,
+                                                            QStringView text);
+
 // "line 3 holds 1,200,000 characters, and the query editor takes lines of at most 1,000,000
 // characters"; where some are slower to lay out, "line 3 holds 600,000 characters that take as long
 // to lay out as 1,200,000 plain ones (…), and the query editor takes lines of at most 1,000,000
 // plain characters"; for marks, "line 3 holds a character with 49,998 combining marks, and the
 // query editor takes at most 30 on one character". "would hold" with `would`.
 QString OverlongRunReason(const OverlongRun& run, bool would = false);
+
+// The same words for the Query Review window's bound: "line 3 would hold 25,000 characters, and
+// the Query Review window takes lines of at most 20,000 characters", or in plain characters' worth.
+QString OverlongReviewLineReason(const OverlongRun& run);

@@ -186,10 +186,12 @@ TEST(WindowQueryReview, APasteItCannotLayOutInGoodTimeIsRefusedWithTheReason) {
     const QString query = QStringLiteral("SELECT 1\nFROM t");
     const QString letters(1'000'000, u'q');
     const QString words = QString("ab ").repeated(kLongestEditorLine / 3 + 1);
+    const QString thai(QChar(0x0E01));
     const struct {
         const char* what;
         QString pasted;
         QString refusal;  // empty: taken
+        QString shown = {};  // the query shown, when not `query`
     } cases[] = {
         {"1,000,000 letters on the last line", letters, editortest::ruleRefusalOf(query + letters)},
         {"a line of words longer than the window lays out in good time", words,
@@ -197,12 +199,20 @@ TEST(WindowQueryReview, APasteItCannotLayOutInGoodTimeIsRefusedWithTheReason) {
              " characters, and the Query Review window takes lines of at most " + GroupedNumber(kLongestEditorLine) +
              " characters"},
         {"lines of ordinary length", QStringLiteral("\nWHERE a = 1"), {}},
+        // What stands before the caret counts at its cost: 1,999 Thai letters cost 19,990 plain ones.
+        {"two Thai letters after 1,999", thai.repeated(2),
+         "line 2 would hold 2,001 characters that take as long to lay out as 20,010 plain ones (ideographs, emoji, "
+         "Thai and combining marks take longer), and the Query Review window takes lines of at most 20,000 plain "
+         "characters",
+         "SELECT 1\n" + thai.repeated(1999)},
+        {"one Thai letter after 1,999", thai, {}, "SELECT 1\n" + thai.repeated(1999)},
     };
     for (const auto& c : cases) {
         for (const Way way : {Way::Paste, Way::Drop}) {
             SCOPED_TRACE(std::string(c.what) + (way == Way::Paste ? ", pasted" : ", dropped"));
             const longqueries::HangWatchdog watchdog(c.what, 60);
-            WindowPerfQuery w(query, "t");
+            const QString shown = c.shown.isEmpty() ? query : c.shown;
+            WindowPerfQuery w(shown, "t");
             w.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
             QPlainTextEdit* text = w.TextAreaQueryReview;
@@ -228,13 +238,13 @@ TEST(WindowQueryReview, APasteItCannotLayOutInGoodTimeIsRefusedWithTheReason) {
             QCoreApplication::processEvents();  // laid out
             if (c.refusal.isEmpty()) {
                 EXPECT_TRUE(driver.seen.isEmpty());
-                EXPECT_EQ(text->toPlainText(), query + c.pasted);
+                EXPECT_TRUE(text->toPlainText() == shown + c.pasted) << text->toPlainText().size() << " characters";
                 if (way == Way::Drop) EXPECT_TRUE(dragAccepted);
             } else {
                 ASSERT_FALSE(c.refusal.isEmpty());
                 // Refused while the drag moves: the drop never comes, and nothing is said in a box.
                 EXPECT_EQ(driver.seen, way == Way::Paste ? QStringList{"Can't paste: " + c.refusal} : QStringList());
-                EXPECT_TRUE(text->toPlainText() == query) << text->toPlainText().size() << " characters";
+                EXPECT_TRUE(text->toPlainText() == shown) << text->toPlainText().size() << " characters";
                 if (way == Way::Drop) EXPECT_FALSE(dragAccepted);
             }
         }
