@@ -97,7 +97,9 @@ fi
 # threads hand data over through locks ThreadSanitizer cannot see.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_TSAN=ON
 cmake --build build-tsan --parallel "$jobs" --target engine_tests gui_tests
-export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+# die_after_fork=0: a test may start another program (the SQLite peer) while a save's worker thread
+# runs; the child only executes the peer, which ThreadSanitizer would otherwise end at its start.
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0"
 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 120 -L engine \
   || failed+=("thread sanitizer engine tests")
 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 120 -L gui \
