@@ -5,10 +5,15 @@
 #include "ui/LongRunWrap.h"
 #include "ui/PlainText.h"
 #include "ui/TextCounts.h"
+#include "ui/TypedChange.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QToolTip>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -85,6 +90,24 @@ protected:
         QPlainTextEdit::insertFromMimeData(source);
     }
 
+    // A key or an input method's text that would leave a line the area does not take does
+    // nothing: a beep, and the reason at the caret (a box at every key held down would be worse).
+    void keyPressEvent(QKeyEvent* event) override {
+        if (const std::optional<TypedChange> change = typed_.ofKey(this, event); change && refused(*change)) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        if (const std::optional<TypedChange> change = TypedChanges::ofInputMethod(this, event);
+            change && refused(*change)) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+
     void dragEnterEvent(QDragEnterEvent* event) override {
         QPlainTextEdit::dragEnterEvent(event);
         if (event->isAccepted() && !dropRefusal(event).isEmpty()) event->ignore();
@@ -112,6 +135,14 @@ protected:
     }
 
 private:
+    bool refused(const TypedChange& change) {
+        const QString why = reviewRefusal(this, change.from, change.to, change.text);
+        if (why.isEmpty()) return false;
+        QApplication::beep();
+        QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()), PlainToolTip(change.what + why), this);
+        return true;
+    }
+
     QString dropRefusal(const QDropEvent* event) const {
         if (isReadOnly()) return QString();
         const std::optional<TextChange> change = DroppedTextChange(this, event);
@@ -119,6 +150,7 @@ private:
     }
 
     std::function<QString()> copied_;
+    TypedChanges typed_;
 };
 }  // namespace
 

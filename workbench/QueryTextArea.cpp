@@ -160,75 +160,12 @@ void QueryTextArea::dragLeaveEvent(QDragLeaveEvent* event) {
     QPlainTextEdit::dragLeaveEvent(event);
 }
 
-QString QueryTextArea::typedText(const QKeyEvent* event) {
-    if (!typingProbe_) {
-        typingProbe_ = std::make_unique<QPlainTextEdit>();
-        typingProbe_->setAttribute(Qt::WA_DontShowOnScreen);
-    }
-    typingProbe_->clear();
-    typingProbe_->setOverwriteMode(false);
-    QKeyEvent probe(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                    event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
-                    event->count());
-    QCoreApplication::sendEvent(typingProbe_.get(), &probe);
-    // Raw: a no-break space stays one, a new line is U+2029 (the editor's own line end).
-    return typingProbe_->document()->toRawText();
-}
-
 bool QueryTextArea::refusedKey(const QKeyEvent* event) {
-    if (isReadOnly() || event->type() != QEvent::KeyPress) return false;
-    QTextCursor change = textCursor();
-    QString text;
-    QString what = QStringLiteral("Can't delete: ");
-    // The keys that take characters out, as Qt takes them: the selection, or what they take without
-    // one. Taking characters out joins what stood before them to what stood after (two lines, at a
-    // line end).
-    const auto without = [&change](QTextCursor::MoveOperation move) {
-        if (!change.hasSelection()) change.movePosition(move, QTextCursor::KeepAnchor);
-    };
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    if (event->key() == Qt::Key_Backspace && modifiers == 0) {
-        without(QTextCursor::PreviousCharacter);
-    } else if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::Undo) ||
-               event->matches(QKeySequence::Redo) || event->matches(QKeySequence::Paste)) {
-        // A line end only parts lines; an undo or a redo brings back what the editor held; a paste
-        // is checked where every paste is (insertFromMimeData). A line separator (Shift+Return)
-        // breaks the line on the screen only: the editor's line, laid out whole, holds it, and it is
-        // checked as a typed character below.
-        return false;
-    } else if (event->matches(QKeySequence::Cut)) {
-        if (!change.hasSelection()) return false;
-        what = QStringLiteral("Can't cut: ");
-    } else if (event->matches(QKeySequence::Delete)) {
-        without(QTextCursor::NextCharacter);
-    } else if (event->matches(QKeySequence::Backspace)) {
-        without(QTextCursor::PreviousCharacter);
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        without(QTextCursor::NextWord);
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        without(QTextCursor::PreviousWord);
-    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        // To the end of the caret's line from the selection's anchor; the line's last character
-        // when the caret stands just before it. It never takes the line end itself.
-        const QTextBlock block = change.block();
-        if (change.position() == block.position() + block.length() - 2)
-            change.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
-        else
-            change.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    } else {
-        // A key that types: what Qt puts in for it (a format character, a private-use or an
-        // astral letter as well as a printable one) goes in place of the selection.
-        text = typedText(event);
-        if (text.isEmpty()) return false;
-        if (overwriteMode() && !change.hasSelection() && !change.atBlockEnd())
-            change.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        what = QStringLiteral("Can't type: ");
-    }
-    if (!change.hasSelection() && text.isEmpty()) return false;
-    const std::optional<OverlongRun> run =
-        OverlongRunAfterReplacing(this, change.selectionStart(), change.selectionEnd(), text);
+    const std::optional<TypedChange> change = typed_.ofKey(this, event);
+    if (!change) return false;
+    const std::optional<OverlongRun> run = OverlongRunAfterReplacing(this, change->from, change->to, change->text);
     if (!run) return false;
-    tellAtCaret(what + OverlongRunReason(*run, true));
+    tellAtCaret(change->what + OverlongRunReason(*run, true));
     return true;
 }
 
@@ -246,37 +183,9 @@ void QueryTextArea::keyPressEvent(QKeyEvent* event) {
 }
 
 std::optional<OverlongRun> QueryTextArea::inputMethodRefusal(const QInputMethodEvent* event) const {
-    // As Qt takes the event: once the input method gives text (a commit, a change of what it is
-    // composing, or characters to replace), the selection goes; then the characters it names around
-    // the caret (none, usually) give way to what it commits.
-    const QTextCursor cursor = textCursor();
-    const QString commit = event->commitString();
-    const QTextLayout* layout = cursor.block().layout();
-    const bool givesText = !commit.isEmpty() || event->replacementLength() > 0 ||
-                           (layout && event->preeditString() != layout->preeditAreaText());
-    if (!givesText) return std::nullopt;
-    const int from = cursor.selectionStart();
-    const int to = cursor.selectionEnd();
-    const int selected = to - from;
-    if (commit.isEmpty() && event->replacementLength() <= 0) {
-        if (selected == 0) return std::nullopt;
-        return OverlongRunAfterReplacing(this, from, to, QString());
-    }
-    // The replaced characters, in the text as it stands once the selection is gone, and where they
-    // stood before.
-    const int left = document()->characterCount() - 1 - selected;
-    const int start = std::clamp(from + event->replacementStart(), 0, left);
-    const int end = std::clamp(start + std::max(0, event->replacementLength()), start, left);
-    const auto before = [&](int position) { return position <= from ? position : position + selected; };
-    const int changeFrom = std::min(from, before(start));
-    const int changeTo = std::max(to, before(end));
-    QTextCursor span(document());
-    span.setPosition(changeFrom);
-    span.setPosition(changeTo, QTextCursor::KeepAnchor);
-    QString after = span.selectedText();  // line ends as U+2029, which end lines too
-    after.remove(from - changeFrom, selected);
-    after.replace(start - changeFrom, end - start, commit);
-    return OverlongRunAfterReplacing(this, changeFrom, changeTo, after);
+    const std::optional<TypedChange> change = TypedChanges::ofInputMethod(this, event);
+    if (!change) return std::nullopt;
+    return OverlongRunAfterReplacing(this, change->from, change->to, change->text);
 }
 
 void QueryTextArea::inputMethodEvent(QInputMethodEvent* event) {

@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "ui/EditorText.h"
+#include "ui/TypedChange.h"
 
 class QMenu;
 class QDragLeaveEvent;
@@ -134,8 +135,6 @@ private:
     void answerTextDrag(QDragMoveEvent* event);
     // Whether the key would leave what the editor does not take; if so the user is told.
     bool refusedKey(const QKeyEvent* event);
-    // The text Qt puts in for a typed key (nothing for a key that types nothing).
-    QString typedText(const QKeyEvent* event);
     // What the editor would refuse in an input method's text, or none.
     std::optional<OverlongRun> inputMethodRefusal(const QInputMethodEvent* event) const;
     // Tells the user, without a box, why a key did nothing.
@@ -152,7 +151,7 @@ private:
     CommandRunner commandRunner_;
     // An editor of the same kind that never shows, which a typed key is given to first: what it
     // puts in is what the key would put in here.
-    std::unique_ptr<QPlainTextEdit> typingProbe_;
+    TypedChanges typed_;  // what a key would change, worked out before the editor takes it
     // The last answer to a text drag: the point's document position, the action and the data it
     // was for, so that a drag held still is not checked again at every move.
     struct DragAnswer {

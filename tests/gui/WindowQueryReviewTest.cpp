@@ -15,6 +15,10 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QGuiApplication>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QToolTip>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -274,3 +278,77 @@ TEST(WindowQueryReview, TextAreaFollowsTheWindowAndButtonsKeepTheirCorners) {
 }
 
 }  // namespace
+
+// A key or an input method's text in the text area keeps the window's bound as a paste does: what
+// would leave a line costing more than 20,000 plain characters does nothing, and the reason shows
+// at the caret; what keeps the lines within it goes in.
+TEST(WindowQueryReview, AKeyOrAnInputMethodsTextKeepsTheWindowsBound) {
+    enum class Way { Type, Delete, Backspace, Commit };
+    const QString full(kLongestEditorLine, u'x');
+    const QString oneShort(kLongestEditorLine - 1, u'x');
+    const QString half(15000, u'x');
+    const QString thai = QString(QChar(0x0E01)).repeated(1999);
+    const auto refusal = [](const char* what, qsizetype characters) {
+        return QString(what) + "line 2 would hold " + GroupedNumber(characters) +
+               " characters, and the Query Review window takes lines of at most " + GroupedNumber(kLongestEditorLine) +
+               " characters";
+    };
+    const struct {
+        const char* what;
+        QString query;
+        int caret;  // from the end of line 2
+        Way way;
+        QString after;    // the text once the key went in
+        QString refused;  // the words at the caret; empty: taken
+    } cases[] = {
+        {"a letter at the end of a line of 19,999", "SELECT 1\n" + oneShort, 0, Way::Type, "SELECT 1\n" + oneShort + "y", {}},
+        {"a letter at the end of a line of 20,000", "SELECT 1\n" + full, 0, Way::Type, {}, refusal("Can't type: ", 20001)},
+        {"a letter after 1,999 Thai ones", "SELECT 1\n" + thai + "xxxxxxxxxx", 0, Way::Type, {},
+         "Can't type: line 2 would hold 2,010 characters that take as long to lay out as 20,001 plain ones "
+         "(ideographs, emoji, Thai and combining marks take longer), and the Query Review window takes lines of at "
+         "most 20,000 plain characters"},
+        {"Delete joining two lines of 15,000", "SELECT 1\n" + half + "\n" + half, 0, Way::Delete, {},
+         refusal("Can't delete: ", 30000)},
+        {"Backspace joining two lines of 15,000", "SELECT 1\n" + half + "\n" + half, -1, Way::Backspace, {},
+         refusal("Can't delete: ", 30000)},
+        {"Delete of a letter", "SELECT 1\n" + half + "y\n" + half, 1, Way::Delete, "SELECT 1\n" + half + "\n" + half, {}},
+        {"an input method's letter at the end of a line of 20,000", "SELECT 1\n" + full, 0, Way::Commit, {},
+         refusal("Can't type: ", 20001)},
+        {"an input method's letter at the end of a line of 19,999", "SELECT 1\n" + oneShort, 0, Way::Commit,
+         "SELECT 1\n" + oneShort + "y", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowPerfQuery w(c.query, "t");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QPlainTextEdit* text = w.TextAreaQueryReview;
+        ASSERT_TRUE(text->toPlainText() == c.query);
+        text->setFocus();
+        QTextCursor cursor(text->document()->findBlockByNumber(1));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        if (c.caret > 0) cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, c.caret);
+        if (c.caret < 0) cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, -c.caret);
+        text->setTextCursor(cursor);
+        QToolTip::hideText();
+        switch (c.way) {
+        case Way::Type: QTest::keyClick(text, Qt::Key_Y); break;
+        case Way::Delete: QTest::keyClick(text, Qt::Key_Delete); break;
+        case Way::Backspace: QTest::keyClick(text, Qt::Key_Backspace); break;
+        case Way::Commit: {
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("y"));
+            QApplication::sendEvent(text, &commit);
+            break;
+        }
+        }
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(text->toPlainText() == c.after) << text->toPlainText().size() << " characters";
+            continue;
+        }
+        EXPECT_TRUE(text->toPlainText() == c.query) << text->toPlainText().size() << " characters";
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+        EXPECT_EQ(QToolTip::text(), PlainToolTip(c.refused));
+    }
+    QToolTip::hideText();
+}
