@@ -598,6 +598,33 @@ bool longCsvField(RowRun& run) {
     return true;
 }
 
+// The pointer moved over the result's second cell from where `start` puts it in the cell, the
+// label under the list read, then the result page left and entered again, each phase timed.
+template <class Start>
+void pointerOverCellAndPageAgain(RowRun& run, ResultListView* list, Start start) {
+    run.measure("the pointer over the cell", [&] {
+        const QRect cell = list->visualRect(list->model()->index(0, 1));
+        QPoint from = start(cell);
+        for (int i = 0; i < 5; ++i) {
+            const QPoint at = from + QPoint(std::max(1, cell.width() / 10), 0);
+            moveOver(list, at, from);
+            from = at;
+            pause(60);
+        }
+        pause(200);
+    });
+    std::fprintf(stderr, "  the label under the list holds %lld characters\n",
+                 static_cast<long long>(run.window().LabelSpotlight()->text().size()));
+    run.measure("the result page left and entered again", [&] {
+        for (int i = 0; i < 3; ++i) {
+            run.tabs()->setCurrentIndex(0);
+            pause(150);
+            run.tabs()->setCurrentIndex(1);
+            pause(150);
+        }
+    });
+}
+
 bool longResultCell(RowRun& run) {
     Window1& window = run.window();
     ResultListView* list = window.ListboxQueryResults();
@@ -612,27 +639,7 @@ bool longResultCell(RowRun& run) {
     }
     std::fprintf(stderr, "  the cell holds %zu bytes; the result page is %s\n", records->rawValue(0, 1).size(),
                  run.tabs()->currentIndex() == 1 ? "shown" : "NOT shown");
-    run.measure("the pointer over the cell", [&] {
-        const QRect cell = list->visualRect(list->model()->index(0, 1));
-        QPoint from = cell.center() - QPoint(cell.width() / 4, 0);
-        for (int i = 0; i < 5; ++i) {
-            const QPoint at = from + QPoint(cell.width() / 10, 0);
-            moveOver(list, at, from);
-            from = at;
-            pause(60);
-        }
-        pause(200);
-    });
-    std::fprintf(stderr, "  the label under the list holds %lld characters\n",
-                 static_cast<long long>(window.LabelSpotlight()->text().size()));
-    run.measure("the result page left and entered again", [&] {
-        for (int i = 0; i < 3; ++i) {
-            run.tabs()->setCurrentIndex(0);
-            pause(150);
-            run.tabs()->setCurrentIndex(1);
-            pause(150);
-        }
-    });
+    pointerOverCellAndPageAgain(run, list, [](const QRect& cell) { return cell.center() - QPoint(cell.width() / 4, 0); });
     run.measure("To Item Details", [&] {
         list->runCellCommand(ResultListView::CellCommand::ToItemDetails, 0, 1);
         pause(300);
@@ -811,27 +818,7 @@ bool markedResultCell(RowRun& run, bool narrowest) {
         std::fprintf(stderr, "the query did not give the one cell\n");
         return false;
     }
-    run.measure("the pointer over the cell", [&] {
-        const QRect cell = list->visualRect(list->model()->index(0, 1));
-        QPoint from = cell.topLeft() + QPoint(2, cell.height() / 2);
-        for (int i = 0; i < 5; ++i) {
-            const QPoint at = from + QPoint(std::max(1, cell.width() / 10), 0);
-            moveOver(list, at, from);
-            from = at;
-            pause(60);
-        }
-        pause(200);
-    });
-    std::fprintf(stderr, "  the label under the list holds %lld characters\n",
-                 static_cast<long long>(window.LabelSpotlight()->text().size()));
-    run.measure("the result page left and entered again", [&] {
-        for (int i = 0; i < 3; ++i) {
-            run.tabs()->setCurrentIndex(0);
-            pause(150);
-            run.tabs()->setCurrentIndex(1);
-            pause(150);
-        }
-    });
+    pointerOverCellAndPageAgain(run, list, [](const QRect& cell) { return cell.topLeft() + QPoint(2, cell.height() / 2); });
     run.measure("a repaint of the list", [&] {
         list->viewport()->repaint();
         pause(100);

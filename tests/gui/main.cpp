@@ -3,9 +3,9 @@
 // no test touches the real home folder (Documents included). A modal window left unanswered fails
 // the running test (ModalGuard, gui/ModalDriver.h).
 #include "gui/ModalDriver.h"
+#include "support/TemporaryHome.h"
 #include "workbench/App.h"
 
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -20,12 +20,8 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    if (!home.isValid()) return 2;
-    qputenv("HOME", home.path().toLocal8Bit());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"})
-        qunsetenv(name);
-    QStandardPaths::setTestModeEnabled(true);
+    const QTemporaryDir home;
+    if (!UseTemporaryHome(home)) return 2;
     App app(argc, argv);
 #ifdef OSTREL_THREAD_SANITIZER
     // Painting fills large areas on Qt's global thread pool. Qt hands work between its pool threads
