@@ -117,7 +117,10 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
         std::function<void()> start;
         std::function<bool()> inWait = [&] { return watch.holding(); };
         std::function<void()> letGo = [&] { watch.release(); };
-        int lookAt = 10;  // the turn after the drop at which the window is looked at
+        const int lookAt = 10;  // the turn after the drop at which the window is looked at
+        QObject heldAtTheEnd;    // Copy Column's hold at its end
+        bool copyHeld = false;
+        bool copyLetGo = false;
         bool returned = false;
         bool importAfterReturn = false;
         const auto importStep = acceptImport([&] { importAfterReturn = returned; });
@@ -178,11 +181,17 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
             }
             window.queryRunner()->resultModel()->setRecords(rows.finish());
             start = [&] { window.ListboxQueryResults()->runCellCommand(ResultListView::CellCommand::CopyColumn, 0, 0); };
-            // The column is put together on the window's thread, which turns now and then: any turn
-            // before the command has returned is one inside it.
-            inWait = [&] { return !returned; };
-            letGo = [] {};
-            lookAt = 3;
+            // The column is put together on the window's thread, which turns now and then, and is
+            // handed to the clipboard at the command's end. There, inside the command, the window
+            // turns until the test has looked, however fast the column was put together.
+            QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &heldAtTheEnd, [&] {
+                if (copyLetGo) return;
+                copyHeld = true;
+                EXPECT_TRUE(QTest::qWaitFor([&] { return copyLetGo; }, 120'000)) << "the test never looked";
+                copyHeld = false;
+            });
+            inWait = [&] { return copyHeld; };
+            letGo = [&] { copyLetGo = true; };
             break;
         }
         case Command::Load:
@@ -193,20 +202,23 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
         }
         driver.then(importStep);
 
-        // Drops the file once the command is in its wait; ten turns later, looks at the window and
-        // lets the command go on.
+        // Drops the file once the command is in its wait. Within that same turn, so that the command
+        // cannot go on meanwhile, the window turns ten times more (a load started inside the wait
+        // would open its window then); then the test looks at the window and lets the command go on.
         bool dropMade = false;
         int turnsAfterDrop = 0;
         QTimer turn;
         turn.setInterval(5);
         QObject::connect(&turn, &QTimer::timeout, [&] {
-            if (!dropMade) {
-                if (!inWait()) return;
-                dropOn(&window, {dropped});
-                dropMade = true;
-                return;
-            }
-            if (++turnsAfterDrop != lookAt) return;
+            if (dropMade || !inWait()) return;
+            dropOn(&window, {dropped});
+            dropMade = true;
+            QTimer afterDrop;
+            afterDrop.setInterval(5);
+            QObject::connect(&afterDrop, &QTimer::timeout, [&] { ++turnsAfterDrop; });
+            afterDrop.start();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return turnsAfterDrop >= lookAt; }, 120'000));
+            afterDrop.stop();
             const QStringList seenBefore = driver.seen;
             EXPECT_FALSE(seenBefore.contains(kImport) && command != Command::Load) << seenBefore.join(", ").toStdString();
             EXPECT_EQ(window.WaitingLoads(), QList<QStringList>{QStringList{dropped}});

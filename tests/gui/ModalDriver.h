@@ -5,14 +5,22 @@
 // escape button and any other window is closed. A step runs from the event loop, so it may
 // itself open a further modal window, which the driver then handles in turn.
 //
-// ModalGuard (one for the whole test run, made in main.cpp) fails the running test at once when a
-// modal window blocks it with nobody to answer: no driver alive, or a window the driver acted on
-// that stayed up.
+// Each showing of a window is answered once. A window whose step is still running (a file dialog
+// whose accept() asks its own question, and which comes back to the top when that question closes
+// while it has not yet hidden itself) is never taken for a new one, however long it takes to close.
+// Only a window that stays up after its step has returned, having opened a further window during
+// that step (a "replace it?" answered No), is waiting for its user again and gets the next step.
+// A window hidden and shown again is a new showing.
+//
+// ModalGuard (one for the whole test run, made in main.cpp) fails the running test when a modal
+// window blocks it with nobody to answer: no driver alive, or a window the driver acted on that
+// stayed up.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,6 +28,8 @@
 #include <QThread>
 #include <QTimer>
 #include <deque>
+#include <utility>
+#include <vector>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -48,10 +58,18 @@ public:
     // Every modal window seen: a message box's text, else the window's title.
     QStringList seen;
 
-    // Whether the driver alive now looks after the modal window: one it has not acted on yet
-    // (it will) or the window under test that was up before it came (the test works that one).
-    // A window it acted on that is still up is no longer its business.
-    static bool looksAfter(const QWidget* w) { return active_ && w != active_->last_; }
+    // How many times the driver has looked at the modal windows, while it was the one acting.
+    int looks() const { return looks_; }
+
+    // Whether the driver alive now looks after the modal window: one it has not acted on yet (it
+    // will), one whose step is still running (it is being answered), or the window under test that
+    // was up before it came (the test works that one). A window it acted on whose step has
+    // returned and that is still up is no longer its business.
+    static bool looksAfter(const QWidget* w) {
+        if (!active_) return false;
+        const Showing* showing = active_->showingOf(w);
+        return !showing || showing->stepRunning;
+    }
 
     // ---- Common steps ----
     static Step clickButton(const QString& caption) {
@@ -99,14 +117,44 @@ public:
         };
     }
 
+protected:
+    // A window answered is forgotten once it hides: shown again, it is a new showing.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            std::erase_if(answered_, [watched](const Showing& s) { return s.window == watched; });
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
+    // A showing of a window that the driver has answered.
+    struct Showing {
+        QPointer<QWidget> window;
+        bool stepRunning = true;     // its step is queued or running
+        bool openedAnother = false;  // a further window came up during its step
+    };
+
+    const Showing* showingOf(const QWidget* w) const {
+        for (const Showing& s : answered_)
+            if (s.window == w) return &s;
+        return nullptr;
+    }
+    Showing* showingOf(const QWidget* w) {
+        return const_cast<Showing*>(std::as_const(*this).showingOf(w));
+    }
+
     void tick() {
         if (active_ != this) return;
+        ++looks_;
+        std::erase_if(answered_, [](const Showing& s) { return s.window.isNull(); });
         QWidget* w = QApplication::activeModalWidget();
         // The modal window that was up before this driver came is the one under test, not one to
-        // answer: it comes back to the top whenever a window it opened is closed.
-        if (!w || w == last_ || w == already_) return;
-        last_ = w;
+        // answer: it comes back to the top whenever a window it opened is closed. So does a window
+        // whose step is still running, until that step has hidden it.
+        if (!w || w == already_ || showingOf(w)) return;
+        for (Showing& s : answered_)
+            if (s.stepRunning) s.openedAnother = true;
+        answered_.push_back(Showing{w});
+        w->installEventFilter(this);
         if (auto* box = qobject_cast<QMessageBox*>(w))
             seen << box->text();
         else
@@ -124,8 +172,15 @@ private:
             };
         }
         QPointer<QWidget> target = w;
-        QTimer::singleShot(0, this, [target, step] {
+        QTimer::singleShot(0, this, [this, target, step] {
             if (target) step(target);
+            Showing* showing = target ? showingOf(target) : nullptr;
+            if (!showing) return;  // gone or hidden: that showing is over
+            showing->stepRunning = false;
+            // Still up after a step during which a further window came and went (a question
+            // answered No): the window waits for its user again, and the next step is its.
+            if (showing->openedAnother && target->isVisible())
+                std::erase_if(answered_, [&target](const Showing& s) { return s.window == target; });
         });
     }
 
@@ -133,8 +188,9 @@ private:
     ModalDriver* previous_;
     QPointer<QWidget> already_;
     QTimer timer_;
-    QPointer<QWidget> last_;
+    std::vector<Showing> answered_;
     std::deque<Step> steps_;
+    int looks_ = 0;
 };
 
 // Fails the running test when a modal window holds it up with nobody to answer the window, and
@@ -143,11 +199,13 @@ private:
 // Only a window up while the test waits in a nested event loop (exec() of that window or of one
 // above it) counts: a modal window a test shows and works directly is the test's own. A window a
 // driver looks after (ModalDriver::looksAfter) is left to the driver. A window that stays up
-// kGraceMs with nobody to answer it is taken as forgotten: a test that works a modal window from a
-// timer of its own (QTimer::singleShot(0, ...)) closes it long before that.
+// graceMs with nobody to answer it is taken as forgotten. The grace only ends a test that would
+// hang: it is long enough for a test that works a modal window from a timer of its own
+// (QTimer::singleShot(0, ...)), or a window that closes a while after its step, on a machine as
+// busy as it may be.
 class ModalGuard : public QObject {
 public:
-    static constexpr int kGraceMs = 300;
+    static inline int graceMs = 20'000;
 
     ModalGuard() {
         timer_.setInterval(25);
@@ -176,7 +234,7 @@ private:
             upFor_.start();
             return;
         }
-        if (upFor_.elapsed() < kGraceMs) return;
+        if (upFor_.elapsed() < graceMs) return;
         watched_ = nullptr;
         ADD_FAILURE() << "A modal window that nobody answers held the test up and was closed: "
                       << describe(w).toStdString();
