@@ -34,12 +34,16 @@ export QT_QPA_PLATFORM=offscreen
 supp="$PWD/scripts/sanitizers"
 failed=()
 
+# A test's time limit only ends a test that hangs: a test that takes 20 s on a quiet machine may take
+# several times that on a busy one, and must still pass there.
+limit=600
+
 # 1. AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON
 cmake --build build-test --parallel "$jobs"
 ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1" \
-  ctest --test-dir build-test --output-on-failure --parallel "$jobs" --timeout 120 || failed+=("address/leak sanitizer tests")
+  ctest --test-dir build-test --output-on-failure --parallel "$jobs" --timeout "$limit" || failed+=("address/leak sanitizer tests")
 
 # 1b. The tests of refused file permissions (a read-only query file, a folder the user may not
 # write, a data file the user may not read) skip for root, who may do all of that. Run as root,
@@ -100,9 +104,9 @@ cmake --build build-tsan --parallel "$jobs" --target engine_tests gui_tests
 # die_after_fork=0: a test may start another program (the SQLite peer) while a save's worker thread
 # runs; the child only executes the peer, which ThreadSanitizer would otherwise end at its start.
 export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0"
-ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 120 -L engine \
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout "$limit" -L engine \
   || failed+=("thread sanitizer engine tests")
-ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 120 -L gui \
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout "$limit" -L gui \
   -R '^(QueryRunTest|BothPaths/QueryRunPathTest|WorkbenchTest)\.|^ShellTest\.(ClosingDuringARun|DatabaseCommandsAreRefused|DroppedDataFiles|ARecordTheDelimitedWindow)|^EditorTest\.DroppedDataFiles' \
   -E '^WorkbenchTest\.SaveQueryAndLoadQuery' || failed+=("thread sanitizer query-run and loading tests")
 unset TSAN_OPTIONS
