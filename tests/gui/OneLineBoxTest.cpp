@@ -108,6 +108,9 @@ TEST(OneLineBoxTest, EveryBoxOfEveryWindowTakesALongLineWholeOrSaysWhyNot) {
         [] { return std::make_unique<WindowReplaceDialog>(QStringLiteral("x"), nullptr, QStringList{"a"}); },
     };
     for (const auto& make : windows) {
+        // Only the window that made it holds the header box: a box of a later window may be made
+        // where the gone one stood.
+        headers = nullptr;
         const std::unique_ptr<QWidget> window = make();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
