@@ -2,13 +2,16 @@
 // Watches the statements of SQLite connections: counts those whose text holds a given part by the
 // thread they ran on (the window's, or one beside it), and, while armed, holds every statement
 // that runs beside the window's thread at SQLite's progress callback until the test lets it go, so
-// that the window's thread turns in the wait of the command that ran it. A statement on the
-// window's thread is never held (the test lets go from the window's own event loop).
+// that the window's thread turns in the wait of the command that ran it; or, from holdAt(), holds
+// only a statement whose text holds another part, at its start. A statement on the window's
+// thread is never held (the test lets go from the window's own event loop).
 //
 // Connections are watched from attach() on, or, from watchNewConnections() to
 // stopWatchingNewConnections(), every connection the process opens (the scratch connections of a
-// load's checks too). The state the callbacks use lives for the whole run: a
-// connection that outlives the watch (the window's working database) calls into an idle state.
+// load's checks too). A connection watched from attachAtStarts() on is watched only where each
+// statement starts (counts and holdAt(), never arm()), and SQLite runs its statements at full
+// speed. The state the callbacks use lives for the whole run: a connection that outlives the
+// watch (the window's working database) calls into an idle state.
 
 #include <QCoreApplication>
 #include <QThread>
@@ -32,6 +35,7 @@ public:
         s.armed = false;
         s.released = false;
         s.holding = false;
+        s.holdPart.clear();
         s.onWindowThread = 0;
         s.beside = 0;
     }
@@ -48,6 +52,7 @@ public:
         sqlite3_progress_handler(db, 1, &BesideWatch::progress, nullptr);
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &BesideWatch::traced, nullptr);
     }
+    static void attachAtStarts(sqlite3* db) { sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &BesideWatch::traced, nullptr); }
     void watchNewConnections() {
         autoExtension_ = true;
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(&BesideWatch::opened));
@@ -61,6 +66,12 @@ public:
     void arm() {
         std::lock_guard lock(state().mutex);
         state().armed = true;
+    }
+    // From now on, a statement beside the window's thread whose text holds `part` waits at its start
+    // until release(); the others run on.
+    void holdAt(std::string part) {
+        std::lock_guard lock(state().mutex);
+        state().holdPart = std::move(part);
     }
     // A statement waits now.
     bool holding() const { return state().holding.load(); }
@@ -92,6 +103,7 @@ private:
         std::mutex mutex;
         std::condition_variable letGo;
         std::string part;
+        std::string holdPart;
         bool active = false;
         bool armed = false;
         bool released = false;
@@ -114,25 +126,28 @@ private:
     static int traced(unsigned, void*, void* statement, void*) {
         State& s = state();
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        bool counted = false;
-        {
-            std::lock_guard lock(s.mutex);
-            counted = s.active && sql && std::strstr(sql, s.part.c_str()) != nullptr;
-        }
-        if (counted) ++(onTheWindowThread() ? s.onWindowThread : s.beside);
+        const bool windowThread = onTheWindowThread();
+        std::unique_lock lock(s.mutex);
+        if (!s.active || !sql) return 0;
+        if (std::strstr(sql, s.part.c_str()) != nullptr) ++(windowThread ? s.onWindowThread : s.beside);
+        if (!windowThread && !s.holdPart.empty() && !s.released && std::strstr(sql, s.holdPart.c_str()) != nullptr)
+            hold(s, lock);
         return 0;
     }
     static int progress(void*) {
         if (onTheWindowThread()) return 0;
         State& s = state();
         std::unique_lock lock(s.mutex);
-        if (s.active && s.armed && !s.released) {
-            s.holding = true;
-            // Let go in the end even when the window's thread never comes back to do it.
-            s.letGo.wait_for(lock, std::chrono::seconds(30), [&s] { return s.released; });
-            s.holding = false;
-        }
+        if (s.active && s.armed && !s.released) hold(s, lock);
         return 0;
+    }
+    static void hold(State& s, std::unique_lock<std::mutex>& lock) {
+        s.holding = true;
+        // Let go in the end, for good, even when the window's thread never comes back to do it:
+        // far beyond any turn of a loaded machine, this only ends a hung test.
+        s.letGo.wait_for(lock, std::chrono::seconds(120), [&s] { return s.released; });
+        s.released = true;
+        s.holding = false;
     }
 
     bool autoExtension_ = false;

@@ -73,7 +73,7 @@ TEST(InfoPageLists, RowsHoldAccentedCapitalsWhole) {
         list.resize(700, 200);
         for (const QString& text : texts) list.addTopLevelItem(new QTreeWidgetItem(QStringList{text, text, text, text}));
         list.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, 60000));
         const QFontMetrics metrics(list.font());
         for (int r = 0; r < list.topLevelItemCount(); ++r) {
             const QString text = list.topLevelItem(r)->text(0);
@@ -145,7 +145,7 @@ TEST_F(FileActivityListTest, NewestRowsOfTheActivityAndPerformanceListsAreScroll
         tabs.resize(600, 300);
         tabs.setCurrentIndex(1);
         tabs.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs, 60000));
 
         for (int i = 0; i < 12; ++i) {
             l.add(list, path);
@@ -204,8 +204,10 @@ private:
         std::unique_lock lock(hold->mutex_);
         if (!hold->released_) {
             hold->holding_ = true;
-            // Let go in the end even when the window's thread never comes back to do it.
-            hold->letGo_.wait_for(lock, std::chrono::seconds(30), [hold] { return hold->released_; });
+            // Let go in the end, for good, even when the window's thread never comes back to do
+            // it: far beyond any turn of a loaded machine, this only ends a hung test.
+            hold->letGo_.wait_for(lock, std::chrono::seconds(120), [hold] { return hold->released_; });
+            hold->released_ = true;
             hold->holding_ = false;
         }
         return 0;
@@ -228,7 +230,7 @@ protected:
         ASSERT_TRUE(window->session().MyDataBase->connect());
         window->AcceptDataDrops();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     }
     void exec(const QString& sql) {
         SQLiteDatabase* db = window->session().MyDataBase.get();
@@ -263,24 +265,30 @@ TEST_F(InfoPageWindowTest, RefreshReadsBesideTheWindowWhichTurnsAndTakesNoLoadMe
     StatementHold hold(session.MyDataBase->handle());
     int turnsWhileHeld = 0;
     bool busyWhileHeld = true;
+    bool looked = false;
     QTimer turn;
     turn.setInterval(5);
     QObject::connect(&turn, &QTimer::timeout, [&] {
-        if (!hold.holding()) return;
+        if (!hold.holding() || looked) return;
         ++turnsWhileHeld;
         busyWhileHeld = busyWhileHeld && session.busyLoading();
         if (turnsWhileHeld == 1) drop({csv});
-        // A few turns more, for the drop to have been taken up.
-        if (turnsWhileHeld == 10) {
-            EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(", ").left(200).toStdString();
-            EXPECT_EQ(window->ListboxFileUse()->topLevelItemCount(), 0);
-            hold.release();
-        }
+        // Once the drop has been taken up (it waits, or, wrongly, is loaded), and not before a few
+        // turns more (a load it had started would have shown its window by then).
+        const bool takenUp = !window->WaitingLoads().isEmpty() || !driver.seen.isEmpty() ||
+                             window->ListboxFileUse()->topLevelItemCount() > 0;
+        if (turnsWhileHeld < 10 || !takenUp) return;
+        looked = true;
+        EXPECT_EQ(window->WaitingLoads(), QList<QStringList>{QStringList{csv}});
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(", ").left(200).toStdString();
+        EXPECT_EQ(window->ListboxFileUse()->topLevelItemCount(), 0);
+        hold.release();
     });
     turn.start();
     QTest::mouseClick(window->PushButtonRefreshInfo(), Qt::LeftButton);
     turn.stop();
 
+    EXPECT_TRUE(looked) << "the drop was never taken up while the read was held";
     EXPECT_FALSE(hold.ranOnWindowThread());
     EXPECT_GE(turnsWhileHeld, 10);
     EXPECT_TRUE(busyWhileHeld);

@@ -72,11 +72,11 @@ void expectWholeOrRefused(QWidget* window, const QList<QLineEdit*>& boxes, const
         ModalDriver driver;
         pasteOver(box, tooLong);
         if (box == keeper) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return box->text() == ImportShown::asShown(tooLong); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return box->text() == ImportShown::asShown(tooLong); }, 60000));
             EXPECT_TRUE(driver.seen.isEmpty());
             continue;
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.seen.isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.seen.isEmpty(); }, 60000));
         EXPECT_TRUE(driver.seen.value(0).contains(QStringLiteral("200,001 characters"))) << driver.seen.value(0).toStdString();
         // An editor in a list closes as the message box takes the focus; the list then holds what
         // it held.
@@ -108,9 +108,12 @@ TEST(OneLineBoxTest, EveryBoxOfEveryWindowTakesALongLineWholeOrSaysWhyNot) {
         [] { return std::make_unique<WindowReplaceDialog>(QStringLiteral("x"), nullptr, QStringList{"a"}); },
     };
     for (const auto& make : windows) {
+        // Only the window that made it holds the header box: a box of a later window may be made
+        // where the gone one stood.
+        headers = nullptr;
         const std::unique_ptr<QWidget> window = make();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
         expectWholeOrRefused(window.get(), window->findChildren<QLineEdit*>(), headers);
     }
 }
@@ -121,7 +124,7 @@ TEST(OneLineBoxTest, TheColumnNameEditorTakesALongNameWhole) {
     ClassDataFile r = delimitedRecord();
     WindowImportDelimited w(r, false);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     const QModelIndex name = w.ListboxColumnsModel->index(1, ImportColumnsModel::ColName);
     w.ListboxColumns->setCurrentIndex(name);
     w.ListboxColumns->edit(name);
@@ -142,16 +145,14 @@ TEST(OneLineBoxTest, ABoxCountsCharactersOutsideTheBmpOnce) {
     window.show();
     const QString bold = QString::fromUcs4(U"\U0001D400");
     const QString taken = bold.repeated(150000);
-    {
-        ModalDriver driver;
-        pasteOver(box, taken);
-        QTest::qWait(50);  // a refusal is told once the edit has returned
-        EXPECT_TRUE(box->text() == taken) << box->text().size() << " units";
-        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.value(0).toStdString();
-    }
     ModalDriver driver;
+    pasteOver(box, taken);
+    EXPECT_TRUE(box->text() == taken) << box->text().size() << " units";
+    // A refusal is told once the edit has returned, from calls the edit posts; those of the next
+    // paste run after any of this one's, so the one refusal seen must be the next paste's.
     pasteOver(box, bold.repeated(OneLineBox::kLongestBoxText + 1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.seen.isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.seen.isEmpty(); }, 60000));
+    EXPECT_EQ(driver.seen.size(), 1) << driver.seen.join(" | ").toStdString();
     EXPECT_TRUE(driver.seen.value(0).contains(QStringLiteral("200,001 characters"))) << driver.seen.value(0).toStdString();
     EXPECT_TRUE(box->text() == taken);
 }

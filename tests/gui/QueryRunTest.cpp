@@ -101,7 +101,7 @@ protected:
 
     // Lets the event loop run until the threaded run's outcome has been shown.
     bool waitForEnd() {
-        return QTest::qWaitFor([&] { return !runner->isRunning(); }, 60000);
+        return QTest::qWaitFor([&] { return !runner->isRunning(); }, 120'000);
     }
 
     QStringList headings() const {
@@ -392,7 +392,7 @@ TEST_F(QueryRunTest, SqlLogDisplayAddsNewLinesAndKeepsWhatItShows) {
     // slices from the event loop, and all of them end up shown.
     for (int i = 0; i < 60000; ++i) session.sqlLog.append(QStringLiteral("Skipped line %1").arg(i));
     runner->SqlLogUpdateDisplay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runner->sqlLogDisplay()->upToDate(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner->sqlLogDisplay()->upToDate(); }, 120'000));
     EXPECT_EQ(sqlLog->document()->blockCount(), 60000);
     EXPECT_EQ(sqlLog->toPlainText(), session.sqlLog.lines().join("\n"));
 

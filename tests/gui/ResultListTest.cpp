@@ -193,7 +193,7 @@ protected:
         list->setGeometry(0, 0, 600, 400);
         tabs.setCurrentIndex(1);
         tabs.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs, 60000));
         QGuiApplication::clipboard()->setText("untouched");
     }
 

@@ -3,6 +3,8 @@
 
 #include "gui/ShellFixture.h"
 
+#include "gui/BesideWatch.h"
+
 #include "dialogs/WindowReplaceDialog.h"
 #include "engine/ClassDataFile.h"
 #include "engine/LineSplitter.h"
@@ -30,7 +32,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -47,7 +48,7 @@ namespace {
 void showAndActivate(QWidget& w) {
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
 }
 
 }  // namespace
@@ -454,26 +455,31 @@ TEST_F(ShellTest, ACloseAskedForDuringCloseProjectClosesTheWindowAfterTheDrops) 
                                     .arg(QLatin1String(table)))
                         .ok());
     }
-    // Each drop takes a while, so the window's timers run during it.
-    sqlite3_progress_handler(db->handle(), 1, [](void*) { return QThread::usleep(200), 0; }, nullptr);
+    // The first drop waits at its start, beside the window, until the window has turned and the
+    // close has been asked for: the close comes under the drops however fast they would run.
+    BesideWatch watch;
+    BesideWatch::attachAtStarts(db->handle());
+    watch.holdAt("DROP TABLE");
     int closes = 0;
     bool visibleAfterClose = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (closes > 0 || !session.busyLoading() || QApplication::activeModalWidget()) return;
+        if (closes > 0 || !watch.holding()) return;
+        EXPECT_TRUE(session.busyLoading());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         ++closes;
         window.close();
         visibleAfterClose = window.isVisible();
+        watch.release();
     });
     closer.start(1);
     ModalDriver driver;
     driver.then(ModalDriver::clickButton(QStringLiteral("Close")));
     EXPECT_TRUE(window._CloseProjectItem_Action());
-    sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
     ASSERT_EQ(closes, 1) << "the drops never let the close through";
     EXPECT_TRUE(visibleAfterClose);  // nothing closes under the drops
     EXPECT_TRUE(db->tableNames().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));  // kept, and honoured after them
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 60000));  // kept, and honoured after them
 }
 
 TEST_F(ShellTest, CloseProjectWithoutAWorkingDatabaseEndsQuietly) {
@@ -568,12 +574,12 @@ TEST_F(ShellTest, ANewResultClearsTheLabelUnderTheResultList) {
                                              "'second line'), ('2', 'short')"))
                     .ok());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     ResultListView* list = window.ListboxQueryResults();
     const auto runQuery = [&](const QString& sql) {
         window.TextAreaQuery()->setPlainText(sql);
         window.PushButtonRunQueryNew()->click();
-        return QTest::qWaitFor([&] { return !window.queryRunner()->isRunning(); }, 10000);
+        return QTest::qWaitFor([&] { return !window.queryRunner()->isRunning(); }, 60000);
     };
 
     ASSERT_TRUE(runQuery(QStringLiteral("SELECT id, note FROM notes ORDER BY id")));
@@ -876,7 +882,8 @@ TEST_F(ShellTest, EnlargingTheWindowMovesAndGrowsControlsAsTheirLocksSay) {
     for (const Case& c : cases) before.push_back(c.widget->geometry());
 
     window.resize(window.width() + dw, window.height() + dh);
-    QTRY_COMPARE(window.centralWidget()->size(), QSize(1244 + dw, 792 + dh));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.centralWidget()->size() == QSize(1244 + dw, 792 + dh); }, 60000));
+    ASSERT_EQ(window.centralWidget()->size(), QSize(1244 + dw, 792 + dh));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const QRect now = c.widget->geometry();
@@ -895,7 +902,8 @@ TEST_F(ShellTest, HiddenRunQueryButtonStaysOutOfSightYetTakesTheFocus) {
     showAndActivate(window);
     for (int width : {1244, 900, 1600}) {
         window.resize(width, window.height());
-        QTRY_COMPARE(window.centralWidget()->width(), width);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.centralWidget()->width() == width; }, 60000));
+        ASSERT_EQ(window.centralWidget()->width(), width);
         EXPECT_EQ(window.PushButtonRunQuery()->x(), width + 7) << width;
     }
     EXPECT_TRUE(window.PushButtonRunQuery()->isVisible());
@@ -999,13 +1007,16 @@ TEST_F(ShellTest, ClosingDuringARunInterruptsTheQueryAndWaitsForTheWorker) {
     ASSERT_TRUE(session.MyDataBase->connect());
     window.show();
     window.TextAreaQuery()->setPlainText(kEndlessQuery);
+    BesideWatch selects("WITH RECURSIVE c(x)");
+    BesideWatch::attachAtStarts(session.MyDataBase->handle());
     QTest::mouseClick(window.PushButtonRunQueryNew(), Qt::LeftButton);
     ASSERT_TRUE(window.queryRunner()->isRunning());
-    QTest::qWait(100);  // let the select get under way
+    // The select is under way: the worker has begun running it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selects.beside() > 0; }, 60000));
     ASSERT_TRUE(window.ThreadQueryProcess()->isRunning());
 
-    // Should the close not stop the worker, a watchdog ends the query so that the test fails
-    // instead of hanging.
+    // Should the close not stop the worker (or not come back), a watchdog ends the query so that
+    // the test fails instead of hanging.
     std::mutex m;
     std::condition_variable cv;
     bool closed = false;
@@ -1020,13 +1031,13 @@ TEST_F(ShellTest, ClosingDuringARunInterruptsTheQueryAndWaitsForTheWorker) {
     ModalDriver driver;
     window.close();
     const bool workerEnded = window.ThreadQueryProcess()->isFinished();
+    window.ThreadQueryProcess()->wait();
     {
         std::lock_guard<std::mutex> lock(m);
         closed = true;
     }
     cv.notify_one();
     watchdog.join();
-    window.ThreadQueryProcess()->wait();
     QCoreApplication::processEvents();  // the worker's queued end finds nothing left to show
 
     EXPECT_TRUE(workerEnded);

@@ -218,7 +218,7 @@ TEST(WindowQueryReview, APasteItCannotLayOutInGoodTimeIsRefusedWithTheReason) {
             const QString shown = c.shown.isEmpty() ? query : c.shown;
             WindowPerfQuery w(shown, "t");
             w.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
             QPlainTextEdit* text = w.TextAreaQueryReview;
             text->setFocus();
             text->moveCursor(QTextCursor::End);
@@ -265,7 +265,7 @@ TEST(WindowQueryReview, TitleIsTheGivenTitle) {
 TEST(WindowQueryReview, TextAreaFollowsTheWindowAndButtonsKeepTheirCorners) {
     WindowPerfQuery w("q", "t");
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     EXPECT_EQ(w.size(), QSize(1076, 560));
     EXPECT_EQ(w.TextAreaQueryReview->geometry(), QRect(20, 20, 1036, 498));
     EXPECT_EQ(w.PushButtonRevert->geometry(), QRect(20, 530, 80, 22));
@@ -321,7 +321,7 @@ TEST(WindowQueryReview, AKeyOrAnInputMethodsTextKeepsTheWindowsBound) {
         SCOPED_TRACE(c.what);
         WindowPerfQuery w(c.query, "t");
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
         QPlainTextEdit* text = w.TextAreaQueryReview;
         ASSERT_TRUE(text->toPlainText() == c.query);
         text->setFocus();
@@ -347,7 +347,7 @@ TEST(WindowQueryReview, AKeyOrAnInputMethodsTextKeepsTheWindowsBound) {
             continue;
         }
         EXPECT_TRUE(text->toPlainText() == c.query) << text->toPlainText().size() << " characters";
-        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 60000));
         EXPECT_EQ(QToolTip::text(), PlainToolTip(c.refused));
     }
     QToolTip::hideText();

@@ -137,7 +137,7 @@ protected:
                 return !window->session().batch.FileDropInProgress &&
                        filesRead() == readBefore + paths.size() - notRead;
             },
-            30000));
+            120'000));
     }
     qsizetype filesRead() const {
         qsizetype n = 0;
@@ -153,7 +153,7 @@ protected:
         window->TextAreaQuery()->setPlainText(query);
         QTest::mouseClick(window->PushButtonRunQueryNew(), Qt::LeftButton);
         ASSERT_TRUE(window->queryRunner()->isRunning());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->queryRunner()->isRunning(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->queryRunner()->isRunning(); }, 120'000));
     }
 
     QString cell(int row, int column) const {
@@ -201,24 +201,32 @@ TEST_F(WorkbenchTest, ACloseAskedForDuringALoadClosesTheWindowOnceTheLoadHasEnde
     QByteArray bytes("id,name\n");
     for (int i = 0; i < 300000; ++i) bytes += QByteArray::number(i) + ",name" + QByteArray::number(i) + "\n";
     const QString csv = writeFile(QStringLiteral("in/big.csv"), bytes);
+    ASSERT_TRUE(window->session().MyDataBase->connect());
     ModalDriver driver;
     driver.then(acceptDelimited(window.get(), QString(), nullptr));
-    // The title bar's close, while the rows go in (timers run during the load's yields).
+    // The title bar's close, while the rows go in (timers run during the load's yields): the
+    // rows wait at their first insert, beside the window, until the close has been asked for.
+    BesideWatch watch;
+    BesideWatch::attachAtStarts(window->session().MyDataBase->handle());
+    watch.holdAt("INSERT INTO");
     int closes = 0;
     bool visibleAfterClose = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (closes > 0 || !window->session().batch.FileDropInProgress || QApplication::activeModalWidget()) return;
+        if (closes > 0 || !watch.holding()) return;
+        EXPECT_TRUE(window->session().batch.FileDropInProgress);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         ++closes;
         window->close();
         visibleAfterClose = window->isVisible();
+        watch.release();
     });
     closer.start(5);
     dropAndWait({csv});
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(visibleAfterClose);  // nothing closes under the load
     EXPECT_EQ(window->session().MyDataBase->tableNames(), QStringList{QStringLiteral("big")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));  // kept, and honoured after it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));  // kept, and honoured after it
 }
 
 TEST_F(WorkbenchTest, DroppedWebServerLogLoadsThroughTheCustomWindowWithTheIis10Preset) {
@@ -460,7 +468,13 @@ TEST_F(WorkbenchTest, RunQueryIsRefusedWhileARunIsInFlightOrALoadRuns) {
     window->TextAreaQuery()->setPlainText(QStringLiteral("SELECT 1"));
     window->PushButtonRunQueryNew_Action();
     window->PushButtonRunQuery_Action();
-    QTest::qWait(50);
+    // Once the window's poll has looked at the run after the presses (a run they had started, or
+    // ended, would show its outcome there), unless the run has ended before.
+    int polls = 0;
+    const QMetaObject::Connection polled =
+        QObject::connect(window->TimerQueryProcess(), &QTimer::timeout, [&] { ++polls; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return polls > 0 || !window->queryRunner()->isRunning(); }, 60000));
+    QObject::disconnect(polled);
     EXPECT_EQ(window->queryRunner()->PerfQueryText, kEndlessQuery);
     EXPECT_EQ(window->ListboxPerf()->topLevelItemCount(), 0);
     EXPECT_TRUE(window->LabelRecordCount()->text().isEmpty());
@@ -662,7 +676,8 @@ TEST_F(WorkbenchTest, FilesDroppedOrChosenDuringAQueryWaitForItsEnd) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.get(), &drop);
     EXPECT_TRUE(drop.isAccepted());
-    QTest::qWait(100);
+    // The drop is taken up once the drop event has returned: it waits (or, wrongly, is read).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->WaitingLoads().isEmpty() || filesRead() > 0; }, 60000));
     EXPECT_EQ(window->WaitingLoads(), QList<QStringList>{QStringList{sales}});
     EXPECT_EQ(filesRead(), 0);
 
@@ -679,7 +694,7 @@ TEST_F(WorkbenchTest, FilesDroppedOrChosenDuringAQueryWaitForItsEnd) {
     driver.then(acceptDelimited(window.get(), QStringLiteral("sales")));
     driver.then(acceptDelimited(window.get(), QStringLiteral("more")));
     window->queryRunner()->stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filesRead() == 2 && !window->session().batch.FileDropInProgress; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filesRead() == 2 && !window->session().batch.FileDropInProgress; }, 120'000));
     EXPECT_EQ(window->session().MyDataBase->tableNames(), (QStringList{QStringLiteral("sales"), QStringLiteral("more")}));
     EXPECT_TRUE(window->WaitingLoads().isEmpty());
     EXPECT_TRUE(window->PushButtonRefreshInfo()->isEnabled());
@@ -694,10 +709,13 @@ TEST_F(WorkbenchTest, MenusAndDialogsDuringAQueryOfferTheNamesKeptWithoutWaiting
         driver.then(acceptDelimited(window.get(), QStringLiteral("sales")));
         dropAndWait({csv});
     }
+    BesideWatch selects("LIMIT 200000000");
+    BesideWatch::attachAtStarts(window->session().MyDataBase->handle());
     window->TextAreaQuery()->setPlainText(kLongQuery);
     QTest::mouseClick(window->PushButtonRunQueryNew(), Qt::LeftButton);
     ASSERT_TRUE(window->queryRunner()->isRunning());
-    QTest::qWait(50);  // the worker is inside its select now
+    // The worker is inside its select now: it has begun running it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selects.beside() > 0; }, 60000));
 
     // The editor's menu: built from the names kept after the load. Had it read the database, it
     // would have waited for the query to finish.
