@@ -70,7 +70,7 @@ TEST_F(BatchQuestionTest, NewQuestionStartsAtOffWithItsTexts) {
     EXPECT_EQ(w->PushButtonContinue->text(), QStringLiteral("Continue"));
     EXPECT_TRUE(w->PushButtonContinue->isDefault());
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 60'000));
     EXPECT_LT(w->RadioButtonFilesSameFormatOn->y(), w->RadioButtonFilesSameFormatOff->y());
     EXPECT_LT(w->GroupBoxBatchMode->geometry().bottom(), w->LabelHelp->geometry().top());
     EXPECT_LT(w->LabelHelp->geometry().bottom(), w->PushButtonContinue->geometry().top());

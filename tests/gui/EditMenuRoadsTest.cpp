@@ -22,7 +22,7 @@ TEST_F(ShellTest, TheEditMenusCommandsKeepTheQueryEditorsRule) {
     startedWithRoot(window.session());
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60'000));
     QueryTextArea* editor = window.TextAreaQuery();
     const QString run = editortest::halfLineAndMore();
     const QString text = "SELECT 1\n" + run + "\n" + run;
@@ -50,7 +50,7 @@ TEST_F(ShellTest, TheEditMenusCommandsKeepTheQueryEditorsRule) {
         editor->setPlainText(text);
         // A box of the case before took the focus with it: the menu acts on the focused control.
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60'000));
         editor->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), editor);
         QTextCursor selection = editor->textCursor();

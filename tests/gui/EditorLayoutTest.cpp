@@ -166,13 +166,14 @@ TEST(EditorWrap, ALongRunIsWrappedAnywhereAndWordsAgainOnceItHasGone) {
     QueryTextArea editor;
     editor.resize(400, 300);
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
     const auto laidOutAnywhere = [&] {
         const QTextLayout* layout = editor.document()->firstBlock().layout();
         return layout->lineCount() > 0 && layout->textOption().wrapMode() == QTextOption::WrapAnywhere;
     };
     editor.setPlainText("SELECT " + QString(kLongestRunWrappedAtWords, u'w') + " FROM t");
-    QCoreApplication::processEvents();
+    // Laid out, where a run too long for words would have turned the wrap.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.document()->firstBlock().layout()->lineCount() > 0; }, 60'000));
     EXPECT_FALSE(WrapsAnywhere(&editor));
 
     // A key that makes the run one longer.
@@ -185,14 +186,14 @@ TEST(EditorWrap, ALongRunIsWrappedAnywhereAndWordsAgainOnceItHasGone) {
 
     // A Backspace takes it away again.
     QTest::keyClick(&editor, Qt::Key_Backspace);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !WrapsAnywhere(&editor); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !WrapsAnywhere(&editor); }, 60'000));
 
     // Text loaded whole, as Load Query puts it in.
     editor.setPlainText(longqueries::jsonArrayQuery(60015));
     EXPECT_TRUE(WrapsAnywhere(&editor));
     EXPECT_TRUE(laidOutAnywhere());
     editor.setPlainText(QStringLiteral("SELECT 1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !WrapsAnywhere(&editor); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !WrapsAnywhere(&editor); }, 60'000));
 }
 
 }  // namespace
@@ -207,7 +208,7 @@ TEST(EditorWrap, ADropIntoTheMiddleOfALineFindsTheCaretsLine) {
     QueryTextArea editor;
     editor.resize(400, 300);
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
     const struct {
         QString text;
         int at;

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 #include <stdexcept>
@@ -26,6 +27,14 @@
 using namespace editortest;
 
 namespace {
+
+// Returns once the event loop has run everything queued to it before the call (what is queued runs
+// in turn), however long that takes.
+void runWhatIsQueued() {
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&reached] { return reached; }, 60'000));
+}
 
 class EditorTest : public EngineTest {
 protected:
@@ -310,7 +319,7 @@ TEST_F(EditorTest, AKeyThatWouldMakeALineTooCostlyDoesNothingAndSaysWhy) {
     };
     editor.resize(800, 600);
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QToolTip::hideText();
@@ -326,7 +335,7 @@ TEST_F(EditorTest, AKeyThatWouldMakeALineTooCostlyDoesNothingAndSaysWhy) {
             EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");  // nothing was cut
             EXPECT_EQ(editor.textCursor().anchor(), c.anchor);
             EXPECT_EQ(editor.textCursor().position(), c.position);
-            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 60'000));
             EXPECT_EQ(QToolTip::text(), PlainToolTip(c.refusal));
         }
     }
@@ -379,7 +388,7 @@ TEST_F(EditorTest, EveryCharacterAKeyPutsInKeepsTheRule) {
     };
     editor.resize(800, 600);
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QToolTip::hideText();
@@ -405,7 +414,7 @@ TEST_F(EditorTest, EveryCharacterAKeyPutsInKeepsTheRule) {
         } else {
             const QString words = ruleRefusalOf(typedIn);
             ASSERT_FALSE(words.isEmpty());
-            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 60'000));
             EXPECT_EQ(QToolTip::text(), PlainToolTip("Can't type: " + words));
         }
     }
@@ -447,7 +456,7 @@ TEST_F(EditorTest, AnInputMethodsTextKeepsTheRule) {
     };
     editor.resize(800, 600);
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QToolTip::hideText();
@@ -464,7 +473,7 @@ TEST_F(EditorTest, AnInputMethodsTextKeepsTheRule) {
         EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " characters";
         const QString words = ruleRefusalOf(c.after);
         ASSERT_FALSE(words.isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 60'000));
         EXPECT_EQ(QToolTip::text(), PlainToolTip("Can't type: " + words));
     }
     QToolTip::hideText();
@@ -627,7 +636,7 @@ TEST_F(EditorTest, DroppedDataFilesReachTheLoaderAfterTheDrop) {
     QApplication::sendEvent(editor.viewport(), &drop);
 
     EXPECT_TRUE(handed.isEmpty());  // nothing runs inside the drop event
-    QCoreApplication::processEvents();
+    runWhatIsQueued();
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(handed[0], (QStringList{"/data/a.csv", "/data/b.TXT", "/data/d.log"}));
     EXPECT_EQ(editor.toPlainText(), "");
@@ -643,7 +652,7 @@ TEST_F(EditorTest, DropWithoutDataFilesIsRefused) {
     EXPECT_FALSE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(editor.viewport(), &drop);
-    QCoreApplication::processEvents();
+    runWhatIsQueued();  // a load the drop started would have run by now
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(editor.toPlainText(), "");
 }

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -55,14 +56,16 @@ inline QAction* findAction(const QMenu* menu, const QString& caption) {
     return nullptr;
 }
 
-// Runs the action on the dialog of type T once it is the active modal window.
+// Runs the action on the dialog of type T once it is the active modal window, however long the
+// program takes to show it. A minute without it only ends a test that would wait for good: the
+// modal window up then, if any, is closed.
 template <class T>
-void whenModal(std::function<void(T*)> act, int triesLeft = 200) {
-    QTimer::singleShot(5, [act = std::move(act), triesLeft] {
+void whenModal(std::function<void(T*)> act, QDeadlineTimer giveUp = QDeadlineTimer(60'000)) {
+    QTimer::singleShot(5, [act = std::move(act), giveUp] {
         if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
             act(dialog);
-        } else if (triesLeft > 0) {
-            whenModal<T>(act, triesLeft - 1);
+        } else if (!giveUp.hasExpired()) {
+            whenModal<T>(act, giveUp);
         } else if (QWidget* other = QApplication::activeModalWidget()) {
             other->close();  // never leave a test waiting on a window it did not expect
         }

@@ -171,7 +171,8 @@ TEST_F(HighlighterTest, StyleLeavesCaretSelectionScrollAndHistoryAlone) {
     const bool modifiedBefore = editor.document()->isModified();
 
     editor.StyleTextForReadingBETA();
-    QCoreApplication::processEvents();
+    // Every line drawn: a slice may end after the top line of the view on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 120'000));
 
     EXPECT_EQ(editor.toPlainText(), textBefore);
     EXPECT_EQ(editor.textCursor().anchor(), line100.position() + 20);

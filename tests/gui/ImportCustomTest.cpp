@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<WindowImportCustom> open(ClassDataFile& r, bool rememberOffered = true) {
         auto w = std::make_unique<WindowImportCustom>(r, rememberOffered, presets);
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get(), 60'000));
         return w;
     }
 
@@ -927,7 +927,7 @@ TEST_F(ImportCustomTest, AHeaderLineTooLongToLayOutIsShownBoundedAndEditedWhole)
     QLineEdit* box = w->TextFieldHeaders;
     box->setFocus();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->form().headerText().size() == header.size(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->form().headerText().size() == header.size(); }, 60'000));
     EXPECT_PRED_FORMAT2(SameText, header, w->form().headerText());
     EXPECT_PRED_FORMAT2(SameText, asShown(header), box->text());
     const int beginning = static_cast<int>(box->text().size() - 1 - 10000);
@@ -945,12 +945,12 @@ TEST_F(ImportCustomTest, AHeaderLineTooLongToLayOutIsShownBoundedAndEditedWhole)
         ModalDriver driver;
         box->end(false);
         QTest::keyClick(box, Qt::Key_Backspace);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return driver.seen.size() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driver.seen.size() == 1; }, 60'000));
         EXPECT_TRUE(driver.seen[0].contains(QStringLiteral("250,004 characters"))) << driver.seen[0].toStdString();
         EXPECT_PRED_FORMAT2(SameText, typed, w->form().headerText());
         box->home(false);
         QTest::keyClick(box, Qt::Key_Delete);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return driver.seen.size() == 2; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driver.seen.size() == 2; }, 60'000));
         EXPECT_PRED_FORMAT2(SameText, typed, w->form().headerText());
         EXPECT_PRED_FORMAT2(SameText, asShown(typed), box->text());
     }

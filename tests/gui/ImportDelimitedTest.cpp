@@ -302,11 +302,11 @@ struct MenuRun {
 // Right-clicks at `pos` and picks `choice` from the menu (nothing when empty).
 MenuRun rightClick(WindowImportDelimited& w, const QPoint& pos, const QString& choice) {
     MenuRun run;
-    bool menuSeen = false;
+    bool looked = false;
     QTimer::singleShot(0, [&] {
+        looked = true;
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
-        menuSeen = true;
         QAction* pick = nullptr;
         for (QAction* a : menu->actions()) {
             run.offered << a->text();
@@ -318,7 +318,8 @@ MenuRun rightClick(WindowImportDelimited& w, const QPoint& pos, const QString& c
             menu->close();
     });
     run.answered = w.ListboxColumns_MouseDown(pos);
-    if (!menuSeen) QCoreApplication::processEvents();  // let the pending check run without a menu
+    // Without a menu the look comes after the handler: it must be over before its variables go.
+    if (!QTest::qWaitFor([&] { return looked; }, 60'000)) ADD_FAILURE() << "the menu was never looked for";
     return run;
 }
 
@@ -339,7 +340,7 @@ TEST_F(ImportDelimitedTest, CheckAndUncheckSelectedActOnTheSelectionWhicheverRow
                                  {false, false, false, false}, {"a", "b", "c", "d"});
     WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
 
     selectRows(w, {0, 2});
     MenuRun run = rightClick(w, rowPoint(w, 3), QStringLiteral("Uncheck Selected"));
@@ -363,7 +364,7 @@ TEST_F(ImportDelimitedTest, RightClickBelowTheLastRowOffersNothing) {
     ClassDataFile r = peopleRecord();
     WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
     selectRows(w, {0, 1});
     const QPoint below(10, w.ListboxColumns->viewport()->height() - 5);
     ASSERT_FALSE(w.ListboxColumns->indexAt(below).isValid());
@@ -378,7 +379,7 @@ TEST_F(ImportDelimitedTest, CheckSelectedOnRowsWithEqualNamesIsUndone) {
                                  {"a b", "ab", "c"});
     WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
     selectRows(w, {0, 1, 2});
     EXPECT_TRUE(rightClick(w, rowPoint(w, 0), QStringLiteral("Check Selected")).answered);
     EXPECT_EQ(includes(*w.ListboxColumnsModel), QList<bool>({false, false, true}));
@@ -457,7 +458,7 @@ TEST_F(ImportDelimitedTest, AcceptOfSettingsThatCannotMakeATableIsRefusedAndEver
         const ClassDataFile before = r;
         WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
         const QString table = QString::fromUtf8(c.table);
         w.TextFieldTableName->setText(table);
         w.RadioButtonStrict->setChecked(true);
@@ -516,7 +517,7 @@ TEST_F(ImportDelimitedTest, RememberOfAColumnNameHoldingACommaIsRefusedAndUntick
 
     WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
     w.RadioButtonStrict->setChecked(true);
     w.TextFieldTableName->setText(QStringLiteral("tabbed"));
     w.CheckBoxSaveRequested->setChecked(true);
@@ -569,7 +570,7 @@ TEST_F(ImportDelimitedTest, RememberIsOfferedOnlyWithAProjectOpenAndBatchModeOff
         ClassDataFile r = peopleRecord();
         WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
         EXPECT_EQ(w.CheckBoxSaveRequested->isVisible(), c.offered) << c.projectOpen << c.batch;
         w.CheckBoxSaveRequested->setChecked(true);
         QTest::mouseClick(w.PushButtonAccept, Qt::LeftButton);
@@ -585,7 +586,7 @@ TEST_F(ImportDelimitedTest, ClosingWithoutAcceptLeavesTheRecordAsItWas) {
     const ClassDataFile before = r;
     WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
     w.TextFieldTableName->setText(QStringLiteral("changed"));
     w.RadioButtonStrict->setChecked(true);
     w.UpDownArrows1_Down();
@@ -649,7 +650,7 @@ TEST_F(ImportDelimitedTest, WindowHasItsTitleSizeAndControls) {
     ClassDataFile r = peopleRecord();
     WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Import Delimited File"));
     EXPECT_TRUE(w.isModal());
     EXPECT_EQ(w.size(), QSize(1230, 766));
@@ -708,7 +709,7 @@ TEST_F(ImportDelimitedTest, ReturnOrKeypadEnterOnTheFocusedAcceptOrInTheTableNam
             ClassDataFile r = peopleRecord();
             WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
             w.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
             w.activateWindow();
             QWidget* place = onButton ? static_cast<QWidget*>(w.PushButtonAccept) : w.TextFieldTableName;
             place->setFocus();
@@ -726,7 +727,7 @@ TEST_F(ImportDelimitedTest, EnterInANameCellFinishesTheEditAndTheNextEnterAccept
     ClassDataFile r = peopleRecord();
     WindowImportDelimited w(r, ModuleFileProcess::RememberOffered(session));
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
     w.activateWindow();
     const QModelIndex cell = w.ListboxColumnsModel->index(2, ImportColumnsModel::ColName);
     w.ListboxColumns->setFocus();
@@ -737,7 +738,8 @@ TEST_F(ImportDelimitedTest, EnterInANameCellFinishesTheEditAndTheNextEnterAccept
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, QStringLiteral("grand_total"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // The edit is written back, and the editor closed, from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ListboxColumns->indexWidget(cell) == nullptr; }, 60'000));
 
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.Cancelled);
@@ -775,7 +777,7 @@ TEST_F(ImportDelimitedTest, NamesAndValuesFromTheFileAreShownPlainAndBoundedAndL
                 EXPECT_EQ(kind, ImportWindowKind::Delimited);
                 WindowImportDelimited w(r, false);
                 w.show();
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
                 const QStringList sample = w.TextAreaSample->toPlainText().split(QLatin1Char('\n'));
                 EXPECT_EQ(sample.size(), 3);
                 EXPECT_PRED_FORMAT2(SameText, asShown(header), sample.value(0));

@@ -100,7 +100,7 @@ protected:
     }
     void showWindow(WindowImportFixedWidth& w) {
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
     }
     QString folder() const { return tmp.path(); }
 };
@@ -494,7 +494,8 @@ TEST_F(ImportFixedWidthTest, NamesStartsAndLengthsAreEditedInPlace) {
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, QStringLiteral("6"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();  // the edit is committed from the event loop
+    // The edit is committed, and the editor closed, from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ListboxFields->indexWidget(cell) == nullptr; }, 60'000));
     EXPECT_EQ(m.rows()[0].start, QStringLiteral("6"));
     EXPECT_EQ(m.rows()[0].id, QStringLiteral("000001"));
     EXPECT_EQ(m.data(m.index(0, Model::ColData)).toString(), QStringLiteral("Ann"));
@@ -741,7 +742,7 @@ TEST_F(ImportFixedWidthTest, WindowHasItsTitleSizeAndControls) {
     // The field list grows with the window; the columns share its width.
     const int listWidth = w.ListboxFields->width();
     w.resize(1408, 830);
-    QCoreApplication::processEvents();
+    (void)QTest::qWaitFor([&] { return w.ListboxFields->width() == listWidth + 200; }, 60'000);
     EXPECT_EQ(w.ListboxFields->width(), listWidth + 200);
     const int viewport = w.ListboxFields->viewport()->width();
     EXPECT_EQ(w.ListboxFields->columnWidth(Model::ColField), viewport * 30 / 100);
@@ -952,7 +953,7 @@ TEST_F(ImportFixedWidthTest, HelpIsOneSharedWindowThatOutlivesTheImportWindow) {
     EXPECT_EQ(help->TextAreaHelp->toPlainText(), QStringLiteral("my notes"));
     // Resizing leaves the text where it is, at its size.
     help->resize(500, 300);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help->size() == QSize(500, 300); }, 60'000));
     EXPECT_EQ(help->TextAreaHelp->geometry(), QRect(20, 20, 928, 660));
     help->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -992,7 +993,7 @@ TEST_F(ImportFixedWidthTest, NamesAndValuesFromOtherProgramsAreShownPlainAndBoun
             EXPECT_EQ(kind, ImportWindowKind::FixedWidth);
             WindowImportFixedWidth w(r, false, documents());
             w.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
             const QStringList raw = w.TextAreaRawFile->toPlainText().split(QLatin1Char('\n'));
             EXPECT_EQ(raw.size(), 2);
             for (int i = 0; i < 2; ++i) EXPECT_PRED_FORMAT2(SameText, asShown(lines[i]), raw.value(i));

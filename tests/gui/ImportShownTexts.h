@@ -112,7 +112,8 @@ inline void expectEditorLeavesNameWhole(QAbstractItemView* view, const QModelInd
     if (editor) {
         EXPECT_PRED_FORMAT2(SameText, asShown(whole), editor->text());
         QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();  // the edit is written back from the event loop
+        // The edit is written back, and the editor closed, from the event loop.
+        (void)QTest::qWaitFor([&] { return view->indexWidget(nameCell) == nullptr; }, 60'000);
     }
     EXPECT_EQ(view->indexWidget(nameCell), nullptr);  // the editor closed
     EXPECT_PRED_FORMAT2(SameText, whole, nameNow());

@@ -87,7 +87,7 @@ TEST_F(NamesAmongWordsTest, ANamesDirectionEndsWithTheNameInMessagesAndLabels) {
         startedWithRoot(session);
         ASSERT_TRUE(session.MyDataBase->connect());
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60'000));
 
         // The project's folder in the footer.
         const QString project = makeFolder(c.name);
@@ -190,7 +190,7 @@ TEST_F(NamesAmongWordsTest, ANameHoldingAnotherAndANameOfLinesEndedByCrLfEachEnd
     startedWithRoot(session);
     ASSERT_TRUE(session.MyDataBase->connect());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60'000));
     ASSERT_TRUE(session.MyDataBase->execute(QStringLiteral("CREATE TABLE %1 (a)").arg(SQLiteDatabase::quoteName(shorter))).ok());
     ASSERT_TRUE(
         session.MyDataBase->execute(QStringLiteral("CREATE TABLE %1 (a, b)").arg(SQLiteDatabase::quoteName(longer))).ok());

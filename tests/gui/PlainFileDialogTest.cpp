@@ -73,7 +73,7 @@ ModalDriver::Step typeName(const QString& name) {
 // test, so that ModalGuard leaves it alone meanwhile.
 bool waitWorkingOnIt(const std::function<bool()>& condition) {
     const ModalDriver working;
-    return QTest::qWaitFor(condition, 20000);
+    return QTest::qWaitFor(condition, 60'000);
 }
 
 // Presses Save in the export window, as TAB or as CSV.
@@ -786,7 +786,7 @@ TEST_F(PlainFileDialogTest, LookInIsTakenFromQtOrTurnedOff) {
         ASSERT_TRUE(combo);
         if (takenBefore) ASSERT_TRUE(takeOff(combo, dialog)) << "Qt no longer wires Look in this way";
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60'000));
         EXPECT_FALSE(takeOff(combo, dialog)) << "Qt's handler is still connected";
         EXPECT_EQ(combo->isEnabled(), !takenBefore);
         dialog.reject();

@@ -119,7 +119,7 @@ TEST_F(PlainTextTest, MessageBoxesShowNamesAndSqliteWordsAsTheyStand) {
             ClassDataFile record = recordWithValue(QStringLiteral("z"));
             WindowImportDelimited w(record, false);
             w.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
             w.TextFieldTableName->setText(QStringLiteral("main.") + text);
             std::vector<ShownBox> boxes;
             {
@@ -210,7 +210,7 @@ TEST_F(PlainTextTest, LabelsShowFolderNamesAsTheyStand) {
         session.project.ProjectFolderParent = folder;
         WindowSetProjectFolderParent projectsRoot(session);
         projectsRoot.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&projectsRoot));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&projectsRoot, 60'000));
         EXPECT_EQ(projectsRoot.LabelPathCurrent->text(), QDir::toNativeSeparators(folder));
         EXPECT_EQ(projectsRoot.LabelPathCurrent->textFormat(), Qt::PlainText);
         EXPECT_EQ(readsAs(projectsRoot.LabelPathCurrent->text(), projectsRoot.LabelPathCurrent->textFormat()),
@@ -221,7 +221,7 @@ TEST_F(PlainTextTest, LabelsShowFolderNamesAsTheyStand) {
         startedWithRoot(window.session());
         const QString project = TestProjects::open(window.session(), folder);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60'000));
         EXPECT_EQ(window.LabelInfo()->text(), QDir::toNativeSeparators(project));
         EXPECT_EQ(window.LabelInfo()->textFormat(), Qt::PlainText);
         EXPECT_EQ(readsAs(window.LabelInfo()->text(), window.LabelInfo()->textFormat()),
@@ -241,7 +241,7 @@ TEST_F(PlainTextTest, TheColumnListsToolTipShowsTheValueAsItStands) {
         ClassDataFile record = recordWithValue(value);
         WindowImportDelimited w(record, false);
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60'000));
         w.UpDownArrows1_Down();
         w.UpDownArrows1_Down();
         const QModelIndex cell = w.ListboxColumnsModel->index(1, ImportColumnsModel::ColData);

@@ -111,7 +111,7 @@ protected:
         startedWithRoot(window->session());
         EXPECT_TRUE(window->session().MyDataBase->connect());
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60'000));
         return window;
     }
 
@@ -306,7 +306,7 @@ TEST_F(ShownNamesTest, MultiSelectAndReplaceShowNamesByTheirBeginningAndPutThemI
         {
             WindowMultiSelect dialog(names);
             dialog.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60'000));
             ASSERT_EQ(dialog.ListboxMultiSelect->count(), 2);
             EXPECT_EQ(dialog.ListboxMultiSelect->item(0)->text(), "a.x");
             EXPECT_TRUE(same(dialog.ListboxMultiSelect->item(1)->text(), bounded(whole)));
@@ -327,7 +327,7 @@ TEST_F(ShownNamesTest, MultiSelectAndReplaceShowNamesByTheirBeginningAndPutThemI
             editor.setTextCursor(selection);
             WindowReplaceDialog dialog(text, &editor, names);
             dialog.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60'000));
             EXPECT_TRUE(same(dialog.SearchFieldFind->text(), bounded(text)));
             ASSERT_EQ(dialog.ComboBoxReplace->count(), 2);
             EXPECT_EQ(dialog.ComboBoxReplace->itemText(0), "a.x");

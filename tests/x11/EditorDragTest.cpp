@@ -11,11 +11,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 
@@ -36,6 +39,24 @@ protected:
     }
 };
 
+// Whether the program has had a move of the pointer (the X server's) to a point of the screen.
+class PointerMoveSeen : public QObject {
+public:
+    explicit PointerMoveSeen(QPoint global) : global_(global) { QCoreApplication::instance()->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove &&
+            static_cast<QMouseEvent*>(event)->globalPosition().toPoint() == global_)
+            seen = true;
+        return false;
+    }
+
+private:
+    QPoint global_;
+};
+
 // The editor, with the geometry of its lines open to the test.
 class GeometryEditor : public QueryTextArea {
 public:
@@ -53,7 +74,7 @@ protected:
         editor.setGeometry(40, 40, 900, 500);
         editor.show();
         editor.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
     }
 
     void select(int anchor, int position) {
@@ -81,25 +102,59 @@ protected:
         return QPointF(origin.x() + line.cursorToX(inBlock) + 2, origin.y() + line.y() + line.height() / 2).toPoint();
     }
 
+    // Puts the pointer of the X server at `global` and returns once the program has had it there.
+    // The server's pointer events come in order, so every one it sent before has been handled then
+    // too: none is left to come in the middle of a drag and take the drag back to where it points.
+    static void pointerTo(QPoint global) {
+        // A move to where the pointer stands brings no event: it steps aside first.
+        if (QCursor::pos() == global) pointerTo(global + QPoint(1, 0));
+        const PointerMoveSeen moved(global);
+        QCursor::setPos(global);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return moved.seen; }, 60'000)) << "the pointer never came";
+    }
+
     // A real drag: pressed at `from` on `source`, moved past the drag distance, then, while the drag
-    // runs, moved to `to` on `target` and released there. Returns once the drag has ended.
+    // runs, moved to `to` on `target` and released there once the target has had the drag over it.
+    // Returns once the drag has ended. The drag starts at the pointer of the X server (Qt asks the
+    // server where it is), which stands at `from` meanwhile; the moves and the release go to the drag
+    // as the test gives them.
     static void drag(QWidget* source, QPoint from, QWidget* target, QPoint to) {
-        QCursor::setPos(source->mapToGlobal(from));
-        QCoreApplication::processEvents();
+        pointerTo(source->mapToGlobal(from));
         QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
-        bool ran = false;
-        QTimer::singleShot(200, [&] {
-            ran = true;
-            QTest::mouseMove(target, to + QPoint(0, -2));
-            QTest::mouseMove(target, to);
-            QTimer::singleShot(200, [target, to] { QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to); });
+        // The drag runs in an event loop of its own, nested in the test's: each step below waits there
+        // for the state the one before it leads to, however long that takes.
+        const int testsLevel = QThread::currentThread()->loopLevel();
+        DragEvents overTarget(target);
+        enum class Step { Begin, Moved, Released } step = Step::Begin;
+        int movesBefore = 0;
+        QDeadlineTimer giveUp;
+        QTimer stepper;
+        stepper.setInterval(5);
+        QObject::connect(&stepper, &QTimer::timeout, [&] {
+            if (QThread::currentThread()->loopLevel() <= testsLevel) return;  // the drag has not begun
+            if (step == Step::Begin) {
+                movesBefore = overTarget.moves;
+                QTest::mouseMove(target, to + QPoint(0, -2));
+                QTest::mouseMove(target, to);
+                step = Step::Moved;
+                giveUp.setRemainingTime(60'000);
+            } else if (step == Step::Moved && (overTarget.moves > movesBefore || giveUp.hasExpired())) {
+                // Released even if the target never had the drag: the test then fails on what it finds.
+                EXPECT_GT(overTarget.moves, movesBefore) << "the drag never came over the target";
+                step = Step::Released;
+                stepper.stop();
+                QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
+            }
         });
-        // Begins the drag, whose own event loop runs until the release.
+        stepper.start();
+        // Begins the drag; its event loop runs inside this move, until the release ends it.
         QTest::mouseMove(source, from + QPoint(QApplication::startDragDistance() + 8, 0));
-        QTest::mouseMove(source, from + QPoint(QApplication::startDragDistance() + 12, 0));
-        QTest::qWait(600);
-        if (!ran) QTest::qWaitFor([&] { return ran; }, 2000);
-        QCoreApplication::processEvents();
+        stepper.stop();
+        if (step != Step::Released) {
+            ADD_FAILURE() << "the move past the drag distance started no drag";
+            QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, from);
+        }
+        QCoreApplication::processEvents();  // the release, which Qt hands on to the target after the drag
     }
 
     GeometryEditor editor;
@@ -175,7 +230,7 @@ TEST_F(EditorX11Test, ADragOutMovesOnlyWhatTheEditorMayGiveUp) {
     WindowReplaceDialog replace("x", &editor, {});
     replace.move(1000, 40);
     replace.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&replace));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&replace, 60'000));
     QLineEdit* find = replace.SearchFieldFind;
     const struct {
         const char* what;
@@ -213,7 +268,7 @@ TEST_F(EditorX11Test, ADragFromElsewhereThatTheEditorRefusesLeavesItsSourceWhole
     QPlainTextEdit source;
     source.setGeometry(1000, 40, 300, 100);
     source.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source, 60'000));
     const int end = 2 + run.size();  // just after the run
     const struct {
         const char* what;
