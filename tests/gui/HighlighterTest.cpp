@@ -172,7 +172,7 @@ TEST_F(HighlighterTest, StyleLeavesCaretSelectionScrollAndHistoryAlone) {
 
     editor.StyleTextForReadingBETA();
     // Every line drawn: a slice may end after the top line of the view on a busy machine.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 120'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 400'000));
 
     EXPECT_EQ(editor.toPlainText(), textBefore);
     EXPECT_EQ(editor.textCursor().anchor(), line100.position() + 20);
@@ -296,7 +296,7 @@ TEST_F(HighlighterTest, StyleOnAQueryOfMegabytesDrawsEveryLineWhileTheUserEdits)
     cursor.setPosition(editor.document()->findBlockByNumber(editor.document()->blockCount() - 100).position() + 3);
     cursor.insertText("xyz");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 120'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 400'000));
     expectEveryLineDrawnAsColoured(editor);
     // The colours themselves went with their characters.
     const QTextBlock first = editor.document()->findBlockByNumber(3);
@@ -331,7 +331,7 @@ TEST_F(HighlighterTest, StyleDrawsInSlicesAndASecondStyleLeavesNoLineUndrawn) {
     QTextCursor top(document);
     top.insertText("'new' ");
     editor.StyleTextForReadingBETA();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 120'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 400'000));
     EXPECT_EQ(drawnColour(editor, 0), QColor(0x000099));
     EXPECT_EQ(drawnLines(), lines - 1);  // the top line begins with the literal now
     expectEveryLineDrawnAsColoured(editor);

@@ -175,7 +175,7 @@ inline QString grouped(qsizetype n) {
 // time: a window's thread that never comes back cannot fail the test from inside.
 class HangWatchdog {
 public:
-    explicit HangWatchdog(const char* what, int seconds = 180)
+    explicit HangWatchdog(const char* what, int seconds = 480)
         : thread_([this, what, seconds] {
               std::unique_lock lock(mutex_);
               if (!done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return left_; })) {

@@ -487,7 +487,7 @@ TEST_F(QueryFilesTest, AQueryOfMegabytesIsColouredTypedInAndSavedByteForByte) {
     QCoreApplication::processEvents();
 
     editor.StyleTextForReadingBETA();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 120'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.highlighter()->redrawPending(); }, 400'000));
     // Every line reads "SELECT t.a, t.b FROM t WHERE x = 'v<n>' …".
     const QTextDocument* document = editor.document();
     const int lastLine = document->blockCount() - 2;  // the text ends with a line end

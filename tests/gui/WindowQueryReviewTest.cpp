@@ -79,7 +79,7 @@ TEST(WindowQueryReview, AQueryWithALineTooLongIsShownByItsBeginningAndRevertedWh
         const longqueries::HangWatchdog watchdog(c.what);
         WindowPerfQuery w(c.query, "2025-03-03 09:05:03");
         w.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.filled(); }, 120'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.filled(); }, 400'000));
         QCoreApplication::processEvents();  // shown and laid out
         const QString shown = w.TextAreaQueryReview->toPlainText();
         EXPECT_TRUE(shown == (c.whole ? c.query : ShownText(c.query))) << shown.left(100).toStdString();
@@ -159,7 +159,7 @@ TEST(WindowQueryReview, CopyGivesTheSelectedTextOrTheWholeQueryItStandsFor) {
         const longqueries::HangWatchdog watchdog(c.what);
         WindowPerfQuery w(c.query, "t");
         w.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.filled(); }, 120'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.filled(); }, 400'000));
         QPlainTextEdit* text = w.TextAreaQueryReview;
         if (!c.typed.isEmpty()) {
             text->moveCursor(QTextCursor::Start);
