@@ -59,6 +59,16 @@
 //       still wraps at word boundaries) joined by blanks
 //   45-46  a result cell of one letter and 49,998 combining marks at the usual and the narrowest
 //       width: shown, the pointer over it, its page left and entered again, a repaint, Item Details
+//   47-58  Load Query, as rows 21-36, of one line of 999,998 characters alternating two scripts or
+//       directions, where Qt lays out a new item at every character: `a`+`β` with a blank after every
+//       198 characters and with none, `a`+`क` with a blank after every 198 and with none, `a`+`א`,
+//       `1`+`١`
+//   59-66  the same, at each width, for the longest such line the editor takes: `a`+`β` with
+//       blanks, `a`+`क`, `a`+`א`, `1`+`١`
+//   67-70  Load Query, as rows 21-36, of 10 and of 40 lines of 999,999 characters each
+//   71-72  the same for as many lines of 999,999 characters as the editor takes
+//   73-76  an input method's composing text at the end of a run of letters, at each width: 1,000,000
+//       letters, and 999,998 digits alternating `1` and `١`; shown, then taken back
 //
 // Prints, for each row, a line naming it and its target (~100 ms for names, values and messages,
 // ~1 s for a 5 MB query in the editor), the longest gap of each of its phases, and the row's
@@ -77,6 +87,7 @@
 #include "import/ImportWidgets.h"
 #include "import/WindowImportDelimited.h"
 #include "gui/LongQueries.h"
+#include "ui/EditorText.h"
 #include "support/TestProjects.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
@@ -93,6 +104,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +116,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -830,6 +843,63 @@ bool markedResultCell(RowRun& run, bool narrowest) {
     return true;
 }
 
+// The longest text `make(n)` (n up to `most`) in which the editor's rule finds nothing it refuses.
+QString longestTaken(const std::function<QString(qsizetype)>& make, qsizetype most) {
+    qsizetype taken = 0;
+    qsizetype refused = most + 1;
+    if (!FirstOverlongRun(make(most))) return make(most);
+    while (refused - taken > 1) {
+        const qsizetype n = taken + (refused - taken) / 2;
+        (FirstOverlongRun(make(n)) ? refused : taken) = n;
+    }
+    std::fprintf(stderr, "  the longest taken: %lld\n", static_cast<long long>(taken));
+    return make(taken);
+}
+
+// One line alternating two characters, `length` units, with a blank after every `blankEvery`.
+std::function<QString(qsizetype)> alternatingLine(const char16_t* first, const char16_t* second, qsizetype blankEvery) {
+    return [=](qsizetype length) {
+        return longqueries::alternating(QString::fromUtf16(first), QString::fromUtf16(second), length, blankEvery);
+    };
+}
+
+// An input method's composing text at the end of a run of 1,000 letters on the editor's last line,
+// at the usual or the narrowest width of the window: sent to the editor as the window system
+// delivers it, then taken back (an empty composing text).
+bool composingText(RowRun& run, const QString& preedit, bool narrowest) {
+    narrowWindow(run, narrowest);
+    run.tabs()->setCurrentIndex(0);
+    QueryTextArea* editor = run.window().TextAreaQuery();
+    editor->setPlainText(QStringLiteral("SELECT '") + QString(1000, u'w'));
+    editor->moveCursor(QTextCursor::End);
+    editor->setFocus();
+    pause(200);
+    run.measure("the composing text shown at the end of the run", [&] {
+        QInputMethodEvent compose(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor,
+                                                                         static_cast<int>(preedit.size()), 1)});
+        QCoreApplication::sendEvent(editor, &compose);
+        editor->viewport()->repaint();
+        pause(300);
+    });
+    const qsizetype shown = editor->textCursor().block().layout()->preeditAreaText().size();
+    std::printf("  the composing text is %s\n", shown ? "shown" : "not shown");
+    run.measure("Ctrl+End and Ctrl+Home, each painted", [&] {
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+            QCoreApplication::sendEvent(editor, &press);
+            editor->viewport()->repaint();
+            pause(100);
+        }
+    });
+    run.measure("the composing text taken back", [&] {
+        QInputMethodEvent cancel(QString(), {});
+        QCoreApplication::sendEvent(editor, &cancel);
+        editor->viewport()->repaint();
+        pause(300);
+    });
+    return true;
+}
+
 // ---- The file dialog's own widgets ----------------------------------------------------------------
 
 // A folder named with an image tag that names a FIFO (an HTML reader turns "&#47;" into "/") at the
@@ -1038,6 +1108,66 @@ const std::vector<Row>& rows() {
          [](RowRun& run) { return markedResultCell(run, false); }},
         {"a result cell of one letter and 49,998 combining marks, the window at its narrowest", false,
          [](RowRun& run) { return markedResultCell(run, true); }},
+        {"Load Query of 999,998 characters alternating a+β with a blank after every 198, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u03B2", 198)(999998), "beta blanks.txt", false); }},
+        {"Load Query of 999,998 characters alternating a+β with a blank after every 198, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u03B2", 198)(999998), "beta blanks.txt", true); }},
+        {"Load Query of 999,998 characters alternating a+β with no blank, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u03B2", 0)(999998), "beta.txt", false); }},
+        {"Load Query of 999,998 characters alternating a+β with no blank, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u03B2", 0)(999998), "beta.txt", true); }},
+        {"Load Query of 999,998 characters alternating a+क with a blank after every 198, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u0915", 198)(999998), "deva blanks.txt", false); }},
+        {"Load Query of 999,998 characters alternating a+क with a blank after every 198, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u0915", 198)(999998), "deva blanks.txt", true); }},
+        {"Load Query of 999,998 characters alternating a+क with no blank, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u0915", 0)(999998), "deva.txt", false); }},
+        {"Load Query of 999,998 characters alternating a+क with no blank, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u0915", 0)(999998), "deva.txt", true); }},
+        {"Load Query of 999,998 characters alternating a+א, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u05D0", 0)(999998), "hebrew.txt", false); }},
+        {"Load Query of 999,998 characters alternating a+א, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u05D0", 0)(999998), "hebrew.txt", true); }},
+        {"Load Query of 999,998 characters alternating 1+١, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"1", u"\u0661", 0)(999998), "digits.txt", false); }},
+        {"Load Query of 999,998 characters alternating 1+١, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"1", u"\u0661", 0)(999998), "digits.txt", true); }},
+        {"Load Query of the longest line alternating a+β with a blank after every 198 the editor takes, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u03B2", 198), 999998), "beta blanks most.txt", false); }},
+        {"Load Query of the longest line alternating a+β with a blank after every 198 the editor takes, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u03B2", 198), 999998), "beta blanks most.txt", true); }},
+        {"Load Query of the longest line alternating a+क with no blank the editor takes, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u0915", 0), 999998), "deva most.txt", false); }},
+        {"Load Query of the longest line alternating a+क with no blank the editor takes, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u0915", 0), 999998), "deva most.txt", true); }},
+        {"Load Query of the longest line alternating a+א the editor takes, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u05D0", 0), 999998), "hebrew most.txt", false); }},
+        {"Load Query of the longest line alternating a+א the editor takes, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u05D0", 0), 999998), "hebrew most.txt", true); }},
+        {"Load Query of the longest line alternating 1+١ the editor takes, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"1", u"\u0661", 0), 999998), "digits most.txt", false); }},
+        {"Load Query of the longest line alternating 1+١ the editor takes, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"1", u"\u0661", 0), 999998), "digits most.txt", true); }},
+        {"Load Query of 10 lines of 999,999 characters, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::longLines(10, 999999), "lines 10.txt", false); }},
+        {"Load Query of 10 lines of 999,999 characters, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::longLines(10, 999999), "lines 10.txt", true); }},
+        {"Load Query of 40 lines of 999,999 characters, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::longLines(40, 999999), "lines 40.txt", false); }},
+        {"Load Query of 40 lines of 999,999 characters, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::longLines(40, 999999), "lines 40.txt", true); }},
+        {"Load Query of as many lines of 999,999 characters as the editor takes, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken([](qsizetype n) { return longqueries::longLines(static_cast<int>(n), 999999); }, 40), "lines most.txt", false); }},
+        {"Load Query of as many lines of 999,999 characters as the editor takes, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken([](qsizetype n) { return longqueries::longLines(static_cast<int>(n), 999999); }, 40), "lines most.txt", true); }},
+        {"an input method's composing text of 1,000,000 letters at the end of a run, the window at its usual width", true,
+         [](RowRun& run) { return composingText(run, QString(1000000, u'w'), false); }},
+        {"an input method's composing text of 1,000,000 letters at the end of a run, the window at its narrowest", true,
+         [](RowRun& run) { return composingText(run, QString(1000000, u'w'), true); }},
+        {"an input method's composing text of 999,998 digits alternating 1 and ١ at the end of a run, the window at its usual width", true,
+         [](RowRun& run) { return composingText(run, alternatingLine(u"1", u"\u0661", 0)(999998), false); }},
+        {"an input method's composing text of 999,998 digits alternating 1 and ١ at the end of a run, the window at its narrowest", true,
+         [](RowRun& run) { return composingText(run, alternatingLine(u"1", u"\u0661", 0)(999998), true); }},
     };
     return all;
 }

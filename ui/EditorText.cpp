@@ -40,13 +40,26 @@ bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar
     return true;
 }
 
+bool BrokenWithADictionary(char32_t c) {
+    switch (QChar::script(c)) {
+        case QChar::Script_Thai:
+        case QChar::Script_Lao:
+        case QChar::Script_Myanmar:
+        case QChar::Script_Khmer:
+        case QChar::Script_TaiLe:
+        case QChar::Script_NewTaiLue:
+        case QChar::Script_TaiTham:
+        case QChar::Script_TaiViet:
+        case QChar::Script_Ahom:
+            return true;
+        default:
+            return false;
+    }
+}
+
 qsizetype LayoutCost(char32_t c) {
-    if (c < 0x300) return 1;
-    // Thai and Lao; Myanmar; Khmer; New Tai Lue, Khmer symbols, Tai Tham; Myanmar's extensions (their
-    // vowel signs and tone marks too).
-    if ((c >= 0x0E00 && c <= 0x0EFF) || (c >= 0x1000 && c <= 0x109F) || (c >= 0x1780 && c <= 0x17FF) ||
-        (c >= 0x1980 && c <= 0x1AAF) || (c >= 0xA9E0 && c <= 0xA9FF) || (c >= 0xAA60 && c <= 0xAADF))
-        return 10;
+    if (c < 0x300) return c == u'\t' ? kTabCost : 1;
+    if (BrokenWithADictionary(c)) return 10;
     if (JoinsCharacterBefore(c)) return 5;
     if (c >= 0x10000) return 2;
     // Hangul Jamo; the CJK radicals, kana, ideographs and Yi; Hangul syllables; compatibility
@@ -58,15 +71,68 @@ qsizetype LayoutCost(char32_t c) {
     return 1;
 }
 
+bool ItemStarts::startsItem(char32_t c) {
+    if (c < 0x80) return asciiStartsItem(static_cast<char16_t>(c));
+    bool starts = false;
+    const QChar::Script script = QChar::script(c);
+    if (script > QChar::Script_Common && !JoinsCharacterBefore(c)) {
+        starts = script_ > QChar::Script_Common && script != script_;
+        script_ = script;
+    }
+    Level level = Level::None;
+    switch (QChar::direction(c)) {
+        case QChar::DirL: level = strong_ = Level::LeftToRight; break;
+        case QChar::DirR:
+        case QChar::DirAL: level = strong_ = Level::RightToLeft; break;
+        case QChar::DirAN: level = Level::Number; break;
+        case QChar::DirEN: level = digitLevel(); break;
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI: level_ = Level::None; return true;
+        default: break;
+    }
+    return changesLevel(level) || starts;
+}
+
+bool ItemStarts::asciiStartsItem(char16_t c) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+        const bool starts = script_ > QChar::Script_Common && script_ != QChar::Script_Latin;
+        script_ = QChar::Script_Latin;
+        strong_ = Level::LeftToRight;
+        return changesLevel(Level::LeftToRight) || starts;
+    }
+    if (c >= u'0' && c <= u'9') return changesLevel(digitLevel());
+    return false;
+}
+
+ItemStarts::Level ItemStarts::digitLevel() const {
+    return strong_ == Level::RightToLeft ? Level::Number : Level::LeftToRight;
+}
+
+bool ItemStarts::changesLevel(Level level) {
+    if (level == Level::None) return false;
+    const bool changes = level_ != Level::None && level != level_;
+    level_ = level;
+    return changes;
+}
+
 namespace {
 
 // Counts the characters, the layout cost and the combining marks in a row of lines fed to it a
 // piece at a time (the editor's text before a change, the change, the text after it), and says
 // which line first costs more than `limit` or holds a character with too many marks. A surrogate
-// pair split between two pieces still counts as one character.
+// pair split between two pieces still counts as one character. With `countItems`, each place where
+// Qt starts a new item of a line adds kItemChangeCost to the line's cost.
 class LineCounter {
 public:
-    LineCounter(qsizetype limit, qsizetype firstLine) : limit_(limit), line_(firstLine) {}
+    LineCounter(qsizetype limit, qsizetype firstLine, bool countItems)
+        : limit_(limit), line_(firstLine), countItems_(countItems) {}
 
     // Plain characters the current line holds beyond the text fed.
     void addPlain(qsizetype n) {
@@ -76,9 +142,9 @@ public:
     }
 
     // Feeds a piece of text; where `endsLines`, its line ends end lines (the editor's lines around a
-    // change hold none). Stops at the first line found too costly.
+    // change hold none). Stops once the first line found too costly has ended.
     void feed(QStringView piece, bool endsLines) {
-        for (qsizetype i = 0; i < piece.size() && !found_; ++i) {
+        for (qsizetype i = 0; i < piece.size() && !done_; ++i) {
             const QChar c = piece[i];
             if (high_.unicode()) {
                 const QChar high = std::exchange(high_, QChar());
@@ -101,18 +167,25 @@ public:
 
     // Ends the last line; the first line found too costly, or none.
     std::optional<OverlongRun> finish() {
-        if (high_.unicode()) count(std::exchange(high_, QChar()).unicode());
-        endLine();
+        if (high_.unicode() && !done_) count(std::exchange(high_, QChar()).unicode());
+        if (!done_) endLine();
         return found_;
     }
 
+    // The length in characters of the line found, whatever was found on it.
+    qsizetype foundLineCharacters() const { return foundLineCharacters_; }
+
 private:
     void count(char32_t c) {
-        if (found_) return;
+        ++characters_;
+        if (found_) return;  // the line with too many marks on a character: only its length counts now
         if (JoinsCharacterBefore(c)) ++marks_;
         else settleMarks();
-        ++characters_;
         cost_ += LayoutCost(c);
+        if (countItems_ && items_.startsItem(c)) {
+            cost_ += kItemChangeCost;
+            ++changes_;
+        }
     }
     // A character's marks end: too many of them are what is found.
     void settleMarks() {
@@ -122,36 +195,57 @@ private:
     void endLine() {
         settleMarks();
         if (!found_ && cost_ > limit_)
-            found_ = OverlongRun{line_, characters_, true, cost_ == characters_ ? 0 : cost_, 0};
-        characters_ = cost_ = 0;
+            found_ = OverlongRun{line_, characters_, true, cost_ == characters_ ? 0 : cost_, 0, changes_};
+        if (found_) {
+            foundLineCharacters_ = characters_;
+            done_ = true;
+        }
+        characters_ = cost_ = changes_ = 0;
+        items_ = ItemStarts();
         ++line_;
     }
 
     const qsizetype limit_;
     qsizetype line_;
+    const bool countItems_;
     qsizetype characters_ = 0;
     qsizetype cost_ = 0;
     qsizetype marks_ = 0;
+    qsizetype changes_ = 0;
+    ItemStarts items_;
     QChar high_;
     std::optional<OverlongRun> found_;
+    qsizetype foundLineCharacters_ = 0;
+    bool done_ = false;
 };
+
+// The characters (code points) of `text`, more than `least` of them, or `least` where there are no
+// more: a text is looked at whole only when its UTF-16 units alone pass the bound.
+bool moreCharactersThan(QStringView text, qsizetype extra, qsizetype least, qsizetype* characters) {
+    if (text.size() + extra <= least) return false;
+    *characters = CharacterCount(text) + extra;
+    return *characters > least;
+}
 
 }  // namespace
 
 std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before, qsizetype after,
                                               qsizetype firstNumber) {
-    LineCounter counter(kLongestEditorLine, firstNumber);
+    LineCounter counter(kLongestEditorLine, firstNumber, false);
     counter.addPlain(before);
     counter.feed(text, true);
     counter.addPlain(after);
     const std::optional<OverlongRun> found = counter.finish();
     if (!found) return std::nullopt;
-    return OverlongLine{found->line, found->marks ? found->marks + 1 : found->characters};
+    return OverlongLine{found->line, counter.foundLineCharacters()};
 }
 
 std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine, qsizetype firstExtra,
                                             qsizetype lastExtra) {
-    LineCounter counter(kLongestEditorLineToLayOut, firstLine);
+    qsizetype characters = 0;
+    if (moreCharactersThan(text, firstExtra + lastExtra, kMostEditorCharacters, &characters))
+        return OverlongRun{0, characters, false, 0, 0, 0, true};
+    LineCounter counter(kLongestEditorLineToLayOut, firstLine, true);
     counter.addPlain(firstExtra);
     counter.feed(text, true);
     counter.addPlain(lastExtra);
@@ -163,8 +257,21 @@ namespace {
 // The first line past `limit` (or with too many marks on one character) that replacing the
 // editor's characters [from, to) with `text` would leave.
 std::optional<OverlongRun> overlongAfterReplacing(const QPlainTextEdit* editor, int from, int to, QStringView text,
-                                                  qsizetype limit) {
+                                                  qsizetype limit, bool wholeText) {
     const QTextDocument* document = editor->document();
+    if (wholeText) {
+        // The whole text after the change, in UTF-16 units first (the document's own count): its
+        // characters are counted only when the units pass the bound.
+        const qsizetype kept = document->characterCount() - 1 - (std::max(from, to) - std::min(from, to));
+        if (kept + text.size() > kMostEditorCharacters) {
+            const QString all = document->toRawText();
+            const qsizetype a = std::clamp<qsizetype>(std::min(from, to), 0, all.size());
+            const qsizetype b = std::clamp<qsizetype>(std::max(from, to), 0, all.size());
+            const qsizetype characters = CharacterCount(QStringView(all).first(a)) + CharacterCount(text) +
+                                         CharacterCount(QStringView(all).sliced(b));
+            if (characters > kMostEditorCharacters) return OverlongRun{0, characters, false, 0, 0, 0, true};
+        }
+    }
     const QTextBlock first = document->findBlock(from);
     const QTextBlock last = document->findBlock(to);
     const QString firstLine = first.text();
@@ -175,7 +282,7 @@ std::optional<OverlongRun> overlongAfterReplacing(const QPlainTextEdit* editor, 
         QStringView(firstLine).first(std::clamp<qsizetype>(from - first.position(), 0, firstLine.size()));
     const QStringView after =
         QStringView(lastLine).sliced(std::clamp<qsizetype>(to - last.position(), 0, lastLine.size()));
-    LineCounter counter(limit, first.blockNumber() + 1);
+    LineCounter counter(limit, first.blockNumber() + 1, wholeText);
     counter.feed(before, false);
     counter.feed(text, true);
     counter.feed(after, false);
@@ -185,17 +292,22 @@ std::optional<OverlongRun> overlongAfterReplacing(const QPlainTextEdit* editor, 
 // The words for `run` against the line bound `limit` of `taker` ("the query editor").
 QString reasonFor(const OverlongRun& run, bool would, const QString& taker, qsizetype limit) {
     const QString holds = would ? QStringLiteral("would hold") : QStringLiteral("holds");
+    if (run.wholeText)
+        return QStringLiteral("the query %1 %2 characters, and %3 takes at most %4 characters in all")
+            .arg(holds, GroupedNumber(run.characters), taker, GroupedNumber(kMostEditorCharacters));
     if (run.marks)
         return QStringLiteral("line %1 %2 a character with %3 combining marks, and %4 takes at most %5 on one "
                               "character")
             .arg(GroupedNumber(run.line), holds, GroupedNumber(run.marks), taker,
                  GroupedNumber(kMostMarksOnOneCharacter));
     if (run.cost)
-        return QStringLiteral("line %1 %2 %3 characters that take as long to lay out as %4 plain ones (ideographs, "
-                              "emoji, Thai and combining marks take longer), and %5 takes lines of at most %6 plain "
-                              "characters")
-            .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(run.cost), taker,
-                 GroupedNumber(limit));
+        return QStringLiteral("line %1 %2 %3 characters that take as long to lay out as %4 plain ones (%5 take "
+                              "longer), and %6 takes lines of at most %7 plain characters")
+            .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), GroupedNumber(run.cost),
+                 run.changes ? QStringLiteral("ideographs, emoji, Thai, combining marks and changes of script or "
+                                              "direction between neighbouring characters")
+                             : QStringLiteral("ideographs, emoji, Thai and combining marks"),
+                 taker, GroupedNumber(limit));
     return QStringLiteral("line %1 %2 %3 characters, and %4 takes lines of at most %5 characters")
         .arg(GroupedNumber(run.line), holds, GroupedNumber(run.characters), taker, GroupedNumber(limit));
 }
@@ -204,12 +316,12 @@ QString reasonFor(const OverlongRun& run, bool would, const QString& taker, qsiz
 
 std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* editor, int from, int to,
                                                      QStringView text) {
-    return overlongAfterReplacing(editor, from, to, text, kLongestEditorLineToLayOut);
+    return overlongAfterReplacing(editor, from, to, text, kLongestEditorLineToLayOut, true);
 }
 
 std::optional<OverlongRun> OverlongReviewLineAfterReplacing(const QPlainTextEdit* area, int from, int to,
                                                             QStringView text) {
-    return overlongAfterReplacing(area, from, to, text, kLongestEditorLine);
+    return overlongAfterReplacing(area, from, to, text, kLongestEditorLine, false);
 }
 
 std::optional<OverlongRun> OverlongRunAfterInsert(const QPlainTextEdit* editor, QStringView text) {

@@ -23,15 +23,62 @@ bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar
 // True for "\n", CR and the editor's own paragraph and line separators.
 bool IsQueryLineEnd(QChar c);
 
+// Whether Qt finds the words of `c`'s script with a dictionary (no blanks stand between them):
+// Thai, Lao, Myanmar, Khmer and their kin Tai Le, New Tai Lue, Tai Tham, Tai Viet and Ahom.
+bool BrokenWithADictionary(char32_t c);
+
+// What a Tab costs to lay out: Qt lays each one out as an item of its own (a line of letters and
+// Tabs in turn took 3.4 times as long as one of letters).
+inline constexpr qsizetype kTabCost = 5;
+
 // What laying a character out costs, in plain characters' worth (a Latin letter, a digit, a blank
 // costs 1). Measured in a release build (bench/long_value_bench, the Load Query rows at the usual
 // and the narrowest width, and the figures of the real window on a desktop): a line of 1,000,000
 // plain characters takes the editor about 0.4 s to load and 0.3 s at a key; ideographs, Hangul
 // and characters outside the Basic Multilingual Plane (emoji, CJK Extension B) take about twice
-// as long, combining marks five times, and Thai, Lao, Khmer and Myanmar (whose words Qt finds with
-// a dictionary, there being no blanks between them) up to ten times (999,999 Thai characters held
-// a desktop's window 9.5 s).
+// as long, combining marks five times, a Tab kTabCost, and the scripts whose words Qt finds with a
+// dictionary (BrokenWithADictionary) up to ten times (999,999 Thai characters held a desktop's
+// window 9.5 s).
 qsizetype LayoutCost(char32_t c);
+
+// What a change of script or of bidirectional level between neighbouring characters costs beside
+// the characters, in plain characters' worth: Qt lays each stretch of one script and one level out
+// as an item of its own, shaped on its own. A line alternating `a` and `β`, `क`, `א` or `ا` (or `1`
+// and `١`) at every character took 5 to 9 times as long to lay out as one of plain letters, 7 of it
+// for each change (bench/long_value_bench, at the narrowest width, with the fonts these scripts
+// need). Characters of no script (blanks, digits, punctuation) and combining marks go with the
+// script before them, as in Qt.
+inline constexpr qsizetype kItemChangeCost = 8;
+
+// Where Qt starts a new item of a line (QTextEngine::itemize), the line's characters given one at a
+// time: at each change of script, characters of no script of their own (blanks, digits,
+// punctuation) and combining marks going with the script before them, and at each change of
+// bidirectional level. The levels are told apart as Unicode's algorithm gives them on Qt's line:
+// left-to-right letters (and European digits after them), right-to-left letters, and numbers among
+// right-to-left letters or of Arabic-Indic digits; a character of no direction of its own takes its
+// neighbours'; an embedding, override or isolate control starts a level of its own.
+class ItemStarts {
+public:
+    // Whether `c` starts a new item after the characters given so far (never the line's first).
+    bool startsItem(char32_t c);
+
+private:
+    enum class Level : quint8 { None, LeftToRight, RightToLeft, Number };
+    bool asciiStartsItem(char16_t c);
+    Level digitLevel() const;
+    bool changesLevel(Level level);
+
+    QChar::Script script_ = QChar::Script_Common;
+    Level strong_ = Level::None;
+    Level level_ = Level::None;
+};
+
+// The most characters the query editor holds in all. Every character of the text costs a little
+// on its way in (decoding, the document's own copy, the comparisons with the text last saved), and
+// a load or Ctrl+End lays out the long lines at the top and the bottom of the text: 6,000,000
+// characters in lines of 1,000,000 load within about a second at every width, and 10 or 40 such
+// lines held the window 1.6 to 2.7 s.
+inline constexpr qsizetype kMostEditorCharacters = 6000000;
 
 // The longest line, in plain characters' worth (LayoutCost), that a text area which must lay its
 // text out within ~100 ms shows whole (the query review window): a line of this cost takes a few
@@ -46,44 +93,52 @@ struct OverlongLine {
     bool operator==(const OverlongLine&) const = default;
 };
 
-// The first line of `text` that costs more than kLongestEditorLine to lay out or holds a character
-// with more than kMostMarksOnOneCharacter marks, or none. Lines end where the editor's do: at "\n",
+// The first line of `text` that costs more than kLongestEditorLine to lay out (its characters at
+// their LayoutCost, changes of script or direction not counted: at this bound a line lays out in a
+// few tens of milliseconds whatever changes on it) or holds a character with more than
+// kMostMarksOnOneCharacter marks, or none. Lines end where the editor's do: at "\n",
 // CR ("\r\n" counting as one line end) and U+2029. `before` and `after` are the plain characters
 // the first and the last line are joined to, `firstNumber` the number of the first line.
 std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before = 0, qsizetype after = 0,
                                               qsizetype firstNumber = 1);
 
-// The most a line of the query editor may cost to lay out, in plain characters' worth (LayoutCost).
-// A line is laid out whole at every change of it, at a cost that grows with what it holds: a line of
-// 1,000,000 plain characters holds the window about 0.4 s when it is loaded, 0.5 s when it is styled
-// and 0.3 s at a key typed in it, at every width the window takes (the editor wraps a line that
-// holds a long run of characters without a blank anywhere, so a run costs no more than words:
-// LayOutLongRunsAnywhere).
+// The most a line of the query editor may cost to lay out, in plain characters' worth (LayoutCost,
+// and kItemChangeCost for each change of script or direction on it). A line is laid out whole at
+// every change of it, at a cost that grows with what it holds: a line of 1,000,000 plain characters
+// holds the window about 0.4 s when it is loaded, 0.5 s when it is styled and 0.3 s at a key typed
+// in it, at every width the window takes (a line that would be slow to wrap at word ends is wrapped
+// anywhere: LayOutLongRunsAnywhere).
 inline constexpr qsizetype kLongestEditorLineToLayOut = 1000000;
 
 // What the query editor cannot lay out in good time: a line that costs more than
 // kLongestEditorLineToLayOut (`wholeLine`), with its number (from 1), its length in characters and,
-// where some of them are slower than plain ones, its cost (`cost`, 0 when all are plain); or a
-// character with more than kMostMarksOnOneCharacter combining marks (`marks`, their number).
+// where some of them are slower than plain ones, its cost (`cost`, 0 when all are plain) and the
+// changes of script or direction on it (`changes`); a character with more than
+// kMostMarksOnOneCharacter combining marks (`marks`, their number); or a text of more than
+// kMostEditorCharacters characters (`wholeText`, its length in `characters`).
 struct OverlongRun {
     qsizetype line = 0;
     qsizetype characters = 0;
     bool wholeLine = false;
     qsizetype cost = 0;
     qsizetype marks = 0;
+    qsizetype changes = 0;
+    bool wholeText = false;
     bool operator==(const OverlongRun&) const = default;
 };
 
-// The first line of `text` the query editor cannot lay out in good time, or none, numbered from
-// `firstLine`. Lines end where the editor's do: at "\n", CR ("\r\n" counting as one line end) and
+// What of `text` the query editor cannot lay out in good time, or none: the whole text when it holds
+// more than kMostEditorCharacters characters (with `firstExtra` and `lastExtra`), else its first line
+// that costs too much, numbered from `firstLine`. Lines end where the editor's do: at "\n", CR ("\r\n" counting as one line end) and
 // U+2029 (U+2028 breaks the line inside the editor's line). `firstExtra` and `lastExtra` are plain
 // characters the first and the last line hold beyond `text`, counted in the length of those lines.
 std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine = 1, qsizetype firstExtra = 0,
                                             qsizetype lastExtra = 0);
 
 // What replacing the editor's characters [from, to) with `text` would leave that the editor cannot
-// lay out in good time, or none: the first and the last line are counted whole, with what stands
-// before `from` and after `to` on them.
+// lay out in good time, or none: a whole text of more than kMostEditorCharacters characters, or a
+// line too costly, the first and the last line counted whole, with what stands before `from` and
+// after `to` on them.
 std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* editor, int from, int to,
                                                      QStringView text);
 
@@ -100,7 +155,9 @@ std::optional<OverlongRun> OverlongReviewLineAfterReplacing(const QPlainTextEdit
 // characters"; where some are slower to lay out, "line 3 holds 600,000 characters that take as long
 // to lay out as 1,200,000 plain ones (…), and the query editor takes lines of at most 1,000,000
 // plain characters"; for marks, "line 3 holds a character with 49,998 combining marks, and the
-// query editor takes at most 30 on one character". "would hold" with `would`.
+// query editor takes at most 30 on one character"; for the whole text, "the query holds 6,000,001
+// characters, and the query editor takes at most 6,000,000 characters in all". "would hold" with
+// `would`.
 QString OverlongRunReason(const OverlongRun& run, bool would = false);
 
 // The same words for the Query Review window's bound: "line 3 would hold 25,000 characters, and

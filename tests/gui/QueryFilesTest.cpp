@@ -16,6 +16,8 @@
 #include "EditorTestSupport.h"
 #include "LongQueries.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QStringEncoder>
 #include <QTest>
@@ -425,6 +427,9 @@ TEST_F(QueryFilesTest, EachShapeThatHeldTheWindowIsLoadedOrRefusedByWhatItCosts)
     const QString slower = " plain ones (ideographs, emoji, Thai and combining marks take longer), and the query "
                            "editor takes lines of at most 1,000,000 plain characters";
     const QString marks = ", and the query editor takes at most 30 on one character";
+    const QString changes = " plain ones (ideographs, emoji, Thai, combining marks and changes of script or direction "
+                            "between neighbouring characters take longer), and the query editor takes lines of at most "
+                            "1,000,000 plain characters";
     const struct {
         const char* what;
         QString text;
@@ -447,6 +452,20 @@ TEST_F(QueryFilesTest, EachShapeThatHeldTheWindowIsLoadedOrRefusedByWhatItCosts)
         {"ab- repeated on a line of 999,999", QStringLiteral("ab-").repeated(333333), {}},
         {"a minified JSON array", jsonArrayQuery(60015), {}},
         {"a dump holding a blob", dumpWithBlob(60000), {}},
+        // Qt lays out a new item at every change of script or direction: each costs 8 plain
+        // characters beside the characters.
+        {"999,998 characters of a and β in turn", alternating("a", QStringLiteral("β"), 999998),
+         "line 1 holds 999,998 characters that take as long to lay out as 8,999,974" + changes},
+        {"the same with a blank after every 198", alternating("a", QStringLiteral("β"), 999998, 198),
+         "line 1 holds 999,998 characters that take as long to lay out as 8,959,774" + changes},
+        {"999,998 characters of a and क in turn", alternating("a", QStringLiteral("क"), 999998),
+         "line 1 holds 999,998 characters that take as long to lay out as 8,999,974" + changes},
+        {"999,998 characters of a and א in turn", alternating("a", QStringLiteral("א"), 999998),
+         "line 1 holds 999,998 characters that take as long to lay out as 8,999,974" + changes},
+        {"999,998 digits of 1 and ١ in turn", alternating("1", QStringLiteral("١"), 999998),
+         "line 1 holds 999,998 characters that take as long to lay out as 8,999,974" + changes},
+        {"111,112 characters of a and β in turn (the most it takes)", alternating("a", QStringLiteral("β"), 111112), {}},
+        {"111,112 digits of 1 and ١ in turn", alternating("1", QStringLiteral("١"), 111112), {}},
     };
     editor.resize(400, 300);
     editor.show();
@@ -470,6 +489,68 @@ TEST_F(QueryFilesTest, EachShapeThatHeldTheWindowIsLoadedOrRefusedByWhatItCosts)
             EXPECT_EQ(editor.toPlainText(), "before");
         }
     }
+}
+
+// The whole query is bounded too: Load Query takes at most 6,000,000 characters, in lines of any
+// length the editor takes, and refuses more with the size, whether in 10 lines of 999,999 characters
+// (10 MB, which held the window 1.6 to 2.7 s) or in short lines; a paste that would pass the bound
+// is refused with the size it would leave, and one that keeps within it goes in. A refusal leaves the
+// editor and File Activity as they were.
+TEST_F(QueryFilesTest, TheWholeQueryIsBoundedOnLoadAndPaste) {
+    using namespace longqueries;
+    const HangWatchdog watchdog("a query of megabytes loaded and pasted");
+    editor.setSession(&session);
+    editor.resize(400, 300);
+    editor.show();
+    const QString inLines = queryInLines(kMostEditorCharacters).left(kMostEditorCharacters);
+    const struct {
+        const char* what;
+        QString text;
+        QString says;  // empty: loaded
+    } cases[] = {
+        {"10 lines of 999,999 characters", longLines(10, 999999),
+         "the query holds 10,000,009 characters, and the query editor takes at most 6,000,000 characters in all"},
+        {"6,000,001 characters in lines of 80", inLines + "x",
+         "the query holds 6,000,001 characters, and the query editor takes at most 6,000,000 characters in all"},
+        {"6,000,000 characters in lines of 80", inLines, {}},
+        {"6 lines of 999,999 characters", longLines(6, 999999), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile("Queries/whole.txt", c.text.toUtf8());
+        host.messages.clear();
+        host.activity.clear();
+        editor.setPlainText("before");
+        const CommandOutcome outcome = QueryFiles::LoadQueryFrom(session, editor, path);
+        QCoreApplication::processEvents();  // shown and laid out
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(outcome, CommandOutcome::Done);
+            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
+            EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " units";
+            EXPECT_EQ(host.activity.size(), 1u);
+        } else {
+            EXPECT_EQ(outcome, CommandOutcome::Failed);
+            EXPECT_EQ(host.messages, QStringList{"Can't load " + QDir::toNativeSeparators(path) + ": " + c.says});
+            EXPECT_EQ(editor.toPlainText(), "before");
+            EXPECT_TRUE(host.activity.empty());
+        }
+    }
+
+    // A paste into a query of 5,999,990 characters.
+    editor.setPlainText(inLines.left(kMostEditorCharacters - 10));
+    editor.moveCursor(QTextCursor::End);
+    host.messages.clear();
+    QGuiApplication::clipboard()->setText(QString(11, u'y'));
+    editor.paste();
+    EXPECT_EQ(host.messages, QStringList{"Can't paste: the query would hold 6,000,001 characters, and the query editor "
+                                         "takes at most 6,000,000 characters in all"});
+    EXPECT_EQ(editor.document()->characterCount() - 1, kMostEditorCharacters - 10);
+    host.messages.clear();
+    QGuiApplication::clipboard()->setText(QString(10, u'y'));
+    editor.paste();
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
+    EXPECT_EQ(editor.document()->characterCount() - 1, kMostEditorCharacters);
+    EXPECT_TRUE(editor.toPlainText().endsWith(QString(10, u'y')));
 }
 
 // A query of 5 MB in lines, loaded, is coloured by Style down to its last line, takes typing, and
