@@ -62,12 +62,11 @@ public:
         // The document tells of a new wrap mode by a change of the whole text: the mode is the
         // layout's own doing here.
         if (switching_) return;
-        // A change within one line is laid out at once, in the mode of the line as it is now; the
-        // lines of a wider change are laid out when next needed (blockBoundingRect).
+        // A change within one line (the whole text put in by Load Query among them) is laid out at
+        // once, in the mode of the line as it is now; the lines of a wider change are laid out when
+        // next needed (blockBoundingRect).
         const QTextBlock block = document()->findBlock(from);
-        const bool anywhere = block.isValid() && block == document()->findBlock(from + added) &&
-                              WrapsLineAnywhere(block.text());
-        const WrapFor wrap(this, anywhere);
+        const WrapFor wrap(this, block.isValid() && WrapsLineAnywhere(block.text()));
         QPlainTextDocumentLayout::documentChanged(from, removed, added);
     }
 

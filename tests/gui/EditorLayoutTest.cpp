@@ -270,7 +270,7 @@ TEST(EditorRule, TheReviewWindowsLinesAreCountedByWhatTheyCost) {
     EXPECT_EQ(FirstOverlongLine("SELECT 1\n'e" + kAcute.repeated(31) + "'"), (OverlongLine{2, 34}));
     // The characters after the marks count too, and a letter outside the BMP counts once.
     EXPECT_EQ(FirstOverlongLine("SELECT 1\nSELECT 'e" + kAcute.repeated(31) + "' AS " + kBoldA + "\nSELECT 2"),
-              (OverlongLine{2, 45}));
+              (OverlongLine{2, 46}));
 }
 
 // Whether every occurrence of `word` on the block lies on one line of its layout.
@@ -285,7 +285,7 @@ bool wordsWhole(const QTextBlock& block, const QString& word) {
     return true;
 }
 
-// An ordinary query whose last line is an IN list of 79 numbers without a blank (201 characters),
+// An ordinary query whose last line is an IN list of 79 numbers without a blank (229 characters),
 // in the editor at the main window's narrowest width: every line wraps at word ends, so no word of
 // the query is cut ("JOIN c/ustomers", "customer na/mes"), and the IN list wraps inside itself only.
 // A line holding a minified JSON array, which would be slow to wrap at word ends, is wrapped
@@ -299,7 +299,7 @@ TEST(EditorWrap, OrdinaryLinesWrapAtWordEndsAndOnlyALineSlowToWrapThereWrapsAnyw
     QStringList numbers;
     for (int i = 1; i <= 79; ++i) numbers << QString::number(i);
     const QString inList = "WHERE o.customer_id IN (" + numbers.join(u',') + ")";
-    ASSERT_EQ(inList.size(), 24 + 201);
+    ASSERT_EQ(inList.size(), 23 + 229);  // a run of 229 characters without a blank
     const QString query = "SELECT c.customer_id, c.customer_names, o.order_total\n"
                           "FROM orders o\n"
                           "JOIN customers c ON c.customer_id = o.customer_id\n"
@@ -354,6 +354,15 @@ TEST(EditorWrap, OrdinaryLinesWrapAtWordEndsAndOnlyALineSlowToWrapThereWrapsAnyw
     ASSERT_TRUE(QTest::qWaitFor(laidOut, 60'000));
     EXPECT_TRUE(LaidOutAnywhere(editor.document()->lastBlock()));
     expectOrdinaryLinesAtWordEnds(5);
+
+    // Alone in the editor, the one line laid out as the text is put in.
+    for (const QString& line : {longqueries::jsonArrayQuery(60015).trimmed(),
+                                longqueries::alternating("a", QStringLiteral("क"), 20000)}) {
+        editor.setPlainText(line);
+        EXPECT_TRUE(LaidOutAnywhere(editor.document()->firstBlock()));
+    }
+    editor.setPlainText(query + "\n" + longqueries::jsonArrayQuery(60015).trimmed());
+    editor.viewport()->repaint();
 
     // The JSON line replaced by an ordinary one: at word ends again.
     QTextCursor last(editor.document()->lastBlock());
