@@ -242,24 +242,41 @@ std::optional<OverlongLine> FirstOverlongLine(QStringView text, qsizetype before
 
 std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine, qsizetype firstExtra,
                                             qsizetype lastExtra) {
-    qsizetype characters = 0;
-    if (moreCharactersThan(text, firstExtra + lastExtra, kMostEditorCharacters, &characters))
-        return OverlongRun{0, characters, false, 0, 0, 0, true};
     LineCounter counter(kLongestEditorLineToLayOut, firstLine, true);
     counter.addPlain(firstExtra);
     counter.feed(text, true);
     counter.addPlain(lastExtra);
-    return counter.finish();
+    if (const std::optional<OverlongRun> line = counter.finish()) return line;
+    qsizetype characters = 0;
+    if (moreCharactersThan(text, firstExtra + lastExtra, kMostEditorCharacters, &characters))
+        return OverlongRun{0, characters, false, 0, 0, 0, true};
+    return std::nullopt;
 }
 
 namespace {
 
 // The first line past `limit` (or with too many marks on one character) that replacing the
-// editor's characters [from, to) with `text` would leave.
+// editor's characters [from, to) with `text` would leave; with `editorRule`, the changes of script
+// or direction counted and the whole text bounded, as the query editor's rule is.
 std::optional<OverlongRun> overlongAfterReplacing(const QPlainTextEdit* editor, int from, int to, QStringView text,
-                                                  qsizetype limit, bool wholeText) {
+                                                  qsizetype limit, bool editorRule) {
     const QTextDocument* document = editor->document();
-    if (wholeText) {
+    const QTextBlock first = document->findBlock(from);
+    const QTextBlock last = document->findBlock(to);
+    const QString firstLine = first.text();
+    const QString lastLine = last.text();
+    // The first and the last line are counted whole: what stands before the change on the first
+    // and after it on the last.
+    const QStringView before =
+        QStringView(firstLine).first(std::clamp<qsizetype>(from - first.position(), 0, firstLine.size()));
+    const QStringView after =
+        QStringView(lastLine).sliced(std::clamp<qsizetype>(to - last.position(), 0, lastLine.size()));
+    LineCounter counter(limit, first.blockNumber() + 1, editorRule);
+    counter.feed(before, false);
+    counter.feed(text, true);
+    counter.feed(after, false);
+    if (const std::optional<OverlongRun> line = counter.finish()) return line;
+    if (editorRule) {
         // The whole text after the change, in UTF-16 units first (the document's own count): its
         // characters are counted only when the units pass the bound.
         const qsizetype kept = document->characterCount() - 1 - (std::max(from, to) - std::min(from, to));
@@ -272,21 +289,7 @@ std::optional<OverlongRun> overlongAfterReplacing(const QPlainTextEdit* editor, 
             if (characters > kMostEditorCharacters) return OverlongRun{0, characters, false, 0, 0, 0, true};
         }
     }
-    const QTextBlock first = document->findBlock(from);
-    const QTextBlock last = document->findBlock(to);
-    const QString firstLine = first.text();
-    const QString lastLine = last.text();
-    // The first and the last line are counted whole: what stands before the change on the first
-    // and after it on the last.
-    const QStringView before =
-        QStringView(firstLine).first(std::clamp<qsizetype>(from - first.position(), 0, firstLine.size()));
-    const QStringView after =
-        QStringView(lastLine).sliced(std::clamp<qsizetype>(to - last.position(), 0, lastLine.size()));
-    LineCounter counter(limit, first.blockNumber() + 1, wholeText);
-    counter.feed(before, false);
-    counter.feed(text, true);
-    counter.feed(after, false);
-    return counter.finish();
+    return std::nullopt;
 }
 
 // The words for `run` against the line bound `limit` of `taker` ("the query editor").

@@ -127,18 +127,18 @@ struct OverlongRun {
     bool operator==(const OverlongRun&) const = default;
 };
 
-// What of `text` the query editor cannot lay out in good time, or none: the whole text when it holds
-// more than kMostEditorCharacters characters (with `firstExtra` and `lastExtra`), else its first line
-// that costs too much, numbered from `firstLine`. Lines end where the editor's do: at "\n", CR ("\r\n" counting as one line end) and
+// What of `text` the query editor cannot lay out in good time, or none: its first line that costs
+// too much, numbered from `firstLine`, else the whole text when it holds more than
+// kMostEditorCharacters characters (with `firstExtra` and `lastExtra`). Lines end where the editor's do: at "\n", CR ("\r\n" counting as one line end) and
 // U+2029 (U+2028 breaks the line inside the editor's line). `firstExtra` and `lastExtra` are plain
 // characters the first and the last line hold beyond `text`, counted in the length of those lines.
 std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine = 1, qsizetype firstExtra = 0,
                                             qsizetype lastExtra = 0);
 
 // What replacing the editor's characters [from, to) with `text` would leave that the editor cannot
-// lay out in good time, or none: a whole text of more than kMostEditorCharacters characters, or a
-// line too costly, the first and the last line counted whole, with what stands before `from` and
-// after `to` on them.
+// lay out in good time, or none: a line too costly (the first and the last line counted whole, with
+// what stands before `from` and after `to` on them), else a whole text of more than
+// kMostEditorCharacters characters.
 std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* editor, int from, int to,
                                                      QStringView text);
 

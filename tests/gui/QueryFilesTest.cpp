@@ -509,7 +509,7 @@ TEST_F(QueryFilesTest, TheWholeQueryIsBoundedOnLoadAndPaste) {
         QString says;  // empty: loaded
     } cases[] = {
         {"10 lines of 999,999 characters", longLines(10, 999999),
-         "the query holds 10,000,009 characters, and the query editor takes at most 6,000,000 characters in all"},
+         "the query holds 9,999,999 characters, and the query editor takes at most 6,000,000 characters in all"},
         {"6,000,001 characters in lines of 80", inLines + "x",
          "the query holds 6,000,001 characters, and the query editor takes at most 6,000,000 characters in all"},
         {"6,000,000 characters in lines of 80", inLines, {}},
