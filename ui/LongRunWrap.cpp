@@ -9,6 +9,8 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
+
 namespace {
 
 // Looking through a plain character again costs this share of laying it out (a line of runs of
@@ -50,6 +52,17 @@ bool WrapsLineAnywhere(QStringView line) { return WordWrapExcess(line) > kMostWo
 
 namespace {
 
+// The line as Qt lays it out: its text, with an input method's composing text where it stands.
+bool wrapsAnywhere(const QTextBlock& block) {
+    if (!block.isValid()) return false;
+    const QTextLayout* layout = block.layout();
+    const QString composing = layout->preeditAreaText();
+    if (composing.isEmpty()) return WrapsLineAnywhere(block.text());
+    QString line = block.text();
+    line.insert(std::clamp<qsizetype>(layout->preeditAreaPosition(), 0, line.size()), composing);
+    return WrapsLineAnywhere(line);
+}
+
 // The plain-text layout, which lays each line out in the wrap mode the line needs. Qt's plain-text
 // layout lays a line out with the document's wrap mode: the mode is set to the line's for the
 // moment the line is laid out (where a line is first needed, and where a change of one line is laid
@@ -62,11 +75,10 @@ public:
         // The document tells of a new wrap mode by a change of the whole text: the mode is the
         // layout's own doing here.
         if (switching_) return;
-        // A change within one line (the whole text put in by Load Query among them) is laid out at
-        // once, in the mode of the line as it is now; the lines of a wider change are laid out when
-        // next needed (blockBoundingRect).
-        const QTextBlock block = document()->findBlock(from);
-        const WrapFor wrap(this, block.isValid() && WrapsLineAnywhere(block.text()));
+        // A change within one line (the whole text put in by Load Query, an input method's
+        // composing text among them) is laid out at once, in the mode of the line as it is now; the
+        // lines of a wider change are laid out when next needed (blockBoundingRect).
+        const WrapFor wrap(this, wrapsAnywhere(document()->findBlock(from)));
         QPlainTextDocumentLayout::documentChanged(from, removed, added);
     }
 
@@ -74,7 +86,7 @@ public:
         if (!block.isValid() || block.layout()->lineCount() > 0 || switching_)
             return QPlainTextDocumentLayout::blockBoundingRect(block);
         auto* self = const_cast<LongRunWrapLayout*>(this);
-        const WrapFor wrap(self, WrapsLineAnywhere(block.text()));
+        const WrapFor wrap(self, wrapsAnywhere(block));
         return QPlainTextDocumentLayout::blockBoundingRect(block);
     }
 

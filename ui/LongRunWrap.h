@@ -37,7 +37,8 @@ qsizetype WordWrapExcess(QStringView line);
 inline constexpr qsizetype kMostWordWrapExcess = 100000;
 
 // Whether the line is wrapped anywhere rather than at word ends (WordWrapExcess passes
-// kMostWordWrapExcess).
+// kMostWordWrapExcess). The editor decides it for a line as Qt lays it out: with an input method's
+// composing text where it stands.
 bool WrapsLineAnywhere(QStringView line);
 
 // Gives the editor a document (empty, in the editor's font) whose layout wraps each line at word

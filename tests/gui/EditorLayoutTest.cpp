@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -372,6 +373,34 @@ TEST(EditorWrap, OrdinaryLinesWrapAtWordEndsAndOnlyALineSlowToWrapThereWrapsAnyw
     EXPECT_FALSE(LaidOutAnywhere(editor.document()->lastBlock()));
     EXPECT_TRUE(wordsWhole(editor.document()->lastBlock(), "customer_names"));
     expectOrdinaryLinesAtWordEnds(5);
+}
+
+// An input method's composing text is laid out with the line it stands in: a composing text of
+// 20,000 letters at the end of a run wraps its line anywhere while it is shown, and the line wraps
+// at word ends again once it is taken back.
+TEST(EditorWrap, AComposingTextIsWrappedWithItsLine) {
+    QueryTextArea editor;
+    editor.resize(350, 300);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
+    editor.setPlainText("SELECT 1\nSELECT '" + QString(100, u'w'));
+    editor.moveCursor(QTextCursor::End);
+    editor.viewport()->repaint();
+    const QTextBlock line = editor.document()->lastBlock();
+    ASSERT_FALSE(LaidOutAnywhere(line));
+
+    QInputMethodEvent compose(QString(20000, u'w'), {});
+    QApplication::sendEvent(&editor, &compose);
+    editor.viewport()->repaint();
+    ASSERT_EQ(line.layout()->preeditAreaText().size(), 20000);  // shown
+    EXPECT_TRUE(LaidOutAnywhere(line));
+
+    QInputMethodEvent takenBack(QString(), {});
+    QApplication::sendEvent(&editor, &takenBack);
+    editor.viewport()->repaint();
+    EXPECT_TRUE(line.layout()->preeditAreaText().isEmpty());
+    EXPECT_EQ(editor.toPlainText(), "SELECT 1\nSELECT '" + QString(100, u'w'));
+    EXPECT_FALSE(LaidOutAnywhere(line));
 }
 
 // Which lines wrap anywhere: only those that would be slow to wrap at word ends, a long run
