@@ -51,7 +51,7 @@
 //       each; one such letter; 999,999 characters of Thai with no blanks; 999,999 ideographs of
 //       CJK Extension B; a run of 49,999 letters; a minified JSON array of 60,015 characters; a
 //       dump holding a blob of 60,000 hexadecimal digits. Each: the time until shown (or refused),
-//       Ctrl+End and Ctrl+Home, a letter and a Backspace at the end of the longest line, Style, and
+//       Ctrl+End, Ctrl+Home, a letter and a Backspace at the end of the longest line, Style, and
 //       the window resized to the other width with the text in it
 //   37-44  the same, at each width, for the most the editor takes of what is slower than plain
 //       text: 100,000 characters of Thai, 500,000 of CJK Extension B, 6,578 letters of 30
@@ -66,9 +66,13 @@
 //   59-66  the same, at each width, for the longest such line the editor takes: `a`+`β` with
 //       blanks, `a`+`क`, `a`+`א`, `1`+`١`
 //   67-70  Load Query, as rows 21-36, of 10 and of 40 lines of 999,999 characters each
-//   71-72  the same for as many lines of 999,999 characters as the editor takes
+//   71-72  the same for the most the editor takes in long lines: a line of 999,999 characters at the
+//       top and one of 500,001 at the end, 19,920 characters in lines of 80 between them
 //   73-76  an input method's composing text at the end of a run of letters, at each width: 1,000,000
 //       letters, and 999,998 digits alternating `1` and `١`; shown, then taken back
+//   77-80  Load Query, as rows 21-36, of 4,000,000 characters in lines of 80 between two lines of
+//       200,000 (the longest it takes among so many), and with a line of 999,999 at the end (where
+//       Ctrl+End lays out the lines before the last one by one)
 //
 // Prints, for each row, a line naming it and its target (~100 ms for names, values and messages,
 // ~1 s for a 5 MB query in the editor), the longest gap of each of its phases, and the row's
@@ -779,14 +783,14 @@ bool loadQueryAtWidth(RowRun& run, const QString& text, const QString& name, boo
     const bool taken = editor->toPlainText() != QLatin1String("before");
     std::printf("  %s\n", taken ? "taken" : "refused");
     if (!taken) return true;
-    run.measure("Ctrl+End and Ctrl+Home, each painted", [&] {
-        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+    for (const auto& [key, what] : {std::pair{Qt::Key_End, "Ctrl+End, painted"}, std::pair{Qt::Key_Home, "Ctrl+Home, painted"}}) {
+        run.measure(what, [&] {
             QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
             QCoreApplication::sendEvent(editor, &press);
             editor->viewport()->repaint();
             pause(100);
-        }
-    });
+        });
+    }
     caretAtEndOfLongestLine(editor);
     run.measure("a letter and a Backspace typed at the end of the longest line", [&] {
         typeKey(editor, Qt::Key_X, QStringLiteral("x"));
@@ -854,6 +858,13 @@ QString longestTaken(const std::function<QString(qsizetype)>& make, qsizetype mo
     }
     std::fprintf(stderr, "  the longest taken: %lld\n", static_cast<long long>(taken));
     return make(taken);
+}
+
+// A line of `top` characters after "SELECT 1", about `between` characters of lines of 80, and a line
+// of `end` characters at the end (the lines a load and Ctrl+End lay out whole).
+QString longLinesAround(qsizetype top, qsizetype between, qsizetype end) {
+    return QStringLiteral("SELECT 1\n") + (top ? longqueries::longLines(1, top) + QLatin1Char('\n') : QString()) +
+           longqueries::queryInLines(between) + longqueries::longLines(1, end);
 }
 
 // One line alternating two characters, `length` units, with a blank after every `blankEvery`.
@@ -1156,10 +1167,10 @@ const std::vector<Row>& rows() {
          [](RowRun& run) { return loadQueryAtWidth(run, longqueries::longLines(40, 999999), "lines 40.txt", false); }},
         {"Load Query of 40 lines of 999,999 characters, the window at its narrowest", true,
          [](RowRun& run) { return loadQueryAtWidth(run, longqueries::longLines(40, 999999), "lines 40.txt", true); }},
-        {"Load Query of as many lines of 999,999 characters as the editor takes, the window at its usual width", true,
-         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken([](qsizetype n) { return longqueries::longLines(static_cast<int>(n), 999999); }, 40), "lines most.txt", false); }},
-        {"Load Query of as many lines of 999,999 characters as the editor takes, the window at its narrowest", true,
-         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken([](qsizetype n) { return longqueries::longLines(static_cast<int>(n), 999999); }, 40), "lines most.txt", true); }},
+        {"Load Query of a line of 999,999 characters, 19,920 in lines of 80 and one of 500,001 (the most it takes in long lines), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(999999, 19900, 500001), "long lines most.txt", false); }},
+        {"Load Query of a line of 999,999 characters, 19,920 in lines of 80 and one of 500,001 (the most it takes in long lines), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(999999, 19900, 500001), "long lines most.txt", true); }},
         {"an input method's composing text of 1,000,000 letters at the end of a run, the window at its usual width", true,
          [](RowRun& run) { return composingText(run, QString(1000000, u'w'), false); }},
         {"an input method's composing text of 1,000,000 letters at the end of a run, the window at its narrowest", true,
@@ -1168,6 +1179,14 @@ const std::vector<Row>& rows() {
          [](RowRun& run) { return composingText(run, alternatingLine(u"1", u"\u0661", 0)(999998), false); }},
         {"an input method's composing text of 999,998 digits alternating 1 and ١ at the end of a run, the window at its narrowest", true,
          [](RowRun& run) { return composingText(run, alternatingLine(u"1", u"\u0661", 0)(999998), true); }},
+        {"Load Query of a line of 200,000 characters, 4,000,000 in lines of 80 and one of 200,000 (the longest lines it takes among many), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(200000, 4000000, 200000), "long among many.txt", false); }},
+        {"Load Query of a line of 200,000 characters, 4,000,000 in lines of 80 and one of 200,000 (the longest lines it takes among many), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(200000, 4000000, 200000), "long among many.txt", true); }},
+        {"Load Query of 4,000,000 characters in lines of 80 and a line of 999,999 at the end, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(0, 4000000, 999999), "long at the end.txt", false); }},
+        {"Load Query of 4,000,000 characters in lines of 80 and a line of 999,999 at the end, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(0, 4000000, 999999), "long at the end.txt", true); }},
     };
     return all;
 }

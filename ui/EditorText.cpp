@@ -8,7 +8,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <limits>
 #include <utility>
+#include <vector>
 
 bool IsQueryLineEnd(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
@@ -124,6 +126,30 @@ bool ItemStarts::changesLevel(Level level) {
 
 namespace {
 
+// The long lines of a text (costing more than kLongEditorLine): how many, their cost together and
+// the cost of the costliest line; and the characters of its lines costing at most
+// kLongestLineAmongOthers.
+struct LongLines {
+    qsizetype count = 0;
+    qsizetype cost = 0;
+    qsizetype longest = 0;
+    qsizetype others = 0;
+    void add(qsizetype lineCost, qsizetype characters) {
+        if (lineCost > kLongEditorLine) {
+            ++count;
+            cost += lineCost;
+        }
+        longest = std::max(longest, lineCost);
+        if (lineCost <= kLongestLineAmongOthers) others += characters;
+    }
+    void add(const LongLines& more) {
+        count += more.count;
+        cost += more.cost;
+        longest = std::max(longest, more.longest);
+        others += more.others;
+    }
+};
+
 // Counts the characters, the layout cost and the combining marks in a row of lines fed to it a
 // piece at a time (the editor's text before a change, the change, the text after it), and says
 // which line first costs more than `limit` or holds a character with too many marks. A surrogate
@@ -174,6 +200,8 @@ public:
 
     // The length in characters of the line found, whatever was found on it.
     qsizetype foundLineCharacters() const { return foundLineCharacters_; }
+    // The long lines ended so far, and the characters of the others.
+    const LongLines& longLines() const { return longLines_; }
 
 private:
     void count(char32_t c) {
@@ -194,6 +222,7 @@ private:
     }
     void endLine() {
         settleMarks();
+        longLines_.add(cost_, characters_);
         if (!found_ && cost_ > limit_)
             found_ = OverlongRun{line_, characters_, true, cost_ == characters_ ? 0 : cost_, 0, changes_};
         if (found_) {
@@ -216,8 +245,34 @@ private:
     QChar high_;
     std::optional<OverlongRun> found_;
     qsizetype foundLineCharacters_ = 0;
+    LongLines longLines_;
     bool done_ = false;
 };
+
+// A line of the editor counted into `lines` as the editor's rule counts it.
+void addLine(QStringView line, LongLines* lines) {
+    LineCounter counter(std::numeric_limits<qsizetype>::max(), 1, true);
+    counter.feed(line, false);
+    counter.finish();
+    lines->add(counter.longLines());
+}
+
+// The long lines past their bounds: together, or a very long one among too many other characters.
+std::optional<OverlongRun> tooMuchInLongLines(const LongLines& lines) {
+    OverlongRun run;
+    run.wholeText = true;
+    if (lines.cost > kMostInLongEditorLines) {
+        run.longLines = lines.count;
+        run.cost = lines.cost;
+        return run;
+    }
+    if (lines.longest > kLongestLineAmongOthers && lines.others > kMostBesideALongestLine) {
+        run.cost = lines.longest;
+        run.beside = lines.others;
+        return run;
+    }
+    return std::nullopt;
+}
 
 // The characters (code points) of `text`, more than `least` of them, or `least` where there are no
 // more: a text is looked at whole only when its UTF-16 units alone pass the bound.
@@ -250,7 +305,7 @@ std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLin
     qsizetype characters = 0;
     if (moreCharactersThan(text, firstExtra + lastExtra, kMostEditorCharacters, &characters))
         return OverlongRun{0, characters, false, 0, 0, 0, true};
-    return std::nullopt;
+    return tooMuchInLongLines(counter.longLines());
 }
 
 namespace {
@@ -288,6 +343,27 @@ std::optional<OverlongRun> overlongAfterReplacing(const QPlainTextEdit* editor, 
                                          CharacterCount(QStringView(all).sliced(b));
             if (characters > kMostEditorCharacters) return OverlongRun{0, characters, false, 0, 0, 0, true};
         }
+        // The long lines: a change that leaves one of its lines long, or one that leaves more than
+        // kMostBesideALongestLine characters, may bring them past their bounds; then the editor's
+        // other lines count with the change's. A line of at most kLongEditorLine / kMostCostOfAUnit
+        // UTF-16 units cannot be long: its units stand for its characters until they matter.
+        if (counter.longLines().count > 0 || kept + text.size() > kMostBesideALongestLine) {
+            LongLines lines = counter.longLines();
+            std::vector<QTextBlock> shortBlocks;
+            for (QTextBlock b = document->firstBlock(); b.isValid(); b = b.next()) {
+                if (b.blockNumber() >= first.blockNumber() && b.blockNumber() <= last.blockNumber()) continue;
+                if (b.length() - 1 > kLongEditorLine / kMostCostOfAUnit) {
+                    addLine(b.text(), &lines);
+                } else {
+                    lines.others += b.length() - 1;
+                    shortBlocks.push_back(b);
+                }
+            }
+            if (lines.longest > kLongestLineAmongOthers && lines.others > kMostBesideALongestLine) {
+                for (const QTextBlock& b : shortBlocks) lines.others -= b.length() - 1 - CharacterCount(b.text());
+            }
+            return tooMuchInLongLines(lines);
+        }
     }
     return std::nullopt;
 }
@@ -295,6 +371,17 @@ std::optional<OverlongRun> overlongAfterReplacing(const QPlainTextEdit* editor, 
 // The words for `run` against the line bound `limit` of `taker` ("the query editor").
 QString reasonFor(const OverlongRun& run, bool would, const QString& taker, qsizetype limit) {
     const QString holds = would ? QStringLiteral("would hold") : QStringLiteral("holds");
+    if (run.wholeText && run.beside)
+        return QStringLiteral("the query %1 a line that takes as long to lay out as %2 plain characters and %3 "
+                              "characters in its other lines, and %4 takes a line of more than %5 plain characters "
+                              "only where the other lines hold at most %6 characters")
+            .arg(holds, GroupedNumber(run.cost), GroupedNumber(run.beside), taker,
+                 GroupedNumber(kLongestLineAmongOthers), GroupedNumber(kMostBesideALongestLine));
+    if (run.wholeText && run.longLines)
+        return QStringLiteral("the query %1 %2 lines that each take as long to lay out as more than %3 plain "
+                              "characters, as long as %4 together, and %5 takes at most %6 in such lines")
+            .arg(holds, GroupedNumber(run.longLines), GroupedNumber(kLongEditorLine), GroupedNumber(run.cost), taker,
+                 GroupedNumber(kMostInLongEditorLines));
     if (run.wholeText)
         return QStringLiteral("the query %1 %2 characters, and %3 takes at most %4 characters in all")
             .arg(holds, GroupedNumber(run.characters), taker, GroupedNumber(kMostEditorCharacters));

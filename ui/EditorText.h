@@ -73,11 +73,29 @@ private:
     Level level_ = Level::None;
 };
 
-// The most characters the query editor holds in all. Every character of the text costs a little
-// on its way in (decoding, the document's own copy, the comparisons with the text last saved), and
-// a load or Ctrl+End lays out the long lines at the top and the bottom of the text: 6,000,000
-// characters in lines of 1,000,000 load within about a second at every width, and 10 or 40 such
-// lines held the window 1.6 to 2.7 s.
+// A line of the query editor that costs more than this to lay out (plain characters' worth) is a long
+// one: a load or Ctrl+End lays out the long lines at the top and at the end of the text whole, the
+// one at the top twice when the load brings the scroll bar up (its width changes). Together they may
+// cost kMostInLongEditorLines: 999,999 characters and 500,000 more in long lines load within about a
+// second at every width, where two lines of 999,999 took 1.05 to 1.15 s at the usual width.
+inline constexpr qsizetype kLongEditorLine = 100000;
+inline constexpr qsizetype kMostInLongEditorLines = 1500000;
+// Scrolled to the end, or to the top from the end, the editor lays out the lines before (or after)
+// the line at the top of its view, one by one, until they are as high as that line, and for each
+// one that wraps it looks through the lines of the one at the end again: a line of 999,999
+// characters at the end of 4,000,000 characters in lines of 80 held Ctrl+End 12.6 s at the
+// narrowest width, one of 300,000 1.2 s and one of 200,000 0.6 s; 999,999 after 20,000 characters
+// 0.15 s. So a line costing more than kLongestLineAmongOthers is taken only where the lines costing
+// at most that hold at most kMostBesideALongestLine characters together.
+inline constexpr qsizetype kLongestLineAmongOthers = 200000;
+inline constexpr qsizetype kMostBesideALongestLine = 20000;
+// The most a UTF-16 unit of a line may cost (a character ten plain ones, a change beside it eight).
+inline constexpr qsizetype kMostCostOfAUnit = 18;
+
+// The most characters the query editor holds in all: every character of the text costs a little on
+// its way in (decoding, the document's own copy, the comparisons with the text last saved); 6,000,000
+// characters in lines of 80 load in about 0.4 s (10 or 40 lines of 999,999 held the window 1.6 to
+// 2.7 s).
 inline constexpr qsizetype kMostEditorCharacters = 6000000;
 
 // The longest line, in plain characters' worth (LayoutCost), that a text area which must lay its
@@ -114,8 +132,11 @@ inline constexpr qsizetype kLongestEditorLineToLayOut = 1000000;
 // kLongestEditorLineToLayOut (`wholeLine`), with its number (from 1), its length in characters and,
 // where some of them are slower than plain ones, its cost (`cost`, 0 when all are plain) and the
 // changes of script or direction on it (`changes`); a character with more than
-// kMostMarksOnOneCharacter combining marks (`marks`, their number); or a text of more than
-// kMostEditorCharacters characters (`wholeText`, its length in `characters`).
+// kMostMarksOnOneCharacter combining marks (`marks`, their number); or a whole text (`wholeText`)
+// of more than kMostEditorCharacters characters (its length in `characters`), whose long lines
+// cost more than kMostInLongEditorLines together (`longLines` of them, at `cost`), or which holds a
+// line costing more than kLongestLineAmongOthers (the costliest at `cost`) beside more than
+// kMostBesideALongestLine characters in lines costing at most that (`beside`, their characters).
 struct OverlongRun {
     qsizetype line = 0;
     qsizetype characters = 0;
@@ -124,13 +145,17 @@ struct OverlongRun {
     qsizetype marks = 0;
     qsizetype changes = 0;
     bool wholeText = false;
+    qsizetype longLines = 0;
+    qsizetype beside = 0;
     bool operator==(const OverlongRun&) const = default;
 };
 
 // What of `text` the query editor cannot lay out in good time, or none: its first line that costs
 // too much, numbered from `firstLine`, else the whole text when it holds more than
-// kMostEditorCharacters characters (with `firstExtra` and `lastExtra`). Lines end where the editor's do: at "\n", CR ("\r\n" counting as one line end) and
-// U+2029 (U+2028 breaks the line inside the editor's line). `firstExtra` and `lastExtra` are plain
+// kMostEditorCharacters characters (with `firstExtra` and `lastExtra`), its long lines cost more
+// than kMostInLongEditorLines together or a line costing more than kLongestLineAmongOthers stands
+// beside more than kMostBesideALongestLine characters. Lines end where the editor's do: at "\n", CR
+// ("\r\n" counting as one line end) and U+2029 (U+2028 breaks the line inside the editor's line). `firstExtra` and `lastExtra` are plain
 // characters the first and the last line hold beyond `text`, counted in the length of those lines.
 std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine = 1, qsizetype firstExtra = 0,
                                             qsizetype lastExtra = 0);
@@ -138,7 +163,7 @@ std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLin
 // What replacing the editor's characters [from, to) with `text` would leave that the editor cannot
 // lay out in good time, or none: a line too costly (the first and the last line counted whole, with
 // what stands before `from` and after `to` on them), else a whole text of more than
-// kMostEditorCharacters characters.
+// kMostEditorCharacters characters or whose long lines pass their bounds.
 std::optional<OverlongRun> OverlongRunAfterReplacing(const QPlainTextEdit* editor, int from, int to,
                                                      QStringView text);
 
@@ -156,8 +181,12 @@ std::optional<OverlongRun> OverlongReviewLineAfterReplacing(const QPlainTextEdit
 // to lay out as 1,200,000 plain ones (…), and the query editor takes lines of at most 1,000,000
 // plain characters"; for marks, "line 3 holds a character with 49,998 combining marks, and the
 // query editor takes at most 30 on one character"; for the whole text, "the query holds 6,000,001
-// characters, and the query editor takes at most 6,000,000 characters in all". "would hold" with
-// `would`.
+// characters, and the query editor takes at most 6,000,000 characters in all" or "the query holds 2
+// lines that each take as long to lay out as more than 100,000 plain characters, as long as
+// 1,999,998 together, and the query editor takes at most 1,500,000 in such lines" or "the query
+// holds a line that takes as long to lay out as 999,999 plain characters and 4,000,080 characters in
+// its other lines, and the query editor takes a line of more than 200,000 plain characters only
+// where the other lines hold at most 20,000 characters". "would hold" with `would`.
 QString OverlongRunReason(const OverlongRun& run, bool would = false);
 
 // The same words for the Query Review window's bound: "line 3 would hold 25,000 characters, and

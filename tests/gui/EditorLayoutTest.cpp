@@ -260,6 +260,95 @@ TEST(EditorRule, TheWholeTextHoldsAtMostSixMillionCharacters) {
               "all");
 }
 
+// A load or Ctrl+End lays the long lines at the top and the end of the text out whole: lines that
+// each cost more than 100,000 plain characters' worth may cost 1,500,000 together, counted where a
+// change leaves one of its lines long; a change among short lines is never refused for them.
+TEST(EditorRule, TheLongLinesTogetherCostAtMostOneAndAHalfMillion) {
+    const QString a = longqueries::longLines(1, 999999);
+    const QString b = longqueries::longLines(1, 499999);
+    EXPECT_EQ(FirstOverlongRun(a + "\nSELECT 1\n" + b + "w"), std::nullopt);
+    EXPECT_EQ(FirstOverlongRun(a + "\nSELECT 1\n" + b + "ww"), std::nullopt);
+    EXPECT_EQ(FirstOverlongRun(a + "\nSELECT 1\n" + b + "www"), (OverlongRun{0, 0, false, 1500001, 0, 0, true, 2}));
+    // Lines of 100,000 are not long; Thai letters cost ten each.
+    const QString sevenOf200000 = longqueries::longLines(7, 200000);
+    EXPECT_EQ(FirstOverlongRun(sevenOf200000 + "\n" + longqueries::longLines(2, 100000)), std::nullopt);
+    EXPECT_EQ(FirstOverlongRun(sevenOf200000 + "\n" + longqueries::longLines(1, 100001)),
+              (OverlongRun{0, 0, false, 1500001, 0, 0, true, 8}));
+    EXPECT_EQ(FirstOverlongRun(a + "\n" + QString(QChar(0x0E01)).repeated(50001)),
+              (OverlongRun{0, 0, false, 1500009, 0, 0, true, 2}));
+
+    QPlainTextEdit editor;
+    const QString text = a + "\nSELECT 1\n" + b;
+    place(editor, text, static_cast<int>(text.size()));
+    EXPECT_EQ(OverlongRunAfterInsert(&editor, QStringLiteral("ww")), std::nullopt);
+    const std::optional<OverlongRun> found = OverlongRunAfterInsert(&editor, QStringLiteral("www"));
+    EXPECT_EQ(found, (OverlongRun{0, 0, false, 1500001, 0, 0, true, 2}));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(OverlongRunReason(*found, true),
+              "the query would hold 2 lines that each take as long to lay out as more than 100,000 plain characters, "
+              "as long as 1,500,001 together, and the query editor takes at most 1,500,000 in such lines");
+    // Among the short lines: a short change goes in, a new long line does not.
+    place(editor, text, static_cast<int>(a.size()) + 3);
+    EXPECT_EQ(OverlongRunAfterInsert(&editor, QString(10000, u'x')), std::nullopt);
+    EXPECT_EQ(OverlongRunAfterInsert(&editor, QString(100000, u'x')),
+              (OverlongRun{0, 0, false, 1600006, 0, 0, true, 3}));
+}
+
+// Scrolled to the end, the editor lays out the lines before the last one by one: a line costing more
+// than 200,000 plain characters' worth is taken only where the other lines hold at most 20,000
+// characters together (a character outside the BMP counting once, line ends not counted), whether the
+// text is loaded whole or changed where the long line is or among the other lines.
+TEST(EditorRule, ALineOfMoreThanTwoHundredThousandStandsBesideAtMostTwentyThousandCharacters) {
+    using longqueries::longLines;
+    const QString thai(QChar(0x0E01));
+    const struct {
+        const char* what;
+        QString text;
+        std::optional<OverlongRun> found;
+    } cases[] = {
+        {"200,000 beside 30,000", longLines(1, 200000) + "\n" + QString(30000, u'x'), std::nullopt},
+        {"200,001 beside 20,000 in lines", longLines(1, 200001) + "\n" + QString(10000, u'x') + "\n" + QString(10000, u'x'),
+         std::nullopt},
+        {"200,001 beside 20,001", QString(10000, u'x') + "\n" + longLines(1, 200001) + "\n" + QString(10001, u'x'),
+         OverlongRun{0, 0, false, 200001, 0, 0, true, 0, 20001}},
+        {"999,999 at the end of 4,000,000", longqueries::queryInLines(4000000) + longLines(1, 999999),
+         OverlongRun{0, 0, false, 999999, 0, 0, true, 0, 3950000}},
+        {"20,000 emoji beside 999,999", longLines(1, 999999) + "\n" + kGrin.repeated(20000), std::nullopt},
+        {"20,001 emoji beside 999,999", longLines(1, 999999) + "\n" + kGrin.repeated(20001),
+         OverlongRun{0, 0, false, 999999, 0, 0, true, 0, 20001}},
+        {"20,001 Thai letters beside 20,001", thai.repeated(20001) + "\n" + QString(20001, u'x'),
+         OverlongRun{0, 0, false, 200010, 0, 0, true, 0, 20001}},
+        {"two of 600,000 beside 20,001", longLines(1, 600000) + "\n" + QString(20001, u'x') + "\n" + longLines(1, 600000),
+         OverlongRun{0, 0, false, 600000, 0, 0, true, 0, 20001}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FirstOverlongRun(c.text), c.found);
+    }
+
+    QPlainTextEdit editor;
+    // Among the other lines: their characters, counted once each, and the long line elsewhere.
+    const QString text = longLines(1, 999999) + "\n" + (kGrin.repeated(1999) + "\n").repeated(10) + kGrin.repeated(9);
+    place(editor, text, static_cast<int>(text.size()));
+    EXPECT_EQ(OverlongRunAfterInsert(&editor, kGrin), std::nullopt);
+    const std::optional<OverlongRun> found = OverlongRunAfterInsert(&editor, kGrin + "\n" + kGrin);
+    EXPECT_EQ(found, (OverlongRun{0, 0, false, 999999, 0, 0, true, 0, 20001}));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(OverlongRunReason(*found, true),
+              "the query would hold a line that takes as long to lay out as 999,999 plain characters and 20,001 "
+              "characters in its other lines, and the query editor takes a line of more than 200,000 plain "
+              "characters only where the other lines hold at most 20,000 characters");
+    // In place of a selection among them, the selection's characters leave.
+    place(editor, text, 1000000, 1000004);
+    EXPECT_EQ(OverlongRunAfterInsert(&editor, QString(3, u'y')), std::nullopt);
+    EXPECT_EQ(OverlongRunAfterInsert(&editor, QString(4, u'y')), (OverlongRun{0, 0, false, 999999, 0, 0, true, 0, 20001}));
+    // On the line that grows long, with many characters elsewhere.
+    place(editor, QString(20001, u'x') + "\n" + longLines(1, 200000), 20002);
+    EXPECT_EQ(OverlongRunAfterInsert(&editor, QStringLiteral("w")), (OverlongRun{0, 0, false, 200001, 0, 0, true, 0, 20001}));
+    place(editor, QString(20000, u'x') + "\n" + longLines(1, 200000), 20001);
+    EXPECT_EQ(OverlongRunAfterInsert(&editor, QStringLiteral("w")), std::nullopt);
+}
+
 // The query review window shows a line whole only when it costs at most 20,000 plain characters'
 // worth and no character in it has more than 30 marks; the line found is given with its length in
 // characters, whatever was found on it.

@@ -491,11 +491,15 @@ TEST_F(QueryFilesTest, EachShapeThatHeldTheWindowIsLoadedOrRefusedByWhatItCosts)
     }
 }
 
-// The whole query is bounded too: Load Query takes at most 6,000,000 characters, in lines of any
-// length the editor takes, and refuses more with the size, whether in 10 lines of 999,999 characters
-// (10 MB, which held the window 1.6 to 2.7 s) or in short lines; a paste that would pass the bound
-// is refused with the size it would leave, and one that keeps within it goes in. A refusal leaves the
-// editor and File Activity as they were.
+// The whole query is bounded too: Load Query takes at most 6,000,000 characters, lines that each
+// cost more than 100,000 plain characters' worth at most 1,500,000 together (a load lays out those
+// at the top and the end of the text whole), and a line of more than 200,000 only beside at most
+// 20,000 characters in the other lines (Ctrl+End lays out the lines before the last one by one); it
+// refuses more with the size, whether 10 lines of 999,999 characters (10 MB, which held the window
+// 1.6 to 2.7 s), short lines, two lines of 999,999 among short ones, or a line of 999,999 at the end
+// of 4,000,000 characters of short lines. A paste that would pass a bound is refused with the size it
+// would leave, and one that keeps within it goes in. A refusal leaves the editor and File Activity
+// as they were.
 TEST_F(QueryFilesTest, TheWholeQueryIsBoundedOnLoadAndPaste) {
     using namespace longqueries;
     const HangWatchdog watchdog("a query of megabytes loaded and pasted");
@@ -513,7 +517,26 @@ TEST_F(QueryFilesTest, TheWholeQueryIsBoundedOnLoadAndPaste) {
         {"6,000,001 characters in lines of 80", inLines + "x",
          "the query holds 6,000,001 characters, and the query editor takes at most 6,000,000 characters in all"},
         {"6,000,000 characters in lines of 80", inLines, {}},
-        {"6 lines of 999,999 characters", longLines(6, 999999), {}},
+        {"6 lines of 999,999 characters", longLines(6, 999999),
+         "the query holds 6 lines that each take as long to lay out as more than 100,000 plain characters, as long "
+         "as 5,999,994 together, and the query editor takes at most 1,500,000 in such lines"},
+        {"two lines of 999,999 among short ones", "SELECT 1\n" + longLines(1, 999999) + "\n" +
+                                                     queryInLines(80000) + longLines(1, 999999) + "\nSELECT 2",
+         "the query holds 2 lines that each take as long to lay out as more than 100,000 plain characters, as long "
+         "as 1,999,998 together, and the query editor takes at most 1,500,000 in such lines"},
+        {"a line of 999,999 and one of 500,002 among 4,000,000 characters of short lines",
+         "SELECT 1\n" + longLines(1, 999999) + "\n" + queryInLines(4000000) + longLines(1, 500002),
+         "the query holds 2 lines that each take as long to lay out as more than 100,000 plain characters, as long "
+         "as 1,500,001 together, and the query editor takes at most 1,500,000 in such lines"},
+        {"a line of 999,999 and one of 500,001 among 19,920 characters of short lines",
+         "SELECT 1\n" + longLines(1, 999999) + "\n" + queryInLines(19900) + longLines(1, 500001), {}},
+        {"4,000,000 characters of short lines and a line of 999,999 at the end",
+         "SELECT 1\n" + queryInLines(4000000) + longLines(1, 999999),
+         "the query holds a line that takes as long to lay out as 999,999 plain characters and 3,950,008 characters "
+         "in its other lines, and the query editor takes a line of more than 200,000 plain characters only where "
+         "the other lines hold at most 20,000 characters"},
+        {"4,000,000 characters of short lines between two lines of 200,000",
+         "SELECT 1\n" + longLines(1, 200000) + "\n" + queryInLines(4000000) + longLines(1, 200000), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -551,6 +574,25 @@ TEST_F(QueryFilesTest, TheWholeQueryIsBoundedOnLoadAndPaste) {
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
     EXPECT_EQ(editor.document()->characterCount() - 1, kMostEditorCharacters);
     EXPECT_TRUE(editor.toPlainText().endsWith(QString(10, u'y')));
+
+    // A paste among 19,990 characters beside a line of 999,999.
+    const QString beside = longLines(1, 999999) + "\n" + QString(19990, u'x');
+    editor.setPlainText(beside);
+    editor.moveCursor(QTextCursor::End);
+    host.messages.clear();
+    QGuiApplication::clipboard()->setText(QString(11, u'y'));
+    editor.paste();
+    EXPECT_EQ(host.messages,
+              QStringList{"Can't paste: the query would hold a line that takes as long to lay out as 999,999 plain "
+                          "characters and 20,001 characters in its other lines, and the query editor takes a line of "
+                          "more than 200,000 plain characters only where the other lines hold at most 20,000 "
+                          "characters"});
+    EXPECT_TRUE(editor.toPlainText() == beside);
+    host.messages.clear();
+    QGuiApplication::clipboard()->setText(QString(10, u'y'));
+    editor.paste();
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
+    EXPECT_TRUE(editor.toPlainText() == beside + QString(10, u'y'));
 }
 
 // A query of 5 MB in lines, loaded, is coloured by Style down to its last line, takes typing, and
