@@ -108,7 +108,9 @@ std::optional<QString> QueryRunner::substitutedQuery() {
     const QString editorText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
     const ModuleQueryProcess::ConstantsOutcome constants = ModuleQueryProcess::PreprocessConstants(editorText);
     if (constants.refused()) {
-        // Nothing runs; the message box is modal, so a second press meanwhile is refused.
+        // Nothing runs; the message box is modal, so a second press meanwhile is refused. The box
+        // is a window of a command: a file dropped while it is open waits until it has closed.
+        const CommandWhileAlive command(session_);
         FlagScope showing(showing_);
         session_.host().messageBox(constants.refusal);
         return std::nullopt;
