@@ -6,6 +6,7 @@
 
 #include "support/EngineTest.h"
 #include "support/Fifo.h"
+#include "support/HeldSQLiteWrite.h"
 #include "support/UnixSocket.h"
 #include "support/QtPrinters.h"
 #include "support/SaveTargetTest.h"
@@ -148,8 +149,11 @@ TEST_F(DatabaseInUseTest, ATransactionBegunWhileTheCopyIsWrittenStopsTheSave) {
         host.messages.clear();
         SqlitePeer other(SqlitePeer::Kind::Plain, target);
         session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
+        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
+        ASSERT_TRUE(copy.set());
         bool begun = false;
         session.yield.setStep([&] {
+            copy.letGo();
             if (begun) return;
             begun = true;
             for (const char* sql : c.begins) EXPECT_TRUE(other.ok(sql));
@@ -284,9 +288,17 @@ TEST_F(DatabaseInUseTest, TheWindowPaintsWhileALargeLeftLogIsSettled) {
     QThread* const window = QThread::currentThread();
     int yieldsWhileSettling = 0;
     int yieldsElsewhere = 0;
+    // The settle's first write into the file (the log copied into it) goes on only once the window
+    // has yielded while the log's shared memory is open.
+    const QString file = QFileInfo(target).canonicalFilePath();
+    HeldSQLiteWrite settling([&](const QString& path) { return path == file; });
+    ASSERT_TRUE(settling.set());
     session.yield.setStep([&] {
         if (QThread::currentThread() != window) ++yieldsElsewhere;
-        else if (QFileInfo::exists(target + "-shm")) ++yieldsWhileSettling;
+        else if (QFileInfo::exists(target + "-shm")) {
+            ++yieldsWhileSettling;
+            settling.letGo();
+        }
     });
     EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
     session.yield.setStep({});
@@ -471,8 +483,11 @@ TEST_F(DatabaseInUseTest, AFileWithAnotherNameIsRefusedBeforeAnythingChanges) {
         }
         const QByteArray before = readBytes(target);
         session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
+        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
+        ASSERT_TRUE(copy.set());
         bool copying = false;
         session.yield.setStep([&] {
+            copy.letGo();
             if (copying) return;
             copying = true;
             if (duringCopy) EXPECT_TRUE(linkTarget());
@@ -619,8 +634,11 @@ TEST_F(DatabaseInUseTest, WhatIsMadeWhereThereWasNoFileWhileTheCopyIsWrittenIsNe
         std::optional<SqlitePeer> other;
         std::optional<UnixSocket> socket;
         session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
+        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
+        ASSERT_TRUE(copy.set());
         bool made = false;
         session.yield.setStep([&] {
+            copy.letGo();
             if (made) return;
             made = true;
             switch (c.made) {
@@ -699,8 +717,11 @@ TEST_F(DatabaseInUseTest, WhatIsNoRegularFileWhenTheFileIsTakenIsNeitherReplaced
         }
         startCase(true);
         session.yield.ifDue();
+        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
+        ASSERT_TRUE(copy.set());
         bool replaced = false;
         session.yield.setStep([&] {
+            copy.letGo();
             if (replaced) return;
             replaced = true;
             ASSERT_EQ(::mknod(made.constData(), c.kind | 0600, c.kind == S_IFCHR ? makedev(1, 3) : 0), 0);

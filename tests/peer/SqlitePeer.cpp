@@ -13,27 +13,46 @@
 //   save <path>               (ostrel) Save Database of the working database onto <path>, as the
 //                             program does once the file is chosen: "ok" or "error", then what the
 //                             program told the user, joined by " | "
-//   write-when-locked <sql>   waits (20 s at most) until another process holds the file locked
+//   save-pausing-in-copy <path>
+//                             (ostrel) save, but the save stops where it first lets the window
+//                             paint once its scratch copy is there (while the copy is written):
+//                             answers "copying" and goes on once it reads the line "go on"
+//   save-saying-when-waiting <path>
+//                             (ostrel) save, but answers "waiting" on a line of its own the first
+//                             time the save lets the window paint while another copy's save holds
+//                             the file: it waits for that save
+//   remove-when-waiting <path>
+//                             the next write-when-locked removes the file <path> the moment its
+//                             write has to wait for the lock (or, if it never does, once it is
+//                             done): what holds the locking program back is let go of only then
+//                             ("ok")
+//   write-when-locked <sql>   waits (a minute at most) until another process holds the file locked
 //                             exclusively, as a save does from the moment it takes the file until
-//                             the rename, then runs <sql> waiting up to 10 s for a lock;
+//                             the rename, then runs <sql> waiting up to a minute for a lock;
 //                             "error never locked" when no such lock was seen
 //   columns <sql>             (plain) runs <sql> and answers with every column of each row, the
 //                             columns separated by ",", the rows by "|" (a pragma's whole answer)
 #include "engine/DatabaseFiles.h"
+#include "engine/FileHold.h"
 #include "engine/SQLiteDatabase.h"
 #include "engine/Session.h"
 #include "support/ScriptHost.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 #include <chrono>
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -61,13 +80,82 @@ bool lockedExclusively(const char* path) {
     return found;
 }
 
+// How long the peer waits for a lock at most: only a hung test waits that long.
+constexpr auto kLongestWait = std::chrono::seconds(60);
+
 bool waitForExclusiveLock(const char* path) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + kLongestWait;
     while (std::chrono::steady_clock::now() < until) {
         if (lockedExclusively(path)) return true;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
+}
+
+// The wait of a write-when-locked for the lock, while its line is handled: SQLite's busy handler on
+// the plain connection, which removes the file it is to remove at its first call (the write has to
+// wait) and then waits in short pauses until the time is up. The file goes at the latest when the
+// line is done.
+class LockWait {
+public:
+    LockWait(sqlite3* db, std::string removes) : db_(db), removes_(std::move(removes)) {}
+    ~LockWait() {
+        if (db_) sqlite3_busy_handler(db_, nullptr, nullptr);
+        letGo();
+    }
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+
+    void start() {
+        until_ = std::chrono::steady_clock::now() + kLongestWait;
+        if (db_) sqlite3_busy_handler(db_, &pause, this);
+    }
+    void letGo() {
+        if (!removes_.empty()) ::unlink(removes_.c_str());
+        removes_.clear();
+    }
+
+private:
+    static int pause(void* self, int) {
+        auto* wait = static_cast<LockWait*>(self);
+        wait->letGo();
+        if (std::chrono::steady_clock::now() >= wait->until_) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 1;
+    }
+
+    sqlite3* db_;
+    std::string removes_;
+    std::chrono::steady_clock::time_point until_;
+};
+
+// Save Database of the working database onto `path` as the program does once the file is chosen,
+// told as the save command tells it. With `pausingInCopy` or `sayingWhenWaiting` the save says so
+// where it lets the window paint (see the commands above).
+void save(SQLiteDatabase& working, const QString& path, bool pausingInCopy, bool sayingWhenWaiting) {
+    ScriptHost host;
+    Session session(&host);
+    session.MyDataBase = std::shared_ptr<SQLiteDatabase>(&working, [](SQLiteDatabase*) {});
+    bool paused = false;
+    bool waitingSaid = false;
+    host.onYield = [&] {
+        if (pausingInCopy && !paused &&
+            !QDir(QFileInfo(path).absolutePath())
+                 .entryList({QFileInfo(path).fileName() + QStringLiteral(".saving-*")}, QDir::Files | QDir::Hidden)
+                 .isEmpty()) {
+            paused = true;
+            std::cout << "copying" << std::endl;
+            std::string goOn;
+            while (std::getline(std::cin, goOn) && goOn != "go on") {
+            }
+        }
+        if (sayingWhenWaiting && !waitingSaid && FileHold::usersOf(QFile::encodeName(path).constData()).anotherSave) {
+            waitingSaid = true;
+            std::cout << "waiting" << std::endl;
+        }
+    };
+    const bool done = DatabaseFiles::SaveDatabaseTo(session, path) == CommandOutcome::Done;
+    std::cout << (done ? "ok " : "error ") << host.messages.join(QStringLiteral(" | ")).toStdString() << std::endl;
 }
 
 int collectColumns(void* rows, int columns, char** values, char**) {
@@ -106,6 +194,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "ready" << std::endl;
     std::string line;
+    std::string removeWhenWaiting;  // by the next write-when-locked
     while (std::getline(std::cin, line)) {
         if (line == "close") {
             sqlite3_close_v2(plain);
@@ -116,29 +205,42 @@ int main(int argc, char** argv) {
         }
         std::string rows;
         std::string error;
-        const std::string saveCommand = "save ";
-        const std::string whenLocked = "write-when-locked ";
-        if (line.rfind(saveCommand, 0) == 0) {
+        const struct {
+            std::string command;
+            bool pausingInCopy;
+            bool sayingWhenWaiting;
+        } saves[] = {{"save ", false, false},
+                     {"save-pausing-in-copy ", true, false},
+                     {"save-saying-when-waiting ", false, true}};
+        bool saved = false;
+        for (const auto& s : saves) {
+            if (line.rfind(s.command, 0) != 0) continue;
+            saved = true;
             if (!ostrel) {
                 std::cout << "error save needs the program's own connection" << std::endl;
-                continue;
+                break;
             }
-            ScriptHost host;
-            Session session(&host);
-            session.MyDataBase = std::shared_ptr<SQLiteDatabase>(ostrel.get(), [](SQLiteDatabase*) {});
-            const bool done = DatabaseFiles::SaveDatabaseTo(session, QString::fromStdString(line.substr(saveCommand.size()))) ==
-                              CommandOutcome::Done;
-            std::cout << (done ? "ok " : "error ") << host.messages.join(QStringLiteral(" | ")).toStdString()
-                      << std::endl;
+            save(*ostrel, QString::fromStdString(line.substr(s.command.size())), s.pausingInCopy, s.sayingWhenWaiting);
+            break;
+        }
+        if (saved) continue;
+        const std::string removeCommand = "remove-when-waiting ";
+        if (line.rfind(removeCommand, 0) == 0) {
+            removeWhenWaiting = line.substr(removeCommand.size());
+            std::cout << "ok" << std::endl;
             continue;
         }
+        const std::string whenLocked = "write-when-locked ";
+        std::optional<LockWait> lockWait;
         if (line.rfind(whenLocked, 0) == 0) {
             line = line.substr(whenLocked.size());
+            lockWait.emplace(plain, std::exchange(removeWhenWaiting, std::string()));
             if (!waitForExclusiveLock(argv[2])) {
+                lockWait->letGo();
                 std::cout << "error never locked" << std::endl;
                 continue;
             }
-            if (plain) sqlite3_busy_timeout(plain, 10000);
+            lockWait->start();
         }
         const std::string columnsCommand = "columns ";
         if (line.rfind(columnsCommand, 0) == 0) {
@@ -168,6 +270,7 @@ int main(int argc, char** argv) {
         } else {
             error = "closed";
         }
+        if (lockWait) lockWait->letGo();
         std::cout << (error.empty() ? "ok " + rows : "error " + error) << std::endl;
     }
     sqlite3_close_v2(plain);

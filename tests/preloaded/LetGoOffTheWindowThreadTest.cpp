@@ -6,6 +6,7 @@
 // (tests/preload/WatchClose.c).
 #include "engine/DatabaseFiles.h"
 
+#include "support/HeldSQLiteWrite.h"
 #include "support/PreloadedFault.h"
 #include "support/QtPrinters.h"
 #include "support/SaveTargetTest.h"
@@ -42,8 +43,11 @@ TEST_F(LetGoOffTheWindowThreadTest, TheReplacedFileAndADiscardedCopyAreLetGoOfBe
         if (!refused) makeOldFile(target);
         // Where there was no file, one made while the copy is written refuses the save.
         session.yield.ifDue();
+        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
+        ASSERT_TRUE(copy.set());
         bool made = !refused;
         session.yield.setStep([&] {
+            copy.letGo();
             if (made) return;
             made = true;
             QFile file(target);
