@@ -11,7 +11,7 @@
 // folder of a directory descriptor, not resolved further), so the variable names the folder in
 // the form the program is given its paths. The variable is read at each call, so a test sets it
 // for just the writes it means to fail; every other file gets the real call. The rename calls wait
-// first where a rename is made slow (SlowRename.h) or held (RenameFaults.h), and call a test's
+// first where a rename is held (RenameFaults.h), and call a test's
 // function first where it gave one (BeforeRename.h); renameat2() refuses its flags where a file
 // system cannot do them, and a rename or link may kill the process once done (RenameFaults.h).
 #define _GNU_SOURCE
@@ -30,7 +30,6 @@
 #include "BeforeRename.h"
 #include "InFolder.h"
 #include "RenameFaults.h"
-#include "SlowRename.h"
 
 // Whether `path` (relative to the folder of `dirfd`, or absolute) lies under the read-only folder.
 static int readOnlyAt(int dirfd, const char* path) {
@@ -151,7 +150,6 @@ int faccessat(int dirfd, const char* path, int mode, int flags) {
 
 int rename(const char* from, const char* to) {
     if (readOnly(from) || readOnly(to)) return refused();
-    waitIfRenameIsSlow(AT_FDCWD, to);
     waitWhileRenameIsHeld();
     callBeforeRename(AT_FDCWD, to);
     return killIfPutInPlace(REAL("rename", int (*)(const char*, const char*))(from, to), AT_FDCWD, to);
@@ -159,7 +157,6 @@ int rename(const char* from, const char* to) {
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) {
     if (readOnlyAt(fromfd, from) || readOnlyAt(tofd, to)) return refused();
-    waitIfRenameIsSlow(tofd, to);
     waitWhileRenameIsHeld();
     callBeforeRename(tofd, to);
     return killIfPutInPlace(REAL("renameat", int (*)(int, const char*, int, const char*))(fromfd, from, tofd, to),
@@ -168,7 +165,6 @@ int renameat(int fromfd, const char* from, int tofd, const char* to) {
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) {
     if (readOnlyAt(fromfd, from) || readOnlyAt(tofd, to)) return refused();
-    waitIfRenameIsSlow(tofd, to);
     waitWhileRenameIsHeld();
     callBeforeRename(tofd, to);
     if (renameFlagsRefused(tofd, to, flags)) {
