@@ -12,6 +12,7 @@
 #include "workbench/QueryTextArea.h"
 #include "workbench/ResultListView.h"
 #include "workbench/Window1.h"
+#include "workbench/WorkbenchHost.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -36,8 +37,9 @@ QString heldText(const QPlainTextEdit* area) {
 // query as it is (it finds its row only with the no-break space, and shows it as hex 61C2A062); the
 // performance list's tag, the Query Review window (what it shows, what it copies, what "Revert" hands
 // back after an edit) and the Edit menu's Copy and Cut give the text with its no-break spaces and
-// "\n" line ends; a no-break space turned into a blank is a change the "Saved" label sees. (A drag
-// of the selection out is in tests/x11.)
+// "\n" line ends, and so does the text the engine reads; a no-break space turned into a blank is a
+// change the "Saved" label sees, and the text back as loaded is "Saved" again. (A drag of the
+// selection out is in tests/x11.)
 TEST_F(ShellTest, WhatLeavesTheQueryEditorIsWhatItHolds) {
     const QByteArray file = "SELECT hex('a\xC2\xA0" "b') AS h\r\n"
                             "WHERE 'Jean\xC2\xA0" "Dupont' = 'Jean' || char(160) || 'Dupont'\r\n";
@@ -131,17 +133,21 @@ TEST_F(ShellTest, WhatLeavesTheQueryEditorIsWhatItHolds) {
              return heldText(window.TextAreaQuery());
          },
          held},
+        {"the text the engine reads (to tell the untouched template)",
+         [](Window1& window) { return window.host().queryEditorText(); }, held},
         {"the Edit menu's Copy", editMenu("EditCopy"), held},
         {"the Edit menu's Cut", editMenu("EditCut"), held},
-        {"the Saved label, once a no-break space is a blank",
+        {"the Saved label, once a no-break space is a blank and once it is back",
          [&held](Window1& window) {
              QTextCursor nbsp(window.TextAreaQuery()->document());
              nbsp.setPosition(int(held.indexOf(QChar(0x00A0))));
              nbsp.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
              nbsp.insertText(" ");
-             return window.LabelQuerySaveStatus()->text();
+             const QString changed = window.LabelQuerySaveStatus()->text();
+             window.TextAreaQuery()->undo();
+             return changed + ", then " + window.LabelQuerySaveStatus()->text();
          },
-         "Unsaved"},
+         "Unsaved, then Saved"},
     };
     for (const auto& r : roads) {
         SCOPED_TRACE(r.road);
