@@ -113,12 +113,14 @@ std::optional<TypedChange> TypedChanges::ofInputMethod(const QPlainTextEdit* edi
     QString after = span.selectedText();  // line ends as U+2029, which end lines too
     after.remove(from - changeFrom, selected);
     after.replace(start - changeFrom, end - start, commit);
-    // Where the composing text stands: at the caret, which is after the commit when the replaced
-    // characters reach it (a cursor at the point of an insertion moves past it), moved back by what
-    // was taken out before it, and left alone when they lie after it. A commit that ends a line
-    // leaves the composing text laid out with the line the caret stood on (Qt keeps it there).
-    const int composingAt = commit.endsWith(QChar::LineFeed) ? start
-                            : start > from ? from
-                                           : std::max(start, from - (end - start)) + int(commit.size());
+    // Where the composing text stands: at the caret, which characters replaced after it leave
+    // alone; replaced characters that reach it put it after the commit (a cursor at the point of an
+    // insertion moves past it), moved back by what was taken out before it. A commit that ends a
+    // line leaves the composing text laid out with the line the caret stood on (Qt keeps it there).
+    int composingAt = from;
+    if (commit.endsWith(QChar::LineFeed))
+        composingAt = start;
+    else if (start <= from)
+        composingAt = std::max(start, from - (end - start)) + int(commit.size());
     return TypedChange{changeFrom, changeTo, after, what, composing, composingAt - changeFrom};
 }
