@@ -145,7 +145,7 @@ void QueryTextArea::answerTextDrag(QDragMoveEvent* event) {
     // pointer for as long as the drag is refused.
     if (!event->isAccepted()) return;
     const int at = cursorForPosition(event->position().toPoint()).position();
-    DragAnswer answer{event->mimeData(), document()->revision(), at, event->dropAction()};
+    DragAnswer answer{event->mimeData(), document()->revision(), at, event->dropAction(), std::nullopt};
     if (answer.mime != dragAnswer_.mime || answer.revision != dragAnswer_.revision || answer.at != dragAnswer_.at ||
         answer.action != dragAnswer_.action) {
         answer.refusal = dropRefusal(event);

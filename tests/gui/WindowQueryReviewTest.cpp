@@ -248,13 +248,17 @@ TEST(WindowQueryReview, APasteItCannotLayOutInGoodTimeIsRefusedWithTheReason) {
             if (c.refusal.isEmpty()) {
                 EXPECT_TRUE(driver.seen.isEmpty());
                 EXPECT_TRUE(text->toPlainText() == shown + c.pasted) << text->toPlainText().size() << " characters";
-                if (way == Way::Drop) EXPECT_TRUE(dragAccepted);
+                if (way == Way::Drop) {
+                    EXPECT_TRUE(dragAccepted);
+                }
             } else {
                 ASSERT_FALSE(c.refusal.isEmpty());
                 // Refused while the drag moves: the drop never comes, and nothing is said in a box.
                 EXPECT_EQ(driver.seen, way == Way::Paste ? QStringList{"Can't paste: " + c.refusal} : QStringList());
                 EXPECT_TRUE(text->toPlainText() == shown) << text->toPlainText().size() << " characters";
-                if (way == Way::Drop) EXPECT_FALSE(dragAccepted);
+                if (way == Way::Drop) {
+                    EXPECT_FALSE(dragAccepted);
+                }
             }
         }
     }

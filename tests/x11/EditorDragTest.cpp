@@ -187,7 +187,7 @@ TEST_F(EditorX11Test, AMoveOfTheEditorsOwnSelectionIsCheckedAsTheMoveItIs) {
         {"a letter and the line end before it dropped before the letters ahead", "a\nbb\nc" + run + "\nzz", 4, 6,
          5, 2, {}},
         {"a letter and the line end after it dropped after the letters behind", "a\n" + run + "c\nbb\nzz",
-         2 + run.size(), 4 + run.size(), 2 + run.size(), 6 + run.size(), {}},
+         int(2 + run.size()), int(4 + run.size()), int(2 + run.size()), int(6 + run.size()), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
