@@ -13,15 +13,14 @@
 #include <QFileInfo>
 #include <QString>
 #include <QThread>
-#include <sqlite3.h>
+
+#include "SQLiteSystemCalls.h"
 
 #include <atomic>
-#include <cstdio>
 #include <functional>
 #include <utility>
 
 #include <sys/types.h>
-#include <unistd.h>
 
 class HeldSQLiteWrite {
 public:
@@ -31,33 +30,17 @@ public:
         which_ = std::move(which);
         letGo_ = false;
         held_ = false;
-        vfs_ = sqlite3_vfs_find("unix");
-        if (!vfs_ || vfs_->iVersion < 3) return;
-        for (Call& call : calls_) {
-            call.before = vfs_->xGetSystemCall(vfs_, call.name);
-            if (call.before) vfs_->xSetSystemCall(vfs_, call.name, call.ours);
-        }
-        set_ = true;
+        inPlace_.putInPlace(calls_);
     }
-    ~HeldSQLiteWrite() {
-        letGo();
-        if (set_)
-            for (const Call& call : calls_)
-                if (call.before) vfs_->xSetSystemCall(vfs_, call.name, call.before);
-    }
+    ~HeldSQLiteWrite() { letGo(); }
     HeldSQLiteWrite(const HeldSQLiteWrite&) = delete;
     HeldSQLiteWrite& operator=(const HeldSQLiteWrite&) = delete;
 
-    bool set() const { return set_; }
+    bool set() const { return inPlace_.set(); }
     // Lets the held write go on, or the first one not wait when it comes.
     void letGo() { letGo_ = true; }
 
 private:
-    struct Call {
-        const char* name;
-        sqlite3_syscall_ptr ours;
-        sqlite3_syscall_ptr before;
-    };
     using Write = ssize_t (*)(int, const void*, size_t);
     using WriteAt = ssize_t (*)(int, const void*, size_t, off_t);
 
@@ -65,11 +48,8 @@ private:
     // only ends a hung test).
     static void holdOn(int fd) {
         if (letGo_ || held_) return;
-        char link[64];
-        char path[4096];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        const ssize_t n = ::readlink(link, path, sizeof path - 1);
-        if (n < 0 || !which_(QFile::decodeName(QByteArray(path, static_cast<int>(n))))) return;
+        const QByteArray path = PathOfOpenFile(fd);
+        if (path.isEmpty() || !which_(QFile::decodeName(path))) return;
         if (held_.exchange(true)) return;
         const QDeadlineTimer limit(120000);
         while (!letGo_ && !limit.hasExpired()) QThread::msleep(1);
@@ -90,12 +70,11 @@ private:
     static inline std::function<bool(const QString&)> which_;
     static inline std::atomic<bool> letGo_{true};
     static inline std::atomic<bool> held_{false};
-    static inline Call calls_[3] = {
+    static inline SQLiteSystemCall calls_[3] = {
         {"write", reinterpret_cast<sqlite3_syscall_ptr>(&HeldSQLiteWrite::write), nullptr},
         {"pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&HeldSQLiteWrite::pwrite), nullptr},
         {"pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&HeldSQLiteWrite::pwrite64), nullptr}};
-    sqlite3_vfs* vfs_ = nullptr;
-    bool set_ = false;
+    SQLiteSystemCallsInPlace inPlace_;  // put back after the destructor's body
 };
 
 // Whether the file is a save's scratch copy: the new file beside the target that the save writes
