@@ -309,12 +309,14 @@ TEST_F(DatabaseInUseTest, TheWindowPaintsWhileALargeLeftLogIsSettled) {
     EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
 }
 
-// Two copies of the program save onto one file at the same moment, a file whose header says
-// write-ahead-log mode (another tool wrote it and closed it; nothing lies beside it). Taking it out
-// of that mode makes a log and its shared memory beside it for a moment: that is the other copy's
-// settle, not another program, and the later save waits for it. Round after round, both saves
-// complete, and the file is one of the two databases, whole, with nothing left beside it.
-TEST_F(DatabaseInUseTest, TwoCopiesSavingOntoAFileInWalModeAtOnceBothComplete) {
+// Two copies of the program save onto one file at the same moment, both users having chosen it as
+// it was: a file whose header says write-ahead-log mode (another tool wrote it and closed it;
+// nothing lies beside it). Taking it out of that mode makes a log and its shared memory beside it
+// for a moment: that is the other copy's settle, not another program, and the later save waits for
+// it. The earlier save then has replaced the file the later one's user chose: the later save is
+// refused, saying so, and each copy keeps its database. Round after round, the file is the earlier
+// one's database, whole, with nothing left beside it.
+TEST_F(DatabaseInUseTest, OfTwoCopiesSavingOntoAFileInWalModeAtOnceTheLaterIsRefusedAndBothKeepTheirDatabases) {
     const QString firstFile = QDir(project).filePath("First.sqlite");
     const QString secondFile = QDir(project).filePath("Second.sqlite");
     for (const auto& [file, table] : {std::pair{firstFile, "first"}, std::pair{secondFile, "second"}}) {
@@ -326,21 +328,30 @@ TEST_F(DatabaseInUseTest, TwoCopiesSavingOntoAFileInWalModeAtOnceBothComplete) {
     }
     SqlitePeer first(SqlitePeer::Kind::AnotherCopy, firstFile);
     SqlitePeer second(SqlitePeer::Kind::AnotherCopy, secondFile);
+    const QString refused = "error Database was not saved: " + at +
+                            " was replaced by another file after it was chosen: that file was left as it is. Save "
+                            "again to replace it, or save under another name.";
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         for (const char* end : {"", "-wal", "-shm", "-journal"}) QFile::remove(target + end);
         makeOldFile(target, "WAL");
         ASSERT_EQ(filesInProject(), (QStringList{"First.sqlite", "Second.sqlite", "T.sqlite"}));
+        ASSERT_TRUE(first.ok("choose " + target));
+        ASSERT_TRUE(second.ok("choose " + target));
 
-        first.send("save " + target);
-        second.send("save " + target);
-        EXPECT_EQ(first.answer(), "ok Save completed");
-        EXPECT_EQ(second.answer(), "ok Save completed");
+        first.send("save-chosen");
+        second.send("save-chosen");
+        const QString firstSaid = first.answer();
+        const QString secondSaid = second.answer();
 
+        const bool firstEarlier = firstSaid == "ok Save completed";
+        EXPECT_EQ(firstEarlier ? secondSaid : firstSaid, refused);
+        EXPECT_EQ(firstEarlier ? firstSaid : secondSaid, "ok Save completed");
         EXPECT_EQ(filesInProject(), (QStringList{"First.sqlite", "Second.sqlite", "T.sqlite"}));
-        const QStringList tables = tablesInFile(target);
-        EXPECT_TRUE(tables == QStringList{"first"} || tables == QStringList{"second"}) << tables.join(", ").toStdString();
+        EXPECT_EQ(tablesInFile(target), QStringList{firstEarlier ? "first" : "second"});
         EXPECT_EQ(integrityOf(target), "ok");
+        for (SqlitePeer* copy : {&first, &second})
+            EXPECT_EQ(copy->run(copy == &first ? "SELECT count(*) FROM first" : "SELECT count(*) FROM second"), "ok 2000");
     }
 }
 
@@ -665,9 +676,8 @@ TEST_F(DatabaseInUseTest, WhatIsMadeWhereThereWasNoFileWhileTheCopyIsWrittenIsNe
         ASSERT_TRUE(made) << "the copy did not yield";
         EXPECT_EQ(host.messages,
                   QStringList{"Database was not saved: " + at +
-                              " was made by another program while the database was being saved, where there was no "
-                              "file of that name when the save began: it was left as it is. Save again to replace "
-                              "it, or save under another name."});
+                              " was made after it was chosen, where there was no file of that name then: it was left "
+                              "as it is. Save again to replace it, or save under another name."});
         EXPECT_EQ(filesInProject().filter(".saving-"), QStringList());
         struct stat status {};
         ASSERT_EQ(::lstat(name.constData(), &status), 0);
