@@ -92,9 +92,8 @@ TEST_F(MadeBeforeRenameTest, AFileMadeWhereThereWasNoneIsNeverReplaced) {
             }
             EXPECT_EQ(host.messages,
                       QStringList{"Database was not saved: " + at +
-                                  " was made by another program while the database was being saved, where there was "
-                                  "no file of that name when the save began: it was left as it is. Save again to "
-                                  "replace it, or save under another name."});
+                                  " was made after it was chosen, where there was no file of that name then: it was "
+                                  "left as it is. Save again to replace it, or save under another name."});
             EXPECT_TRUE(host.activity.empty());
             if (holds) {
                 EXPECT_TRUE(other->ok("COMMIT"));
@@ -153,8 +152,8 @@ TEST_F(MadeBeforeRenameTest, AFilePutInThePlaceOfTheOneTakenIsNeverReplaced) {
     ASSERT_TRUE(put);
     EXPECT_EQ(host.messages,
               QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) +
-                          " was replaced by another program while the database was being saved: the file put there "
-                          "was left as it is. Save again to replace it, or save under another name."});
+                          " was replaced by another file after it was chosen: that file was left as it is. Save again "
+                          "to replace it, or save under another name."});
     EXPECT_TRUE(host.activity.empty());
     EXPECT_EQ(tablesInFile(target), QStringList{"theirs"});
     EXPECT_EQ(rowsInFile(target, "theirs"), std::vector<QStringList>{{"theirs"}});

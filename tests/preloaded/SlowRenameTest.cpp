@@ -111,9 +111,10 @@ TEST_F(SlowRenameTest, AWriteTheMomentTheFileIsTakenWaitsForTheRenameAndIsRefuse
 // Two copies of the program save onto one file while a third program reads it. Copy A has
 // checked the file and is writing its copy when the third program begins a read; A then takes the
 // file, holds it, and waits for that read to end before its rename, which hangs a while. Copy B
-// saves onto the file meanwhile: it waits for A's save to let go, however long A's own wait and
-// rename take together (longer than a wait for a transaction), and both complete.
-TEST_F(SlowRenameTest, ACopyWaitsForAnotherCopysSaveThatWaitsForAThirdProgram) {
+// saves onto the file meanwhile (its user chose it as it was): it waits for A's save to let go,
+// however long A's own wait and rename take together (longer than a wait for a transaction). A
+// completes; the file is then not the one B's user chose, and B is refused, saying so.
+TEST_F(SlowRenameTest, ACopyWaitsForAnotherCopysSaveThatWaitsForAThirdProgramAndIsThenRefused) {
     const QString project = openSalesProject();
     makeWorkingDatabase(session, {{"sales", {"id", "amount"}, {{"1", "9.50"}, {"2", "12"}}}});
     const QString target = QDir(project).filePath("T.sqlite");
@@ -160,9 +161,12 @@ TEST_F(SlowRenameTest, ACopyWaitsForAnotherCopysSaveThatWaitsForAThirdProgram) {
     hold.letGo();
 
     EXPECT_EQ(first.answer(), "ok Save completed");
-    EXPECT_EQ(second.answer(), "ok Save completed");
+    EXPECT_EQ(second.answer(), "error Database was not saved: " + QDir::toNativeSeparators(target) +
+                                   " was replaced by another file after it was chosen: that file was left as it is. "
+                                   "Save again to replace it, or save under another name.");
     reader.quit();
-    EXPECT_EQ(tablesInFile(target), QStringList{"second"});
+    EXPECT_EQ(tablesInFile(target), QStringList{"first"});
+    EXPECT_TRUE(second.ok("SELECT count(*) FROM second"));
 }
 
 // Another copy of the program is stuck in its save (its rename waits, as on a hung network file
