@@ -158,7 +158,7 @@ CommandOutcome SaveDatabaseTo(Session& session, const ChosenFile& chosen) {
     // What interrupted saves left goes first: a copy put in place under a second name keeps the
     // target from being replaced until that name is gone. The last close of a large copy frees its
     // blocks, which takes a while: beside the window's thread.
-    RunBesideUi(session.yield, [&] { removeLeftScratchCopies(folder, *working); });
+    if (anyNamedAsScratchCopies(folder)) RunBesideUi(session.yield, [&] { removeLeftScratchCopies(folder, *working); });
     // A file in use, or another than the one chosen, is refused before anything is copied; it is
     // looked at again, and taken, once the copy is complete.
     SaveTarget old(folder, name, destination, chosen.file, *working, session.yield);

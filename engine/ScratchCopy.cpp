@@ -217,6 +217,14 @@ void removeLeftScratchCopies(const SaveFolder& folder, const SQLiteDatabase& wor
     }
 }
 
+bool anyNamedAsScratchCopies(const SaveFolder& folder) {
+    for (const QString& name : QDir(folder.reach(QString())).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.contains(scratchInfix)) continue;
+        if (scratchNameOf(name.endsWith(journalSuffix) ? name.chopped(journalSuffix.size()) : name)) return true;
+    }
+    return false;
+}
+
 ScratchCopy::~ScratchCopy() { discard(); }
 
 QString ScratchCopy::path() const { return folder_ ? folder_->reach(name_) : QString(); }

@@ -34,6 +34,9 @@ QString ScratchCopyName(const QString& targetFileName);
 // large copy frees its blocks, which takes a while: a caller on the window's thread runs this
 // beside it.
 void removeLeftScratchCopies(const SaveFolder& folder, const SQLiteDatabase& working);
+// Whether the folder holds anything named as a scratch copy or its journal: what the clean-up
+// looks at (a look at the folder's names only).
+bool anyNamedAsScratchCopies(const SaveFolder& folder);
 
 // A new file beside the target, in the folder the save holds, held for as long as it lives, so that
 // the clean-up of another save leaves it alone. Removed when it goes, unless it has become the

@@ -543,7 +543,10 @@ TEST_F(DatabaseInUseTest, AFileWithAnotherNameIsRefusedBeforeAnythingChanges) {
 // leaves every file whole, whatever was at the target: a database (the old one or the saved one,
 // never a mix), one with another name too (a hard link, which is not replaced: both names read the
 // old database byte for byte), an empty file (empty, or an empty database of one page, or the saved
-// one) or nothing (nothing, or the saved one).
+// one), nothing (nothing, or the saved one), or another program's database renamed onto the name
+// after the user chose it (never replaced: it stays byte for byte). Every few rounds a save of this
+// copy into the folder cleans up: what the killed saves left under a scratch copy's name (a copy, a
+// file a save replaced) goes, and nothing else does.
 TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
     const QString saverFile = QDir(project).filePath("Saver.sqlite");
     {
@@ -552,15 +555,22 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
                               "WHERE i < 20000) SELECT i, randomblob(100) AS b FROM n"));
     }
     const QString otherName = QDir(project).filePath("Other.sqlite");
-    enum class Target { Database, Linked, Empty, None };
+    const QString theirs = QDir(project).filePath("Theirs.sqlite");
+    const QString next = QDir(project).filePath("Next.sqlite");
+    enum class Target { Database, Linked, Empty, None, ReplacedAfterChoice };
     const auto freshTarget = [&](Target kind) {
-        for (const QString& name : {target, otherName}) QFile::remove(name);
-        if (kind == Target::Database || kind == Target::Linked) makeOldFile(target);
+        for (const QString& name : {target, otherName, theirs}) QFile::remove(name);
+        if (kind == Target::Database || kind == Target::Linked || kind == Target::ReplacedAfterChoice)
+            makeOldFile(target);
         if (kind == Target::Empty) {
             ASSERT_FALSE(writeFile("Ostrel Projects/Sales/T.sqlite", QByteArray()).isEmpty());
         }
         if (kind == Target::Linked) {
             ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+        }
+        if (kind == Target::ReplacedAfterChoice) {
+            OtherConnection maker(theirs);
+            ASSERT_TRUE(maker.run("CREATE TABLE theirs (v); INSERT INTO theirs VALUES ('theirs')"));
         }
     };
     // How long a whole save takes here, so that the kills fall across all of it.
@@ -574,10 +584,10 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
     }
     const qint64 saveMicroseconds = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
     std::mt19937 random(51);
-    const Target kinds[] = {Target::Database, Target::Linked, Target::Empty, Target::None};
-    for (int round = 0; round < 48; ++round) {
-        const Target kind = kinds[round % 4];
-        const bool late = (round / 4) % 2 == 1;
+    const Target kinds[] = {Target::Database, Target::Linked, Target::Empty, Target::None, Target::ReplacedAfterChoice};
+    for (int round = 0; round < 60; ++round) {
+        const Target kind = kinds[round % 5];
+        const bool late = (round / 5) % 2 == 1;
         const qint64 killAfter =
             std::uniform_int_distribution<qint64>(late ? saveMicroseconds * 4 / 5 : 0, saveMicroseconds)(random);
         SCOPED_TRACE(QString("round %1, target %2, killed after %3 us")
@@ -586,9 +596,14 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
                          .arg(killAfter)
                          .toStdString());
         freshTarget(kind);
-        const QByteArray old = readBytes(target);
         SqlitePeer saver(SqlitePeer::Kind::AnotherCopy, saverFile);
-        saver.send("save " + target);
+        ASSERT_TRUE(saver.ok("choose " + target));
+        // Another program renames its database onto the name once the user has chosen it.
+        if (kind == Target::ReplacedAfterChoice) {
+            ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData()), 0);
+        }
+        const QByteArray old = readBytes(target);
+        saver.send("save-chosen");
         std::this_thread::sleep_for(std::chrono::microseconds(killAfter));
         saver.kill();
 
@@ -597,6 +612,7 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
             kind == Target::None && !QFileInfo::exists(target) ? QStringList{"none"} : tablesInFile(target);
         if (tables == QStringList{"saved"}) {
             EXPECT_NE(kind, Target::Linked);
+            EXPECT_NE(kind, Target::ReplacedAfterChoice);
             EXPECT_EQ(integrityOf(target), "ok");
         } else if (kind == Target::None) {
             EXPECT_EQ(tables, QStringList{"none"});
@@ -612,6 +628,20 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
             EXPECT_EQ(integrityOf(otherName), "ok");
         }
         for (const char* end : {"-journal", "-wal"}) EXPECT_FALSE(QFileInfo::exists(target + end)) << end;
+        // What the killed saves left under a scratch copy's name, and nothing else, goes with the
+        // next save's clean-up.
+        if (round % 3 == 2) {
+            host.messages.clear();
+            EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, next), CommandOutcome::Done);
+            QStringList expected{"Next.sqlite", "Saver.sqlite"};
+            if (QFileInfo::exists(target)) expected << "T.sqlite";
+            if (kind == Target::Linked) expected << "Other.sqlite";
+            expected.sort();
+            EXPECT_EQ(filesInProject(), expected);
+            if (QFileInfo::exists(target)) {
+                EXPECT_EQ(integrityOf(target), "ok");
+            }
+        }
     }
 }
 

@@ -7,7 +7,7 @@
 //                                      program's own connection, with its hold on the file)
 //   ostrel_sqlite_peer locker <file>   a program that is not SQLite and locks the file itself: it
 //                                      has the file open, and takes only the commands "lock" and
-//                                      "unlock" below (and "rename")
+//                                      "unlock" below (and "rename-onto")
 //
 // Reads one SQL statement a line from its input and answers each with one line: "ok" and the
 // first column of every row the statement gave, separated by "|", or "error" and SQLite's words.
@@ -44,8 +44,9 @@
 //                             "error never locked" when no such lock was seen
 //   columns <sql>             (plain) runs <sql> and answers with every column of each row, the
 //                             columns separated by ",", the rows by "|" (a pragma's whole answer)
-//   rename <from> <to>        renames the file <from> onto <to>, as a program saves by renaming
-//                             ("ok", or "error" and the system's words)
+//   rename-onto <path>        renames its own database file (the <file> it was started with) onto
+//                             <path>, as a program saves by renaming ("ok", or "error" and the
+//                             system's words); its connection keeps the file open
 //   lock read|write           (locker) takes a lock of that kind over the whole file (fcntl,
 //                             F_SETLK: a lock of the process, not SQLite's), without waiting
 //                             ("ok", or "error" and the system's words)
@@ -234,13 +235,9 @@ int main(int argc, char** argv) {
     bool onAPage = false;           // only once the database file has its first page
     ChosenFile chosen;              // by the last choose
     while (std::getline(std::cin, line)) {
-        const std::string renameCommand = "rename ";
+        const std::string renameCommand = "rename-onto ";
         if (line.rfind(renameCommand, 0) == 0) {
-            const std::string rest = line.substr(renameCommand.size());
-            const size_t between = rest.find(' ');
-            const std::string from = rest.substr(0, between);
-            const std::string to = between == std::string::npos ? std::string() : rest.substr(between + 1);
-            if (std::rename(from.c_str(), to.c_str()) == 0) std::cout << "ok" << std::endl;
+            if (std::rename(argv[2], line.substr(renameCommand.size()).c_str()) == 0) std::cout << "ok" << std::endl;
             else std::cout << "error " << std::strerror(errno) << std::endl;
             continue;
         }
