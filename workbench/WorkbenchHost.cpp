@@ -11,6 +11,7 @@
 #include "import/WindowImportCustom.h"
 #include "import/WindowImportDelimited.h"
 #include "import/WindowImportFixedWidth.h"
+#include "ui/EditorText.h"
 #include "ui/PlainFileDialog.h"
 #include "ui/PlainText.h"
 #include "workbench/FileTypes1.h"
@@ -79,7 +80,7 @@ void WorkbenchHost::sqlRecordNames() {
     session.SQLRecordNamesList = session.KnownTables.qualifiedNames();
 }
 
-QString WorkbenchHost::queryEditorText() { return window_.TextAreaQuery()->toPlainText(); }
+QString WorkbenchHost::queryEditorText() { return QueryText(window_.TextAreaQuery()); }
 
 void WorkbenchHost::setQueryEditorText(const QString& text) { window_.TextAreaQuery()->setPlainText(text); }
 

@@ -189,13 +189,17 @@ TEST_F(LoadPipelineTest, LinesLeftOutAreLoggedInFileOrder) {
         if (i < 1000) expected << SkippedLines::marker() << QString("wrong%1").arg(i);
     }
     bytes += "H1,H2\n";  // a repeated header line
+    // More rows than the batches that may wait hold, so that the reading cannot have reached the
+    // end before the rows are taken, however the threads are scheduled.
+    const size_t padding = (RowPipeline::kBatchesWaiting + 2) * RowPipeline::kBatchBytes / 1000 + 1;
+    for (size_t i = 0; i < padding; ++i) bytes += "3," + QByteArray(1000, 'x') + "\n";
     // Each line when it is met, in file order; the count of each kind's further lines at the end.
     expected << "Skipped - Header line" << "H1,H2" << SkippedLines::marker() << SkippedLines::furtherLines(500);
     ClassDataFile r = delimited(2);
     r.HeaderLineKnown = "h1,h2";
     RowPipeline rows(r, r.FileLines.size(), source(writeFile("skips.csv", bytes)));
     EXPECT_TRUE(rows.skippedLog().isEmpty());  // nothing before the end
-    EXPECT_EQ(drain(rows).size(), 1500u);
+    EXPECT_EQ(drain(rows).size(), 1500u + padding);
     const QStringList log = rows.skippedLog();
     EXPECT_EQ(log, expected);
     EXPECT_EQ(SkippedLines::countIn(log), 1500);
