@@ -84,7 +84,9 @@ TEST_F(ChosenFileSaveTest, AFileThatTookTheNameAfterTheUserAnsweredIsNeverReplac
         host.afterSaveFileChosen = [&] {
             other.emplace(SqlitePeer::Kind::Plain, existing ? theirs : target);
             ASSERT_TRUE(fillTheirs(*other));
-            if (existing) ASSERT_TRUE(other->ok("rename-onto " + target));
+            if (existing) {
+                ASSERT_TRUE(other->ok("rename-onto " + target));
+            }
         };
 
         EXPECT_EQ(DatabaseFiles::SaveDatabase(session), CommandOutcome::Failed);

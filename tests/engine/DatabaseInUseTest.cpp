@@ -501,7 +501,9 @@ TEST_F(DatabaseInUseTest, AFileWithAnotherNameIsRefusedBeforeAnythingChanges) {
             copy.letGo();
             if (copying) return;
             copying = true;
-            if (duringCopy) EXPECT_TRUE(linkTarget());
+            if (duringCopy) {
+                EXPECT_TRUE(linkTarget());
+            }
         });
         QThread::msleep(60);
 
