@@ -149,6 +149,20 @@ QString WorkbenchHost::chooseSaveFile(const QString& folder, const QString& titl
     return PlainFileDialog::chooseSaveFile(dialogParent(), title, start, FileTypes1::dialogFilter(filter));
 }
 
+ChosenFile WorkbenchHost::chooseSaveTarget(const QString& folder, const QString& title, const QString& proposedName,
+                                           const QString& filter) {
+    const QString start = proposedName.isEmpty() ? folder : QDir(folder).filePath(proposedName);
+    // The file is taken as it is the moment the user answers with its name, before the dialog asks
+    // whether to replace it: a file another program puts there while the question is open is
+    // another file.
+    ChosenFile chosen;
+    const QString path = PlainFileDialog::chooseSaveFile(dialogParent(), title, start, FileTypes1::dialogFilter(filter),
+                                                         [&](const QString& file) { chosen = ChosenFile::asNow(file); });
+    if (path.isEmpty()) return {};
+    if (chosen.path != path) chosen = ChosenFile::asNow(path);
+    return chosen;
+}
+
 QString WorkbenchHost::chooseFolder(const QString& start, const QString& title) {
     return PlainFileDialog::chooseFolder(dialogParent(), title, start);
 }

@@ -309,12 +309,14 @@ TEST_F(DatabaseInUseTest, TheWindowPaintsWhileALargeLeftLogIsSettled) {
     EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
 }
 
-// Two copies of the program save onto one file at the same moment, a file whose header says
-// write-ahead-log mode (another tool wrote it and closed it; nothing lies beside it). Taking it out
-// of that mode makes a log and its shared memory beside it for a moment: that is the other copy's
-// settle, not another program, and the later save waits for it. Round after round, both saves
-// complete, and the file is one of the two databases, whole, with nothing left beside it.
-TEST_F(DatabaseInUseTest, TwoCopiesSavingOntoAFileInWalModeAtOnceBothComplete) {
+// Two copies of the program save onto one file at the same moment, both users having chosen it as
+// it was: a file whose header says write-ahead-log mode (another tool wrote it and closed it;
+// nothing lies beside it). Taking it out of that mode makes a log and its shared memory beside it
+// for a moment: that is the other copy's settle, not another program, and the later save waits for
+// it. The earlier save then has replaced the file the later one's user chose: the later save is
+// refused, saying so, and each copy keeps its database. Round after round, the file is the earlier
+// one's database, whole, with nothing left beside it.
+TEST_F(DatabaseInUseTest, OfTwoCopiesSavingOntoAFileInWalModeAtOnceTheLaterIsRefusedAndBothKeepTheirDatabases) {
     const QString firstFile = QDir(project).filePath("First.sqlite");
     const QString secondFile = QDir(project).filePath("Second.sqlite");
     for (const auto& [file, table] : {std::pair{firstFile, "first"}, std::pair{secondFile, "second"}}) {
@@ -326,21 +328,30 @@ TEST_F(DatabaseInUseTest, TwoCopiesSavingOntoAFileInWalModeAtOnceBothComplete) {
     }
     SqlitePeer first(SqlitePeer::Kind::AnotherCopy, firstFile);
     SqlitePeer second(SqlitePeer::Kind::AnotherCopy, secondFile);
+    const QString refused = "error Database was not saved: " + at +
+                            " was replaced by another file after it was chosen: that file was left as it is. Save "
+                            "again to replace it, or save under another name.";
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         for (const char* end : {"", "-wal", "-shm", "-journal"}) QFile::remove(target + end);
         makeOldFile(target, "WAL");
         ASSERT_EQ(filesInProject(), (QStringList{"First.sqlite", "Second.sqlite", "T.sqlite"}));
+        ASSERT_TRUE(first.ok("choose " + target));
+        ASSERT_TRUE(second.ok("choose " + target));
 
-        first.send("save " + target);
-        second.send("save " + target);
-        EXPECT_EQ(first.answer(), "ok Save completed");
-        EXPECT_EQ(second.answer(), "ok Save completed");
+        first.send("save-chosen");
+        second.send("save-chosen");
+        const QString firstSaid = first.answer();
+        const QString secondSaid = second.answer();
 
+        const bool firstEarlier = firstSaid == "ok Save completed";
+        EXPECT_EQ(firstEarlier ? secondSaid : firstSaid, refused);
+        EXPECT_EQ(firstEarlier ? firstSaid : secondSaid, "ok Save completed");
         EXPECT_EQ(filesInProject(), (QStringList{"First.sqlite", "Second.sqlite", "T.sqlite"}));
-        const QStringList tables = tablesInFile(target);
-        EXPECT_TRUE(tables == QStringList{"first"} || tables == QStringList{"second"}) << tables.join(", ").toStdString();
+        EXPECT_EQ(tablesInFile(target), QStringList{firstEarlier ? "first" : "second"});
         EXPECT_EQ(integrityOf(target), "ok");
+        for (SqlitePeer* copy : {&first, &second})
+            EXPECT_EQ(copy->run(copy == &first ? "SELECT count(*) FROM first" : "SELECT count(*) FROM second"), "ok 2000");
     }
 }
 
@@ -490,7 +501,9 @@ TEST_F(DatabaseInUseTest, AFileWithAnotherNameIsRefusedBeforeAnythingChanges) {
             copy.letGo();
             if (copying) return;
             copying = true;
-            if (duringCopy) EXPECT_TRUE(linkTarget());
+            if (duringCopy) {
+                EXPECT_TRUE(linkTarget());
+            }
         });
         QThread::msleep(60);
 
@@ -532,7 +545,10 @@ TEST_F(DatabaseInUseTest, AFileWithAnotherNameIsRefusedBeforeAnythingChanges) {
 // leaves every file whole, whatever was at the target: a database (the old one or the saved one,
 // never a mix), one with another name too (a hard link, which is not replaced: both names read the
 // old database byte for byte), an empty file (empty, or an empty database of one page, or the saved
-// one) or nothing (nothing, or the saved one).
+// one), nothing (nothing, or the saved one), or another program's database renamed onto the name
+// after the user chose it (never replaced: it stays byte for byte). Every few rounds a save of this
+// copy into the folder cleans up: what the killed saves left under a scratch copy's name (a copy, a
+// file a save replaced) goes, and nothing else does.
 TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
     const QString saverFile = QDir(project).filePath("Saver.sqlite");
     {
@@ -541,15 +557,22 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
                               "WHERE i < 20000) SELECT i, randomblob(100) AS b FROM n"));
     }
     const QString otherName = QDir(project).filePath("Other.sqlite");
-    enum class Target { Database, Linked, Empty, None };
+    const QString theirs = QDir(project).filePath("Theirs.sqlite");
+    const QString next = QDir(project).filePath("Next.sqlite");
+    enum class Target { Database, Linked, Empty, None, ReplacedAfterChoice };
     const auto freshTarget = [&](Target kind) {
-        for (const QString& name : {target, otherName}) QFile::remove(name);
-        if (kind == Target::Database || kind == Target::Linked) makeOldFile(target);
+        for (const QString& name : {target, otherName, theirs}) QFile::remove(name);
+        if (kind == Target::Database || kind == Target::Linked || kind == Target::ReplacedAfterChoice)
+            makeOldFile(target);
         if (kind == Target::Empty) {
             ASSERT_FALSE(writeFile("Ostrel Projects/Sales/T.sqlite", QByteArray()).isEmpty());
         }
         if (kind == Target::Linked) {
             ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+        }
+        if (kind == Target::ReplacedAfterChoice) {
+            OtherConnection maker(theirs);
+            ASSERT_TRUE(maker.run("CREATE TABLE theirs (v); INSERT INTO theirs VALUES ('theirs')"));
         }
     };
     // How long a whole save takes here, so that the kills fall across all of it.
@@ -563,10 +586,10 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
     }
     const qint64 saveMicroseconds = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
     std::mt19937 random(51);
-    const Target kinds[] = {Target::Database, Target::Linked, Target::Empty, Target::None};
-    for (int round = 0; round < 48; ++round) {
-        const Target kind = kinds[round % 4];
-        const bool late = (round / 4) % 2 == 1;
+    const Target kinds[] = {Target::Database, Target::Linked, Target::Empty, Target::None, Target::ReplacedAfterChoice};
+    for (int round = 0; round < 60; ++round) {
+        const Target kind = kinds[round % 5];
+        const bool late = (round / 5) % 2 == 1;
         const qint64 killAfter =
             std::uniform_int_distribution<qint64>(late ? saveMicroseconds * 4 / 5 : 0, saveMicroseconds)(random);
         SCOPED_TRACE(QString("round %1, target %2, killed after %3 us")
@@ -575,9 +598,14 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
                          .arg(killAfter)
                          .toStdString());
         freshTarget(kind);
-        const QByteArray old = readBytes(target);
         SqlitePeer saver(SqlitePeer::Kind::AnotherCopy, saverFile);
-        saver.send("save " + target);
+        ASSERT_TRUE(saver.ok("choose " + target));
+        // Another program renames its database onto the name once the user has chosen it.
+        if (kind == Target::ReplacedAfterChoice) {
+            ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData()), 0);
+        }
+        const QByteArray old = readBytes(target);
+        saver.send("save-chosen");
         std::this_thread::sleep_for(std::chrono::microseconds(killAfter));
         saver.kill();
 
@@ -586,6 +614,7 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
             kind == Target::None && !QFileInfo::exists(target) ? QStringList{"none"} : tablesInFile(target);
         if (tables == QStringList{"saved"}) {
             EXPECT_NE(kind, Target::Linked);
+            EXPECT_NE(kind, Target::ReplacedAfterChoice);
             EXPECT_EQ(integrityOf(target), "ok");
         } else if (kind == Target::None) {
             EXPECT_EQ(tables, QStringList{"none"});
@@ -601,6 +630,20 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
             EXPECT_EQ(integrityOf(otherName), "ok");
         }
         for (const char* end : {"-journal", "-wal"}) EXPECT_FALSE(QFileInfo::exists(target + end)) << end;
+        // What the killed saves left under a scratch copy's name, and nothing else, goes with the
+        // next save's clean-up.
+        if (round % 3 == 2) {
+            host.messages.clear();
+            EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, next), CommandOutcome::Done);
+            QStringList expected{"Next.sqlite", "Saver.sqlite"};
+            if (QFileInfo::exists(target)) expected << "T.sqlite";
+            if (kind == Target::Linked) expected << "Other.sqlite";
+            expected.sort();
+            EXPECT_EQ(filesInProject(), expected);
+            if (QFileInfo::exists(target)) {
+                EXPECT_EQ(integrityOf(target), "ok");
+            }
+        }
     }
 }
 
@@ -665,9 +708,8 @@ TEST_F(DatabaseInUseTest, WhatIsMadeWhereThereWasNoFileWhileTheCopyIsWrittenIsNe
         ASSERT_TRUE(made) << "the copy did not yield";
         EXPECT_EQ(host.messages,
                   QStringList{"Database was not saved: " + at +
-                              " was made by another program while the database was being saved, where there was no "
-                              "file of that name when the save began: it was left as it is. Save again to replace "
-                              "it, or save under another name."});
+                              " was made after it was chosen, where there was no file of that name then: it was left "
+                              "as it is. Save again to replace it, or save under another name."});
         EXPECT_EQ(filesInProject().filter(".saving-"), QStringList());
         struct stat status {};
         ASSERT_EQ(::lstat(name.constData(), &status), 0);

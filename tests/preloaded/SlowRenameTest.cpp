@@ -108,12 +108,45 @@ TEST_F(SlowRenameTest, AWriteTheMomentTheFileIsTakenWaitsForTheRenameAndIsRefuse
     EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
 }
 
+// The same for an empty file, which the save gives the first page of an empty database under its
+// exclusive lock before the rename: that page's commit keeps the lock (the take's connection holds
+// the file in exclusive locking mode). Another program that has the empty file open and writes the
+// moment it sees the file taken tries again after that commit, and still waits for the rename,
+// after which SQLite refuses its write: were the lock let go with the commit, its write would be
+// committed into the file just before the rename, and lost although that program was told it was
+// committed.
+TEST_F(SlowRenameTest, AWriteIntoAnEmptyFileTheMomentItIsTakenWaitsForTheRenameAndIsRefused) {
+    const QString project = openSalesProject();
+    makeWorkingDatabase(session, {{"sales", {"id", "amount"}, {{"1", "9.50"}, {"2", "12"}}}});
+    const QString target = QDir(project).filePath("T.sqlite");
+    SqlitePeer other(SqlitePeer::Kind::Plain, target);  // SQLite makes the file, empty
+    ASSERT_EQ(QFileInfo(target).size(), 0);
+    // The save's rename waits while this file is there: the other program removes it once its
+    // write has to wait for the lock with the first page there.
+    const QString held = tmp.filePath("rename-held");
+    const RenameHold hold(held);
+    ASSERT_TRUE(hold.made());
+    ASSERT_TRUE(other.ok("remove-when-waiting-on-a-page " + held));
+    other.send("write-when-locked CREATE TABLE mine (v); INSERT INTO mine VALUES ('late')");
+    qputenv("OSTREL_RENAME_WAITS_WHILE", QFile::encodeName(held));
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    qunsetenv("OSTREL_RENAME_WAITS_WHILE");
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    const QString said = other.answer();
+    EXPECT_NE(said, "error never locked") << "the save did not hold the file locked while it renamed its copy";
+    EXPECT_TRUE(said.startsWith("error")) << "the other program's write went into the replaced file: "
+                                          << said.toStdString();
+    other.quit();
+    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+}
+
 // Two copies of the program save onto one file while a third program reads it. Copy A has
 // checked the file and is writing its copy when the third program begins a read; A then takes the
 // file, holds it, and waits for that read to end before its rename, which hangs a while. Copy B
-// saves onto the file meanwhile: it waits for A's save to let go, however long A's own wait and
-// rename take together (longer than a wait for a transaction), and both complete.
-TEST_F(SlowRenameTest, ACopyWaitsForAnotherCopysSaveThatWaitsForAThirdProgram) {
+// saves onto the file meanwhile (its user chose it as it was): it waits for A's save to let go,
+// however long A's own wait and rename take together (longer than a wait for a transaction). A
+// completes; the file is then not the one B's user chose, and B is refused, saying so.
+TEST_F(SlowRenameTest, ACopyWaitsForAnotherCopysSaveThatWaitsForAThirdProgramAndIsThenRefused) {
     const QString project = openSalesProject();
     makeWorkingDatabase(session, {{"sales", {"id", "amount"}, {{"1", "9.50"}, {"2", "12"}}}});
     const QString target = QDir(project).filePath("T.sqlite");
@@ -160,9 +193,12 @@ TEST_F(SlowRenameTest, ACopyWaitsForAnotherCopysSaveThatWaitsForAThirdProgram) {
     hold.letGo();
 
     EXPECT_EQ(first.answer(), "ok Save completed");
-    EXPECT_EQ(second.answer(), "ok Save completed");
+    EXPECT_EQ(second.answer(), "error Database was not saved: " + QDir::toNativeSeparators(target) +
+                                   " was replaced by another file after it was chosen: that file was left as it is. "
+                                   "Save again to replace it, or save under another name.");
     reader.quit();
-    EXPECT_EQ(tablesInFile(target), QStringList{"second"});
+    EXPECT_EQ(tablesInFile(target), QStringList{"first"});
+    EXPECT_TRUE(second.ok("SELECT count(*) FROM second"));
 }
 
 // Another copy of the program is stuck in its save (its rename waits, as on a hung network file

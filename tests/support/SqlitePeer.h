@@ -1,22 +1,25 @@
 #pragma once
 // Another program with a SQLite database open, in a process of its own (tests/peer/SqlitePeer.cpp):
 // its locks are another process's, as those of a user's other SQLite tool or of another copy of
-// this program are. Statements go to it a line at a time; each answer is awaited.
+// this program are; or a program that is not SQLite and locks the file itself (Locker). Statements
+// go to it a line at a time; each answer is awaited.
 #include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
 
 class SqlitePeer {
 public:
-    enum class Kind { Plain, AnotherCopy };
+    enum class Kind { Plain, AnotherCopy, Locker };
     // How long the peer is waited for at most (to start, to answer, to end): only a hung test
     // waits that long.
     static constexpr int kLongestWaitMs = 120000;
 
     SqlitePeer(Kind kind, const QString& file) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(OSTREL_SQLITE_PEER),
-                       {kind == Kind::Plain ? QStringLiteral("plain") : QStringLiteral("ostrel"), file});
+        const QString mode = kind == Kind::Plain         ? QStringLiteral("plain")
+                             : kind == Kind::AnotherCopy ? QStringLiteral("ostrel")
+                                                         : QStringLiteral("locker");
+        process_.start(QStringLiteral(OSTREL_SQLITE_PEER), {mode, file});
         ready_ = process_.waitForStarted(kLongestWaitMs) && readLine() == "ready";
         if (!ready_) ADD_FAILURE() << "the peer did not open " << file.toStdString();
     }
