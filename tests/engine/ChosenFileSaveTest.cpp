@@ -209,13 +209,7 @@ TEST_F(ChosenFileSaveTest, ALinkOrAFolderPutInPlaceDuringTheCopyReceivesNothing)
         const QByteArray chosenBytes = readBytes(chosen);
         const std::map<QString, QByteArray> elsewhereBefore = filesWithBytes(elsewhere);
         host.messages.clear();
-        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
-        ASSERT_TRUE(copy.set());
-        bool put = false;
-        session.yield.setStep([&] {
-            copy.letGo();
-            if (put) return;
-            put = true;
+        OnceTheCopyIsUnderWay during(session.yield, [&] {
             if (c.put == Put::FileLink) {
                 const QString link = QDir(sub).filePath("link");
                 EXPECT_TRUE(QFile::link(other, link));
@@ -226,9 +220,10 @@ TEST_F(ChosenFileSaveTest, ALinkOrAFolderPutInPlaceDuringTheCopyReceivesNothing)
                 EXPECT_TRUE(QFile::link(elsewhere, sub));
             }
         });
+        ASSERT_TRUE(during.set());
 
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, chosen), CommandOutcome::Failed);
-        session.yield.setStep({});
+        const bool put = during.end();
         ASSERT_TRUE(put) << "the copy did not yield";
         const QString at = QDir::toNativeSeparators(chosen);
         EXPECT_EQ(host.messages,

@@ -148,20 +148,13 @@ TEST_F(DatabaseInUseTest, ATransactionBegunWhileTheCopyIsWrittenStopsTheSave) {
         makeOldFile(target);
         host.messages.clear();
         SqlitePeer other(SqlitePeer::Kind::Plain, target);
-        session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
-        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
-        ASSERT_TRUE(copy.set());
-        bool begun = false;
-        session.yield.setStep([&] {
-            copy.letGo();
-            if (begun) return;
-            begun = true;
+        OnceTheCopyIsUnderWay during(session.yield, [&] {
             for (const char* sql : c.begins) EXPECT_TRUE(other.ok(sql));
         });
-        QThread::msleep(60);
+        ASSERT_TRUE(during.set());
 
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-        session.yield.setStep({});
+        const bool begun = during.end();
         ASSERT_TRUE(begun) << "the copy did not yield";
         EXPECT_EQ(host.messages,
                   QStringList{"Database was not saved: " + at +
@@ -493,22 +486,15 @@ TEST_F(DatabaseInUseTest, AFileWithAnotherNameIsRefusedBeforeAnythingChanges) {
             ASSERT_TRUE(linkTarget());
         }
         const QByteArray before = readBytes(target);
-        session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
-        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
-        ASSERT_TRUE(copy.set());
-        bool copying = false;
-        session.yield.setStep([&] {
-            copy.letGo();
-            if (copying) return;
-            copying = true;
+        OnceTheCopyIsUnderWay during(session.yield, [&] {
             if (duringCopy) {
                 EXPECT_TRUE(linkTarget());
             }
         });
-        QThread::msleep(60);
+        ASSERT_TRUE(during.set());
 
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-        session.yield.setStep({});
+        const bool copying = during.end();
         // Refused before the copy when the other name was there.
         EXPECT_EQ(copying, duringCopy);
         EXPECT_EQ(host.messages,
@@ -676,14 +662,7 @@ TEST_F(DatabaseInUseTest, WhatIsMadeWhereThereWasNoFileWhileTheCopyIsWrittenIsNe
         startCase(false);
         std::optional<SqlitePeer> other;
         std::optional<UnixSocket> socket;
-        session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
-        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
-        ASSERT_TRUE(copy.set());
-        bool made = false;
-        session.yield.setStep([&] {
-            copy.letGo();
-            if (made) return;
-            made = true;
+        OnceTheCopyIsUnderWay during(session.yield, [&] {
             switch (c.made) {
             case Made::Committed:
             case Made::InTransaction:
@@ -701,10 +680,10 @@ TEST_F(DatabaseInUseTest, WhatIsMadeWhereThereWasNoFileWhileTheCopyIsWrittenIsNe
             case Made::Device: ASSERT_EQ(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)), 0); break;
             }
         });
-        QThread::msleep(60);
+        ASSERT_TRUE(during.set());
 
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-        session.yield.setStep({});
+        const bool made = during.end();
         ASSERT_TRUE(made) << "the copy did not yield";
         EXPECT_EQ(host.messages,
                   QStringList{"Database was not saved: " + at +
@@ -758,21 +737,14 @@ TEST_F(DatabaseInUseTest, WhatIsNoRegularFileWhenTheFileIsTakenIsNeitherReplaced
             continue;
         }
         startCase(true);
-        session.yield.ifDue();
-        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
-        ASSERT_TRUE(copy.set());
-        bool replaced = false;
-        session.yield.setStep([&] {
-            copy.letGo();
-            if (replaced) return;
-            replaced = true;
+        OnceTheCopyIsUnderWay during(session.yield, [&] {
             ASSERT_EQ(::mknod(made.constData(), c.kind | 0600, c.kind == S_IFCHR ? makedev(1, 3) : 0), 0);
             ASSERT_EQ(::rename(made.constData(), name.constData()), 0);
         });
-        QThread::msleep(60);
+        ASSERT_TRUE(during.set());
 
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-        session.yield.setStep({});
+        const bool replaced = during.end();
         ASSERT_TRUE(replaced) << "the copy did not yield";
         EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + at + c.says});
         struct stat status {};

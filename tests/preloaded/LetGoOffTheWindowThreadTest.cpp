@@ -55,25 +55,19 @@ TEST_F(LetGoOffTheWindowThreadTest, TheReplacedFileAndADiscardedCopyAreLetGoOfBe
         host.messages.clear();
         if (!refused) makeOldFile(target);
         // Where there was no file, one made while the copy is written refuses the save.
-        session.yield.ifDue();
-        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
-        ASSERT_TRUE(copy.set());
-        bool made = !refused;
-        session.yield.setStep([&] {
-            copy.letGo();
-            if (made) return;
-            made = true;
+        OnceTheCopyIsUnderWay during(session.yield, [&] {
+            if (!refused) return;
             QFile file(target);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         });
-        QThread::msleep(60);
+        ASSERT_TRUE(during.set());
         unnamedCloses();
         {
             const PreloadedFault watched("OSTREL_WATCH_UNNAMED_CLOSE_UNDER", project);
             EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target),
                       refused ? CommandOutcome::Failed : CommandOutcome::Done);
         }
-        session.yield.setStep({});
+        const bool made = during.end();
         EXPECT_TRUE(made);
         ASSERT_EQ(host.messages.size(), 1);
         EXPECT_EQ(host.messages[0].startsWith("Save completed"), !refused) << host.messages[0].toStdString();

@@ -23,7 +23,11 @@ using namespace testsupport;
 
 namespace {
 
-class SlowRenameTest : public EngineTest {};
+class SlowRenameTest : public EngineTest {
+protected:
+    void expectTheWriteRefused(SqlitePeer& other, const QString& target, const QString& waitCommand,
+                               const QString& write);
+};
 
 // The file that holds back the renames of a process whose OSTREL_RENAME_WAITS_WHILE names it, for
 // as long as it is there. It goes when the test lets go, and at the latest when this goes (made
@@ -74,6 +78,29 @@ bool pendingLockHeld(const QString& path) {
     return held;
 }
 
+// Saves onto `target` while `other`, which has it open, writes `write` the moment it sees the file
+// taken. The save's rename waits while a file is there that the other program removes once its
+// write has to wait for the lock (`waitCommand` says when). The save completes, and the other
+// program's write is refused: it waited for the lock throughout, and nothing of it is in the file.
+void SlowRenameTest::expectTheWriteRefused(SqlitePeer& other, const QString& target, const QString& waitCommand,
+                                           const QString& write) {
+    const QString held = tmp.filePath("rename-held");
+    const RenameHold hold(held);
+    ASSERT_TRUE(hold.made());
+    ASSERT_TRUE(other.ok(waitCommand + " " + held));
+    other.send("write-when-locked " + write);
+    qputenv("OSTREL_RENAME_WAITS_WHILE", QFile::encodeName(held));
+    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
+    qunsetenv("OSTREL_RENAME_WAITS_WHILE");
+    EXPECT_EQ(host.messages, QStringList{"Save completed"});
+    const QString said = other.answer();
+    EXPECT_NE(said, "error never locked") << "the save did not hold the file locked while it renamed its copy";
+    EXPECT_TRUE(said.startsWith("error")) << "the other program's write went into the replaced file: "
+                                          << said.toStdString();
+    other.quit();
+    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+}
+
 // From the moment a save takes the file it replaces until its copy has been renamed onto it, the
 // save holds SQLite's exclusive lock on the old file. Another program that writes the moment it
 // sees the file taken must wait for the rename, after which SQLite refuses its write into the
@@ -89,23 +116,7 @@ TEST_F(SlowRenameTest, AWriteTheMomentTheFileIsTakenWaitsForTheRenameAndIsRefuse
     }
     SqlitePeer other(SqlitePeer::Kind::Plain, target);
     ASSERT_TRUE(other.ok("SELECT count(*) FROM old"));
-    // The save's rename waits while this file is there: the other program removes it once its
-    // write has to wait for the lock.
-    const QString held = tmp.filePath("rename-held");
-    const RenameHold hold(held);
-    ASSERT_TRUE(hold.made());
-    ASSERT_TRUE(other.ok("remove-when-waiting " + held));
-    other.send("write-when-locked INSERT INTO old VALUES ('late')");
-    qputenv("OSTREL_RENAME_WAITS_WHILE", QFile::encodeName(held));
-    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
-    qunsetenv("OSTREL_RENAME_WAITS_WHILE");
-    EXPECT_EQ(host.messages, QStringList{"Save completed"});
-    const QString said = other.answer();
-    EXPECT_NE(said, "error never locked") << "the save did not hold the file locked while it renamed its copy";
-    EXPECT_TRUE(said.startsWith("error")) << "the other program's write went into the replaced file: "
-                                          << said.toStdString();
-    other.quit();
-    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+    expectTheWriteRefused(other, target, "remove-when-waiting", "INSERT INTO old VALUES ('late')");
 }
 
 // The same for an empty file, which the save gives the first page of an empty database under its
@@ -121,23 +132,9 @@ TEST_F(SlowRenameTest, AWriteIntoAnEmptyFileTheMomentItIsTakenWaitsForTheRenameA
     const QString target = QDir(project).filePath("T.sqlite");
     SqlitePeer other(SqlitePeer::Kind::Plain, target);  // SQLite makes the file, empty
     ASSERT_EQ(QFileInfo(target).size(), 0);
-    // The save's rename waits while this file is there: the other program removes it once its
-    // write has to wait for the lock with the first page there.
-    const QString held = tmp.filePath("rename-held");
-    const RenameHold hold(held);
-    ASSERT_TRUE(hold.made());
-    ASSERT_TRUE(other.ok("remove-when-waiting-on-a-page " + held));
-    other.send("write-when-locked CREATE TABLE mine (v); INSERT INTO mine VALUES ('late')");
-    qputenv("OSTREL_RENAME_WAITS_WHILE", QFile::encodeName(held));
-    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
-    qunsetenv("OSTREL_RENAME_WAITS_WHILE");
-    EXPECT_EQ(host.messages, QStringList{"Save completed"});
-    const QString said = other.answer();
-    EXPECT_NE(said, "error never locked") << "the save did not hold the file locked while it renamed its copy";
-    EXPECT_TRUE(said.startsWith("error")) << "the other program's write went into the replaced file: "
-                                          << said.toStdString();
-    other.quit();
-    EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
+    // The other program's write waits with the first page there.
+    expectTheWriteRefused(other, target, "remove-when-waiting-on-a-page",
+                          "CREATE TABLE mine (v); INSERT INTO mine VALUES ('late')");
 }
 
 // Two copies of the program save onto one file while a third program reads it. Copy A has

@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "SQLiteSystemCalls.h"
+#include "engine/UiYield.h"
 
 #include <atomic>
 #include <functional>
@@ -82,3 +83,39 @@ private:
 inline bool isScratchCopy(const QString& path) {
     return QFileInfo(path).fileName().contains(QLatin1String(".saving-"));
 }
+
+// Runs `act` once, at the window's first yield while a save writes its scratch copy: the copy's first
+// write is held until that yield, so that `act` is sure to run while the copy is under way, however
+// busy the machine. The window's clock is started, and the yield's interval left to pass, so that
+// the copy's first yield is due at once. Made before the save; `end()` after it.
+class OnceTheCopyIsUnderWay {
+public:
+    OnceTheCopyIsUnderWay(UiYield& yield, std::function<void()> act)
+        : yield_(yield), copy_(isScratchCopy), act_(std::move(act)) {
+        yield_.ifDue();
+        yield_.setStep([this] {
+            copy_.letGo();
+            if (acted_) return;
+            acted_ = true;
+            act_();
+        });
+        QThread::msleep(60);
+    }
+    ~OnceTheCopyIsUnderWay() { yield_.setStep({}); }
+    OnceTheCopyIsUnderWay(const OnceTheCopyIsUnderWay&) = delete;
+    OnceTheCopyIsUnderWay& operator=(const OnceTheCopyIsUnderWay&) = delete;
+
+    // Whether the copy's write can be held at all.
+    bool set() const { return copy_.set(); }
+    // Takes the step away from the window's yield; whether `act` ran.
+    bool end() {
+        yield_.setStep({});
+        return acted_;
+    }
+
+private:
+    UiYield& yield_;
+    HeldSQLiteWrite copy_;
+    std::function<void()> act_;
+    bool acted_ = false;
+};
