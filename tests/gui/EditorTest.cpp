@@ -67,6 +67,12 @@ protected:
         c.setPosition(position, QTextCursor::KeepAnchor);
         editor.setTextCursor(c);
     }
+    // Shows the editor at the size of a usual window; whether the window system showed it.
+    bool showEditor() {
+        editor.resize(800, 600);
+        editor.show();
+        return QTest::qWaitForWindowExposed(&editor, 60'000);
+    }
     // A right click in the editor, as the window system delivers it.
     void rightClick(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const QPoint at(10, 10);
@@ -148,8 +154,7 @@ TEST_F(EditorTest, APasteThatWouldMakeALineTooCostlyIsRefusedWithTheReason) {
          "a" + QString(QChar::ParagraphSeparator) + QString(kLongestEditorLineToLayOut + 1, u'z'),
          "line 2 would hold 1,000,001" + wholeLine, {Way::Keyboard}},
     };
-    editor.resize(800, 600);
-    editor.show();
+    ASSERT_TRUE(showEditor());
     for (const auto& c : cases) {
         for (const Way way : c.ways) {
             SCOPED_TRACE(std::string(c.what) +
@@ -319,9 +324,7 @@ TEST_F(EditorTest, AKeyThatWouldMakeALineTooCostlyDoesNothingAndSaysWhy) {
         {"a blank in the middle of a line of words as long as the editor takes", "a\n" + lineOfWords, 500002, 500002,
          Qt::Key_Space, " ", "Can't type: line 2 would hold 1,000,001" + limit, {}},
     };
-    editor.resize(800, 600);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
+    ASSERT_TRUE(showEditor());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QToolTip::hideText();
@@ -388,9 +391,7 @@ TEST_F(EditorTest, EveryCharacterAKeyPutsInKeepsTheRule) {
         {"a 31st combining mark", marked, Qt::Key_unknown, Qt::NoModifier, mark, false},
         {"a 30th", markedOneShort, Qt::Key_unknown, Qt::NoModifier, mark, true},
     };
-    editor.resize(800, 600);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
+    ASSERT_TRUE(showEditor());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QToolTip::hideText();
@@ -456,9 +457,7 @@ TEST_F(EditorTest, AnInputMethodsTextKeepsTheRule) {
          oneShort + ideograph, true},
         {"a letter committed there", oneShort, oneShortEnd, oneShortEnd, "", "q", 0, 0, oneShort + "q", false},
     };
-    editor.resize(800, 600);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
+    ASSERT_TRUE(showEditor());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QToolTip::hideText();
@@ -502,9 +501,7 @@ TEST_F(EditorTest, AnInputMethodsComposingTextCountsAsTheTextItWouldPutIn) {
         {"300,000 composed there", less, "", text + less, false},
         {"300,000 composed after a letter committed", less, "q", text + "q" + less, false},
     };
-    editor.resize(800, 600);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
+    ASSERT_TRUE(showEditor());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QToolTip::hideText();
@@ -554,9 +551,7 @@ TEST_F(EditorTest, AfterADropTheCaretStandsAfterWhatWasDropped) {
     WindowPerfQuery review("", "t");
     review.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&review, 60'000));
-    editor.resize(800, 600);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
+    ASSERT_TRUE(showEditor());
     for (QPlainTextEdit* area : {static_cast<QPlainTextEdit*>(&editor), review.TextAreaQueryReview}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (area == &editor ? ", query editor" : ", Query Review window"));

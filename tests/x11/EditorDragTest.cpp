@@ -92,6 +92,14 @@ protected:
         EXPECT_TRUE(editor.viewport()->rect().contains(editor.cursorRect().center()));
     }
 
+    // Shows `window` beside the editor, where a drag out of it drops; whether the window system
+    // showed it.
+    static bool showBeside(QWidget& window) {
+        window.setGeometry(1000, 40, 300, 100);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window, 60'000);
+    }
+
     // The point of the viewport at which the character at `position` is hit (its left part), or
     // just right of a line's last character: found on the visual line the character is drawn on,
     // the one that begins there where a line wraps.
@@ -270,9 +278,7 @@ TEST_F(EditorX11Test, ADragFromElsewhereThatTheEditorRefusesLeavesItsSourceWhole
     const QString run(kLongestEditorLineToLayOut - 4, u'y');
     const QString text = "a\n" + run + " bb";
     QPlainTextEdit source;
-    source.setGeometry(1000, 40, 300, 100);
-    source.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source, 60'000));
+    ASSERT_TRUE(showBeside(source));
     const int end = 2 + run.size();  // just after the run
     const struct {
         const char* what;
@@ -316,9 +322,7 @@ TEST_F(EditorX11Test, ACtrlDragCopiesTheTextAsTheEditorHoldsIt) {
     const QString name = QStringLiteral("Jean") + QChar(0x00A0) + QStringLiteral("Dupont");
     const QString text = "SELECT '" + name + "'\nFROM t";  // the name at 8 to 19; "FROM t" at 21
     QPlainTextEdit other;
-    other.setGeometry(1000, 40, 300, 100);
-    other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 60'000));
+    ASSERT_TRUE(showBeside(other));
     const struct {
         const char* what;
         bool out;  // into the other window, at its end; else into the editor, before "t"
@@ -363,9 +367,7 @@ TEST_F(EditorX11Test, ADragOutOfTheQueryReviewWindowMovesOnlyWhatItMayGiveUp) {
     ASSERT_TRUE(review.filled());
     QPlainTextEdit* area = review.TextAreaQueryReview;
     QPlainTextEdit other;
-    other.setGeometry(1000, 40, 300, 100);
-    other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 60'000));
+    ASSERT_TRUE(showBeside(other));
     const struct {
         const char* what;
         int from, to;
