@@ -117,17 +117,12 @@ TEST_F(MadeBeforeRenameTest, AFilePutInThePlaceOfTheOneTakenIsNeverReplaced) {
         OtherConnection maker(theirs);
         ASSERT_TRUE(maker.run("CREATE TABLE theirs (v); INSERT INTO theirs VALUES ('theirs')"));
     }
-    bool put = false;
     {
-        BeforeRename putter([&](const QString& to) {
-            if (put || QFileInfo(to).fileName() != "T.sqlite") return;
-            put = true;
-            ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData()), 0);
-        });
+        const RenamedOntoBeforeTheRename putter(theirs, target);
         ASSERT_TRUE(putter.active()) << "run with tests/preload preloaded";
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        ASSERT_TRUE(putter.put());
     }
-    ASSERT_TRUE(put);
     EXPECT_EQ(host.messages,
               QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) +
                           " was replaced by another file after it was chosen: that file was left as it is. Save again "

@@ -47,18 +47,13 @@ TEST_F(PutBackTest, AFileThatCouldNotBePutBackGetsANameOfItsOwnAndIsNeverRemoved
     makeOldFile(target);
     const QString theirs = QDir(project).filePath("Theirs.sqlite");
     makeTheirs(theirs);
-    bool put = false;
     {
         const PreloadedFault failing("OSTREL_EXCHANGE_BACK_FAILS_UNDER", project);
-        BeforeRename putter([&](const QString& to) {
-            if (put || QFileInfo(to).fileName() != "T.sqlite") return;
-            put = true;
-            ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData()), 0);
-        });
+        const RenamedOntoBeforeTheRename putter(theirs, target);
         ASSERT_TRUE(putter.active()) << "run with tests/preload preloaded";
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        ASSERT_TRUE(putter.put());
     }
-    ASSERT_TRUE(put);
     const QStringList kept = QDir(project).entryList({"T.sqlite.kept-*"}, QDir::Files);
     ASSERT_EQ(kept.size(), 1) << filesInProject().join(", ").toStdString();
     const QString keptPath = QDir(project).filePath(kept[0]);

@@ -2,7 +2,11 @@
 // Another program acting just before a rename, for tests/preloaded: with tests/preload preloaded
 // (tests/preload/BeforeRename.h), a test's function runs just before each rename of this process.
 
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <gtest/gtest.h>
+#include <cstdio>
 #include <dlfcn.h>
 #include <functional>
 #include <utility>
@@ -28,3 +32,27 @@ private:
     void (*set_)(Call, void*) = nullptr;
 };
 
+
+// While it lives, another program renames its file `theirs` onto `target` just before the first
+// rename onto that name in this process (as a program saves by renaming its own file into place).
+class RenamedOntoBeforeTheRename {
+public:
+    RenamedOntoBeforeTheRename(const QString& theirs, const QString& target)
+        : theirs_(QFile::encodeName(theirs)), target_(QFile::encodeName(target)), name_(QFileInfo(target).fileName()),
+          before_([this](const QString& to) {
+              if (put_ || QFileInfo(to).fileName() != name_) return;
+              put_ = true;
+              EXPECT_EQ(std::rename(theirs_.constData(), target_.constData()), 0);
+          }) {}
+
+    bool active() const { return before_.active(); }
+    // Whether the file was renamed onto the name.
+    bool put() const { return put_; }
+
+private:
+    QByteArray theirs_;
+    QByteArray target_;
+    QString name_;
+    bool put_ = false;
+    BeforeRename before_;
+};
