@@ -7,12 +7,16 @@
 #include "ui/TextCounts.h"
 #include "ui/TypedChange.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -64,7 +68,8 @@ QString reviewRefusal(const QPlainTextEdit* area, int from, int to, const QStrin
 // The window's text area: a copy or a drag of its selection hands over what the window says. A
 // paste or a drop of text it would not lay out in good time is refused, saying why, and the area
 // stays as it was; a drag of such text is refused while it moves over the area, so that where it
-// came from keeps its text.
+// came from keeps its text. Its menu's Cut and Delete, and a drag of its selection out, take the
+// selection out only where that keeps what the area takes.
 class ReviewTextArea : public QPlainTextEdit {
 public:
     ReviewTextArea(std::function<QString()> copied, QWidget* parent)
@@ -99,6 +104,7 @@ protected:
         }
         QPlainTextEdit::keyPressEvent(event);
     }
+    // What an input method composes counts as the text it would put in.
     void inputMethodEvent(QInputMethodEvent* event) override {
         if (const std::optional<TypedChange> change = TypedChanges::ofInputMethod(this, event);
             change && refused(*change)) {
@@ -106,6 +112,38 @@ protected:
             return;
         }
         QPlainTextEdit::inputMethodEvent(event);
+    }
+
+    // Qt's menu, whose Cut and Delete are checked first: what taking the selection out would join
+    // is refused with a box that says why, the area left as it was.
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu* menu = createStandardContextMenu();
+        for (QAction* action : menu->actions()) {
+            const bool cut = action->objectName() == QLatin1String("edit-cut");
+            if (!cut && action->objectName() != QLatin1String("edit-delete")) continue;
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this, cut] { takeSelectionOut(cut); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+        event->accept();
+    }
+
+    // A drag of the selection out is a move only where taking the selection out keeps what the area
+    // takes; otherwise it copies, and the selection stays. Checked once, at the press: the selection
+    // does not change until the drag starts.
+    void mousePressEvent(QMouseEvent* event) override {
+        const QTextCursor selection = textCursor();
+        selectionMayNotMove_ = !isReadOnly() && PressOnSelection(this, event) &&
+                               !reviewRefusal(this, selection.selectionStart(), selection.selectionEnd(), QString())
+                                    .isEmpty();
+        QPlainTextEdit::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (selectionMayNotMove_ && (event->buttons() & Qt::LeftButton))
+            MoveWithDragAsCopy(this, [this, event] { QPlainTextEdit::mouseMoveEvent(event); });
+        else
+            QPlainTextEdit::mouseMoveEvent(event);
     }
 
     void dragEnterEvent(QDragEnterEvent* event) override {
@@ -136,11 +174,30 @@ protected:
 
 private:
     bool refused(const TypedChange& change) {
-        const QString why = reviewRefusal(this, change.from, change.to, change.text);
+        QString why = reviewRefusal(this, change.from, change.to, change.text);
+        // What an input method composes is laid out with the line as if it stood there.
+        if (why.isEmpty() && !change.composing.isEmpty())
+            why = reviewRefusal(this, change.from, change.to, change.laidOut());
         if (why.isEmpty()) return false;
         QApplication::beep();
         QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()), PlainToolTip(change.what + why), this);
         return true;
+    }
+
+    // The menu's Cut (the selection onto the clipboard first) and Delete.
+    void takeSelectionOut(bool cut) {
+        const QTextCursor selection = textCursor();
+        if (isReadOnly() || !selection.hasSelection()) return;
+        const QString why = reviewRefusal(this, selection.selectionStart(), selection.selectionEnd(), QString());
+        if (!why.isEmpty()) {
+            PlainMessageBox::tell(window(), QMessageBox::NoIcon, QStringLiteral("Ostrel"),
+                                  (cut ? QStringLiteral("Can't cut: ") : QStringLiteral("Can't delete: ")) + why);
+            return;
+        }
+        if (cut)
+            this->cut();
+        else
+            textCursor().removeSelectedText();
     }
 
     QString dropRefusal(const QDropEvent* event) const {
@@ -151,6 +208,7 @@ private:
 
     std::function<QString()> copied_;
     TypedChanges typed_;
+    bool selectionMayNotMove_ = false;  // a drag of the selection pressed on may only copy
 };
 }  // namespace
 
@@ -245,7 +303,7 @@ void WindowPerfQuery::resizeEvent(QResizeEvent* event) {
 void WindowPerfQuery::PushButtonRevert_Action() {
     Cancelled = false;
     // Unedited (or not yet all in), the query goes back as it came.
-    ReturnQuery = edited_ ? TextAreaQueryReview->toPlainText() : query_;
+    ReturnQuery = edited_ ? QueryText(TextAreaQueryReview) : query_;
     accept();
 }
 

@@ -10,13 +10,17 @@
 // A query with a line longer than a text area lays out in good time (kLongestEditorLine) is shown
 // by its beginning and length and cannot be edited here; "Revert" hands it back whole.
 //
-// A paste or a drop into the text area that would leave a line longer than that, or what the query
-// editor does not take, is refused with a box that says why, the text area left as it was; a drag
-// of such text is refused while it moves over the text area.
+// A paste or a drop into the text area, or its menu's Cut or Delete, that would leave a line longer
+// than that, or what the query editor does not take, is refused with a box that says why, the text
+// area left as it was; a drag of such text is refused while it moves over the text area, and a drag
+// of the selection out whose taking out would leave such a line copies it. A key or an input
+// method's text (what it commits and what it composes) is held to the same rule, with the reason at
+// the caret.
 //
 // A copy or a drag from the text area gives the query as it stands: the whole query while it is
-// unedited and all of it selected, or shown by its beginning and length; the selected text
-// otherwise.
+// unedited and all of it selected, or shown by its beginning and length; the selected text, as the
+// text area holds it, otherwise. "Revert" hands back the text as it holds it too: a no-break space
+// stays one.
 
 #include <QDialog>
 #include <QString>

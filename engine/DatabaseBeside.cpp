@@ -42,14 +42,15 @@ QString fileSQLiteOpens(const QString& path) {
     return {};
 }
 
-QString problemBeside(const QString& database) {
+QString problemBeside(const QString& database, const QString& shownAs) {
+    const QString shown = shownAs.isEmpty() ? database : shownAs;
     for (const QString& suffix : {journalSuffix, walSuffix, sharedMemorySuffix}) {
         const QString beside = database + suffix;
         struct stat status {};
         // Nothing there (a name too long for the file system names nothing that could be there).
         if (::lstat(QFile::encodeName(beside).constData(), &status) != 0) continue;
-        if (const QString problem = problemOfFile(beside); !problem.isEmpty()) return problem;
-        const QString at = ShownPath(beside);
+        if (const QString problem = problemOfFile(beside, shown + suffix); !problem.isEmpty()) return problem;
+        const QString at = ShownPath(shown + suffix);
         // A journal is only ever removed or cut short; a log and its shared memory are written.
         if (suffix != journalSuffix && status.st_nlink > 1)
             return at + QStringLiteral(" has another name too (a hard link), and SQLite would write into that file: "
@@ -58,13 +59,13 @@ QString problemBeside(const QString& database) {
     return QString();
 }
 
-QString problemOfFile(const QString& path) {
+QString problemOfFile(const QString& path, const QString& shownAs) {
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return QString();
-    if (S_ISLNK(status.st_mode))
-        return ShownPath(path) + QStringLiteral(" is a symbolic link, which SQLite does not follow: move it away");
+    const QString at = ShownPath(shownAs.isEmpty() ? path : shownAs);
+    if (S_ISLNK(status.st_mode)) return at + QStringLiteral(" is a symbolic link, which SQLite does not follow: move it away");
     if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOfMode(status.st_mode))
-        return problem->about(ShownPath(path));
+        return problem->about(at);
     return QString();
 }
 

@@ -21,13 +21,15 @@ QString fileSQLiteOpens(const QString& path);
 // beside it: a journal, log or shared memory that is not a regular file (a FIFO there would keep
 // SQLite's open waiting for ever), that is a symbolic link (SQLite does not follow one, and makes a
 // file of its own beside it), or a log or shared memory with another name too (SQLite would write
-// into that other file). Empty when nothing beside is in the way.
-QString problemBeside(const QString& database);
+// into that other file). Empty when nothing beside is in the way. The words name the files after
+// `shownAs` (the database's name as the user knows it), where that is given.
+QString problemBeside(const QString& database, const QString& shownAs = QString());
 
 // Why SQLite cannot be let open the file at `path` (a database, or a journal, log or shared memory
 // beside one) as it is now: it is a symbolic link (SQLite does not follow one) or not a regular
-// file. Looked at without opening it. Empty when it is a regular file or nothing is there.
-QString problemOfFile(const QString& path);
+// file. Looked at without opening it. Empty when it is a regular file or nothing is there. The
+// words name it `shownAs`, where that is given.
+QString problemOfFile(const QString& path, const QString& shownAs = QString());
 
 // Whether the file begins as every SQLite database file does.
 bool isDatabaseFile(const QString& path);

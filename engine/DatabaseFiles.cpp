@@ -1,14 +1,15 @@
 #include "engine/DatabaseFiles.h"
 
 #include "engine/BackgroundWork.h"
+#include "engine/ChosenFile.h"
 #include "engine/DatabaseBeside.h"
 #include "engine/FileActivity.h"
 #include "engine/FileHold.h"
 #include "engine/FileDialogs.h"
-#include "engine/FileWrite.h"
 #include "engine/PendingChanges.h"
 #include "engine/Projects.h"
 #include "engine/RegularFile.h"
+#include "engine/SaveFolder.h"
 #include "engine/SaveTarget.h"
 #include "engine/ScratchCopy.h"
 #include "engine/Session.h"
@@ -21,7 +22,9 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace DatabaseFiles {
 
@@ -53,7 +56,7 @@ QString whyLocked(const SQLiteDatabase& opened, const SQLiteDatabase* working, c
     if (users.locksNotKept != 0)
         return at + QStringLiteral(" could not be locked (") + systemWords(users.locksNotKept) +
                QStringLiteral("): the file system it is on keeps no file locks, which SQLite needs to read it.");
-    if (users.anotherSQLiteLock)
+    if (users.anotherSQLiteLock || users.anotherLock)
         return at + QStringLiteral(" is locked by another program (") + words +
                QStringLiteral("): try again when it is done with it.");
     return at + QStringLiteral(" is locked (") + words + QStringLiteral("): try again in a moment.");
@@ -104,20 +107,25 @@ CommandOutcome SaveDatabase(Session& session) {
         // Checked before the file is asked for: a database whose changes cannot be committed
         // cannot be saved anywhere.
         if (session.MyDataBase && !commitPendingChanges(session, *session.MyDataBase)) return CommandOutcome::Failed;
-        const QString path = ModuleFileProcess::SaveFile(session.host(), QStringLiteral("MyDatabase.sqlite"),
-                                                         session.project.ProjectFolderSelected, DBFilter());
-        if (path.isEmpty()) return CommandOutcome::Done;
-        return SaveDatabaseTo(session, path);
+        const ChosenFile chosen = ModuleFileProcess::ChooseSaveTarget(
+            session.host(), QStringLiteral("MyDatabase.sqlite"), session.project.ProjectFolderSelected, DBFilter());
+        if (chosen.isEmpty()) return CommandOutcome::Done;
+        return SaveDatabaseTo(session, chosen);
     } catch (const std::exception& e) {
         return showFailure(session, QString::fromUtf8(e.what()));
     }
 }
 
 CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
+    return SaveDatabaseTo(session, ChosenFile::asNow(path));
+}
+
+CommandOutcome SaveDatabaseTo(Session& session, const ChosenFile& chosen) {
     if (session.busyLoading()) return CommandOutcome::Refused;
     std::shared_ptr<SQLiteDatabase> working = session.MyDataBase;
     if (!working || !working->connect()) return showFailure(session, QStringLiteral("no working database"));
     if (!commitPendingChanges(session, *working)) return CommandOutcome::Failed;
+    const QString& path = chosen.path;
 
     if (working->holdsFile(path)) {
         // The working database is this very file (not merely a file of that name now): after the
@@ -127,38 +135,46 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
         return CommandOutcome::Done;
     }
 
-    const QString destination = DatabaseBeside::fileSQLiteOpens(path);
+    // The file the name led to when it was chosen (a link resolved then, never again).
+    const QString destination = chosen.destination;
     if (destination.isEmpty())
         return showFailure(session, ShownPath(path) +
                                         QStringLiteral(" is a link in a loop of symbolic links"));
     // The name chosen, and the name of the file a link leads to.
     for (const QString& name : {path, destination})
         if (const QString paired = pairedName(name); !paired.isEmpty()) return showFailure(session, paired);
+    // Every later step is made in the folder opened here, the folder the file lay in when chosen.
+    SaveFolder folder;
+    if (const QString refused = folder.open(chosen); !refused.isEmpty()) return showFailure(session, refused);
+    const QString name = QFileInfo(destination).fileName();
     // Only a regular file is replaced: a folder, a FIFO or a device in its place is refused.
-    if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOf(destination);
-        problem && (problem->kind == RegularFile::Problem::Kind::Folder ||
-                    problem->kind == RegularFile::Problem::Kind::NotRegular))
-        return showFailure(session, problem->about(ShownPath(path)));
-    const QFileInfo target(destination);
-    if (const QString beside = DatabaseBeside::problemBeside(destination); !beside.isEmpty())
+    if (struct stat status {};
+        ::fstatat(folder.descriptor(), QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISLNK(status.st_mode))
+        if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOfMode(status.st_mode))
+            return showFailure(session, problem->about(ShownPath(path)));
+    if (const QString beside = DatabaseBeside::problemBeside(folder.reach(name), destination); !beside.isEmpty())
         return showFailure(session, beside);
     // What interrupted saves left goes first: a copy put in place under a second name keeps the
-    // target from being replaced until that name is gone.
-    removeLeftScratchCopies(target.absoluteDir(), *working);
-    // A file in use is refused before anything is copied; it is looked at again, and taken, once
-    // the copy is complete.
-    SaveTarget old(destination, *working, session.yield);
+    // target from being replaced until that name is gone. The last close of a large copy frees its
+    // blocks, which takes a while: beside the window's thread.
+    if (anyNamedAsScratchCopies(folder)) RunBesideUi(session.yield, [&] { removeLeftScratchCopies(folder, *working); });
+    // A file in use, or another than the one chosen, is refused before anything is copied; it is
+    // looked at again, and taken, once the copy is complete.
+    SaveTarget old(folder, name, destination, chosen.file, *working, session.yield);
     if (const QString inUse = old.check(); !inUse.isEmpty()) return showFailure(session, inUse);
     // The copy goes into a new file beside the target; the target is replaced only by a finished copy.
     ScratchCopy scratch;
-    if (const QString failed = scratch.make(target); !failed.isEmpty()) return showFailure(session, failed);
-    // Before the failure is shown, the old file is let go of (no file stays locked while the message
-    // is shown) and a copy that was not put in place is removed. The last close of either may free
-    // the blocks of a large file (another program may have taken the old file's name meanwhile),
-    // which takes a while: that is done beside the window's thread.
+    if (const QString failed = scratch.make(folder, name, chosen.file); !failed.isEmpty())
+        return showFailure(session, failed);
+    // Before the failure is shown, what the take changed is put back, the old file is let go of (no
+    // file stays locked while the message is shown) and a copy that was not put in place is
+    // removed. The last close of either may free the blocks of a large file (another program may
+    // have taken the old file's name meanwhile), which takes a while: that is done beside the
+    // window's thread.
     const auto failWith = [&](const QString& reason) {
         RunBesideUi(session.yield, [&] {
-            old.release();
+            old.putBack();
             scratch.discard();
         });
         return showFailure(session, reason);
@@ -176,16 +192,18 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
         return QString();
     });  // the copy's connection is closed before the file moves
     if (!copyFailed.isEmpty()) return failWith(copyFailed);
-    // The old file is taken and the copy put in its place. A file that was absent when it was taken
-    // is never replaced: one another program made meanwhile was never offered to the user, and the
-    // save is refused.
+    // The old file is taken and the copy put in its place. Only the file chosen is replaced: where
+    // no file was chosen, one another program made meanwhile was never offered to the user, and
+    // the save is refused.
     {
         const SaveTarget::Taken taken = old.take();
         if (taken.refused()) return failWith(taken.reason);
+        if (const QString moved = folder.stillInPlace(destination); !moved.isEmpty()) return failWith(moved);
         const bool absent = taken.kind == SaveTarget::Taken::Kind::NoFile;
         bool meanwhile = false;
-        const QString failed = scratch.renameOnto(destination, absent ? ScratchCopy::Onto::NoFile : ScratchCopy::Onto::Replace,
-                                                  &meanwhile, old.heldDescriptor());
+        const QString failed =
+            scratch.renameOnto(name, destination, absent ? ScratchCopy::Onto::NoFile : ScratchCopy::Onto::Replace,
+                               &meanwhile, old.heldDescriptor());
         if (meanwhile)
             return failWith(!failed.isEmpty() ? failed : absent ? old.madeMeanwhile() : old.replacedMeanwhile());
         if (!failed.isEmpty()) return failWith(failed);
@@ -196,7 +214,7 @@ CommandOutcome SaveDatabaseTo(Session& session, const QString& path) {
     const QString notCleared = RunBesideUi(session.yield, [&] { return old.releaseReplaced(); });
     // The rename is on the disk only once the folder is: before that, a power loss could bring the
     // old file back.
-    if (const QString unsynced = FileWrite::syncFolderOf(destination); !unsynced.isEmpty()) {
+    if (const QString unsynced = folder.sync(); !unsynced.isEmpty()) {
         session.host().messageBox(ShownPath(path) +
                                   QStringLiteral(" was put in place, but its folder could not be synced to disk (") +
                                   unsynced + QStringLiteral("), so it may not survive a power loss."));

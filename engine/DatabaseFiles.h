@@ -23,14 +23,16 @@
 // the program has it open, the working database has it attached, another program holds one of
 // SQLite's locks on it) is refused before anything is copied, and again when it is taken just
 // before the rename, which also settles what is left beside it (SaveTarget). Only the file chosen,
-// as it was when chosen, is replaced: a file made meanwhile where there was none, another file put
-// in the place of the one taken, a file with another name too (a hard link), anything but a
-// regular file, and a name SQLite pairs with another database (ending in "-journal", "-wal" or
-// "-shm") are refused with the reason. The folder is synced
-// after the rename. "Save completed" and the "DB Saved" row appear only after a finished copy is in
+// as it was when chosen (ChosenFile), is replaced, in the folder it lay in, which the save opens
+// once and works in from then on (SaveFolder): a file made after the choice where there was none,
+// another file put in the place of the one chosen, a link or a folder put in place meanwhile, a
+// file with another name too (a hard link), anything but a regular file, and a name SQLite pairs
+// with another database (ending in "-journal", "-wal" or "-shm") are refused with the reason. A
+// refused save leaves every file as it was. The folder is synced after the rename. "Save completed" and the "DB Saved" row appear only after a finished copy is in
 // place and on the disk (or, onto the working database's own file, after the commit). Before it
 // starts, a save removes the scratch copies interrupted saves left in the target's folder (never
-// one any copy of the program holds). Where the file system keeps no file locks, a save is refused
+// one any copy of the program holds, nor another program's file under such a name), beside the
+// window's thread. Where the file system keeps no file locks, a save is refused
 // with the system's reason and leaves nothing behind.
 //
 // Both commands are refused while a data load runs; the main window also keeps them from running
@@ -41,13 +43,18 @@
 #include <QString>
 
 class Session;
+struct ChosenFile;
 
 namespace DatabaseFiles {
 // Menu command Save Database: guard, commit (a failed commit ends it before any file is asked
-// for), save dialog proposing "MyDatabase.sqlite" in the project folder, then SaveDatabaseTo.
+// for), save dialog proposing "MyDatabase.sqlite" in the project folder (which hands on the file as
+// it was when the user answered), then SaveDatabaseTo.
 CommandOutcome SaveDatabase(Session& session);
-// Commits what is pending and copies the whole working database into the file; Failed, with
-// nothing written, when the commit fails.
+// Commits what is pending and copies the whole working database into the file chosen, replacing
+// only the file that was there when it was chosen (or none, where none was); Failed, with nothing
+// written, when the commit fails or another file is there now.
+CommandOutcome SaveDatabaseTo(Session& session, const ChosenFile& chosen);
+// The same for the file of that name as it is now, as though it were chosen at this moment.
 CommandOutcome SaveDatabaseTo(Session& session, const QString& path);
 // The file-type filter of the database dialogs: "DB", sqlite.
 QString DBFilter();

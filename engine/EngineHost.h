@@ -3,6 +3,8 @@
 // everything it needs of the user interface goes through this interface. The GUI implements it
 // (WorkbenchHost), the tests implement it with a script that records every call.
 
+#include "engine/ChosenFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -82,6 +84,11 @@ public:
                                    const QString& filter) = 0;
     virtual QString chooseSaveFile(const QString& folder, const QString& title,
                                    const QString& proposedName, const QString& filter) = 0;
+    // The same save dialog, handing on with the name the file it named when the user answered
+    // (ChosenFile, taken then: before the dialog asks whether to replace a file of that name, or
+    // as it takes a name where no file is), so that a save replaces only that file.
+    virtual ChosenFile chooseSaveTarget(const QString& folder, const QString& title, const QString& proposedName,
+                                        const QString& filter) = 0;
     // A folder chosen in a folder dialog ("Select" as its accept button); empty when cancelled.
     virtual QString chooseFolder(const QString& start, const QString& title) = 0;
 
@@ -109,6 +116,7 @@ public:
     QStringList chooseOpenFiles(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    ChosenFile chooseSaveTarget(const QString&, const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
     void yieldToUi() override {}
 

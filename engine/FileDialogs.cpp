@@ -14,6 +14,10 @@ QString SaveFile(EngineHost& host, const QString& name, const QString& folder, c
     return host.chooseSaveFile(folder, QStringLiteral("Save as"), name, filter);
 }
 
+ChosenFile ChooseSaveTarget(EngineHost& host, const QString& name, const QString& folder, const QString& filter) {
+    return host.chooseSaveTarget(folder, QStringLiteral("Save as"), name, filter);
+}
+
 QString ProposeQueryName(const QString& queryText) {
     const qsizetype open = queryText.indexOf(QLatin1String("/*"));
     const qsizetype close = queryText.indexOf(QLatin1String("*/"));

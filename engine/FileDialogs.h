@@ -1,6 +1,8 @@
 #pragma once
 // File dialogs of the file commands and the proposed name of a saved query.
 
+#include "engine/ChosenFile.h"
+
 #include <QString>
 
 class EngineHost;
@@ -10,6 +12,9 @@ namespace ModuleFileProcess {
 QString GetFile(EngineHost& host, const QString& folder, const QString& filter);
 // A file to write, chosen in a save dialog titled "Save as"; empty when cancelled.
 QString SaveFile(EngineHost& host, const QString& name, const QString& folder, const QString& filter);
+// The same, with the file as it was when the user answered the dialog (ChosenFile): what a save
+// that replaces only that file needs.
+ChosenFile ChooseSaveTarget(EngineHost& host, const QString& name, const QString& folder, const QString& filter);
 // The body of the text's first comment, trimmed, without : \ / " ? *. Empty when the text holds
 // no "/*", no "*/", or its first "*/" comes before its first "/*" has ended.
 QString ProposeQueryName(const QString& queryText);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,18 +39,29 @@ int hold(int fd, short type) {
 }
 
 // Whether a lock of another open file description (any process's) is in the way of a write lock
-// on the bytes: 0 and `found` set to its kind (F_RDLCK, F_WRLCK, or F_UNLCK for none), or the
-// system's error.
-int anotherLockOn(int fd, off_t start, off_t length, short& found) {
+// on the bytes: 0 and `found` set to it (its type F_RDLCK, F_WRLCK, or F_UNLCK for none, and the
+// bytes it covers), or the system's error.
+int anotherLockOn(int fd, off_t start, off_t length, struct flock& found) {
+    found = lockOf(F_WRLCK, start, length);
 #ifdef F_OFD_GETLK
-    struct flock lock = lockOf(F_WRLCK, start, length);
-    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return errno;
+    if (::fcntl(fd, F_OFD_GETLK, &found) != 0) return errno;
 #else
-    struct flock lock = lockOf(F_WRLCK, start, length);
-    if (::fcntl(fd, F_GETLK, &lock) != 0) return errno;
+    if (::fcntl(fd, F_GETLK, &found) != 0) return errno;
 #endif
+    return 0;
+}
+
+int anotherLockOn(int fd, off_t start, off_t length, short& found) {
+    struct flock lock {};
+    if (const int error = anotherLockOn(fd, start, length, lock); error != 0) return error;
     found = lock.l_type;
     return 0;
+}
+
+// Whether the lock covers nothing but the bytes from `start`, `length` of them (a length of 0 runs
+// to the end of any file).
+bool within(const struct flock& lock, off_t start, off_t length) {
+    return lock.l_start >= start && lock.l_len > 0 && lock.l_start + lock.l_len <= start + length;
 }
 
 thread_local bool opensUnheld = false;
@@ -104,26 +116,39 @@ void holdFilesSQLiteOpens() {
 OpensUnheld::OpensUnheld() : before_(opensUnheld) { opensUnheld = true; }
 OpensUnheld::~OpensUnheld() { opensUnheld = before_; }
 
-Users usersOf(const char* path) {
+Users usersOf(const char* path, bool followLink) {
     Users users;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         users.cannotTell = errno;
         return users;
     }
     const auto look = [&](off_t start, off_t length) {
-        short found = F_UNLCK;
+        struct flock found = lockOf(F_UNLCK, start, length);
+        if (users.locksNotKept != 0 || users.cannotTell != 0) return found;
         if (const int error = anotherLockOn(fd, start, length, found); error != 0) {
             if (error == ENOLCK) users.locksNotKept = error;
             else users.cannotTell = error;
+            found.l_type = F_UNLCK;
         }
         return found;
     };
-    const short hold = look(kHoldByte, 1);
-    users.anotherHold = hold != F_UNLCK;
-    users.anotherSave = hold == F_WRLCK;
-    if (users.locksNotKept == 0 && users.cannotTell == 0)
-        users.anotherSQLiteLock = look(kSQLiteLocks, kSQLiteLockBytes) != F_UNLCK;
+    // The program's hold is a lock of the hold byte alone; a lock that covers it and more is
+    // another program's.
+    const struct flock hold = look(kHoldByte, 1);
+    if (hold.l_type != F_UNLCK && !within(hold, kHoldByte, 1)) users.anotherLock = true;
+    else {
+        users.anotherHold = hold.l_type != F_UNLCK;
+        users.anotherSave = hold.l_type == F_WRLCK;
+    }
+    const struct flock sqlite = look(kSQLiteLocks, kSQLiteLockBytes);
+    users.anotherSQLiteLock = sqlite.l_type != F_UNLCK;
+    if (users.anotherSQLiteLock && !within(sqlite, kSQLiteLocks, kSQLiteLockBytes)) users.anotherLock = true;
+    // Every other byte of the file, and past its end: neither SQLite nor the program locks there.
+    for (const auto& [start, length] : {std::pair<off_t, off_t>{0, kSQLiteLocks},
+                                        {kSQLiteLocks + kSQLiteLockBytes, kHoldByte - kSQLiteLocks - kSQLiteLockBytes},
+                                        {kHoldByte + 1, 0}})
+        if (look(start, length).l_type != F_UNLCK) users.anotherLock = true;
     ::close(fd);
     return users;
 }

@@ -51,11 +51,16 @@ private:
 struct Users {
     bool anotherHold = false;          // another copy of the program holds it (a working database)
     bool anotherSave = false;          // that hold is exclusive: another copy is saving onto it
-    bool anotherSQLiteLock = false;    // another process holds one of SQLite's locks on it
+    bool anotherSQLiteLock = false;    // another process holds a lock on SQLite's lock bytes
+    // Another process holds a lock of its own beyond SQLite's lock bytes and the program's hold
+    // (a lock over the whole file, say): a program that locks the file itself, neither SQLite nor
+    // a copy of this program.
+    bool anotherLock = false;
     int locksNotKept = 0;              // the file system keeps no locks: its error (ENOLCK), else 0
     int cannotTell = 0;                // the file could not be opened to look: the system's error
 };
 // Looks at the file's locks through a descriptor of its own (see the caution above). `path` is a
-// name in the system's encoding.
-Users usersOf(const char* path);
+// name in the system's encoding; with `followLink` false, a symbolic link of that name is not
+// followed (nothing is looked at: cannotTell).
+Users usersOf(const char* path, bool followLink = true);
 }  // namespace FileHold

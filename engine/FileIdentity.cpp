@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -44,6 +45,18 @@ FileIdentity FileIdentity::ofOpenFile(int fd) {
     return fromStatus(status);
 #else
     Q_UNUSED(fd);
+    return {};
+#endif
+}
+
+FileIdentity FileIdentity::inFolder(int folder, const QString& name) {
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::fstatat(folder, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    return fromStatus(status);
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(name);
     return {};
 #endif
 }

@@ -16,6 +16,9 @@ struct FileIdentity {
     static FileIdentity of(const QString& path);
     // The identity of the file open as the descriptor `fd` (POSIX); empty where it cannot be told.
     static FileIdentity ofOpenFile(int fd);
+    // The identity of what has the name `name` in the folder open as `folder` (POSIX), a link
+    // itself (not the file it points to); empty when nothing has that name there.
+    static FileIdentity inFolder(int folder, const QString& name);
     bool isEmpty() const { return !known; }
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 

@@ -10,7 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -26,9 +29,22 @@ thread_local QString refused;
 
 void refuse(const QString& words) { refused = words; }
 
+// The folders saves reach through their descriptors: what leads there, and the folder's path.
+std::mutex reachedMutex;
+std::vector<std::pair<QString, QString>> reached;
+
+// Whether the name (as SQLite gives it) leads into a folder a save reaches through its descriptor.
+bool inReachedFolder(const char* name) {
+    const QString path = QFile::decodeName(name);
+    const std::lock_guard<std::mutex> lock(reachedMutex);
+    for (const auto& [reach, folder] : reached)
+        if (path.startsWith(reach + QLatin1Char('/'))) return true;
+    return false;
+}
+
 // Refuses the file at `path` when it is there and not a regular file; true when it was refused.
 bool refusedAt(const QString& path) {
-    const QString problem = DatabaseBeside::problemOfFile(path);
+    const QString problem = DatabaseBeside::problemOfFile(path, shownPath(path));
     if (problem.isEmpty()) return false;
     refuse(problem);
     return true;
@@ -65,7 +81,7 @@ int openWithoutWaiting(const char* path, int flags, int mode) {
         const bool waits = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
         if (waits || (named && !S_ISREG(status.st_mode))) {
             if (const std::optional<RegularFile::Problem> problem = RegularFile::problemOfMode(status.st_mode))
-                refuse(problem->about(ShownPath(QFile::decodeName(path))));
+                refuse(problem->about(ShownPath(shownPath(QFile::decodeName(path)))));
             ::close(fd);
             errno = EINVAL;
             return -1;
@@ -112,6 +128,12 @@ int throughOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, i
 int throughRemove(sqlite3_vfs*, const char* name, int syncFolder) { return systemLayer->xDelete(systemLayer, name, syncFolder); }
 int throughAccess(sqlite3_vfs*, const char* name, int what, int* out) { return systemLayer->xAccess(systemLayer, name, what, out); }
 int throughFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+    if (name && inReachedFolder(name)) {
+        const size_t length = std::strlen(name);
+        if (length + 1 > static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+        std::memcpy(out, name, length + 1);
+        return SQLITE_OK;
+    }
     return systemLayer->xFullPathname(systemLayer, name, size, out);
 }
 void* throughDlOpen(sqlite3_vfs*, const char* name) { return systemLayer->xDlOpen(systemLayer, name); }
@@ -176,6 +198,27 @@ QString refusal() { return refused; }
 
 void forgetRefusal() {
     if (!refused.isNull()) refused = QString();
+}
+
+void reachThrough(const QString& reach, const QString& folder) {
+    const std::lock_guard<std::mutex> lock(reachedMutex);
+    reached.emplace_back(reach, folder);
+}
+
+void forgetFolder(const QString& reach) {
+    const std::lock_guard<std::mutex> lock(reachedMutex);
+    for (auto it = reached.begin(); it != reached.end(); ++it)
+        if (it->first == reach) {
+            reached.erase(it);
+            return;
+        }
+}
+
+QString shownPath(const QString& path) {
+    const std::lock_guard<std::mutex> lock(reachedMutex);
+    for (const auto& [reach, folder] : reached)
+        if (path.startsWith(reach + QLatin1Char('/'))) return folder + path.mid(reach.size());
+    return path;
 }
 
 }  // namespace SQLiteOpens

@@ -15,6 +15,10 @@
 //   opened descriptor, so nothing put in its place meanwhile slips through: a FIFO or a socket is
 //   refused wherever it is found, and the file a database open, a journal open or a log open
 //   names must be a regular one.
+// - a name that leads into a folder a save holds open (SaveFolder: "/proc/self/fd/N/" and the file's
+//   name) is taken as it is, so that SQLite opens the file, its journal and its log in that very
+//   folder (SQLite would otherwise turn the folder's part into the path it reads from the link,
+//   which may lead elsewhere by then); words about a file there name it by the folder's path.
 // Everything else is SQLite's own. A refused open fails in SQLite as a file that cannot be opened;
 // refusal() then says why, in the words the program's other looks at such files use.
 
@@ -30,5 +34,13 @@ void onlyRegularFiles();
 // ("/p/T.sqlite-journal is not a regular file (a FIFO)"); empty when none was.
 QString refusal();
 void forgetRefusal();
+
+// A folder a save reaches through `reach` (a name leading through its descriptor), whose path is
+// `folder`: SQLite takes names in it as they are, and words name them by `folder`. Until
+// forgetFolder(reach).
+void reachThrough(const QString& reach, const QString& folder);
+void forgetFolder(const QString& reach);
+// `path` as words name it: a name in a folder reached through its descriptor by the folder's path.
+QString shownPath(const QString& path);
 
 }  // namespace SQLiteOpens

@@ -4,6 +4,7 @@
 #include "engine/DatabaseBeside.h"
 #include "engine/FileHold.h"
 #include "engine/FileIdentity.h"
+#include "engine/SaveFolder.h"
 #include "engine/SQLiteDatabase.h"
 #include "engine/ShownName.h"
 #include "engine/SystemWords.h"
@@ -65,46 +66,29 @@ bool waitUntil(UiYield& yield, Done done) {
     return waitUntil(yield, done, [] { return false; });
 }
 
-// Whether the file's first bytes (its header, as far as the file reaches) are all zeros.
-bool headerIsZeros(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray header = file.read(100);
-    return !header.isEmpty() && header.count('\0') == header.size();
+// The first bytes of the file open as `fd` (its header, as far as the file reaches).
+QByteArray headerOf(int fd) {
+    QByteArray header(100, '\0');
+    ssize_t got;
+    do got = ::pread(fd, header.data(), header.size(), 0);
+    while (got < 0 && errno == EINTR);
+    header.resize(got > 0 ? got : 0);
+    return header;
 }
 
-// Why the existing file at `path` may not be replaced by this user, as the system has it, in words
-// that name the file; empty when nothing stands in the way. A file in a folder that lets only the
-// owners remove or rename what is in it (the sticky bit, as /tmp has it) is replaced only by the
-// file's owner, the folder's or an administrator, however writable the file is: the rename
-// would be refused. A file this user may not write is not replaced behind its protection (the
-// rename would go around it); whose it is tells what the user can do about it. An administrator
-// may do both.
-QString replaceRefusedBySystem(const QString& path) {
-    const QString at = ShownPath(path);
-    const QByteArray name = QFile::encodeName(path);
-    struct stat file {};
-    if (::stat(name.constData(), &file) != 0) return QString();  // gone: nothing to replace
-    const uid_t me = ::geteuid();
-    struct stat folder {};
-    if (me != 0 && file.st_uid != me &&
-        ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
-        (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != me)
-        return at + QStringLiteral(" is another user's, in a folder where only its owner may replace it: save "
-                                   "under another name.");
-    if (::access(name.constData(), W_OK) != 0 && errno == EACCES)
-        return file.st_uid != me
-                   ? at + QStringLiteral(" belongs to another user, and you may not write it: save under another name.")
-                   : at + QStringLiteral(" is read-only: make it writable, or save under another name.");
-    return QString();
+bool isZeros(const QByteArray& header) { return !header.isEmpty() && header.count('\0') == header.size(); }
+bool isDatabaseHeader(const QByteArray& header) { return header.startsWith(QByteArrayView("SQLite format 3\0", 16)); }
+// Bytes 18 and 19: the file format versions for writing and reading, 2 in write-ahead-log mode.
+bool isWalHeader(const QByteArray& header) {
+    return header.size() >= 20 && isDatabaseHeader(header) && (header[18] == 2 || header[19] == 2);
 }
 
 bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
-// Whether anything at all (a file of any kind, a link) has the name.
-bool anythingAt(const QString& path) {
+// Whether anything at all (a file of any kind, a link) has the name in the folder.
+bool anythingAt(int folder, const QString& name) {
     struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
+    return ::fstatat(folder, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 // What kind of file that is not a regular one the mode says.
@@ -133,8 +117,15 @@ QString notReplaceableFile(const QString& path, const struct stat& status) {
 
 }  // namespace
 
-SaveTarget::SaveTarget(QString destination, const SQLiteDatabase& working, UiYield& yield)
-    : destination_(std::move(destination)), working_(working), yield_(yield) {}
+SaveTarget::SaveTarget(const SaveFolder& folder, const QString& name, QString destination, FileIdentity chosen,
+                       const SQLiteDatabase& working, UiYield& yield)
+    : folder_(folder),
+      name_(name),
+      reach_(folder.reach(name)),
+      destination_(std::move(destination)),
+      chosen_(chosen),
+      working_(working),
+      yield_(yield) {}
 
 SaveTarget::~SaveTarget() { release(); }
 
@@ -144,6 +135,17 @@ void SaveTarget::release() {
     // any of its descriptors of the file is closed).
     old_.reset();
     dropHold();
+    onePageMade_ = false;
+}
+
+void SaveTarget::putBack() {
+    // Still under SQLite's exclusive lock: no connection has read the page meanwhile. The
+    // connection writes nothing more as it closes (its transaction is committed, its journal in
+    // memory).
+    if (onePageMade_ && hold_ >= 0)
+        while (::ftruncate(hold_, 0) != 0 && errno == EINTR) {
+        }
+    release();
 }
 
 QString SaveTarget::releaseReplaced() {
@@ -191,21 +193,70 @@ QString SaveTarget::stillSaving() const {
 // onto it, and is waited for as long as it may take (its hold is exclusive).
 QString SaveTarget::inUseByProgram() {
     const QString at = ShownPath(destination_);
-    if (const QString schema = working_.attachedAs(destination_); !schema.isEmpty())
+    if (const QString schema = working_.attachedAs(reach_); !schema.isEmpty())
         return at + QStringLiteral(" is attached to the working database as \"") + schema +
                QStringLiteral("\": DETACH it in the query editor, then save again.");
     // The look opens a descriptor of its own: no connection of this program has the file open
     // (neither the working database's file, which a save does not replace, nor an attached one).
+    // A lock of another program's own is no copy of this program's: it is not waited for.
     bool saving = false;
+    bool otherProgram = false;
     const bool let = waitUntil(
         yield_,
         [&] {
-            const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
+            const FileHold::Users users = FileHold::usersOf(QFile::encodeName(reach_).constData(), false);
             saving = users.anotherSave;
-            return !users.anotherHold;
+            otherProgram = users.anotherLock;
+            return otherProgram || !users.anotherHold;
         },
         [&] { return saving; });
+    if (otherProgram) return lockedByAnotherProgram();
     if (!let) return saving ? stillSaving() : openInAnotherCopy();
+    return QString();
+}
+
+QString SaveTarget::lockedByAnotherProgram() const {
+    return ShownPath(destination_) +
+           QStringLiteral(" is in use by another program, which holds it locked: close the file there, then save "
+                          "again.");
+}
+
+QString SaveTarget::stillChosen(bool absentToo) const {
+    if (const QString moved = folder_.stillInPlace(destination_); !moved.isEmpty()) return moved;
+    const FileIdentity now = FileIdentity::inFolder(folder_.descriptor(), name_);
+    if (now == chosen_) return QString();
+    if (now.isEmpty() && !anythingAt(folder_.descriptor(), name_)) return absentToo ? QString() : replacedMeanwhile();
+    if (chosen_.isEmpty()) return madeMeanwhile();
+    // What is no regular file is said as what it is: nothing but a regular file is ever replaced.
+    struct stat status {};
+    if (::fstatat(folder_.descriptor(), QFile::encodeName(name_).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+        return notReplaceableFile(destination_, status);
+    return replacedMeanwhile();
+}
+
+// Why the existing file may not be replaced by this user, as the system has it, in words that name
+// the file; empty when nothing stands in the way. A file in a folder that lets only the owners
+// remove or rename what is in it (the sticky bit, as /tmp has it) is replaced only by the file's
+// owner, the folder's or an administrator, however writable the file is: the rename would be
+// refused. A file this user may not write is not replaced behind its protection (the rename would
+// go around it); whose it is tells what the user can do about it. An administrator may do both.
+QString SaveTarget::replaceRefusedBySystem() const {
+    const QString at = ShownPath(destination_);
+    const QByteArray name = QFile::encodeName(name_);
+    const int in = folder_.descriptor();
+    struct stat file {};
+    if (::fstatat(in, name.constData(), &file, AT_SYMLINK_NOFOLLOW) != 0) return QString();  // gone: nothing to replace
+    const uid_t me = ::geteuid();
+    struct stat folder {};
+    if (me != 0 && file.st_uid != me && ::fstat(in, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+        folder.st_uid != me)
+        return at + QStringLiteral(" is another user's, in a folder where only its owner may replace it: save "
+                                   "under another name.");
+    if (::faccessat(in, name.constData(), W_OK, 0) != 0 && errno == EACCES)
+        return file.st_uid != me
+                   ? at + QStringLiteral(" belongs to another user, and you may not write it: save under another name.")
+                   : at + QStringLiteral(" is read-only: make it writable, or save under another name.");
     return QString();
 }
 
@@ -215,13 +266,15 @@ QString SaveTarget::inUseByProgram() {
 QString SaveTarget::lockedByAnotherProcess() {
     FileHold::Users users;
     const bool free = waitUntil(yield_, [&] {
-        users = FileHold::usersOf(QFile::encodeName(destination_).constData());
-        return users.locksNotKept != 0 || !users.anotherSQLiteLock;
+        users = FileHold::usersOf(QFile::encodeName(reach_).constData(), false);
+        return users.locksNotKept != 0 || users.anotherLock || !users.anotherSQLiteLock;
     });
+    // A lock of another program's own is no transaction that ends within a moment.
+    if (users.anotherLock) return lockedByAnotherProgram();
     // Where the file system keeps no locks, no SQLite program can be using the file (SQLite locks a
     // file to read it): a database there is refused with that reason, since the save could not lock
     // it either; any other file is refused where the save first needs a lock.
-    if (users.locksNotKept != 0) return isDatabaseFile(destination_) ? whyLocked(QString()) : QString();
+    if (users.locksNotKept != 0) return isDatabaseFile(reach_) ? whyLocked(QString()) : QString();
     return free ? QString() : inUseByAnotherProcess(QString());
 }
 
@@ -233,7 +286,7 @@ QString SaveTarget::whoUses(bool askLocks) {
     // What the system would refuse (another user's file in a folder where only owners may replace
     // what is in it), and a file the user may not write, which is not replaced behind its
     // protection, as a saved query is not: refused before anything is copied.
-    return replaceRefusedBySystem(destination_);
+    return replaceRefusedBySystem();
 }
 
 QString SaveTarget::inUseByAnotherProcess(const QString& sqliteWords) const {
@@ -243,8 +296,8 @@ QString SaveTarget::inUseByAnotherProcess(const QString& sqliteWords) const {
     // its log holds is said as it is.
     // Only the header or a log says so: a shared-memory file left beside a file in rollback mode
     // is no sign of a connection in write-ahead-log mode.
-    if (headerSaysWal(destination_) || QFileInfo::exists(destination_ + walSuffix)) {
-        if (walHoldsUnwrittenChanges(destination_))
+    if (headerSaysWal(reach_) || QFileInfo::exists(reach_ + walSuffix)) {
+        if (walHoldsUnwrittenChanges(reach_))
             return at + walSuffix +
                    QStringLiteral(" beside it holds changes another program has not yet written into it") + words +
                    QStringLiteral(": close the file in the other program, then save again.");
@@ -260,9 +313,10 @@ QString SaveTarget::inUseByAnotherProcess(const QString& sqliteWords) const {
 // none, another program's lock, or neither seen (a lock that was let go meanwhile).
 QString SaveTarget::whyLocked(const QString& sqliteWords) {
     const QString at = ShownPath(destination_);
-    const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
+    const FileHold::Users users = FileHold::usersOf(QFile::encodeName(reach_).constData(), false);
     if (users.locksNotKept != 0)
         return at + QStringLiteral(" could not be locked (") + systemWords(users.locksNotKept) + QLatin1Char(')');
+    if (users.anotherLock) return lockedByAnotherProgram();
     if (users.anotherSQLiteLock || users.anotherHold) return inUseByAnotherProcess(sqliteWords);
     const QString words = sqliteWords.isEmpty() ? QString() : QStringLiteral(" (") + sqliteWords + QLatin1Char(')');
     return at + QStringLiteral(" is in use") + words + QStringLiteral(": try again in a moment.");
@@ -271,18 +325,27 @@ QString SaveTarget::whyLocked(const QString& sqliteWords) {
 QString SaveTarget::holdAgainstOtherCopies() {
     dropHold();
     const QString at = ShownPath(destination_);
-    const QByteArray name = QFile::encodeName(destination_);
+    const QByteArray name = QFile::encodeName(name_);
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        // The name itself, not a link put in its place.
+        const int fd = ::openat(folder_.descriptor(), name.constData(),
+                                O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
         if (fd < 0) {
             const int error = errno;
             if (error == ENOENT) return QString();  // gone meanwhile: nothing to hold
+            if (error == ELOOP) return replacedMeanwhile();  // a link put there
             return at + QStringLiteral(" could not be opened to be replaced (") + systemWords(error) + QLatin1Char(')');
         }
+        // Only the file chosen is held: another one put in its place meanwhile (by another program,
+        // or by another copy's save) is never replaced.
+        if (FileIdentity::ofOpenFile(fd) != chosen_) {
+            ::close(fd);
+            return replacedMeanwhile();
+        }
         const int error = FileHold::holdExclusive(fd);
-        if (error == 0 && FileIdentity::stillNames(destination_, fd)) {
+        if (error == 0 && FileIdentity::inFolder(folder_.descriptor(), name_) == chosen_) {
             hold_ = fd;
             return QString();
         }
@@ -290,40 +353,45 @@ QString SaveTarget::holdAgainstOtherCopies() {
             ::close(fd);
             return at + QStringLiteral(" could not be locked (") + systemWords(error) + QLatin1Char(')');
         }
-        // Another copy's save holds it (it lets go once its copy is in place), or another save put
-        // a new file in its place meanwhile: that one is held instead.
+        // Another copy's save holds it (it lets go once its copy is in place), another program
+        // holds a lock of its own on it (refused at once), or the name went to another file as the
+        // hold was taken (looked at again).
         const bool saving = error != 0 && FileHold::heldExclusivelyElsewhere(fd);
         ::close(fd);
+        if (error != 0 && FileHold::usersOf(QFile::encodeName(reach_).constData(), false).anotherLock)
+            return lockedByAnotherProgram();
         if (clock.elapsed() >= (saving ? kSaveWaitMs : kWaitMs))
-            return error != 0 ? (saving ? stillSaving() : openInAnotherCopy())
-                              : at + QStringLiteral(" is being replaced by another save again and again: try again "
-                                                    "in a moment.");
+            return error != 0 ? (saving ? stillSaving() : openInAnotherCopy()) : replacedMeanwhile();
         if (error != 0) std::this_thread::sleep_for(kPause);
         yield_.ifDue();
     }
 }
 
 QString SaveTarget::check() {
-    foundAbsent_ = !anythingAt(destination_);
-    if (foundAbsent_) return QString();
+    // Where no file was chosen, none is there to ask about; the one chosen may have gone since.
+    if (const QString other = stillChosen(true); !other.isEmpty()) return other;
+    if (!anythingAt(folder_.descriptor(), name_)) return QString();
     // What the file holds and what lies beside it is looked at when it is taken, with SQLite.
     if (const QString inUse = whoUses(true); !inUse.isEmpty()) return inUse;
+    // A wait for another copy's save or another program's transaction: that save may have put its
+    // copy in the file's place meanwhile.
+    if (const QString other = stillChosen(true); !other.isEmpty()) return other;
     struct stat status {};
-    if (::stat(QFile::encodeName(destination_).constData(), &status) != 0) return QString();  // gone: taken as such
+    if (::fstatat(folder_.descriptor(), QFile::encodeName(name_).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return QString();  // gone: taken as such
     return notReplaceableFile(destination_, status);
 }
 
 QString SaveTarget::madeMeanwhile() const {
     return ShownPath(destination_) +
-           QStringLiteral(" was made by another program while the database was being saved, where there was no file "
-                          "of that name when the save began: it was left as it is. Save again to replace it, or save "
-                          "under another name.");
+           QStringLiteral(" was made after it was chosen, where there was no file of that name then: it was left as "
+                          "it is. Save again to replace it, or save under another name.");
 }
 
 QString SaveTarget::replacedMeanwhile() const {
     return ShownPath(destination_) +
-           QStringLiteral(" was replaced by another program while the database was being saved: the file put there "
-                          "was left as it is. Save again to replace it, or save under another name.");
+           QStringLiteral(" was replaced by another file after it was chosen: that file was left as it is. Save "
+                          "again to replace it, or save under another name.");
 }
 
 QString SaveTarget::notReplaceable(int fd) const {
@@ -339,7 +407,10 @@ QString SaveTarget::notReplaceable(int fd) const {
 QString SaveTarget::lockedByDotFile() const {
     const QString lock = destination_ + QStringLiteral(".lock");
     struct stat status {};
-    if (::lstat(QFile::encodeName(lock).constData(), &status) != 0 || !S_ISDIR(status.st_mode)) return QString();
+    if (::fstatat(folder_.descriptor(), QFile::encodeName(name_ + QStringLiteral(".lock")).constData(), &status,
+                  AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(status.st_mode))
+        return QString();
     return ShownPath(destination_) + QStringLiteral(" is in use by another program, which holds it locked with the "
                                                     "folder ") +
            ShownPath(lock) +
@@ -356,7 +427,10 @@ QString SaveTarget::makeOnePage() {
     if (!old_ || hold_ < 0 || ::fstat(hold_, &status) != 0 || status.st_size != 0) return QString();
     // The commit syncs the file: beside the window's thread.
     const DbStatus committed = RunBesideUi(yield_, [&] { return old_->execute(QStringLiteral("COMMIT")); });
-    if (committed.ok() && ::fstat(hold_, &status) == 0 && status.st_size > 0) return QString();
+    if (committed.ok() && ::fstat(hold_, &status) == 0 && status.st_size > 0) {
+        onePageMade_ = true;
+        return QString();
+    }
     while (::ftruncate(hold_, 0) != 0 && errno == EINTR) {
     }
     return ShownPath(destination_) + QStringLiteral(" is empty, and could not be written into before it was replaced (") +
@@ -365,19 +439,18 @@ QString SaveTarget::makeOnePage() {
                           "as it is.");
 }
 
-// The decision, in the order of the header's steps: who uses the file (and the program's hold on
-// it), what lies beside it, what it holds, SQLite's settle and lock, and whether it is still the
-// file of that name. A new file put in its place by another save meanwhile is taken instead.
+// The decision, in the order of the header's steps: whether the name still leads to the file
+// chosen, who uses the file (and the program's hold on it), what lies beside it, what it holds,
+// SQLite's settle and lock, and whether the name still leads to the file chosen.
 SaveTarget::Taken SaveTarget::take() {
     release();
-    if (!anythingAt(destination_)) return noFile();
-    // Where the save found no file, whatever is there now was never offered to the user.
-    if (foundAbsent_) return {Taken::Kind::Refused, madeMeanwhile()};
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    if (const QString other = stillChosen(true); !other.isEmpty()) return {Taken::Kind::Refused, other};
+    if (!anythingAt(folder_.descriptor(), name_)) return noFile();
+    // Twice at most: a killed filler's journal played back may leave a file that is no database.
+    for (int attempt = 0; attempt < 2; ++attempt) {
         // First who uses the file. Another process's SQLite lock is asked by SQLite itself below,
         // as it takes its exclusive lock; the program's hold then keeps another copy's save out
-        // until this one is done (that copy waits for it), and tells whether a new file has been
-        // put in its place meanwhile.
+        // until this one is done (that copy waits for it).
         if (const QString inUse = whoUses(false); !inUse.isEmpty()) return {Taken::Kind::Refused, inUse};
         if (const QString held = holdAgainstOtherCopies(); !held.isEmpty()) return {Taken::Kind::Refused, held};
         if (hold_ < 0) return noFile();  // the file went meanwhile
@@ -388,10 +461,12 @@ SaveTarget::Taken SaveTarget::take() {
         }
 
         const Beside beside = besideNow();
+        const QByteArray header = headerOf(hold_);
+        struct stat status {};
+        const bool empty = ::fstat(hold_, &status) == 0 && status.st_size == 0;
         // An empty file is a database to SQLite (an empty one), and is taken as one.
         const bool filler = killedFiller(beside);
-        if (!isDatabaseFile(destination_) && QFileInfo(destination_).size() > 0 && !filler)
-            return notADatabase(beside);
+        if (!isDatabaseHeader(header) && !empty && !filler) return notADatabase(beside);
         if (filler) {
             // Its filling program may still be at work: its lock says so.
             if (const QString locked = lockedByAnotherProcess(); !locked.isEmpty()) {
@@ -400,14 +475,15 @@ SaveTarget::Taken SaveTarget::take() {
             }
         }
 
-        const FileIdentity before = FileIdentity::of(destination_);
-        Settled settled = settle(beside.any() || headerSaysWal(destination_));
+        Settled settled = settle(beside.any() || isWalHeader(header));
         if (settled.connection) {
-            // Another save may have put a new file in its place meanwhile: that one is taken instead.
-            if (!settled.connection->holdsFile(destination_)) {
+            // SQLite opened the file held, and the name still leads to it (another program may have
+            // put a file in its place while the save waited for a running transaction to end).
+            if (settled.connection->fileIdentity() != chosen_ || !stillChosen(false).isEmpty()) {
+                const QString other = stillChosen(false);
                 settled.connection.reset();
                 dropHold();
-                continue;
+                return {Taken::Kind::Refused, other.isEmpty() ? replacedMeanwhile() : other};
             }
             old_ = std::move(settled.connection);
             if (const QString unready = makeOnePage(); !unready.isEmpty()) {
@@ -419,29 +495,26 @@ SaveTarget::Taken SaveTarget::take() {
         // The hold is let go before the file's locks are looked at: the look must see no lock of
         // this program's.
         dropHold();
-        // Another save put a new file in its place while it was opened: that one is taken instead.
-        if (FileIdentity::of(destination_) != before) continue;
+        if (const QString other = stillChosen(true); !other.isEmpty()) return {Taken::Kind::Refused, other};
         // A killed filler's journal played back, and the file still no database: taken as any
         // other file that is no database, with nothing beside it now.
-        if (filler && !isDatabaseFile(destination_) && !besideNow().any()) continue;
+        if (filler && !isDatabaseFile(reach_) && !besideNow().any()) continue;
         return {Taken::Kind::Refused, notSettled(settled.reason, settled.code)};
     }
-    return {Taken::Kind::Refused, ShownPath(destination_) +
-                                      QStringLiteral(" is being replaced by another save again and again: try "
-                                                     "again in a moment.")};
+    return {Taken::Kind::Refused, notSettled(QString(), 0)};
 }
 
 SaveTarget::Beside SaveTarget::besideNow() const {
     Beside beside;
-    beside.log = QFileInfo::exists(destination_ + walSuffix) || QFileInfo::exists(destination_ + sharedMemorySuffix);
-    beside.hotJournal = isHotJournal(destination_ + journalSuffix);
+    beside.log = QFileInfo::exists(reach_ + walSuffix) || QFileInfo::exists(reach_ + sharedMemorySuffix);
+    beside.hotJournal = isHotJournal(reach_ + journalSuffix);
     return beside;
 }
 
 QString SaveTarget::leftFromNoDatabase(const QString& noDatabase) const {
-    const QString left = QFileInfo::exists(destination_ + walSuffix)            ? walSuffix
-                         : QFileInfo::exists(destination_ + sharedMemorySuffix) ? sharedMemorySuffix
-                                                                                : journalSuffix;
+    const QString left = QFileInfo::exists(reach_ + walSuffix)            ? walSuffix
+                         : QFileInfo::exists(reach_ + sharedMemorySuffix) ? sharedMemorySuffix
+                                                                          : journalSuffix;
     return ShownPath(destination_) + left +
            QStringLiteral(" beside it is left from a database that is no longer there (") + noDatabase +
            QStringLiteral("), and SQLite would play it into the saved file: move it away, then save again.");
@@ -474,7 +547,7 @@ SaveTarget::Taken SaveTarget::notADatabase(const Beside& beside) {
 // transaction leaves a file whose header is still zeros and the journal that undoes it. The
 // journal is that file's own, and SQLite plays it back as it opens the file, as for any database.
 bool SaveTarget::killedFiller(const Beside& beside) const {
-    return beside.hotJournal && !beside.log && headerIsZeros(destination_);
+    return beside.hotJournal && !beside.log && hold_ >= 0 && isZeros(headerOf(hold_));
 }
 
 // The old file is opened once, as SQLite does it: a hot journal is rolled back, a log copied into
@@ -490,7 +563,8 @@ SaveTarget::Settled SaveTarget::settle(bool settleFirst) {
         Settled settled;
         QElapsedTimer waited;
         auto old = std::make_unique<SQLiteDatabase>();
-        old->setDatabaseFile(destination_);
+        // In the folder the save holds, whatever its path leads to now (SaveFolder).
+        old->setDatabaseFile(reach_);
         old->setBusyHandler(&waitBriefly, &waited);
         if (!old->connect()) {
             settled.reason = old->errorMessage();
@@ -528,18 +602,19 @@ QString SaveTarget::notSettled(const QString& reason, int code) {
     // While another process holds the file locked, what lies beside it belongs to that program's
     // running transaction or open connection: the file is in use.
     if (isBusy(code)) {
-        const FileHold::Users users = FileHold::usersOf(QFile::encodeName(destination_).constData());
-        if (users.anotherSQLiteLock || users.anotherHold || users.locksNotKept != 0) return whyLocked(reason);
+        const FileHold::Users users = FileHold::usersOf(QFile::encodeName(reach_).constData(), false);
+        if (users.anotherSQLiteLock || users.anotherHold || users.anotherLock || users.locksNotKept != 0)
+            return whyLocked(reason);
     }
     // What another program put beside the file meanwhile and SQLite was refused to open (a FIFO, a
     // socket, a link) is said as the look before the copy says it: it holds no one's changes.
-    if (const QString beside = DatabaseBeside::problemBeside(destination_); !beside.isEmpty()) return beside;
-    if (QFileInfo::exists(destination_ + walSuffix))
+    if (const QString beside = DatabaseBeside::problemBeside(reach_, destination_); !beside.isEmpty()) return beside;
+    if (QFileInfo::exists(reach_ + walSuffix))
         return at + walSuffix +
                QStringLiteral(" beside it holds changes another program has not yet written into it, and they "
                               "could not be settled (%1). Close the file in the other program, then save again.")
                    .arg(reason);
-    if (isHotJournal(destination_ + journalSuffix))
+    if (isHotJournal(reach_ + journalSuffix))
         return at + journalSuffix +
                QStringLiteral(" beside it holds changes of a database that could not be settled (%1). Move it "
                               "away or open the database it belongs to, then save again.")

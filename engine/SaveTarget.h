@@ -18,17 +18,23 @@
 //    beside the new one. A journal or log is left over (settled, or named as one to move away)
 //    only when no process holds the file's lock; while one does, it belongs to a running
 //    transaction, and the save is refused as the file being in use.
-// The save replaces only the file the user chose, as it was when chosen. A file that appears where
-// the save found none (another program made it after the save looked, or after it was taken) was
-// never offered to the user and is never replaced: the save is refused, saying so, and the copy is
-// put in place by a step that fails where a file of that name exists (ScratchCopy::renameOnto). A
-// file that was taken changes places with the copy in one step, and is checked to be the one taken
-// (the descriptor the save holds): a file another program put in its place meanwhile is put back. A
+// The save replaces only the file the user chose, as it was when chosen (ChosenFile): its identity,
+// or that no file was there, is recorded at the choice, and from then to the rename a different
+// file at that name is never replaced, whoever put it there (another program, or another copy of
+// this program's save): the save is refused, saying the file was made or replaced after it was
+// chosen. Every step is made in the folder the save opened once (SaveFolder), and no link is
+// followed to the file: a link or a folder put in the place meanwhile receives nothing. Where no
+// file was chosen, the copy is put in place by a step that fails where a file of that name exists
+// (ScratchCopy::renameOnto). A file that was taken changes places with the copy in one step, and is
+// checked to be the one taken (the descriptor the save holds): a file another program put in its
+// place meanwhile is put back. A
 // file that has another name too (a hard link) is refused before anything changes: a program that
 // has it open under either name would reach the saved file through the journal or log it names
 // after the replaced name, and the header of a file with another name is not cleared. Only a
 // regular file is replaced or written, told by the descriptor the save holds. A `.lock` folder
-// beside the file (the lock of SQLite's dot-file locking) is taken as another program using it.
+// beside the file (the lock of SQLite's dot-file locking) is taken as another program using it, and
+// so is a lock another process holds on the file beyond SQLite's lock bytes and the program's hold
+// (a lock over the whole file): that is refused at once, without a wait.
 // From the take to the rename the save holds SQLite's exclusive lock on the file, so no connection
 // can begin a transaction on it meanwhile, and the program's own exclusive hold, so that another
 // copy of the program saving onto it at the same time waits for this one's settle and rename.
@@ -41,29 +47,34 @@
 // and before the rename: SQLite refuses to open a journal for a database that has pages once its
 // name leads to another file, so a program that has the replaced file open cannot write beside the
 // saved file even when the clearing fails or the saver dies right after the rename. When that page
-// cannot be written, the file is left empty and the save refused before anything changed.
+// cannot be written, the file is left empty and the save refused before anything changed; a save
+// refused after that page was written (the rename refused, say) makes the file empty again.
+
+#include "engine/FileIdentity.h"
 
 #include <QString>
 #include <memory>
 
+class SaveFolder;
 class SQLiteDatabase;
 class UiYield;
 
 class SaveTarget {
 public:
-    // `destination` is the file to be replaced (links resolved); `working` the working database;
-    // waits yield through `yield`.
-    SaveTarget(QString destination, const SQLiteDatabase& working, UiYield& yield);
+    // `name` is the file to be replaced in `folder` (links resolved when it was chosen), which
+    // words name `destination`; `chosen` the identity it had when chosen (empty: no file was
+    // there); `working` the working database; waits yield through `yield`.
+    SaveTarget(const SaveFolder& folder, const QString& name, QString destination, FileIdentity chosen,
+               const SQLiteDatabase& working, UiYield& yield);
     ~SaveTarget();
     SaveTarget(const SaveTarget&) = delete;
     SaveTarget& operator=(const SaveTarget&) = delete;
 
-    // Whether the file is free to be replaced, as far as can be told without opening it with
-    // SQLite (and so without changing it): empty when it is, else why not. Remembers whether there
-    // was a file of that name at all: where there was none, none is ever replaced.
+    // Whether the file is the one chosen and free to be replaced, as far as can be told without
+    // opening it with SQLite (and so without changing it): empty when it is, else why not.
     QString check();
-    // Why the save is refused when a file of that name appeared after the save found none, or
-    // another file was put in the place of the one taken.
+    // Why the save is refused when a file of that name appeared where none was chosen, or another
+    // file was put in the place of the one chosen.
     QString madeMeanwhile() const;
     QString replacedMeanwhile() const;
     // The descriptor of the file taken, while it is held; -1 when none is.
@@ -85,6 +96,9 @@ public:
     Taken take();
     // Lets go of the file (after the rename, or when the save ends).
     void release();
+    // For a save refused after the take: puts back what the take changed (an empty file given its
+    // first page is made empty again), while the file is still held. Then release().
+    void putBack();
     // After the rename: clears the header of the replaced file when no name leads to it any more,
     // then lets go of it. Empty when that went (or there was nothing to clear), else the system's
     // reason why the header could not be cleared; the file is let go of either way.
@@ -95,6 +109,14 @@ private:
     // else uses the file and this user may write it.
     QString whoUses(bool askLocks);
     QString inUseByProgram();
+    // Whether the name still leads to the file chosen (and the folder's path to the folder): empty
+    // when it does, else the refusal. `absentToo`: no file of that name is the file chosen as well
+    // (it went after the choice; nothing is replaced then).
+    QString stillChosen(bool absentToo) const;
+    // The refusal for a file another program holds locked with a lock of its own (not SQLite's).
+    QString lockedByAnotherProgram() const;
+    // Why this user may not replace the file (see replaceRefusedBySystem in the .cpp).
+    QString replaceRefusedBySystem() const;
     // The refusals for a file another copy of the program has open as its database, and for one
     // another copy is still saving onto after the wait.
     QString openInAnotherCopy() const;
@@ -147,10 +169,14 @@ private:
     QString notSettled(const QString& reason, int code);
     QString leftFromNoDatabase(const QString& noDatabase) const;
 
-    QString destination_;
+    const SaveFolder& folder_;
+    QString name_;         // the file's name in the folder
+    QString reach_;        // the name that reaches it in that folder (SaveFolder::reach)
+    QString destination_;  // as words name it
+    FileIdentity chosen_;
     const SQLiteDatabase& working_;
     UiYield& yield_;
     std::unique_ptr<SQLiteDatabase> old_;
     int hold_ = -1;  // the descriptor that carries the program's hold on the old file
-    bool foundAbsent_ = false;  // check() found no file of that name
+    bool onePageMade_ = false;  // makeOnePage() wrote the first page of the empty file held
 };

@@ -2,13 +2,17 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
 
 std::optional<TextChange> DroppedTextChange(const QPlainTextEdit* editor, const QDropEvent* event) {
     const QMimeData* mime = event->mimeData();
     if (!mime || !mime->hasText()) return std::nullopt;
-    const QString text = mime->text();
+    // The text as the editor takes it: a CR LF line end is one line end, at one position.
+    QString text = mime->text();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     const int at = editor->cursorForPosition(event->position().toPoint()).position();
     const QTextCursor selection = editor->textCursor();
     const int from = selection.selectionStart();
@@ -45,4 +49,19 @@ void MakeTextDrop(QPlainTextEdit* editor, QDropEvent* event) {
     }
     editor->ensureCursorVisible();
     event->acceptProposedAction();
+}
+
+bool PressOnSelection(const QPlainTextEdit* editor, const QMouseEvent* event) {
+    const QTextCursor selection = editor->textCursor();
+    if (event->button() != Qt::LeftButton || !selection.hasSelection()) return false;
+    const int at = editor->cursorForPosition(event->position().toPoint()).position();
+    return at >= selection.selectionStart() && at <= selection.selectionEnd();
+}
+
+void MoveWithDragAsCopy(QPlainTextEdit* editor, const std::function<void()>& move) {
+    const Qt::TextInteractionFlags flags = editor->textInteractionFlags();
+    editor->setTextInteractionFlags(flags & ~Qt::TextEditable);
+    QTimer::singleShot(0, editor, [editor, flags] { editor->setTextInteractionFlags(flags); });
+    move();
+    editor->setTextInteractionFlags(flags);
 }

@@ -1,16 +1,18 @@
 #pragma once
 // What a drop of text makes of a plain-text editor's text, worked out before the drop is taken, so
 // that the editor can check it against what it takes (ui/EditorText.h) and refuse the drag while it
-// still moves over the editor.
+// still moves over the editor; and a drag of the editor's selection out of it that may only copy.
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QDropEvent;
+class QMouseEvent;
 class QPlainTextEdit;
 
-// A change of an editor's text: its characters [from, to) replaced by `text`; `caret` is where the
-// caret stands once the change is made.
+// A change of an editor's text: its characters [from, to) replaced by `text` (a CR LF in it is one
+// line end, as the editor takes it); `caret` is where the caret stands once the change is made.
 struct TextChange {
     int from = 0;
     int to = 0;
@@ -32,3 +34,13 @@ std::optional<TextChange> DroppedTextChange(const QPlainTextEdit* editor, const 
 // wraps it reads past that layout and the program ends. Here the change is made whole first, and
 // the caret shown after. The caller ends the editor's own drag state (a drag leave) after this.
 void MakeTextDrop(QPlainTextEdit* editor, QDropEvent* event);
+
+// Whether a mouse press on the editor's viewport is on its selection, where a drag of it may start.
+bool PressOnSelection(const QPlainTextEdit* editor, const QMouseEvent* event);
+
+// Runs `move`, the editor's own answer to a mouse move that may start a drag of its selection, so
+// that the drag can only copy. Qt offers a drag of the selection as a move only while the text can
+// be edited, and takes the selection out when the drag ends as a move somewhere else: for the move
+// the editor takes no edits. It takes them again as soon as the drag runs (a drop back into it is
+// checked as any drop), and in any case once the move is over.
+void MoveWithDragAsCopy(QPlainTextEdit* editor, const std::function<void()>& move);

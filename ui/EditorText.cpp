@@ -16,12 +16,18 @@ bool IsQueryLineEnd(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
-QString SelectedQueryText(const QPlainTextEdit* editor) {
-    QString text = editor->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
+namespace {
+// The editor's own line breaks in a text it holds become "\n"; nothing else changes.
+QString withLineEnds(QString held) {
+    held.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    held.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return held;
 }
+}  // namespace
+
+QString QueryText(const QPlainTextEdit* editor) { return withLineEnds(editor->document()->toRawText()); }
+
+QString SelectedQueryText(const QPlainTextEdit* editor) { return withLineEnds(editor->textCursor().selectedText()); }
 
 bool DropLastSelectedChar(QPlainTextEdit* editor, const std::function<bool(QChar)>& test) {
     QTextCursor cursor = editor->textCursor();

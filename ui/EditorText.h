@@ -1,8 +1,8 @@
 #pragma once
-// Text of a plain-text editor as the query commands take it: the selection with "\n" line ends,
-// the trimming of a selection's last character, and what the query editor takes: no line that
-// costs more to lay out than it can in good time, and no character with more combining marks than
-// Unicode's stream-safe text format allows.
+// Text of a plain-text editor as the query commands take it: the whole text and the selection as
+// the editor holds them, with "\n" line ends, the trimming of a selection's last character, and
+// what the query editor takes: no line that costs more to lay out than it can in good time, and no
+// character with more combining marks than Unicode's stream-safe text format allows.
 
 #include <QChar>
 #include <QString>
@@ -12,8 +12,13 @@
 
 class QPlainTextEdit;
 
-// The selected text with every line end as "\n" (the editor reports line ends inside a
-// selection as U+2029).
+// The editor's whole text as it holds it: its own line breaks (U+2029 between its lines, the U+2028
+// that Shift+Return puts in) as "\n", every other character as it stands. This is the text that
+// leaves the editor (a saved file, a run, the clipboard, a drag): QPlainTextEdit::toPlainText()
+// would also turn a no-break space into a blank.
+QString QueryText(const QPlainTextEdit* editor);
+
+// The selected text as the editor holds it, with its line breaks as "\n", as QueryText gives it.
 QString SelectedQueryText(const QPlainTextEdit* editor);
 
 // Shortens the editor's selection by its last character when that character passes the test;

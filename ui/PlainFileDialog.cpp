@@ -154,6 +154,10 @@ void PlainFileDialog::accept() {
         const QStringList files = selectedFiles();
         if (!folder && !files.isEmpty()) {
             const QFileInfo chosen(files.constFirst());
+            // The user answers with this name now: what it names is the file the question is about,
+            // or that no file is there.
+            answeredWith_ = files.constFirst();
+            if (answered_) answered_(answeredWith_);
             // The question is QFileDialog::accept()'s own, asked on the same name; once it is
             // settled Qt finds nothing left to ask.
             if (chosen.exists() && !chosen.isDir() && !replaceAgreed(chosen.fileName())) return;
@@ -223,14 +227,18 @@ QStringList PlainFileDialog::chooseOpenFiles(QWidget* parent, const QString& cap
 }
 
 QString PlainFileDialog::chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
-                                        const QString& filter) {
+                                        const QString& filter, const std::function<void(const QString&)>& answered) {
     PlainFileDialog dialog(parent, caption, start, filter);
     dialog.setAcceptMode(AcceptSave);
     dialog.setFileMode(AnyFile);
     // A name typed without an extension gets the type's.
     dialog.setDefaultSuffix(filterSuffix(filter));
+    dialog.answered_ = answered;
     if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles().value(0);
+    const QString file = dialog.selectedFiles().value(0);
+    // The platform's own dialog asks its questions itself: its answer is told as it comes back.
+    if (answered && file != dialog.answeredWith_) answered(file);
+    return file;
 }
 
 QString PlainFileDialog::chooseFolder(QWidget* parent, const QString& caption, const QString& start) {

@@ -21,7 +21,9 @@
 //
 // A save dialog adds its type's extension (the one its chosen name filter names, "DB (*.sqlite)")
 // to a name typed without one, and asks the replace question for that name; a name with an
-// extension keeps it, and the name of a folder opens that folder.
+// extension keeps it, and the name of a folder opens that folder. It tells the moment its user
+// answers with a name (just before the replace question, which is about the file there then, or
+// as it takes a name where no file is), so that the caller can take the file as it was then.
 //
 // Where the platform shows a dialog of its own in place of Qt's widgets, that dialog asks its
 // own questions and this one adds none.
@@ -31,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // Deliberately without Q_OBJECT: Qt offers the platform's own dialog only to a class that names
@@ -53,8 +56,11 @@ public:
                                   const QString& filter);
     static QStringList chooseOpenFiles(QWidget* parent, const QString& caption, const QString& folder,
                                        const QString& filter);
+    // `answered`, where given, is called with the name at the moment the user answers with it (see
+    // above); where the platform's own dialog answers, once it has.
     static QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
-                                  const QString& filter);
+                                  const QString& filter,
+                                  const std::function<void(const QString& file)>& answered = {});
     // A folder, in a dialog that shows folders only and whose accept button reads "Select".
     static QString chooseFolder(QWidget* parent, const QString& caption, const QString& start);
 
@@ -82,4 +88,6 @@ private:
 
     std::unique_ptr<EventWatch> watch_;
     QComboBox* lookIn_ = nullptr;
+    std::function<void(const QString&)> answered_;
+    QString answeredWith_;  // the name answered last
 };

@@ -78,24 +78,25 @@ std::optional<TypedChange> TypedChanges::ofKey(const QPlainTextEdit* editor, con
         what = QStringLiteral("Can't type: ");
     }
     if (!change.hasSelection() && text.isEmpty()) return std::nullopt;
-    return TypedChange{change.selectionStart(), change.selectionEnd(), text, what};
+    return TypedChange{change.selectionStart(), change.selectionEnd(), text, what, QString(), 0};
 }
 
 std::optional<TypedChange> TypedChanges::ofInputMethod(const QPlainTextEdit* editor, const QInputMethodEvent* event) {
     if (editor->isReadOnly()) return std::nullopt;
     const QTextCursor cursor = editor->textCursor();
     const QString commit = event->commitString();
+    const QString composing = event->preeditString();
     const QTextLayout* layout = cursor.block().layout();
     const bool givesText = !commit.isEmpty() || event->replacementLength() > 0 ||
-                           (layout && event->preeditString() != layout->preeditAreaText());
+                           (layout && composing != layout->preeditAreaText());
     if (!givesText) return std::nullopt;
     const QString what = QStringLiteral("Can't type: ");
     const int from = cursor.selectionStart();
     const int to = cursor.selectionEnd();
     const int selected = to - from;
     if (commit.isEmpty() && event->replacementLength() <= 0) {
-        if (selected == 0) return std::nullopt;
-        return TypedChange{from, to, QString(), what};
+        if (selected == 0 && composing.isEmpty()) return std::nullopt;
+        return TypedChange{from, to, QString(), what, composing, 0};
     }
     // The replaced characters, in the text as it stands once the selection is gone, and where they
     // stood before.
@@ -112,5 +113,14 @@ std::optional<TypedChange> TypedChanges::ofInputMethod(const QPlainTextEdit* edi
     QString after = span.selectedText();  // line ends as U+2029, which end lines too
     after.remove(from - changeFrom, selected);
     after.replace(start - changeFrom, end - start, commit);
-    return TypedChange{changeFrom, changeTo, after, what};
+    // Where the composing text stands: at the caret, which characters replaced after it leave
+    // alone; replaced characters that reach it put it after the commit (a cursor at the point of an
+    // insertion moves past it), moved back by what was taken out before it. A commit that ends a
+    // line leaves the composing text laid out with the line the caret stood on (Qt keeps it there).
+    int composingAt = from;
+    if (commit.endsWith(QChar::LineFeed))
+        composingAt = start;
+    else if (start <= from)
+        composingAt = std::max(start, from - (end - start)) + int(commit.size());
+    return TypedChange{changeFrom, changeTo, after, what, composing, composingAt - changeFrom};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The change a key or an input method's event would make to a plain-text editor's text, worked out
 // before the editor takes the event, so that an editor with a rule on what it holds can refuse the
-// event and stay as it was: the characters [from, to) that would give way to `text`.
+// event and stay as it was: the characters [from, to) that would give way to `text`, and the text an
+// input method composes, which Qt lays out in the line as if it stood there.
 
 #include <QString>
 #include <memory>
@@ -17,6 +18,16 @@ struct TypedChange {
     QString text;
     // How a refusal begins: "Can't type: ", "Can't delete: " or "Can't cut: ".
     QString what;
+    // What an input method is composing: not in the text yet, but laid out with the caret's line,
+    // at the caret, which stands at `composingAt` in `text` once the change is made.
+    QString composing;
+    int composingAt = 0;
+
+    // `text` with the composing text where Qt lays it out: what the line holds on the screen.
+    QString laidOut() const {
+        QString shown = text;
+        return shown.insert(composingAt, composing);
+    }
 };
 
 // Works out what keys do to an editor's text. It holds a hidden, empty editor of its own: a key is
@@ -36,7 +47,8 @@ public:
 
     // The change the input method's event would make, as Qt takes it: once the input method gives
     // text (a commit, a change of what it is composing, or characters to replace), the selection
-    // goes; then the characters it names around the caret give way to what it commits.
+    // goes; then the characters it names around the caret give way to what it commits, and what it
+    // composes stands at the caret.
     static std::optional<TypedChange> ofInputMethod(const QPlainTextEdit* editor, const QInputMethodEvent* event);
 
 private:

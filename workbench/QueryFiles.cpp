@@ -87,7 +87,7 @@ CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QStr
 CommandOutcome SaveQuery(Session& session, QueryTextArea& editor) {
     if (!ModuleFileProcess::ProjectGuard(session)) return CommandOutcome::Refused;
     try {
-        const QString proposed = ModuleFileProcess::ProposeQueryFileName(editor.toPlainText());
+        const QString proposed = ModuleFileProcess::ProposeQueryFileName(QueryText(&editor));
         const QString path = ModuleFileProcess::SaveFile(
             session.host(), proposed, ModuleFileProcess::ProjectSubfolder(session.project, QStringLiteral("Queries")),
             TextFilter());
@@ -118,8 +118,8 @@ CommandOutcome SaveQueryTo(Session& session, QueryTextArea& editor, const QStrin
     }
     if (info.exists() && !info.isWritable()) return fail(QStringLiteral("the file is read-only"));
 
-    const QString text = editor.toPlainText();
-    QString content = text;
+    // The text as the editor holds it (a no-break space stays one), its line breaks as the file's.
+    QString content = QueryText(&editor);
     if (editor.fileLineEnd() != QLatin1String("\n")) content.replace(QLatin1Char('\n'), editor.fileLineEnd());
     // Every byte or nothing: a failed write leaves the old file as it was.
     QByteArray bytes = content.toUtf8();

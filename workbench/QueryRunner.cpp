@@ -105,10 +105,13 @@ QString shownSqliteWords(const Session& session, const QString& words) {
 
 std::optional<QString> QueryRunner::substitutedQuery() {
     const QDateTime start = QDateTime::currentDateTime();
-    const QString editorText = c_.TextAreaQuery ? c_.TextAreaQuery->toPlainText() : QString();
+    // The text as the editor holds it: a no-break space runs as one.
+    const QString editorText = c_.TextAreaQuery ? QueryText(c_.TextAreaQuery) : QString();
     const ModuleQueryProcess::ConstantsOutcome constants = ModuleQueryProcess::PreprocessConstants(editorText);
     if (constants.refused()) {
-        // Nothing runs; the message box is modal, so a second press meanwhile is refused.
+        // Nothing runs; the message box is modal, so a second press meanwhile is refused. The box
+        // is a window of a command: a file dropped while it is open waits until it has closed.
+        const CommandWhileAlive command(session_);
         FlagScope showing(showing_);
         session_.host().messageBox(constants.refusal);
         return std::nullopt;

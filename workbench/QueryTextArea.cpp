@@ -74,15 +74,16 @@ void QueryTextArea::setSaveStatusLabel(QLabel* label) { statusLabel_ = label; }
 
 void QueryTextArea::TextAreaQuery_TextChange() {
     if (!statusLabel_) return;
-    // Exact comparison: a change of letter case is a change of the query. The text has one
-    // character per document position but the last, so a text of another length differs without
-    // a copy of megabytes at each keystroke.
-    const bool same = document()->characterCount() - 1 == savedText_.size() && toPlainText() == savedText_;
+    // Exact comparison of the text as the editor holds it: a change of letter case, or of a blank
+    // into a no-break space, is a change of the query. The text has one character per document
+    // position but the last, so a text of another length differs without a copy of megabytes at
+    // each keystroke.
+    const bool same = document()->characterCount() - 1 == savedText_.size() && QueryText(this) == savedText_;
     statusLabel_->setText(same ? QStringLiteral("Saved") : QStringLiteral("Unsaved"));
 }
 
 void QueryTextArea::markSaved() {
-    savedText_ = toPlainText();
+    savedText_ = QueryText(this);
     if (statusLabel_) statusLabel_->setText(QStringLiteral("Saved"));
 }
 
@@ -96,6 +97,14 @@ bool QueryTextArea::refusedAsOverlong(const QString& text, const QString& what) 
     if (!run) return false;
     if (session_) session_->host().messageBox(what + OverlongRunReason(*run, true));
     return true;
+}
+
+QMimeData* QueryTextArea::createMimeDataFromSelection() const {
+    // Copy, Cut and a drag out give the selection as the editor holds it (Qt's own would turn a
+    // no-break space into a blank), as plain text.
+    auto* mime = new QMimeData;
+    mime->setText(SelectedQueryText(this));
+    return mime;
 }
 
 void QueryTextArea::insertFromMimeData(const QMimeData* source) {
@@ -136,7 +145,7 @@ void QueryTextArea::answerTextDrag(QDragMoveEvent* event) {
     // pointer for as long as the drag is refused.
     if (!event->isAccepted()) return;
     const int at = cursorForPosition(event->position().toPoint()).position();
-    DragAnswer answer{event->mimeData(), document()->revision(), at, event->dropAction()};
+    DragAnswer answer{event->mimeData(), document()->revision(), at, event->dropAction(), std::nullopt};
     if (answer.mime != dragAnswer_.mime || answer.revision != dragAnswer_.revision || answer.at != dragAnswer_.at ||
         answer.action != dragAnswer_.action) {
         answer.refusal = dropRefusal(event);
@@ -185,7 +194,11 @@ void QueryTextArea::keyPressEvent(QKeyEvent* event) {
 std::optional<OverlongRun> QueryTextArea::inputMethodRefusal(const QInputMethodEvent* event) const {
     const std::optional<TypedChange> change = TypedChanges::ofInputMethod(this, event);
     if (!change) return std::nullopt;
-    return OverlongRunAfterReplacing(this, change->from, change->to, change->text);
+    if (std::optional<OverlongRun> run = OverlongRunAfterReplacing(this, change->from, change->to, change->text))
+        return run;
+    // What it composes is laid out with the line as if it stood there, and counts as it would.
+    if (change->composing.isEmpty()) return std::nullopt;
+    return OverlongRunAfterReplacing(this, change->from, change->to, change->laidOut());
 }
 
 void QueryTextArea::inputMethodEvent(QInputMethodEvent* event) {
@@ -282,31 +295,19 @@ void QueryTextArea::mousePressEvent(QMouseEvent* event) {
     // A press on the selection may start a drag of it. Taking it out is checked once, here: the
     // selection does not change until the drag starts.
     const QTextCursor selection = textCursor();
-    selectionMayNotMove_ = false;
-    if (event->button() == Qt::LeftButton && selection.hasSelection() && !isReadOnly()) {
-        const int at = cursorForPosition(event->position().toPoint()).position();
-        if (at >= selection.selectionStart() && at <= selection.selectionEnd())
-            selectionMayNotMove_ = OverlongRunAfterReplacing(this, selection.selectionStart(), selection.selectionEnd(),
-                                                             QString())
-                                       .has_value();
-    }
+    selectionMayNotMove_ = !isReadOnly() && PressOnSelection(this, event) &&
+                           OverlongRunAfterReplacing(this, selection.selectionStart(), selection.selectionEnd(),
+                                                     QString())
+                               .has_value();
     QPlainTextEdit::mousePressEvent(event);
 }
 
 void QueryTextArea::mouseMoveEvent(QMouseEvent* event) {
-    if (!selectionMayNotMove_ || !(event->buttons() & Qt::LeftButton)) {
+    // Taking the selection out would join what the editor does not take: a drag of it only copies.
+    if (selectionMayNotMove_ && (event->buttons() & Qt::LeftButton))
+        MoveWithDragAsCopy(this, [this, event] { QPlainTextEdit::mouseMoveEvent(event); });
+    else
         QPlainTextEdit::mouseMoveEvent(event);
-        return;
-    }
-    // Qt offers a drag of the selection as a move only while the text can be edited, and takes the
-    // selection out when the drag ends as a move somewhere else. Here that would join what the
-    // editor does not take: the drag starts as a copy. The editor takes edits again as soon as the
-    // drag runs (a drop back into it is checked as any drop), and in any case once this move is over.
-    const Qt::TextInteractionFlags flags = textInteractionFlags();
-    setTextInteractionFlags(flags & ~Qt::TextEditable);
-    QTimer::singleShot(0, this, [this, flags] { setTextInteractionFlags(flags); });
-    QPlainTextEdit::mouseMoveEvent(event);
-    setTextInteractionFlags(flags);
 }
 
 void QueryTextArea::dropEvent(QDropEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 // The query editor: a plain-text editor with "\n" line ends that
+// - gives its text as it holds it (QueryText, ui/EditorText.h) wherever it leaves the editor: a
+//   no-break space stays one, and only its own line breaks become line ends;
 // - tells through its status label whether its text still equals the text last loaded from or
 //   saved to a query file ("Saved") or not ("Unsaved"), comparing the texts exactly;
 // - on a right click offers the SQL snippet menu and puts the chosen snippet in place of the
@@ -105,6 +107,7 @@ public:
     bool TakeDataFileDrop(QDropEvent* event);
 
 protected:
+    QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -135,7 +138,8 @@ private:
     void answerTextDrag(QDragMoveEvent* event);
     // Whether the key would leave what the editor does not take; if so the user is told.
     bool refusedKey(const QKeyEvent* event);
-    // What the editor would refuse in an input method's text, or none.
+    // What the editor would refuse in an input method's text (what it commits, and what it composes
+    // as the line would hold it), or none.
     std::optional<OverlongRun> inputMethodRefusal(const QInputMethodEvent* event) const;
     // Tells the user, without a box, why a key did nothing.
     void tellAtCaret(const QString& words);
@@ -149,9 +153,8 @@ private:
     MenuRunner menuRunner_;
     DropHandler dropHandler_;
     CommandRunner commandRunner_;
-    // An editor of the same kind that never shows, which a typed key is given to first: what it
-    // puts in is what the key would put in here.
-    TypedChanges typed_;  // what a key would change, worked out before the editor takes it
+    // What a key would change, worked out before the editor takes it.
+    TypedChanges typed_;
     // The last answer to a text drag: the point's document position, the action and the data it
     // was for, so that a drag held still is not checked again at every move.
     struct DragAnswer {

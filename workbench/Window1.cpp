@@ -806,7 +806,12 @@ void Window1::ListboxPerf_DoubleClick(QTreeWidgetItem* row) {
 
 QTimer* Window1::TimerQueryProcess() const { return queryRunner_->TimerQueryProcess(); }
 
-void Window1::PushButtonRunQueryNew_Action() { queryRunner_->PushButtonRunQueryNew_Action(); }
+void Window1::PushButtonRunQueryNew_Action() {
+    queryRunner_->PushButtonRunQueryNew_Action();
+    // The start may have shown a window (the refusal of the query's constants), while which a
+    // dropped file waited: it is taken up now.
+    CommandEnded();
+}
 
 void Window1::PushButtonRunQuery_Action() {
     // The run marks the session busy itself (its outcome's display lets the window turn).

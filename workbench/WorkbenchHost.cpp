@@ -11,6 +11,7 @@
 #include "import/WindowImportCustom.h"
 #include "import/WindowImportDelimited.h"
 #include "import/WindowImportFixedWidth.h"
+#include "ui/EditorText.h"
 #include "ui/PlainFileDialog.h"
 #include "ui/PlainText.h"
 #include "workbench/FileTypes1.h"
@@ -79,7 +80,7 @@ void WorkbenchHost::sqlRecordNames() {
     session.SQLRecordNamesList = session.KnownTables.qualifiedNames();
 }
 
-QString WorkbenchHost::queryEditorText() { return window_.TextAreaQuery()->toPlainText(); }
+QString WorkbenchHost::queryEditorText() { return QueryText(window_.TextAreaQuery()); }
 
 void WorkbenchHost::setQueryEditorText(const QString& text) { window_.TextAreaQuery()->setPlainText(text); }
 
@@ -146,6 +147,20 @@ QString WorkbenchHost::chooseSaveFile(const QString& folder, const QString& titl
                                       const QString& filter) {
     const QString start = proposedName.isEmpty() ? folder : QDir(folder).filePath(proposedName);
     return PlainFileDialog::chooseSaveFile(dialogParent(), title, start, FileTypes1::dialogFilter(filter));
+}
+
+ChosenFile WorkbenchHost::chooseSaveTarget(const QString& folder, const QString& title, const QString& proposedName,
+                                           const QString& filter) {
+    const QString start = proposedName.isEmpty() ? folder : QDir(folder).filePath(proposedName);
+    // The file is taken as it is the moment the user answers with its name, before the dialog asks
+    // whether to replace it: a file another program puts there while the question is open is
+    // another file.
+    ChosenFile chosen;
+    const QString path = PlainFileDialog::chooseSaveFile(dialogParent(), title, start, FileTypes1::dialogFilter(filter),
+                                                         [&](const QString& file) { chosen = ChosenFile::asNow(file); });
+    if (path.isEmpty()) return {};
+    if (chosen.path != path) chosen = ChosenFile::asNow(path);
+    return chosen;
 }
 
 QString WorkbenchHost::chooseFolder(const QString& start, const QString& title) {

@@ -29,6 +29,8 @@ public:
     QString chooseOpenFile(const QString& folder, const QString& title, const QString& filter) override;
     QString chooseSaveFile(const QString& folder, const QString& title, const QString& proposedName,
                            const QString& filter) override;
+    ChosenFile chooseSaveTarget(const QString& folder, const QString& title, const QString& proposedName,
+                                const QString& filter) override;
     QString chooseFolder(const QString& start, const QString& title) override;
     void yieldToUi() override;
 

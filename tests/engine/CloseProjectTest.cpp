@@ -7,10 +7,12 @@
 #include "support/DeferredForeignKey.h"
 #include "support/EngineTest.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <string_view>
 
 namespace {
@@ -304,15 +306,24 @@ TEST_F(CloseProjectTest, PendingChangesAnotherProgramsLockKeepsFromBeingCommitte
 TEST_F(CloseProjectTest, AFileDroppedWhileCloseProjectDropsTheTablesIsRefused) {
     ASSERT_NO_FATAL_FAILURE(makeSales());
     ASSERT_TRUE(run("CREATE TABLE other (a varchar)"));
-    // Each drop takes a while, so that the user interface is brought up to date during it.
-    sqlite3_progress_handler(
-        session.MyDataBase->handle(), 1, [](void*) { return QThread::msleep(1), 0; }, nullptr);
-    int drops = 0;
+    // A drop waits, as SQLite makes its statement (beside the window's thread), until the user
+    // interface has been brought up to date, which is when the file is dropped.
+    std::atomic<int> drops{0};
+    sqlite3_set_authorizer(
+        session.MyDataBase->handle(),
+        [](void* drops, int action, const char*, const char*, const char*, const char*) {
+            const QDeadlineTimer limit(120000);  // only ends a hung test
+            while (action == SQLITE_DROP_TABLE && static_cast<std::atomic<int>*>(drops)->load() == 0 &&
+                   !limit.hasExpired())
+                QThread::msleep(1);
+            return SQLITE_OK;
+        },
+        &drops);
     host.onYield = [&] {
         if (drops++ == 0) DataFilesFromDrop(session, {writeFile("late/arrival.csv", "id,name\n1,Ann\n")});
     };
     SqlTableDropAll(session);
-    sqlite3_progress_handler(session.MyDataBase->handle(), 0, nullptr, nullptr);
+    sqlite3_set_authorizer(session.MyDataBase->handle(), nullptr, nullptr);
     ASSERT_GT(drops, 0) << "the drops never yielded";
     EXPECT_TRUE(session.MyDataBase->tableNames().isEmpty());
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();

@@ -1,5 +1,6 @@
 #include "engine/DatabaseFiles.h"
 
+#include "engine/ChosenFile.h"
 #include "engine/FileDialogs.h"
 #include "engine/LoadQueue.h"
 #include "engine/ScratchCopy.h"
@@ -838,11 +839,13 @@ TEST_F(DatabaseFilesTest, ASaveBesideAJournalWithoutItsDatabaseIsRefusedAndChang
 }
 
 // Two copies of the program save to one file at the same time (here two sessions, each on a thread
-// of its own). A save's clean-up of scratch copies left by killed saves runs while the other save
-// writes its copy: it leaves that copy alone, every save completes, and the file holds one of them
-// whole. (The file is there before they begin: onto a name where there was none, the file the
-// first puts there was never offered to the other's user, and the other is refused.)
-TEST_F(DatabaseFilesTest, SavesOfTwoCopiesOntoOneFileAtOnceAllComplete) {
+// of its own), both users having chosen the file as it was. The earlier save replaces it; the file
+// there is then not the one the other user chose, and the later save is refused, saying so, and
+// replaces nothing: the file holds the earlier one's database whole, and each copy keeps its own
+// database. Saved again (chosen anew), it goes through. A save's clean-up of scratch copies left by
+// killed saves runs while the other save writes its copy: it leaves that copy alone. Round after
+// round, whichever comes first.
+TEST_F(DatabaseFilesTest, OfTwoCopiesSavingOntoOneFileAtOnceTheLaterIsRefusedAndBothKeepTheirDatabases) {
     const QString target = QDir(project).filePath("MyDatabase.sqlite");
     ASSERT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
     host.messages.clear();
@@ -860,30 +863,50 @@ TEST_F(DatabaseFilesTest, SavesOfTwoCopiesOntoOneFileAtOnceAllComplete) {
     ModuleLoadData::CreateDbObject(other);
     ASSERT_TRUE(other.MyDataBase->connect());
     fill(*other.MyDataBase, "theirs", 20000);
+    const QStringList mineTables{"orders", "customers", "my \"odd\" table", "mine"};
+    const auto rowsIn = [](SQLiteDatabase& db, const char* table) {
+        const auto rs = db.select(QStringLiteral("SELECT count(*) FROM %1").arg(table));
+        return rs ? rs->value(0, 0) : QString();
+    };
+    const QString refused = "Database was not saved: " + QDir::toNativeSeparators(target) +
+                            " was replaced by another file after it was chosen: that file was left as it is. Save "
+                            "again to replace it, or save under another name.";
 
-    constexpr int kSaves = 8;
-    std::vector<CommandOutcome> theirs;
-    std::thread otherCopy([&] {
-        for (int i = 0; i < kSaves; ++i) theirs.push_back(DatabaseFiles::SaveDatabaseTo(other, target));
-    });
-    std::vector<CommandOutcome> mine;
-    for (int i = 0; i < kSaves; ++i) mine.push_back(DatabaseFiles::SaveDatabaseTo(session, target));
-    otherCopy.join();
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        host.messages.clear();
+        otherHost.messages.clear();
+        const ChosenFile mineChosen = ChosenFile::asNow(target);
+        const ChosenFile theirsChosen = ChosenFile::asNow(target);
+        CommandOutcome theirs = CommandOutcome::Refused;
+        std::thread otherCopy([&] { theirs = DatabaseFiles::SaveDatabaseTo(other, theirsChosen); });
+        const CommandOutcome mine = DatabaseFiles::SaveDatabaseTo(session, mineChosen);
+        otherCopy.join();
 
-    const std::vector<CommandOutcome> allDone(kSaves, CommandOutcome::Done);
-    EXPECT_EQ(mine, allDone);
-    EXPECT_EQ(theirs, allDone);
-    EXPECT_EQ(host.messages, QStringList(kSaves, "Save completed")) << host.messages.join(" | ").toStdString();
-    EXPECT_EQ(otherHost.messages, QStringList(kSaves, "Save completed")) << otherHost.messages.join(" | ").toStdString();
-    // One copy's database, whole: this one's three tables and its own, or the other's one table.
-    const QStringList saved = tablesInFile(target);
-    if (saved == QStringList{"theirs"}) {
-        EXPECT_EQ(rowsInFile(target, "theirs").size(), 20000u);
-    } else {
-        EXPECT_EQ(saved, (QStringList{"orders", "customers", "my \"odd\" table", "mine"}));
-        EXPECT_EQ(rowsInFile(target, "mine").size(), 60000u);
+        // One completed, the other was refused.
+        ASSERT_NE(mine, theirs);
+        const bool mineFirst = mine == CommandOutcome::Done;
+        EXPECT_EQ(mineFirst ? theirs : mine, CommandOutcome::Failed);
+        EXPECT_EQ(mineFirst ? host.messages : otherHost.messages, QStringList{"Save completed"});
+        EXPECT_EQ(mineFirst ? otherHost.messages : host.messages, QStringList{refused});
+        // The file is the earlier one's database, whole; each copy keeps its own.
+        if (mineFirst) {
+            EXPECT_EQ(tablesInFile(target), mineTables);
+            EXPECT_EQ(rowsInFile(target, "mine").size(), 60000u);
+        } else {
+            EXPECT_EQ(tablesInFile(target), QStringList{"theirs"});
+            EXPECT_EQ(rowsInFile(target, "theirs").size(), 20000u);
+        }
+        EXPECT_EQ(rowsIn(*session.MyDataBase, "mine"), "60000");
+        EXPECT_EQ(rowsIn(*other.MyDataBase, "theirs"), "20000");
+        EXPECT_EQ(filesInProject(), QStringList{"MyDatabase.sqlite"});
+
+        // Chosen again, the file there now is replaced.
+        Session& later = mineFirst ? other : session;
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(later, ChosenFile::asNow(target)), CommandOutcome::Done);
+        EXPECT_EQ(tablesInFile(target), mineFirst ? QStringList{"theirs"} : mineTables);
+        EXPECT_EQ(filesInProject(), QStringList{"MyDatabase.sqlite"});
     }
-    EXPECT_EQ(filesInProject(), QStringList{"MyDatabase.sqlite"});
 }
 
 // Load Database ends the working connection: what is pending in a working file is committed first,

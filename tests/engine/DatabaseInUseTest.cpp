@@ -6,6 +6,7 @@
 
 #include "support/EngineTest.h"
 #include "support/Fifo.h"
+#include "support/HeldSQLiteWrite.h"
 #include "support/UnixSocket.h"
 #include "support/QtPrinters.h"
 #include "support/SaveTargetTest.h"
@@ -147,17 +148,13 @@ TEST_F(DatabaseInUseTest, ATransactionBegunWhileTheCopyIsWrittenStopsTheSave) {
         makeOldFile(target);
         host.messages.clear();
         SqlitePeer other(SqlitePeer::Kind::Plain, target);
-        session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
-        bool begun = false;
-        session.yield.setStep([&] {
-            if (begun) return;
-            begun = true;
+        OnceTheCopyIsUnderWay during(session.yield, [&] {
             for (const char* sql : c.begins) EXPECT_TRUE(other.ok(sql));
         });
-        QThread::msleep(60);
+        ASSERT_TRUE(during.set());
 
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-        session.yield.setStep({});
+        const bool begun = during.end();
         ASSERT_TRUE(begun) << "the copy did not yield";
         EXPECT_EQ(host.messages,
                   QStringList{"Database was not saved: " + at +
@@ -284,9 +281,17 @@ TEST_F(DatabaseInUseTest, TheWindowPaintsWhileALargeLeftLogIsSettled) {
     QThread* const window = QThread::currentThread();
     int yieldsWhileSettling = 0;
     int yieldsElsewhere = 0;
+    // The settle's first write into the file (the log copied into it) goes on only once the window
+    // has yielded while the log's shared memory is open.
+    const QString file = QFileInfo(target).canonicalFilePath();
+    HeldSQLiteWrite settling([&](const QString& path) { return path == file; });
+    ASSERT_TRUE(settling.set());
     session.yield.setStep([&] {
         if (QThread::currentThread() != window) ++yieldsElsewhere;
-        else if (QFileInfo::exists(target + "-shm")) ++yieldsWhileSettling;
+        else if (QFileInfo::exists(target + "-shm")) {
+            ++yieldsWhileSettling;
+            settling.letGo();
+        }
     });
     EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Done);
     session.yield.setStep({});
@@ -297,12 +302,14 @@ TEST_F(DatabaseInUseTest, TheWindowPaintsWhileALargeLeftLogIsSettled) {
     EXPECT_EQ(tablesInFile(target), QStringList{"sales"});
 }
 
-// Two copies of the program save onto one file at the same moment, a file whose header says
-// write-ahead-log mode (another tool wrote it and closed it; nothing lies beside it). Taking it out
-// of that mode makes a log and its shared memory beside it for a moment: that is the other copy's
-// settle, not another program, and the later save waits for it. Round after round, both saves
-// complete, and the file is one of the two databases, whole, with nothing left beside it.
-TEST_F(DatabaseInUseTest, TwoCopiesSavingOntoAFileInWalModeAtOnceBothComplete) {
+// Two copies of the program save onto one file at the same moment, both users having chosen it as
+// it was: a file whose header says write-ahead-log mode (another tool wrote it and closed it;
+// nothing lies beside it). Taking it out of that mode makes a log and its shared memory beside it
+// for a moment: that is the other copy's settle, not another program, and the later save waits for
+// it. The earlier save then has replaced the file the later one's user chose: the later save is
+// refused, saying so, and each copy keeps its database. Round after round, the file is the earlier
+// one's database, whole, with nothing left beside it.
+TEST_F(DatabaseInUseTest, OfTwoCopiesSavingOntoAFileInWalModeAtOnceTheLaterIsRefusedAndBothKeepTheirDatabases) {
     const QString firstFile = QDir(project).filePath("First.sqlite");
     const QString secondFile = QDir(project).filePath("Second.sqlite");
     for (const auto& [file, table] : {std::pair{firstFile, "first"}, std::pair{secondFile, "second"}}) {
@@ -314,21 +321,30 @@ TEST_F(DatabaseInUseTest, TwoCopiesSavingOntoAFileInWalModeAtOnceBothComplete) {
     }
     SqlitePeer first(SqlitePeer::Kind::AnotherCopy, firstFile);
     SqlitePeer second(SqlitePeer::Kind::AnotherCopy, secondFile);
+    const QString refused = "error Database was not saved: " + at +
+                            " was replaced by another file after it was chosen: that file was left as it is. Save "
+                            "again to replace it, or save under another name.";
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         for (const char* end : {"", "-wal", "-shm", "-journal"}) QFile::remove(target + end);
         makeOldFile(target, "WAL");
         ASSERT_EQ(filesInProject(), (QStringList{"First.sqlite", "Second.sqlite", "T.sqlite"}));
+        ASSERT_TRUE(first.ok("choose " + target));
+        ASSERT_TRUE(second.ok("choose " + target));
 
-        first.send("save " + target);
-        second.send("save " + target);
-        EXPECT_EQ(first.answer(), "ok Save completed");
-        EXPECT_EQ(second.answer(), "ok Save completed");
+        first.send("save-chosen");
+        second.send("save-chosen");
+        const QString firstSaid = first.answer();
+        const QString secondSaid = second.answer();
 
+        const bool firstEarlier = firstSaid == "ok Save completed";
+        EXPECT_EQ(firstEarlier ? secondSaid : firstSaid, refused);
+        EXPECT_EQ(firstEarlier ? firstSaid : secondSaid, "ok Save completed");
         EXPECT_EQ(filesInProject(), (QStringList{"First.sqlite", "Second.sqlite", "T.sqlite"}));
-        const QStringList tables = tablesInFile(target);
-        EXPECT_TRUE(tables == QStringList{"first"} || tables == QStringList{"second"}) << tables.join(", ").toStdString();
+        EXPECT_EQ(tablesInFile(target), QStringList{firstEarlier ? "first" : "second"});
         EXPECT_EQ(integrityOf(target), "ok");
+        for (SqlitePeer* copy : {&first, &second})
+            EXPECT_EQ(copy->run(copy == &first ? "SELECT count(*) FROM first" : "SELECT count(*) FROM second"), "ok 2000");
     }
 }
 
@@ -470,17 +486,15 @@ TEST_F(DatabaseInUseTest, AFileWithAnotherNameIsRefusedBeforeAnythingChanges) {
             ASSERT_TRUE(linkTarget());
         }
         const QByteArray before = readBytes(target);
-        session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
-        bool copying = false;
-        session.yield.setStep([&] {
-            if (copying) return;
-            copying = true;
-            if (duringCopy) EXPECT_TRUE(linkTarget());
+        OnceTheCopyIsUnderWay during(session.yield, [&] {
+            if (duringCopy) {
+                EXPECT_TRUE(linkTarget());
+            }
         });
-        QThread::msleep(60);
+        ASSERT_TRUE(during.set());
 
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-        session.yield.setStep({});
+        const bool copying = during.end();
         // Refused before the copy when the other name was there.
         EXPECT_EQ(copying, duringCopy);
         EXPECT_EQ(host.messages,
@@ -517,7 +531,10 @@ TEST_F(DatabaseInUseTest, AFileWithAnotherNameIsRefusedBeforeAnythingChanges) {
 // leaves every file whole, whatever was at the target: a database (the old one or the saved one,
 // never a mix), one with another name too (a hard link, which is not replaced: both names read the
 // old database byte for byte), an empty file (empty, or an empty database of one page, or the saved
-// one) or nothing (nothing, or the saved one).
+// one), nothing (nothing, or the saved one), or another program's database renamed onto the name
+// after the user chose it (never replaced: it stays byte for byte). Every few rounds a save of this
+// copy into the folder cleans up: what the killed saves left under a scratch copy's name (a copy, a
+// file a save replaced) goes, and nothing else does.
 TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
     const QString saverFile = QDir(project).filePath("Saver.sqlite");
     {
@@ -526,15 +543,22 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
                               "WHERE i < 20000) SELECT i, randomblob(100) AS b FROM n"));
     }
     const QString otherName = QDir(project).filePath("Other.sqlite");
-    enum class Target { Database, Linked, Empty, None };
+    const QString theirs = QDir(project).filePath("Theirs.sqlite");
+    const QString next = QDir(project).filePath("Next.sqlite");
+    enum class Target { Database, Linked, Empty, None, ReplacedAfterChoice };
     const auto freshTarget = [&](Target kind) {
-        for (const QString& name : {target, otherName}) QFile::remove(name);
-        if (kind == Target::Database || kind == Target::Linked) makeOldFile(target);
+        for (const QString& name : {target, otherName, theirs}) QFile::remove(name);
+        if (kind == Target::Database || kind == Target::Linked || kind == Target::ReplacedAfterChoice)
+            makeOldFile(target);
         if (kind == Target::Empty) {
             ASSERT_FALSE(writeFile("Ostrel Projects/Sales/T.sqlite", QByteArray()).isEmpty());
         }
         if (kind == Target::Linked) {
             ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+        }
+        if (kind == Target::ReplacedAfterChoice) {
+            OtherConnection maker(theirs);
+            ASSERT_TRUE(maker.run("CREATE TABLE theirs (v); INSERT INTO theirs VALUES ('theirs')"));
         }
     };
     // How long a whole save takes here, so that the kills fall across all of it.
@@ -548,10 +572,10 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
     }
     const qint64 saveMicroseconds = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
     std::mt19937 random(51);
-    const Target kinds[] = {Target::Database, Target::Linked, Target::Empty, Target::None};
-    for (int round = 0; round < 48; ++round) {
-        const Target kind = kinds[round % 4];
-        const bool late = (round / 4) % 2 == 1;
+    const Target kinds[] = {Target::Database, Target::Linked, Target::Empty, Target::None, Target::ReplacedAfterChoice};
+    for (int round = 0; round < 60; ++round) {
+        const Target kind = kinds[round % 5];
+        const bool late = (round / 5) % 2 == 1;
         const qint64 killAfter =
             std::uniform_int_distribution<qint64>(late ? saveMicroseconds * 4 / 5 : 0, saveMicroseconds)(random);
         SCOPED_TRACE(QString("round %1, target %2, killed after %3 us")
@@ -560,9 +584,14 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
                          .arg(killAfter)
                          .toStdString());
         freshTarget(kind);
-        const QByteArray old = readBytes(target);
         SqlitePeer saver(SqlitePeer::Kind::AnotherCopy, saverFile);
-        saver.send("save " + target);
+        ASSERT_TRUE(saver.ok("choose " + target));
+        // Another program renames its database onto the name once the user has chosen it.
+        if (kind == Target::ReplacedAfterChoice) {
+            ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData()), 0);
+        }
+        const QByteArray old = readBytes(target);
+        saver.send("save-chosen");
         std::this_thread::sleep_for(std::chrono::microseconds(killAfter));
         saver.kill();
 
@@ -571,6 +600,7 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
             kind == Target::None && !QFileInfo::exists(target) ? QStringList{"none"} : tablesInFile(target);
         if (tables == QStringList{"saved"}) {
             EXPECT_NE(kind, Target::Linked);
+            EXPECT_NE(kind, Target::ReplacedAfterChoice);
             EXPECT_EQ(integrityOf(target), "ok");
         } else if (kind == Target::None) {
             EXPECT_EQ(tables, QStringList{"none"});
@@ -586,6 +616,20 @@ TEST_F(DatabaseInUseTest, ASaveKilledAtAnyMomentLeavesEveryFileWhole) {
             EXPECT_EQ(integrityOf(otherName), "ok");
         }
         for (const char* end : {"-journal", "-wal"}) EXPECT_FALSE(QFileInfo::exists(target + end)) << end;
+        // What the killed saves left under a scratch copy's name, and nothing else, goes with the
+        // next save's clean-up.
+        if (round % 3 == 2) {
+            host.messages.clear();
+            EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, next), CommandOutcome::Done);
+            QStringList expected{"Next.sqlite", "Saver.sqlite"};
+            if (QFileInfo::exists(target)) expected << "T.sqlite";
+            if (kind == Target::Linked) expected << "Other.sqlite";
+            expected.sort();
+            EXPECT_EQ(filesInProject(), expected);
+            if (QFileInfo::exists(target)) {
+                EXPECT_EQ(integrityOf(target), "ok");
+            }
+        }
     }
 }
 
@@ -618,11 +662,7 @@ TEST_F(DatabaseInUseTest, WhatIsMadeWhereThereWasNoFileWhileTheCopyIsWrittenIsNe
         startCase(false);
         std::optional<SqlitePeer> other;
         std::optional<UnixSocket> socket;
-        session.yield.ifDue();  // the clock starts (or starts again): the copy's first yield is due at once
-        bool made = false;
-        session.yield.setStep([&] {
-            if (made) return;
-            made = true;
+        OnceTheCopyIsUnderWay during(session.yield, [&] {
             switch (c.made) {
             case Made::Committed:
             case Made::InTransaction:
@@ -640,16 +680,15 @@ TEST_F(DatabaseInUseTest, WhatIsMadeWhereThereWasNoFileWhileTheCopyIsWrittenIsNe
             case Made::Device: ASSERT_EQ(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)), 0); break;
             }
         });
-        QThread::msleep(60);
+        ASSERT_TRUE(during.set());
 
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-        session.yield.setStep({});
+        const bool made = during.end();
         ASSERT_TRUE(made) << "the copy did not yield";
         EXPECT_EQ(host.messages,
                   QStringList{"Database was not saved: " + at +
-                              " was made by another program while the database was being saved, where there was no "
-                              "file of that name when the save began: it was left as it is. Save again to replace "
-                              "it, or save under another name."});
+                              " was made after it was chosen, where there was no file of that name then: it was left "
+                              "as it is. Save again to replace it, or save under another name."});
         EXPECT_EQ(filesInProject().filter(".saving-"), QStringList());
         struct stat status {};
         ASSERT_EQ(::lstat(name.constData(), &status), 0);
@@ -698,18 +737,14 @@ TEST_F(DatabaseInUseTest, WhatIsNoRegularFileWhenTheFileIsTakenIsNeitherReplaced
             continue;
         }
         startCase(true);
-        session.yield.ifDue();
-        bool replaced = false;
-        session.yield.setStep([&] {
-            if (replaced) return;
-            replaced = true;
+        OnceTheCopyIsUnderWay during(session.yield, [&] {
             ASSERT_EQ(::mknod(made.constData(), c.kind | 0600, c.kind == S_IFCHR ? makedev(1, 3) : 0), 0);
             ASSERT_EQ(::rename(made.constData(), name.constData()), 0);
         });
-        QThread::msleep(60);
+        ASSERT_TRUE(during.set());
 
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-        session.yield.setStep({});
+        const bool replaced = during.end();
         ASSERT_TRUE(replaced) << "the copy did not yield";
         EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + at + c.says});
         struct stat status {};

@@ -7,14 +7,81 @@
 #include "engine/SkippedLines.h"
 #include "support/EngineTest.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
 using Row = std::vector<std::string>;
+
+// The end of a pipeline's second reading, the one that only looks for a byte that is not UTF-8:
+// it reads the file to its end (the rows' own reading is held a few batches in, until the rows are
+// taken), closes it there and tells the rows, and then its thread ends. Made before the pipeline
+// starts.
+class SecondReadingEnd {
+public:
+    explicit SecondReadingEnd(const QString& path) : size_(QFileInfo(path).size()), threadsBefore_(threads()) {
+        notify_ = ::inotify_init1(IN_CLOEXEC);
+        watching_ = notify_ >= 0 &&
+                    ::inotify_add_watch(notify_, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE) >= 0;
+    }
+    ~SecondReadingEnd() {
+        if (notify_ >= 0) ::close(notify_);
+    }
+    SecondReadingEnd(const SecondReadingEnd&) = delete;
+    SecondReadingEnd& operator=(const SecondReadingEnd&) = delete;
+
+    bool watching() const { return watching_; }
+
+    // Waits until the file was closed after a reading and the thread that read it to its end is
+    // gone. False after two minutes, a bound that only ends a hung test.
+    bool waitForIt() const {
+        const QDeadlineTimer limit(120000);
+        pollfd closed{notify_, POLLIN, 0};
+        while (::poll(&closed, 1, 100) <= 0)
+            if (limit.hasExpired()) return false;
+        while (aThreadReadItWhole()) {
+            if (limit.hasExpired()) return false;
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
+private:
+    static QSet<QString> threads() {
+        const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return QSet<QString>(ids.begin(), ids.end());
+    }
+    // Whether a thread started since this was made is still there and has read (as the system
+    // counts each thread's reads) at least as many bytes as the file holds.
+    bool aThreadReadItWhole() const {
+        QSet<QString> started = threads();
+        started.subtract(threadsBefore_);
+        for (const QString& id : std::as_const(started)) {
+            QFile io(QStringLiteral("/proc/self/task/") + id + QStringLiteral("/io"));
+            if (!io.open(QIODevice::ReadOnly)) continue;  // gone meanwhile
+            for (const QByteArray& line : io.readAll().split('\n'))
+                if (line.startsWith("rchar:") && line.mid(6).trimmed().toLongLong() >= size_) return true;
+        }
+        return false;
+    }
+
+    const qint64 size_;
+    const QSet<QString> threadsBefore_;
+    int notify_ = -1;
+    bool watching_ = false;
+};
 
 class LoadPipelineTest : public EngineTest {
 protected:
@@ -122,13 +189,17 @@ TEST_F(LoadPipelineTest, LinesLeftOutAreLoggedInFileOrder) {
         if (i < 1000) expected << SkippedLines::marker() << QString("wrong%1").arg(i);
     }
     bytes += "H1,H2\n";  // a repeated header line
+    // More rows than the batches that may wait hold, so that the reading cannot have reached the
+    // end before the rows are taken, however the threads are scheduled.
+    const size_t padding = (RowPipeline::kBatchesWaiting + 2) * RowPipeline::kBatchBytes / 1000 + 1;
+    for (size_t i = 0; i < padding; ++i) bytes += "3," + QByteArray(1000, 'x') + "\n";
     // Each line when it is met, in file order; the count of each kind's further lines at the end.
     expected << "Skipped - Header line" << "H1,H2" << SkippedLines::marker() << SkippedLines::furtherLines(500);
     ClassDataFile r = delimited(2);
     r.HeaderLineKnown = "h1,h2";
     RowPipeline rows(r, r.FileLines.size(), source(writeFile("skips.csv", bytes)));
     EXPECT_TRUE(rows.skippedLog().isEmpty());  // nothing before the end
-    EXPECT_EQ(drain(rows).size(), 1500u);
+    EXPECT_EQ(drain(rows).size(), 1500u + padding);
     const QStringList log = rows.skippedLog();
     EXPECT_EQ(log, expected);
     EXPECT_EQ(SkippedLines::countIn(log), 1500);
@@ -209,8 +280,11 @@ TEST_F(LoadPipelineTest, AByteThatIsNotUtf8IsFoundAheadOfTheRows) {
     ClassDataFile r = delimited(2);
     RowSource unsettled = source(writeFile("late.csv", bytes));
     unsettled.encodingSettled = false;
+    SecondReadingEnd secondReading(unsettled.path);
+    ASSERT_TRUE(secondReading.watching());
     RowPipeline rows(r, r.FileLines.size(), unsettled);
-    QThread::msleep(500);  // the second reading is long done meanwhile; the rows wait for room
+    // The rows wait for room meanwhile, their reading still in the first chunk.
+    ASSERT_TRUE(secondReading.waitForIt()) << "the second reading never ended";
     size_t handedOn = 0;
     EXPECT_THROW(
         {

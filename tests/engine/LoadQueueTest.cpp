@@ -337,6 +337,11 @@ TEST_F(LoadQueueTest, AFileThatChangesWhileItIsReadIsReportedAndNotLoaded) {
     QByteArray bytes("id,name\n");
     for (int i = 0; bytes.size() < (3 << 20); ++i) bytes += QByteArray::number(i) + ",name" + QByteArray::number(i) + "\n";
     const QString growing = writeFile("in/growing.csv", bytes);
+    // The load's first yield comes due at once: the yield's clock is started (or started again),
+    // and more than its 50 ms go by. This comes before the change is set up, which only the load's
+    // own yield makes.
+    session.yield.ifDue();
+    QThread::msleep(60);
     int changes = 0;
     host.onYield = [&] {
         if (changes > 0) return;
@@ -345,9 +350,6 @@ TEST_F(LoadQueueTest, AFileThatChangesWhileItIsReadIsReportedAndNotLoaded) {
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("999999999,late\n");
     };
-    // The load's first yield comes due at once.
-    session.yield.ifDue();
-    QThread::msleep(60);
     host.batchQuestion = [] { return std::optional<bool>(false); };
     DataFilesFromDrop(session, {growing, salesCsv()});
     EXPECT_EQ(changes, 1);
@@ -463,6 +465,11 @@ TEST_F(LoadQueueTest, ASettingsFileThatGivesNoTableNameIsNamedAsTheCause) {
             SCOPED_TRACE(std::string(c.what) + (salesThere ? ", with the table sales" : ", without a table"));
             host.messages.clear();
             writeFile("Ostrel Projects/Data Sources/sales.csv.conf", c.bytes);
+            // The drop's first yield, while it reads the data file, comes due at once: the yield's
+            // clock is started again and more than its 50 ms go by, before the rewrite is set up
+            // (which only the drop's own yield makes).
+            session.yield.ifDue();
+            QThread::msleep(60);
             bool rewritten = false;
             host.onYield = [&] {
                 if (!c.rewrittenTo || rewritten) return;
@@ -471,9 +478,6 @@ TEST_F(LoadQueueTest, ASettingsFileThatGivesNoTableNameIsNamedAsTheCause) {
                 ASSERT_EQ(same.write(*c.rewrittenTo), c.rewrittenTo->size());
                 rewritten = true;
             };
-            // The drop's first yield, while it reads the data file, comes due at once.
-            session.yield.ifDue();
-            QThread::msleep(60);
             DataFilesFromDrop(session, {data});
             host.onYield = nullptr;
             EXPECT_EQ(rewritten, c.rewrittenTo.has_value());

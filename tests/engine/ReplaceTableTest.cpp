@@ -14,12 +14,14 @@
 #include "support/FileSizeLimit.h"
 #include "support/TestProjects.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QThread>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -601,16 +603,28 @@ TEST_F(ReplaceTableTest, AReloadWhoseFileChangesWhileItIsReadKeepsTheOldTable) {
     loadOldSales();
     const QString growing = bigSales(200000);
     int changes = 0;
+    std::atomic<bool> changed{false};
     host.onYield = [&] {
         if (changes > 0 || host.messages.isEmpty()) return;  // once the load has begun
         ++changes;
         QFile f(growing);
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("999999999,late\n");
+        f.close();
+        changed = true;
     };
-    session.yield.ifDue();
-    QThread::msleep(60);
+    // The rows wait at the first one until the file has changed (the window yields meanwhile):
+    // their reading, which runs a few batches ahead of them at most, is then still far from the
+    // file's end, where it looks at the file again.
+    sqlite3_update_hook(
+        session.MyDataBase->handle(),
+        [](void* changed, int, const char*, const char*, sqlite3_int64) {
+            const QDeadlineTimer limit(120000);  // only ends a hung test
+            while (!static_cast<std::atomic<bool>*>(changed)->load() && !limit.hasExpired()) QThread::msleep(1);
+        },
+        &changed);
     DataFilesFromDrop(session, {growing});
+    sqlite3_update_hook(session.MyDataBase->handle(), nullptr, nullptr);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(host.messages, (QStringList{"Replacing existing Table: sales",
                                           native(growing) + " changed while it was being read and was not loaded; "

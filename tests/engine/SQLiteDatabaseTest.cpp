@@ -2,6 +2,7 @@
 #include "engine/FileHold.h"
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
+#include "support/StatementRunning.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -375,11 +376,14 @@ TEST_F(SQLiteDatabaseTest, WorkerSelectAndUiStatementsRunTogether) {
 
 TEST_F(SQLiteDatabaseTest, InterruptStopsALongSelect) {
     ASSERT_TRUE(db->connect());
+    // An interrupt reaches only a statement that is already running: it comes once the endless
+    // select is seen under way.
+    StatementRunning running(db->handle());
     SelectOutcome worker;
     std::thread t([&] {
         worker = db->selectOutcome("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c");
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(running.waitUntilSeen()) << "the select never ran";
     db->interrupt();
     t.join();
     EXPECT_TRUE(worker.error);

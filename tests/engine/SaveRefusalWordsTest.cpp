@@ -10,8 +10,6 @@
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
 
-#include <QElapsedTimer>
-
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -275,10 +273,12 @@ TEST_F(SaveRefusalWordsTest, AnotherCopyThatOnlyHasTheFileOpenIsToldOfWithinSeco
         SqlitePeer other(SqlitePeer::Kind::AnotherCopy, target);
         for (const char* sql : c.opens) ASSERT_TRUE(other.ok(sql));
 
-        QElapsedTimer clock;
-        clock.start();
+        // The save's wait lets the window paint at most once per 50 ms of it: waiting as briefly as
+        // for a transaction (2 seconds), it does so some 40 times at most, however slow the machine;
+        // waiting as for another copy's save, some 600 times.
+        const int yieldsBefore = host.yieldCount;
         expectRefused(SaveRefusals::kOtherCopy);
-        EXPECT_LT(clock.elapsed(), 15000) << "waited as for another copy's save";
+        EXPECT_LT(host.yieldCount - yieldsBefore, 150) << "waited as for another copy's save";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/QueryProcess.h"
 #include "engine/SqlNames.h"
 #include "support/EngineTest.h"
+#include "support/StatementRunning.h"
 
 #include <sqlite3.h>
 #include <stdexcept>
@@ -109,10 +110,13 @@ TEST_F(SessionTest, WorkerHandsOverTheWholeOutcomeOfEachRun) {
 }
 
 TEST_F(SessionTest, InterruptEndsAnEndlessRun) {
+    StatementRunning running(db->handle());  // outlives the worker, whose end interrupts the run
     ThreadQueryProcess worker;
     worker.startRun(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
                                        "SELECT count(*) FROM n"));
-    ASSERT_FALSE(worker.wait(QDeadlineTimer(100)));
+    // The run is inside its statement, which never ends by itself: only the interrupt ends it.
+    ASSERT_TRUE(running.waitUntilSeen()) << "the run never began its statement";
+    ASSERT_FALSE(worker.completed());
     worker.interruptAndWait();
     EXPECT_TRUE(worker.isFinished());
     ASSERT_TRUE(worker.completed());

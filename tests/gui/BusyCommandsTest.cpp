@@ -1,7 +1,7 @@
 // One command at a time through the real main window: a file dropped while a command lets the
 // window turn (Save Database waiting for another program's lock, Load Database, Close Project and
-// Refresh reading beside the window, the hidden Run Query showing its outcome, Copy Column of a
-// large result, a load) waits, and loads only once that command has ended; meanwhile every
+// Refresh reading beside the window, the hidden Run Query showing its outcome, Run Query's refusal
+// of a query's constants, Copy Column of a large result, a load) waits, and loads only once that command has ended; meanwhile every
 // command that would touch the database is refused.
 
 #include "gui/BesideWatch.h"
@@ -13,6 +13,7 @@
 #include "workbench/QueryTextArea.h"
 #include "workbench/ResultListModel.h"
 #include "workbench/ResultListView.h"
+#include "engine/QueryConstants.h"
 #include "engine/RecordSet.h"
 #include "workbench/Window1.h"
 
@@ -81,10 +82,20 @@ class BusyCommandsTest : public ShellTest {};
 // commands are refused and their items disabled. The import window opens only after the command's
 // last window ("Save completed", the refusal, "Connected") and once it has returned; then the file
 // loads. A save waits for a lock another program holds on its target (let go meanwhile, or held
-// until the save is refused); the other commands' work beside the window is held until the test
-// lets it go.
+// until the save is refused); the other commands' work beside the window, or their window, is held
+// until the test lets it go.
 TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded) {
-    enum class Command { SaveRefused, SaveCompleted, LoadDatabase, CloseProject, Refresh, HiddenRunQuery, CopyColumn, Load };
+    enum class Command {
+        SaveRefused,
+        SaveCompleted,
+        LoadDatabase,
+        CloseProject,
+        Refresh,
+        HiddenRunQuery,
+        RunQueryRefused,
+        CopyColumn,
+        Load
+    };
     const std::pair<Command, const char*> commands[] = {
         {Command::SaveRefused, "Save Database, the target locked until the save is refused"},
         {Command::SaveCompleted, "Save Database, the target's lock let go meanwhile"},
@@ -92,6 +103,7 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
         {Command::CloseProject, "Close Project"},
         {Command::Refresh, "the Info page's Refresh"},
         {Command::HiddenRunQuery, "the hidden Run Query"},
+        {Command::RunQueryRefused, "Run Query's refusal of the query's constants"},
         {Command::CopyColumn, "Copy Column of a result of millions of rows"},
         {Command::Load, "a load"},
     };
@@ -121,6 +133,8 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
         QObject heldAtTheEnd;    // Copy Column's hold at its end
         bool copyHeld = false;
         bool copyLetGo = false;
+        bool boxUp = false;      // the refusal's box, held open until the test has looked
+        bool boxLetGo = false;
         bool returned = false;
         bool importAfterReturn = false;
         const auto importStep = acceptImport([&] { importAfterReturn = returned; });
@@ -172,6 +186,21 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
             watch.arm();
             window.TextAreaQuery()->setPlainText(QStringLiteral("SELECT 1"));
             start = [&] { window.PushButtonRunQuery_Action(); };
+            break;
+        case Command::RunQueryRefused:
+            // Constants that would make the text too long: the threaded Run Query refuses the query
+            // in a message box, which stays open until the test has looked.
+            window.TextAreaQuery()->setPlainText(QStringLiteral("/* Declare a=aa */\n").repeated(30) +
+                                                 QStringLiteral("SELECT a"));
+            driver.then([&](QWidget* w) {
+                boxUp = true;
+                EXPECT_TRUE(QTest::qWaitFor([&] { return boxLetGo; }, 120'000)) << "the test never looked";
+                boxUp = false;
+                answerBox(w);
+            });
+            start = [&] { window.PushButtonRunQueryNew_Action(); };
+            inWait = [&] { return boxUp; };
+            letGo = [&] { boxLetGo = true; };
             break;
         case Command::CopyColumn: {
             RecordSetBuilder rows(QStringList{QStringLiteral("n")});
@@ -291,6 +320,13 @@ TEST_F(BusyCommandsTest, AFileDroppedWhileACommandWaitsLoadsOnlyAfterItHasEnded)
             break;
         case Command::CloseProject:
             EXPECT_EQ(session.MyDataBase->tableNames(), QStringList{QStringLiteral("dropped")});
+            break;
+        case Command::RunQueryRefused:
+            EXPECT_EQ(commandsLast,
+                      ModuleQueryProcess::PreprocessConstants(window.TextAreaQuery()->toPlainText()).refusal);
+            EXPECT_FALSE(window.queryRunner()->isRunning());
+            EXPECT_EQ(window.ListboxPerf()->topLevelItemCount(), 0);  // nothing ran
+            EXPECT_EQ(session.MyDataBase->tableNames(), (QStringList{QStringLiteral("kept"), QStringLiteral("dropped")}));
             break;
         case Command::CopyColumn:
             EXPECT_EQ(QGuiApplication::clipboard()->text().size(), 4'000'000 * 3 - 2);  // "v", CR LF between

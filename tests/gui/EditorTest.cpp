@@ -1,3 +1,4 @@
+#include "dialogs/WindowQueryReview.h"
 #include "workbench/FileTypes1.h"
 #include "workbench/QueryTextArea.h"
 #include "workbench/SQLPickerContextMenu.h"
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
@@ -64,6 +66,12 @@ protected:
         c.setPosition(anchor);
         c.setPosition(position, QTextCursor::KeepAnchor);
         editor.setTextCursor(c);
+    }
+    // Shows the editor at the size of a usual window; whether the window system showed it.
+    bool showEditor() {
+        editor.resize(800, 600);
+        editor.show();
+        return QTest::qWaitForWindowExposed(&editor, 60'000);
     }
     // A right click in the editor, as the window system delivers it.
     void rightClick(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -146,8 +154,7 @@ TEST_F(EditorTest, APasteThatWouldMakeALineTooCostlyIsRefusedWithTheReason) {
          "a" + QString(QChar::ParagraphSeparator) + QString(kLongestEditorLineToLayOut + 1, u'z'),
          "line 2 would hold 1,000,001" + wholeLine, {Way::Keyboard}},
     };
-    editor.resize(800, 600);
-    editor.show();
+    ASSERT_TRUE(showEditor());
     for (const auto& c : cases) {
         for (const Way way : c.ways) {
             SCOPED_TRACE(std::string(c.what) +
@@ -317,9 +324,7 @@ TEST_F(EditorTest, AKeyThatWouldMakeALineTooCostlyDoesNothingAndSaysWhy) {
         {"a blank in the middle of a line of words as long as the editor takes", "a\n" + lineOfWords, 500002, 500002,
          Qt::Key_Space, " ", "Can't type: line 2 would hold 1,000,001" + limit, {}},
     };
-    editor.resize(800, 600);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
+    ASSERT_TRUE(showEditor());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QToolTip::hideText();
@@ -386,9 +391,7 @@ TEST_F(EditorTest, EveryCharacterAKeyPutsInKeepsTheRule) {
         {"a 31st combining mark", marked, Qt::Key_unknown, Qt::NoModifier, mark, false},
         {"a 30th", markedOneShort, Qt::Key_unknown, Qt::NoModifier, mark, true},
     };
-    editor.resize(800, 600);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
+    ASSERT_TRUE(showEditor());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QToolTip::hideText();
@@ -454,9 +457,7 @@ TEST_F(EditorTest, AnInputMethodsTextKeepsTheRule) {
          oneShort + ideograph, true},
         {"a letter committed there", oneShort, oneShortEnd, oneShortEnd, "", "q", 0, 0, oneShort + "q", false},
     };
-    editor.resize(800, 600);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 60'000));
+    ASSERT_TRUE(showEditor());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QToolTip::hideText();
@@ -477,6 +478,104 @@ TEST_F(EditorTest, AnInputMethodsTextKeepsTheRule) {
         EXPECT_EQ(QToolTip::text(), PlainToolTip("Can't type: " + words));
     }
     QToolTip::hideText();
+}
+
+// What an input method composes is laid out with the caret's line as if it stood there, so it counts
+// as the text it would put in: composing text that would make the line costlier than the editor lays
+// out in good time is refused at the caret, never laid out, and the editor keeps its text; what keeps
+// the line within the rule is shown. A commit and the composing text after it count together.
+TEST_F(EditorTest, AnInputMethodsComposingTextCountsAsTheTextItWouldPutIn) {
+    const QString run = halfLineAndMore();
+    const QString text = "a\n" + run;
+    const QString million(kLongestEditorLineToLayOut, u'z');
+    const QString less(300000, u'z');
+    const struct {
+        const char* what;
+        QString composing, commit;
+        QString laidOut;  // the text with the composing text in the line, had it been let through
+        bool refused;
+    } cases[] = {
+        {"1,000,000 letters composed at the end of a line", million, "", text + million, true},
+        {"a line's worth composed after a letter committed", QString(kLongestEditorLineToLayOut - run.size(), u'z'),
+         "q", text + "q" + QString(kLongestEditorLineToLayOut - run.size(), u'z'), true},
+        {"300,000 composed there", less, "", text + less, false},
+        {"300,000 composed after a letter committed", less, "q", text + "q" + less, false},
+    };
+    ASSERT_TRUE(showEditor());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QToolTip::hideText();
+        editor.setPlainText(text);
+        select(int(text.size()), int(text.size()));
+        QInputMethodEvent event(c.composing, {});
+        event.setCommitString(c.commit);
+        QApplication::sendEvent(&editor, &event);
+        EXPECT_TRUE(host.messages.isEmpty());  // no box
+        const QTextLayout* line = editor.textCursor().block().layout();
+        if (!c.refused) {
+            EXPECT_TRUE(editor.toPlainText() == text + c.commit) << editor.toPlainText().size() << " characters";
+            EXPECT_TRUE(line->preeditAreaText() == c.composing) << line->preeditAreaText().size() << " composed";
+            QInputMethodEvent done;  // composing ends with nothing put in
+            QApplication::sendEvent(&editor, &done);
+            EXPECT_TRUE(line->preeditAreaText().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(editor.toPlainText() == text) << editor.toPlainText().size() << " characters";
+        EXPECT_TRUE(line->preeditAreaText().isEmpty()) << line->preeditAreaText().size() << " composed";
+        const QString words = ruleRefusalOf(c.laidOut);
+        ASSERT_FALSE(words.isEmpty());
+        ASSERT_TRUE(ruleRefusalOf(text + c.commit).isEmpty());  // the commit alone is taken
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 60'000));
+        EXPECT_EQ(QToolTip::text(), PlainToolTip("Can't type: " + words));
+    }
+    QToolTip::hideText();
+}
+
+// After a drop of text the caret stands just after what was dropped, in the query editor and in the
+// Query Review window alike: a CR LF line end in the dropped text is one line end, one position, so
+// the caret lands neither one character further per CR LF nor, at the end of the text, at its start.
+TEST_F(EditorTest, AfterADropTheCaretStandsAfterWhatWasDropped) {
+    const struct {
+        const char* what;
+        QString text;
+        int at;  // where it is dropped
+        QString dropped;
+        QString after;
+        int caret;
+    } cases[] = {
+        {"CR LF lines at the end of the text", "xyz", 3, "a\r\nb\r\nc", "xyza\nb\nc", 8},
+        {"CR LF lines in the middle of a line", "xyz", 2, "a\r\nb\r\nc", "xya\nb\ncz", 7},
+        {"LF lines at the end of the text", "xyz", 3, "a\nb", "xyza\nb", 6},
+        {"one CR LF at the start", "xyz", 0, "\r\n", "\nxyz", 1},
+    };
+    WindowPerfQuery review("", "t");
+    review.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&review, 60'000));
+    ASSERT_TRUE(showEditor());
+    for (QPlainTextEdit* area : {static_cast<QPlainTextEdit*>(&editor), review.TextAreaQueryReview}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (area == &editor ? ", query editor" : ", Query Review window"));
+            area->setPlainText(c.text);
+            QTextCursor at(area->document());
+            at.setPosition(c.at);
+            area->setTextCursor(at);
+            QMimeData dropped;
+            dropped.setText(c.dropped);
+            // As the window system delivers a drag from another program, dropped at the caret.
+            const QPoint point = area->cursorRect().center();
+            QDragEnterEvent enter(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area->viewport(), &enter);
+            QDragMoveEvent move(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area->viewport(), &move);
+            QDropEvent drop(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area->viewport(), &drop);
+            EXPECT_TRUE(drop.isAccepted());
+            EXPECT_EQ(area->toPlainText(), c.after);
+            EXPECT_FALSE(area->textCursor().hasSelection());
+            EXPECT_EQ(area->textCursor().position(), c.caret);
+        }
+    }
+    EXPECT_TRUE(host.messages.isEmpty());
 }
 
 // The menu's Cut of the line end between two lines of 600,000 letters is refused as the Edit menu's

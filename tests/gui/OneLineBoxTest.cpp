@@ -80,7 +80,9 @@ void expectWholeOrRefused(QWidget* window, const QList<QLineEdit*>& boxes, const
         EXPECT_TRUE(driver.seen.value(0).contains(QStringLiteral("200,001 characters"))) << driver.seen.value(0).toStdString();
         // An editor in a list closes as the message box takes the focus; the list then holds what
         // it held.
-        if (box) EXPECT_PRED_FORMAT2(ImportShown::SameText, kLine, box->text());
+        if (box) {
+            EXPECT_PRED_FORMAT2(ImportShown::SameText, kLine, box->text());
+        }
     }
 }
 

@@ -392,7 +392,9 @@ TEST_F(PlainFileDialogTest, LookInOffersNoFolderThatHasGone) {
                 });
                 window->LoadQuery()->trigger();
             }
-            if (!whileOpen) ASSERT_TRUE(QDir(gone).removeRecursively());
+            if (!whileOpen) {
+                ASSERT_TRUE(QDir(gone).removeRecursively());
+            }
 
             QStringList lookIn;
             std::vector<ShownBox> boxes;
@@ -473,8 +475,9 @@ TEST_F(PlainFileDialogTest, ASaveDialogAddsItsTypesExtensionToANameWithout) {
             }
 
             EXPECT_TRUE(road.written(readBytes(target))) << readBytes(target).left(80).toStdString();
-            if (saved != QString::fromLatin1(c.typed))
+            if (saved != QString::fromLatin1(c.typed)) {
                 EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(c.typed))));
+            }
             if (c.there) {
                 ASSERT_EQ(boxes.size(), 1u);
                 EXPECT_EQ(boxes[0].text, saved + QStringLiteral(" already exists.\nDo you want to replace it?"));
@@ -784,7 +787,9 @@ TEST_F(PlainFileDialogTest, LookInIsTakenFromQtOrTurnedOff) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
         ASSERT_TRUE(combo);
-        if (takenBefore) ASSERT_TRUE(takeOff(combo, dialog)) << "Qt no longer wires Look in this way";
+        if (takenBefore) {
+            ASSERT_TRUE(takeOff(combo, dialog)) << "Qt no longer wires Look in this way";
+        }
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60'000));
         EXPECT_FALSE(takeOff(combo, dialog)) << "Qt's handler is still connected";

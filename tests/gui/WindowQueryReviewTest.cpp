@@ -10,7 +10,9 @@
 #include "LongQueries.h"
 #include "gui/ModalDriver.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -18,6 +20,9 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -243,13 +248,17 @@ TEST(WindowQueryReview, APasteItCannotLayOutInGoodTimeIsRefusedWithTheReason) {
             if (c.refusal.isEmpty()) {
                 EXPECT_TRUE(driver.seen.isEmpty());
                 EXPECT_TRUE(text->toPlainText() == shown + c.pasted) << text->toPlainText().size() << " characters";
-                if (way == Way::Drop) EXPECT_TRUE(dragAccepted);
+                if (way == Way::Drop) {
+                    EXPECT_TRUE(dragAccepted);
+                }
             } else {
                 ASSERT_FALSE(c.refusal.isEmpty());
                 // Refused while the drag moves: the drop never comes, and nothing is said in a box.
                 EXPECT_EQ(driver.seen, way == Way::Paste ? QStringList{"Can't paste: " + c.refusal} : QStringList());
                 EXPECT_TRUE(text->toPlainText() == shown) << text->toPlainText().size() << " characters";
-                if (way == Way::Drop) EXPECT_FALSE(dragAccepted);
+                if (way == Way::Drop) {
+                    EXPECT_FALSE(dragAccepted);
+                }
             }
         }
     }
@@ -276,8 +285,6 @@ TEST(WindowQueryReview, TextAreaFollowsTheWindowAndButtonsKeepTheirCorners) {
     EXPECT_EQ(w.PushButtonRevert->geometry(), QRect(20, 630, 80, 22));
     EXPECT_EQ(w.PushButtonClose->geometry(), QRect(1076, 630, 80, 22));
 }
-
-}  // namespace
 
 // A key or an input method's text in the text area keeps the window's bound as a paste does: what
 // would leave a line costing more than 20,000 plain characters does nothing, and the reason shows
@@ -352,3 +359,117 @@ TEST(WindowQueryReview, AKeyOrAnInputMethodsTextKeepsTheWindowsBound) {
     }
     QToolTip::hideText();
 }
+
+// The text area's own right-click menu keeps the window's rule as its Delete key does: its Cut or
+// Delete that would join two lines of 15,000 into one longer than the window lays out in good time,
+// or leave a letter with 40 combining marks, is refused with a box that says why, the text area, its
+// selection and the clipboard left as they were. What keeps the rule is taken out as ever.
+TEST(WindowQueryReview, ItsMenusCutAndDeleteKeepTheWindowsRule) {
+    const QString half(15000, u'x');
+    const QString lines = "SELECT 1\n" + half + "\n" + half;
+    const int lineEnd = 9 + int(half.size());
+    const QString marks = QString(QChar(0x0301)).repeated(20);
+    const QString marked = "SELECT 1\na" + marks + "b" + marks;
+    const QString joined = "line 2 would hold 30,000 characters, and the Query Review window takes lines of at most "
+                           "20,000 characters";
+    const struct {
+        const char* what;
+        const char* item;  // the menu item's name
+        QString query;
+        int from, to;      // the selection
+        QString refusal;   // empty: taken
+        QString after;     // the text once taken
+        QString clipboard;  // the clipboard after
+    } cases[] = {
+        {"Delete of the line end between two lines of 15,000", "edit-delete", lines, lineEnd, lineEnd + 1,
+         "Can't delete: " + joined, {}, "before"},
+        {"Cut of that line end", "edit-cut", lines, lineEnd, lineEnd + 1, "Can't cut: " + joined, {}, "before"},
+        {"Cut of the letter between two sets of 20 marks", "edit-cut", marked, 30, 31,
+         "Can't cut: " + editortest::ruleRefusalOf("SELECT 1\na" + marks + marks), {}, "before"},
+        {"Delete of it", "edit-delete", marked, 30, 31,
+         "Can't delete: " + editortest::ruleRefusalOf("SELECT 1\na" + marks + marks), {}, "before"},
+        {"Delete of a letter", "edit-delete", lines, 7, 8, {}, "SELECT \n" + half + "\n" + half, "before"},
+        {"Cut of a word", "edit-cut", lines, 0, 7, {}, "1\n" + half + "\n" + half, "SELECT "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.refusal.endsWith(": "));
+        WindowPerfQuery w(c.query, "t");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
+        QPlainTextEdit* text = w.TextAreaQueryReview;
+        text->setFocus();
+        QTextCursor selection(text->document());
+        selection.setPosition(c.from);
+        selection.setPosition(c.to, QTextCursor::KeepAnchor);
+        text->setTextCursor(selection);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        const QPoint at = text->cursorRect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, text->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(text->viewport(), &click);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* item = menu->findChild<QAction*>(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        ModalDriver driver;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 60000));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(driver.seen.isEmpty());
+            EXPECT_TRUE(text->toPlainText() == c.after) << text->toPlainText().size() << " characters";
+            continue;
+        }
+        EXPECT_EQ(driver.seen, QStringList{c.refusal});
+        EXPECT_TRUE(text->toPlainText() == c.query) << text->toPlainText().size() << " characters";
+        EXPECT_EQ(text->textCursor().anchor(), c.from);
+        EXPECT_EQ(text->textCursor().position(), c.to);
+    }
+}
+
+// What an input method composes counts as the text it would put in, against the window's bound and
+// the query editor's rule: composing text that would leave the caret's line costing more than 20,000
+// plain characters, or 1,000,000 letters at the end of a line, is refused at the caret and never
+// laid out; composing text that keeps the line within the bound is shown.
+TEST(WindowQueryReview, AnInputMethodsComposingTextKeepsTheWindowsBound) {
+    const QString query = "SELECT 1\n" + QString(15000, u'x');
+    const struct {
+        const char* what;
+        QString composing;
+        QString refused;  // the words at the caret; empty: shown
+    } cases[] = {
+        {"6,000 letters composed at the end of a line of 15,000", QString(6000, u'z'),
+         "Can't type: line 2 would hold 21,000 characters, and the Query Review window takes lines of at most 20,000 "
+         "characters"},
+        {"1,000,000 letters composed there", QString(kLongestEditorLineToLayOut, u'z'),
+         "Can't type: " + editortest::ruleRefusalOf(query + QString(kLongestEditorLineToLayOut, u'z'))},
+        {"5,000 letters composed there", QString(5000, u'z'), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowPerfQuery w(query, "t");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
+        QPlainTextEdit* text = w.TextAreaQueryReview;
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        QToolTip::hideText();
+        ModalDriver driver;
+        QInputMethodEvent composing(c.composing, {});
+        QApplication::sendEvent(text, &composing);
+        EXPECT_TRUE(driver.seen.isEmpty());  // no box
+        EXPECT_TRUE(text->toPlainText() == query) << text->toPlainText().size() << " characters";
+        const QString laidOut = text->textCursor().block().layout()->preeditAreaText();
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(laidOut == c.composing) << laidOut.size() << " composed";
+            continue;
+        }
+        EXPECT_TRUE(laidOut.isEmpty()) << laidOut.size() << " composed";
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 60000));
+        EXPECT_EQ(QToolTip::text(), PlainToolTip(c.refused));
+    }
+    QToolTip::hideText();
+}
+
+}  // namespace

@@ -9,10 +9,32 @@
 #include <string.h>
 #include <unistd.h>
 
+// A path that leads through a folder's descriptor ("/proc/self/fd/N/name", as a save reaches the
+// files of the folder it holds) made the path of that folder and the name, in `full`; 0 for any
+// other path.
+static inline int throughDescriptor(const char* path, char* full, size_t size) {
+    static const char prefix[] = "/proc/self/fd/";
+    if (strncmp(path, prefix, sizeof prefix - 1) != 0) return 0;
+    const char* number = path + sizeof prefix - 1;
+    const char* rest = strchr(number, '/');
+    char link[64];
+    const size_t digits = rest ? (size_t)(rest - number) : strlen(number);
+    if (digits == 0 || digits > 20) return 0;
+    snprintf(link, sizeof link, "%s%.*s", prefix, (int)digits, number);
+    char folder[PATH_MAX];
+    const ssize_t n = readlink(link, folder, sizeof folder - 1);
+    if (n < 0) return 0;
+    folder[n] = '\0';
+    snprintf(full, size, "%s%s", folder, rest ? rest : "");
+    return 1;
+}
+
 // Whether the absolute path `path` lies in the folder the variable names.
 static inline int pathInFolderOf(const char* variable, const char* path) {
     const char* folder = getenv(variable);
     if (!folder || !*folder || !path) return 0;
+    char through[PATH_MAX * 2];
+    if (throughDescriptor(path, through, sizeof through)) path = through;
     const size_t len = strlen(folder);
     return strncmp(path, folder, len) == 0 && (path[len] == '/' || path[len] == '\0');
 }
@@ -39,7 +61,7 @@ static inline int fdInFolderOf(const char* variable, int fd) {
 static inline int absolutePathAt(int dirfd, const char* path, char* full, size_t size) {
     char base[PATH_MAX];
     if (path[0] == '/') {
-        snprintf(full, size, "%s", path);
+        if (!throughDescriptor(path, full, size)) snprintf(full, size, "%s", path);
         return 1;
     }
     if (dirfd == AT_FDCWD ? !getcwd(base, sizeof base) : !openFilePath(dirfd, base, sizeof base)) return 0;

@@ -11,9 +11,11 @@
 // folder of a directory descriptor, not resolved further), so the variable names the folder in
 // the form the program is given its paths. The variable is read at each call, so a test sets it
 // for just the writes it means to fail; every other file gets the real call. The rename calls wait
-// first where a rename is made slow (SlowRename.h) or held (RenameFaults.h), and call a test's
+// first where a rename is held (RenameFaults.h), and call a test's
 // function first where it gave one (BeforeRename.h); renameat2() refuses its flags where a file
-// system cannot do them, and a rename or link may kill the process once done (RenameFaults.h).
+// system cannot do them, a rename may be refused or fail as an exchange back, another file may be
+// renamed in just before an exchange, and a rename or link may kill the process once done
+// (RenameFaults.h).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -30,7 +32,6 @@
 #include "BeforeRename.h"
 #include "InFolder.h"
 #include "RenameFaults.h"
-#include "SlowRename.h"
 
 // Whether `path` (relative to the folder of `dirfd`, or absolute) lies under the read-only folder.
 static int readOnlyAt(int dirfd, const char* path) {
@@ -151,16 +152,16 @@ int faccessat(int dirfd, const char* path, int mode, int flags) {
 
 int rename(const char* from, const char* to) {
     if (readOnly(from) || readOnly(to)) return refused();
-    waitIfRenameIsSlow(AT_FDCWD, to);
-    waitWhileRenameIsHeld();
+    if (renameRefused(AT_FDCWD, to)) return errno = EPERM, -1;
+    waitWhileRenameIsHeld(to);
     callBeforeRename(AT_FDCWD, to);
     return killIfPutInPlace(REAL("rename", int (*)(const char*, const char*))(from, to), AT_FDCWD, to);
 }
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) {
     if (readOnlyAt(fromfd, from) || readOnlyAt(tofd, to)) return refused();
-    waitIfRenameIsSlow(tofd, to);
-    waitWhileRenameIsHeld();
+    if (renameRefused(tofd, to)) return errno = EPERM, -1;
+    waitWhileRenameIsHeld(to);
     callBeforeRename(tofd, to);
     return killIfPutInPlace(REAL("renameat", int (*)(int, const char*, int, const char*))(fromfd, from, tofd, to),
                             tofd, to);
@@ -168,12 +169,16 @@ int renameat(int fromfd, const char* from, int tofd, const char* to) {
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) {
     if (readOnlyAt(fromfd, from) || readOnlyAt(tofd, to)) return refused();
-    waitIfRenameIsSlow(tofd, to);
-    waitWhileRenameIsHeld();
+    if (renameRefused(tofd, to)) return errno = EPERM, -1;
+    waitWhileRenameIsHeld(to);
     callBeforeRename(tofd, to);
     if (renameFlagsRefused(tofd, to, flags)) {
         errno = EINVAL;
         return -1;
+    }
+    if (flags & RENAME_EXCHANGE) {
+        renameOntoBeforeExchange(tofd, to, REAL("rename", int (*)(const char*, const char*)));
+        if (exchangeBackFails(fromfd, from, tofd, to)) return errno = EIO, -1;
     }
     return killIfPutInPlace(
         REAL("renameat2", int (*)(int, const char*, int, const char*, unsigned int))(fromfd, from, tofd, to, flags),
@@ -182,13 +187,15 @@ int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned i
 
 int link(const char* from, const char* to) {
     if (readOnly(to)) return refused();
-    waitWhileRenameIsHeld();
+    if (renameRefused(AT_FDCWD, to)) return errno = EPERM, -1;
+    waitWhileRenameIsHeld(to);
     return killIfPutInPlace(REAL("link", int (*)(const char*, const char*))(from, to), AT_FDCWD, to);
 }
 
 int linkat(int fromfd, const char* from, int tofd, const char* to, int flags) {
     if (readOnlyAt(tofd, to)) return refused();
-    waitWhileRenameIsHeld();
+    if (renameRefused(tofd, to)) return errno = EPERM, -1;
+    waitWhileRenameIsHeld(to);
     return killIfPutInPlace(REAL("linkat", int (*)(int, const char*, int, const char*, int))(fromfd, from, tofd, to, flags),
                             tofd, to);
 }

@@ -4,6 +4,7 @@
 // a file system whose rename cannot refuse to replace (tests/preload/RenameFaults.h).
 #include "engine/DatabaseFiles.h"
 
+#include "support/BeforeRenameCall.h"
 #include "support/EngineTest.h"
 #include "support/PreloadedFault.h"
 #include "support/QtPrinters.h"
@@ -12,34 +13,11 @@
 #include "support/UnfinishedWriter.h"
 #include "support/WorkingDatabase.h"
 
-#include <dlfcn.h>
-#include <functional>
 #include <optional>
 
 using namespace testsupport;
 
 namespace {
-
-// While it lives, `act` runs just before every rename, with the name renamed onto.
-class BeforeRename {
-public:
-    using Call = void (*)(const char*, void*);
-    explicit BeforeRename(std::function<void(const QString&)> act) : act_(std::move(act)) {
-        set_ = reinterpret_cast<void (*)(Call, void*)>(dlsym(RTLD_DEFAULT, "ostrelBeforeRename"));
-        if (set_) set_(&BeforeRename::call, this);
-    }
-    ~BeforeRename() {
-        if (set_) set_(nullptr, nullptr);
-    }
-    BeforeRename(const BeforeRename&) = delete;
-    BeforeRename& operator=(const BeforeRename&) = delete;
-    bool active() const { return set_ != nullptr; }
-
-private:
-    static void call(const char* to, void* self) { static_cast<BeforeRename*>(self)->act_(QString::fromLocal8Bit(to)); }
-    std::function<void(const QString&)> act_;
-    void (*set_)(Call, void*) = nullptr;
-};
 
 class MadeBeforeRenameTest : public EngineTest {
 protected:
@@ -92,9 +70,8 @@ TEST_F(MadeBeforeRenameTest, AFileMadeWhereThereWasNoneIsNeverReplaced) {
             }
             EXPECT_EQ(host.messages,
                       QStringList{"Database was not saved: " + at +
-                                  " was made by another program while the database was being saved, where there was "
-                                  "no file of that name when the save began: it was left as it is. Save again to "
-                                  "replace it, or save under another name."});
+                                  " was made after it was chosen, where there was no file of that name then: it was "
+                                  "left as it is. Save again to replace it, or save under another name."});
             EXPECT_TRUE(host.activity.empty());
             if (holds) {
                 EXPECT_TRUE(other->ok("COMMIT"));
@@ -140,21 +117,16 @@ TEST_F(MadeBeforeRenameTest, AFilePutInThePlaceOfTheOneTakenIsNeverReplaced) {
         OtherConnection maker(theirs);
         ASSERT_TRUE(maker.run("CREATE TABLE theirs (v); INSERT INTO theirs VALUES ('theirs')"));
     }
-    bool put = false;
     {
-        BeforeRename putter([&](const QString& to) {
-            if (put || QFileInfo(to).fileName() != "T.sqlite") return;
-            put = true;
-            ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData()), 0);
-        });
+        const RenamedOntoBeforeTheRename putter(theirs, target);
         ASSERT_TRUE(putter.active()) << "run with tests/preload preloaded";
         EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        ASSERT_TRUE(putter.put());
     }
-    ASSERT_TRUE(put);
     EXPECT_EQ(host.messages,
               QStringList{"Database was not saved: " + QDir::toNativeSeparators(target) +
-                          " was replaced by another program while the database was being saved: the file put there "
-                          "was left as it is. Save again to replace it, or save under another name."});
+                          " was replaced by another file after it was chosen: that file was left as it is. Save again "
+                          "to replace it, or save under another name."});
     EXPECT_TRUE(host.activity.empty());
     EXPECT_EQ(tablesInFile(target), QStringList{"theirs"});
     EXPECT_EQ(rowsInFile(target, "theirs"), std::vector<QStringList>{{"theirs"}});

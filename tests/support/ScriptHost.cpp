@@ -108,3 +108,12 @@ QString ScriptHost::chooseSaveFile(const QString& folder, const QString& title, 
                  proposedName + QStringLiteral(" | ") + filter;
     return saveFileAnswer;
 }
+
+ChosenFile ScriptHost::chooseSaveTarget(const QString& folder, const QString& title, const QString& proposedName,
+                                        const QString& filter) {
+    const QString path = chooseSaveFile(folder, title, proposedName, filter);
+    if (path.isEmpty()) return {};
+    const ChosenFile chosen = ChosenFile::asNow(path);
+    if (afterSaveFileChosen) afterSaveFileChosen();
+    return chosen;
+}

@@ -44,7 +44,11 @@ public:
     QStringList openedFolders;
     QStringList openFilesAnswer;
     QString openFileAnswer;
+    // The save dialogs' answer (empty: cancelled). Save Database's dialog takes the file as it is
+    // when it answers (ChosenFile), then runs `afterSaveFileChosen`: what another program does
+    // after the user has answered.
     QString saveFileAnswer;
+    std::function<void()> afterSaveFileChosen;
 
     void messageBox(const QString& text) override;
     void addFileActivityRow(const FileActivityRow& row) override;
@@ -64,6 +68,8 @@ public:
     QString chooseOpenFile(const QString& folder, const QString& title, const QString& filter) override;
     QString chooseSaveFile(const QString& folder, const QString& title, const QString& proposedName,
                            const QString& filter) override;
+    ChosenFile chooseSaveTarget(const QString& folder, const QString& title, const QString& proposedName,
+                                const QString& filter) override;
     QString chooseFolder(const QString& start, const QString& title) override;
     void yieldToUi() override {
         ++yieldCount;

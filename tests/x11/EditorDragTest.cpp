@@ -1,9 +1,11 @@
 // The query editor's roads that only a real window system gives: a drag of the editor's own
-// selection inside it, a drag of its selection out to another window, a drag from another widget
-// onto it, and Ctrl+K of the X11 key scheme. The drags are real (QDrag, XDND): the pointer's moves
-// and its release are given to the drag while it runs.
+// selection inside it (plain, a move, or with Ctrl, a copy), a drag of its selection out to another
+// window, a drag from another widget onto it, a drag out of the Query Review window, and Ctrl+K of the
+// X11 key scheme. The drags are real (QDrag, XDND): the pointer's moves and its release are given to
+// the drag while it runs.
 
 #include "support/EngineTest.h"
+#include "dialogs/WindowQueryReview.h"
 #include "dialogs/WindowReplaceDialog.h"
 #include "ui/EditorText.h"
 #include "workbench/FileTypes1.h"
@@ -90,6 +92,14 @@ protected:
         EXPECT_TRUE(editor.viewport()->rect().contains(editor.cursorRect().center()));
     }
 
+    // Shows `window` beside the editor, where a drag out of it drops; whether the window system
+    // showed it.
+    static bool showBeside(QWidget& window) {
+        window.setGeometry(1000, 40, 300, 100);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window, 60'000);
+    }
+
     // The point of the viewport at which the character at `position` is hit (its left part), or
     // just right of a line's last character: found on the visual line the character is drawn on,
     // the one that begins there where a line wraps.
@@ -114,13 +124,14 @@ protected:
     }
 
     // A real drag: pressed at `from` on `source`, moved past the drag distance, then, while the drag
-    // runs, moved to `to` on `target` and released there once the target has had the drag over it.
-    // Returns once the drag has ended. The drag starts at the pointer of the X server (Qt asks the
-    // server where it is), which stands at `from` meanwhile; the moves and the release go to the drag
-    // as the test gives them.
-    static void drag(QWidget* source, QPoint from, QWidget* target, QPoint to) {
+    // runs, moved to `to` on `target` and released there once the target has had the drag over it,
+    // the keys `modifiers` held all along (Ctrl: a copy). Returns once the drag has ended. The drag
+    // starts at the pointer of the X server (Qt asks the server where it is), which stands at `from`
+    // meanwhile; the moves and the release go to the drag as the test gives them.
+    static void drag(QWidget* source, QPoint from, QWidget* target, QPoint to,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         pointerTo(source->mapToGlobal(from));
-        QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mousePress(source, Qt::LeftButton, modifiers, from);
         // The drag runs in an event loop of its own, nested in the test's: each step below waits there
         // for the state the one before it leads to, however long that takes.
         const int testsLevel = QThread::currentThread()->loopLevel();
@@ -134,8 +145,8 @@ protected:
             if (QThread::currentThread()->loopLevel() <= testsLevel) return;  // the drag has not begun
             if (step == Step::Begin) {
                 movesBefore = overTarget.moves;
-                QTest::mouseMove(target, to + QPoint(0, -2));
-                QTest::mouseMove(target, to);
+                QTest::mouseEvent(QTest::MouseMove, target, Qt::NoButton, modifiers, to + QPoint(0, -2));
+                QTest::mouseEvent(QTest::MouseMove, target, Qt::NoButton, modifiers, to);
                 step = Step::Moved;
                 giveUp.setRemainingTime(60'000);
             } else if (step == Step::Moved && (overTarget.moves > movesBefore || giveUp.hasExpired())) {
@@ -143,16 +154,17 @@ protected:
                 EXPECT_GT(overTarget.moves, movesBefore) << "the drag never came over the target";
                 step = Step::Released;
                 stepper.stop();
-                QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
+                QTest::mouseRelease(target, Qt::LeftButton, modifiers, to);
             }
         });
         stepper.start();
         // Begins the drag; its event loop runs inside this move, until the release ends it.
-        QTest::mouseMove(source, from + QPoint(QApplication::startDragDistance() + 8, 0));
+        QTest::mouseEvent(QTest::MouseMove, source, Qt::NoButton, modifiers,
+                          from + QPoint(QApplication::startDragDistance() + 8, 0));
         stepper.stop();
         if (step != Step::Released) {
             ADD_FAILURE() << "the move past the drag distance started no drag";
-            QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseRelease(source, Qt::LeftButton, modifiers, from);
         }
         QCoreApplication::processEvents();  // the release, which Qt hands on to the target after the drag
     }
@@ -183,7 +195,7 @@ TEST_F(EditorX11Test, AMoveOfTheEditorsOwnSelectionIsCheckedAsTheMoveItIs) {
         {"a letter and the line end before it dropped before the letters ahead", "a\nbb\nc" + run + "\nzz", 4, 6,
          5, 2, {}},
         {"a letter and the line end after it dropped after the letters behind", "a\n" + run + "c\nbb\nzz",
-         2 + run.size(), 4 + run.size(), 2 + run.size(), 6 + run.size(), {}},
+         int(2 + run.size()), int(4 + run.size()), int(2 + run.size()), int(6 + run.size()), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,9 +278,7 @@ TEST_F(EditorX11Test, ADragFromElsewhereThatTheEditorRefusesLeavesItsSourceWhole
     const QString run(kLongestEditorLineToLayOut - 4, u'y');
     const QString text = "a\n" + run + " bb";
     QPlainTextEdit source;
-    source.setGeometry(1000, 40, 300, 100);
-    source.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source, 60'000));
+    ASSERT_TRUE(showBeside(source));
     const int end = 2 + run.size();  // just after the run
     const struct {
         const char* what;
@@ -301,6 +311,95 @@ TEST_F(EditorX11Test, ADragFromElsewhereThatTheEditorRefusesLeavesItsSourceWhole
             EXPECT_EQ(source.toPlainText(), "");  // moved
         }
         QToolTip::hideText();
+    }
+}
+
+// A drag of the editor's selection with Ctrl held is a copy: inside the editor the selection stays
+// where it was and a copy goes in at the drop point; dropped into another window, the editor keeps
+// it. Without Ctrl the drag out moves it. What is dragged is what the editor holds: the no-break
+// space (U+00A0) of "Jean Dupont" stays one wherever it goes.
+TEST_F(EditorX11Test, ACtrlDragCopiesTheTextAsTheEditorHoldsIt) {
+    const QString name = QStringLiteral("Jean") + QChar(0x00A0) + QStringLiteral("Dupont");
+    const QString text = "SELECT '" + name + "'\nFROM t";  // the name at 8 to 19; "FROM t" at 21
+    QPlainTextEdit other;
+    ASSERT_TRUE(showBeside(other));
+    const struct {
+        const char* what;
+        bool out;  // into the other window, at its end; else into the editor, before "t"
+        Qt::KeyboardModifiers modifiers;
+        QString editorAfter;
+        QString otherAfter;
+    } cases[] = {
+        {"Ctrl-dragged inside the editor", false, Qt::ControlModifier, "SELECT '" + name + "'\nFROM " + name + "t",
+         ""},
+        {"Ctrl-dragged out", true, Qt::ControlModifier, text, name},
+        {"dragged out", true, Qt::NoModifier, "SELECT ''\nFROM t", name},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.setPlainText(text);
+        other.clear();
+        host.messages.clear();
+        select(8, 19);
+        DragEvents events(c.out ? other.viewport() : editor.viewport());
+        const QPoint to = c.out ? other.viewport()->rect().center() : pointAt(26);
+        drag(editor.viewport(), pointAt(10), c.out ? other.viewport() : editor.viewport(), to, c.modifiers);
+        EXPECT_EQ(events.drops, 1);
+        EXPECT_EQ(QueryText(&editor), c.editorAfter);
+        EXPECT_EQ(QueryText(&other), c.otherAfter);
+        EXPECT_TRUE(host.messages.isEmpty());
+    }
+}
+
+// A drag of the Query Review window's selection out to another window is a move only where taking
+// the selection out keeps the window's rule: taking out the line end between two lines of 15,000
+// letters (with "bb " after it) would join them into a line of 30,000, longer than the window lays
+// out in good time, so that drag copies and the window keeps its text; "bb" itself moves out.
+TEST_F(EditorX11Test, ADragOutOfTheQueryReviewWindowMovesOnlyWhatItMayGiveUp) {
+    const QString half(15000, u'y');
+    const QString query = "SELECT 1\n" + half + "\nbb " + half;
+    const int end = 9 + half.size();  // the end of the first long line
+    editor.hide();
+    WindowPerfQuery review(query, "t");
+    review.setGeometry(40, 40, 900, 500);
+    review.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&review, 60'000));
+    ASSERT_TRUE(review.filled());
+    QPlainTextEdit* area = review.TextAreaQueryReview;
+    QPlainTextEdit other;
+    ASSERT_TRUE(showBeside(other));
+    const struct {
+        const char* what;
+        int from, to;
+        QString areaAfter;
+        QString dropped;
+    } cases[] = {
+        {"the line end between the long lines, and bb", end, end + 4, query, "\nbb "},
+        {"bb", end + 1, end + 3, "SELECT 1\n" + half + "\n " + half, "bb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        area->setPlainText(query);
+        other.clear();
+        QTextCursor selection(area->document());
+        selection.setPosition(c.from);
+        selection.setPosition(c.to, QTextCursor::KeepAnchor);
+        area->setTextCursor(selection);
+        for (int i = 0; i < 2; ++i) {
+            area->ensureCursorVisible();
+            QCoreApplication::processEvents();
+        }
+        // Pressed on the first "b", which begins a line.
+        QTextCursor b(area->document());
+        b.setPosition(end + 1);
+        const QPoint press = area->cursorRect(b).center() + QPoint(3, 0);
+        ASSERT_TRUE(area->viewport()->rect().contains(press));
+        ASSERT_EQ(area->cursorForPosition(press).position(), end + 1);
+        DragEvents events(other.viewport());
+        drag(area->viewport(), press, other.viewport(), other.viewport()->rect().center());
+        EXPECT_EQ(events.drops, 1);  // it went into the other window
+        EXPECT_EQ(other.toPlainText(), c.dropped);
+        EXPECT_TRUE(area->toPlainText() == c.areaAfter) << area->toPlainText().size() << " characters";
     }
 }
 
