@@ -195,10 +195,11 @@ TEST(EditorRule, AChangeOfScriptOrDirectionCostsWhatQtLaysOutForIt) {
         SCOPED_TRACE(c.what);
         const std::optional<OverlongRun> found = FirstOverlongRun("SELECT 1\n" + c.line + "\nSELECT 2");
         EXPECT_EQ(found, c.found);
-        if (found && c.found && found->changes)
+        if (found && c.found && found->changes) {
             EXPECT_EQ(OverlongRunReason(*found),
                       "line 2 holds " + longqueries::grouped(found->characters) +
                           " characters that take as long to lay out as " + longqueries::grouped(found->cost) + changes);
+        }
     }
     // A change typed counts as one: a letter of another script at the end of a line of 999,991 letters.
     QPlainTextEdit editor;
