@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
-#include <vector>
 
 bool IsQueryLineEnd(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
@@ -355,18 +354,22 @@ std::optional<OverlongRun> overlongAfterReplacing(const QPlainTextEdit* editor, 
         // UTF-16 units cannot be long: its units stand for its characters until they matter.
         if (counter.longLines().count > 0 || kept + text.size() > kMostBesideALongestLine) {
             LongLines lines = counter.longLines();
-            std::vector<QTextBlock> shortBlocks;
-            for (QTextBlock b = document->firstBlock(); b.isValid(); b = b.next()) {
-                if (b.blockNumber() >= first.blockNumber() && b.blockNumber() <= last.blockNumber()) continue;
-                if (b.length() - 1 > kLongEditorLine / kMostCostOfAUnit) {
-                    addLine(b.text(), &lines);
-                } else {
-                    lines.others += b.length() - 1;
-                    shortBlocks.push_back(b);
-                }
-            }
+            const int firstNumber = first.blockNumber();
+            const int lastNumber = last.blockNumber();
+            const auto eachOtherBlock = [&](const auto& take) {
+                int number = 0;
+                for (QTextBlock b = document->firstBlock(); b.isValid(); b = b.next(), ++number)
+                    if (number < firstNumber || number > lastNumber) take(b);
+            };
+            constexpr int kMostUnitsOfAShortLine = kLongEditorLine / kMostCostOfAUnit;
+            eachOtherBlock([&](const QTextBlock& b) {
+                if (b.length() - 1 > kMostUnitsOfAShortLine) addLine(b.text(), &lines);
+                else lines.others += b.length() - 1;
+            });
             if (lines.longest > kLongestLineAmongOthers && lines.others > kMostBesideALongestLine) {
-                for (const QTextBlock& b : shortBlocks) lines.others -= b.length() - 1 - CharacterCount(b.text());
+                eachOtherBlock([&](const QTextBlock& b) {
+                    if (b.length() - 1 <= kMostUnitsOfAShortLine) lines.others -= b.length() - 1 - CharacterCount(b.text());
+                });
             }
             return tooMuchInLongLines(lines);
         }
