@@ -165,11 +165,13 @@ public:
     LineCounter(qsizetype limit, qsizetype firstLine, bool countItems)
         : limit_(limit), line_(firstLine), countItems_(countItems) {}
 
-    // Plain characters the current line holds beyond the text fed.
+    // Plain characters the current line holds beyond the text fed: they count in the line's length
+    // and cost, not in the long lines of the text.
     void addPlain(qsizetype n) {
         settleMarks();
         characters_ += n;
         cost_ += n;
+        beyond_ += n;
     }
 
     // Feeds a piece of text; where `endsLines`, its line ends end lines (the editor's lines around a
@@ -227,14 +229,14 @@ private:
     }
     void endLine() {
         settleMarks();
-        longLines_.add(cost_, characters_);
+        longLines_.add(cost_ - beyond_, characters_ - beyond_);
         if (!found_ && cost_ > limit_)
             found_ = OverlongRun{line_, characters_, true, cost_ == characters_ ? 0 : cost_, 0, changes_};
         if (found_) {
             foundLineCharacters_ = characters_;
             done_ = true;
         }
-        characters_ = cost_ = changes_ = 0;
+        characters_ = cost_ = changes_ = beyond_ = 0;
         items_ = ItemStarts();
         ++line_;
     }
@@ -246,6 +248,7 @@ private:
     qsizetype cost_ = 0;
     qsizetype marks_ = 0;
     qsizetype changes_ = 0;
+    qsizetype beyond_ = 0;
     ItemStarts items_;
     QChar high_;
     std::optional<OverlongRun> found_;

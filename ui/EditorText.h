@@ -160,8 +160,10 @@ struct OverlongRun {
 // kMostEditorCharacters characters (with `firstExtra` and `lastExtra`), its long lines cost more
 // than kMostInLongEditorLines together or a line costing more than kLongestLineAmongOthers stands
 // beside more than kMostBesideALongestLine characters. Lines end where the editor's do: at "\n", CR
-// ("\r\n" counting as one line end) and U+2029 (U+2028 breaks the line inside the editor's line). `firstExtra` and `lastExtra` are plain
-// characters the first and the last line hold beyond `text`, counted in the length of those lines.
+// ("\r\n" counting as one line end) and U+2029 (U+2028 breaks the line inside the editor's line).
+// `firstExtra` and `lastExtra` are plain characters the first and the last line hold beyond `text`,
+// counted in the length of those lines and in the characters of the whole text, not in its long
+// lines.
 std::optional<OverlongRun> FirstOverlongRun(QStringView text, qsizetype firstLine = 1, qsizetype firstExtra = 0,
                                             qsizetype lastExtra = 0);
 
