@@ -51,7 +51,7 @@
 //       each; one such letter; 999,999 characters of Thai with no blanks; 999,999 ideographs of
 //       CJK Extension B; a run of 49,999 letters; a minified JSON array of 60,015 characters; a
 //       dump holding a blob of 60,000 hexadecimal digits. Each: the time until shown (or refused),
-//       Ctrl+End and Ctrl+Home, a letter and a Backspace at the end of the longest line, Style, and
+//       Ctrl+End, Ctrl+Home, a letter and a Backspace at the end of the longest line, Style, and
 //       the window resized to the other width with the text in it
 //   37-44  the same, at each width, for the most the editor takes of what is slower than plain
 //       text: 100,000 characters of Thai, 500,000 of CJK Extension B, 6,578 letters of 30
@@ -59,6 +59,20 @@
 //       still wraps at word boundaries) joined by blanks
 //   45-46  a result cell of one letter and 49,998 combining marks at the usual and the narrowest
 //       width: shown, the pointer over it, its page left and entered again, a repaint, Item Details
+//   47-58  Load Query, as rows 21-36, of one line of 999,998 characters alternating two scripts or
+//       directions, where Qt lays out a new item at every character: `a`+`β` with a blank after every
+//       198 characters and with none, `a`+`क` with a blank after every 198 and with none, `a`+`א`,
+//       `1`+`١`
+//   59-66  the same, at each width, for the longest such line the editor takes: `a`+`β` with
+//       blanks, `a`+`क`, `a`+`א`, `1`+`١`
+//   67-70  Load Query, as rows 21-36, of 10 and of 40 lines of 999,999 characters each
+//   71-72  the same for the most the editor takes in long lines: a line of 999,999 characters at the
+//       top and one of 500,001 at the end, 19,920 characters in lines of 80 between them
+//   73-76  an input method's composing text at the end of a run of letters, at each width: 1,000,000
+//       letters, and 999,998 digits alternating `1` and `١`; shown, then taken back
+//   77-80  Load Query, as rows 21-36, of 4,000,000 characters in lines of 80 between two lines of
+//       200,000 (the longest it takes among so many), and with a line of 999,999 at the end (where
+//       Ctrl+End lays out the lines before the last one by one)
 //
 // Prints, for each row, a line naming it and its target (~100 ms for names, values and messages,
 // ~1 s for a 5 MB query in the editor), the longest gap of each of its phases, and the row's
@@ -77,6 +91,7 @@
 #include "import/ImportWidgets.h"
 #include "import/WindowImportDelimited.h"
 #include "gui/LongQueries.h"
+#include "ui/EditorText.h"
 #include "support/TestProjects.h"
 #include "workbench/QueryRunner.h"
 #include "workbench/QueryTextArea.h"
@@ -93,6 +108,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +120,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -766,14 +783,14 @@ bool loadQueryAtWidth(RowRun& run, const QString& text, const QString& name, boo
     const bool taken = editor->toPlainText() != QLatin1String("before");
     std::printf("  %s\n", taken ? "taken" : "refused");
     if (!taken) return true;
-    run.measure("Ctrl+End and Ctrl+Home, each painted", [&] {
-        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+    for (const auto& [key, what] : {std::pair{Qt::Key_End, "Ctrl+End, painted"}, std::pair{Qt::Key_Home, "Ctrl+Home, painted"}}) {
+        run.measure(what, [&] {
             QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
             QCoreApplication::sendEvent(editor, &press);
             editor->viewport()->repaint();
             pause(100);
-        }
-    });
+        });
+    }
     caretAtEndOfLongestLine(editor);
     run.measure("a letter and a Backspace typed at the end of the longest line", [&] {
         typeKey(editor, Qt::Key_X, QStringLiteral("x"));
@@ -825,6 +842,70 @@ bool markedResultCell(RowRun& run, bool narrowest) {
     });
     run.measure("To Item Details", [&] {
         list->runCellCommand(ResultListView::CellCommand::ToItemDetails, 0, 1);
+        pause(300);
+    });
+    return true;
+}
+
+// The longest text `make(n)` (n up to `most`) in which the editor's rule finds nothing it refuses.
+QString longestTaken(const std::function<QString(qsizetype)>& make, qsizetype most) {
+    qsizetype taken = 0;
+    qsizetype refused = most + 1;
+    if (!FirstOverlongRun(make(most))) return make(most);
+    while (refused - taken > 1) {
+        const qsizetype n = taken + (refused - taken) / 2;
+        (FirstOverlongRun(make(n)) ? refused : taken) = n;
+    }
+    std::fprintf(stderr, "  the longest taken: %lld\n", static_cast<long long>(taken));
+    return make(taken);
+}
+
+// A line of `top` characters after "SELECT 1", about `between` characters of lines of 80, and a line
+// of `end` characters at the end (the lines a load and Ctrl+End lay out whole).
+QString longLinesAround(qsizetype top, qsizetype between, qsizetype end) {
+    return QStringLiteral("SELECT 1\n") + (top ? longqueries::longLines(1, top) + QLatin1Char('\n') : QString()) +
+           longqueries::queryInLines(between) + longqueries::longLines(1, end);
+}
+
+// One line alternating two characters, `length` units, with a blank after every `blankEvery`.
+std::function<QString(qsizetype)> alternatingLine(const char16_t* first, const char16_t* second, qsizetype blankEvery) {
+    return [=](qsizetype length) {
+        return longqueries::alternating(QString::fromUtf16(first), QString::fromUtf16(second), length, blankEvery);
+    };
+}
+
+// An input method's composing text at the end of a run of 1,000 letters on the editor's last line,
+// at the usual or the narrowest width of the window: sent to the editor as the window system
+// delivers it, then taken back (an empty composing text).
+bool composingText(RowRun& run, const QString& preedit, bool narrowest) {
+    narrowWindow(run, narrowest);
+    run.tabs()->setCurrentIndex(0);
+    QueryTextArea* editor = run.window().TextAreaQuery();
+    editor->setPlainText(QStringLiteral("SELECT '") + QString(1000, u'w'));
+    editor->moveCursor(QTextCursor::End);
+    editor->setFocus();
+    pause(200);
+    run.measure("the composing text shown at the end of the run", [&] {
+        QInputMethodEvent compose(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor,
+                                                                         static_cast<int>(preedit.size()), 1)});
+        QCoreApplication::sendEvent(editor, &compose);
+        editor->viewport()->repaint();
+        pause(300);
+    });
+    const qsizetype shown = editor->textCursor().block().layout()->preeditAreaText().size();
+    std::printf("  the composing text is %s\n", shown ? "shown" : "not shown");
+    run.measure("Ctrl+End and Ctrl+Home, each painted", [&] {
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+            QCoreApplication::sendEvent(editor, &press);
+            editor->viewport()->repaint();
+            pause(100);
+        }
+    });
+    run.measure("the composing text taken back", [&] {
+        QInputMethodEvent cancel(QString(), {});
+        QCoreApplication::sendEvent(editor, &cancel);
+        editor->viewport()->repaint();
         pause(300);
     });
     return true;
@@ -1038,6 +1119,74 @@ const std::vector<Row>& rows() {
          [](RowRun& run) { return markedResultCell(run, false); }},
         {"a result cell of one letter and 49,998 combining marks, the window at its narrowest", false,
          [](RowRun& run) { return markedResultCell(run, true); }},
+        {"Load Query of 999,998 characters alternating a+β with a blank after every 198, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u03B2", 198)(999998), "beta blanks.txt", false); }},
+        {"Load Query of 999,998 characters alternating a+β with a blank after every 198, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u03B2", 198)(999998), "beta blanks.txt", true); }},
+        {"Load Query of 999,998 characters alternating a+β with no blank, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u03B2", 0)(999998), "beta.txt", false); }},
+        {"Load Query of 999,998 characters alternating a+β with no blank, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u03B2", 0)(999998), "beta.txt", true); }},
+        {"Load Query of 999,998 characters alternating a+क with a blank after every 198, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u0915", 198)(999998), "deva blanks.txt", false); }},
+        {"Load Query of 999,998 characters alternating a+क with a blank after every 198, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u0915", 198)(999998), "deva blanks.txt", true); }},
+        {"Load Query of 999,998 characters alternating a+क with no blank, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u0915", 0)(999998), "deva.txt", false); }},
+        {"Load Query of 999,998 characters alternating a+क with no blank, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u0915", 0)(999998), "deva.txt", true); }},
+        {"Load Query of 999,998 characters alternating a+א, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u05D0", 0)(999998), "hebrew.txt", false); }},
+        {"Load Query of 999,998 characters alternating a+א, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"a", u"\u05D0", 0)(999998), "hebrew.txt", true); }},
+        {"Load Query of 999,998 characters alternating 1+١, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"1", u"\u0661", 0)(999998), "digits.txt", false); }},
+        {"Load Query of 999,998 characters alternating 1+١, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, alternatingLine(u"1", u"\u0661", 0)(999998), "digits.txt", true); }},
+        {"Load Query of the longest line alternating a+β with a blank after every 198 the editor takes, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u03B2", 198), 999998), "beta blanks most.txt", false); }},
+        {"Load Query of the longest line alternating a+β with a blank after every 198 the editor takes, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u03B2", 198), 999998), "beta blanks most.txt", true); }},
+        {"Load Query of the longest line alternating a+क with no blank the editor takes, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u0915", 0), 999998), "deva most.txt", false); }},
+        {"Load Query of the longest line alternating a+क with no blank the editor takes, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u0915", 0), 999998), "deva most.txt", true); }},
+        {"Load Query of the longest line alternating a+א the editor takes, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u05D0", 0), 999998), "hebrew most.txt", false); }},
+        {"Load Query of the longest line alternating a+א the editor takes, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"a", u"\u05D0", 0), 999998), "hebrew most.txt", true); }},
+        {"Load Query of the longest line alternating 1+١ the editor takes, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"1", u"\u0661", 0), 999998), "digits most.txt", false); }},
+        {"Load Query of the longest line alternating 1+١ the editor takes, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longestTaken(alternatingLine(u"1", u"\u0661", 0), 999998), "digits most.txt", true); }},
+        {"Load Query of 10 lines of 999,999 characters, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::longLines(10, 999999), "lines 10.txt", false); }},
+        {"Load Query of 10 lines of 999,999 characters, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::longLines(10, 999999), "lines 10.txt", true); }},
+        {"Load Query of 40 lines of 999,999 characters, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::longLines(40, 999999), "lines 40.txt", false); }},
+        {"Load Query of 40 lines of 999,999 characters, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longqueries::longLines(40, 999999), "lines 40.txt", true); }},
+        {"Load Query of a line of 999,999 characters, 19,920 in lines of 80 and one of 500,001 (the most it takes in long lines), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(999999, 19900, 500001), "long lines most.txt", false); }},
+        {"Load Query of a line of 999,999 characters, 19,920 in lines of 80 and one of 500,001 (the most it takes in long lines), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(999999, 19900, 500001), "long lines most.txt", true); }},
+        {"an input method's composing text of 1,000,000 letters at the end of a run, the window at its usual width", true,
+         [](RowRun& run) { return composingText(run, QString(1000000, u'w'), false); }},
+        {"an input method's composing text of 1,000,000 letters at the end of a run, the window at its narrowest", true,
+         [](RowRun& run) { return composingText(run, QString(1000000, u'w'), true); }},
+        {"an input method's composing text of 999,998 digits alternating 1 and ١ at the end of a run, the window at its usual width", true,
+         [](RowRun& run) { return composingText(run, alternatingLine(u"1", u"\u0661", 0)(999998), false); }},
+        {"an input method's composing text of 999,998 digits alternating 1 and ١ at the end of a run, the window at its narrowest", true,
+         [](RowRun& run) { return composingText(run, alternatingLine(u"1", u"\u0661", 0)(999998), true); }},
+        {"Load Query of a line of 200,000 characters, 4,000,000 in lines of 80 and one of 200,000 (the longest lines it takes among many), the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(200000, 4000000, 200000), "long among many.txt", false); }},
+        {"Load Query of a line of 200,000 characters, 4,000,000 in lines of 80 and one of 200,000 (the longest lines it takes among many), the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(200000, 4000000, 200000), "long among many.txt", true); }},
+        {"Load Query of 4,000,000 characters in lines of 80 and a line of 999,999 at the end, the window at its usual width", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(0, 4000000, 999999), "long at the end.txt", false); }},
+        {"Load Query of 4,000,000 characters in lines of 80 and a line of 999,999 at the end, the window at its narrowest", true,
+         [](RowRun& run) { return loadQueryAtWidth(run, longLinesAround(0, 4000000, 999999), "long at the end.txt", true); }},
     };
     return all;
 }

@@ -1,121 +1,123 @@
 #include "ui/LongRunWrap.h"
 
+#include "ui/EditorText.h"
+
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-// The longest run without a blank, a Tab or a line end in a line of the editor.
-qsizetype longestRunIn(const QString& line) {
-    qsizetype longest = 0;
+// Looking through a plain character again costs this share of laying it out (a line of runs of
+// 3,200 letters took 0.64 s to wrap at word ends where anywhere took 0.13 s: 57 million characters
+// looked through again).
+constexpr qsizetype kLookThroughsPerPlainCharacter = 20;
+
+}  // namespace
+
+qsizetype WordWrapExcess(QStringView line) {
+    const qsizetype width = kNarrowestLineCharacters;
+    qsizetype excess = 0;
     qsizetype run = 0;
-    for (const QChar c : line) {
+    qsizetype changes = 0;
+    ItemStarts items;
+    const auto endRun = [&] {
+        // Looked through again about run / (2 × width) times, each time at this cost.
+        if (run > width)
+            excess += run * (run + kLookThroughsPerPlainCharacter * changes) / (2 * width * kLookThroughsPerPlainCharacter);
+        run = changes = 0;
+    };
+    for (qsizetype i = 0; i < line.size() && excess <= kMostWordWrapExcess; ++i) {
+        const QChar c = line[i];
         if (c == u' ' || c == u'\t' || c == QChar::LineSeparator) {
-            longest = std::max(longest, run);
-            run = 0;
-        } else {
-            ++run;
+            endRun();
+            continue;
         }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, line[++i]);
+        if (items.startsItem(code)) ++changes;
+        ++run;
     }
-    return std::max(longest, run);
+    endRun();
+    return excess;
 }
 
-// The plain-text layout, which picks the document's wrap mode before it lays out a change: a change
-// that makes a run longer than kLongestRunWrappedAtWords is laid out wrapped anywhere from the start
-// (never first at word boundaries, which is what costs). Once the text holds no such run, a moment
-// after the change that took the last one away, it wraps at word boundaries again.
+bool WrapsLineAnywhere(QStringView line) { return WordWrapExcess(line) > kMostWordWrapExcess; }
+
+namespace {
+
+// The line as Qt lays it out: its text, with an input method's composing text where it stands.
+bool wrapsAnywhere(const QTextBlock& block) {
+    if (!block.isValid()) return false;
+    const QTextLayout* layout = block.layout();
+    const QString composing = layout->preeditAreaText();
+    if (composing.isEmpty()) return WrapsLineAnywhere(block.text());
+    QString line = block.text();
+    line.insert(std::clamp<qsizetype>(layout->preeditAreaPosition(), 0, line.size()), composing);
+    return WrapsLineAnywhere(line);
+}
+
+// The plain-text layout, which lays each line out in the wrap mode the line needs. Qt's plain-text
+// layout lays a line out with the document's wrap mode: the mode is set to the line's for the
+// moment the line is laid out (where a line is first needed, and where a change of one line is laid
+// out at once), and set back to word ends after it.
 class LongRunWrapLayout : public QPlainTextDocumentLayout {
 public:
-    explicit LongRunWrapLayout(QTextDocument* document) : QPlainTextDocumentLayout(document) {
-        recheck_.setSingleShot(true);
-        recheck_.setInterval(300);
-        QObject::connect(&recheck_, &QTimer::timeout, this, [this] { recheckWhole(); });
-    }
+    explicit LongRunWrapLayout(QTextDocument* document) : QPlainTextDocumentLayout(document) {}
 
     void documentChanged(int from, int removed, int added) override {
-        // The document tells of its new wrap mode by a change of the whole text: the lines laid out
-        // before are laid out again once the change is over (relayoutLater).
+        // The document tells of a new wrap mode by a change of the whole text: the mode is the
+        // layout's own doing here.
         if (switching_) return;
-        const QTextDocument* doc = document();
-        if (!anywhere()) {
-            qsizetype longest = 0;
-            const QTextBlock last = doc->findBlock(from + added);
-            for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
-                longest = std::max(longest, longestRunIn(b.text()));
-                if (b == last) break;
-            }
-            if (longest > kLongestRunWrappedAtWords) wrapAnywhere();
-        } else if (removed > 0) {
-            // The run may have gone: looked at when the user pauses, the whole text at once.
-            recheck_.start();
-        }
+        // A change within one line (the whole text put in by Load Query, an input method's
+        // composing text among them) is laid out at once, in the mode of the line as it is now; the
+        // lines of a wider change are laid out when next needed (blockBoundingRect).
+        const WrapFor wrap(this, wrapsAnywhere(document()->findBlock(from)));
         QPlainTextDocumentLayout::documentChanged(from, removed, added);
     }
 
-    // A block is laid out here when it is first needed, which may be inside an edit that has not
-    // told the layout of its change yet (Qt's setPlainText moves a cursor over the new text before
-    // its edit ends): the run is looked for here too. (Qt's own drop of text asks for the caret's
-    // place inside its edit, where a block may still hold the lines of its text from before: the
-    // editors that use this layout make a drop of text themselves, ui/DroppedText.h.)
     QRectF blockBoundingRect(const QTextBlock& block) const override {
-        if (block.isValid()) {
-            const QTextLayout* layout = block.layout();
-            if (!switching_ && !anywhere() && layout->lineCount() == 0 &&
-                longestRunIn(block.text()) > kLongestRunWrappedAtWords)
-                const_cast<LongRunWrapLayout*>(this)->wrapAnywhere();
-        }
+        if (!block.isValid() || block.layout()->lineCount() > 0 || switching_)
+            return QPlainTextDocumentLayout::blockBoundingRect(block);
+        auto* self = const_cast<LongRunWrapLayout*>(this);
+        const WrapFor wrap(self, wrapsAnywhere(block));
         return QPlainTextDocumentLayout::blockBoundingRect(block);
     }
 
-    bool anywhere() const { return document()->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere; }
-
 private:
+    // The document's wrap mode for a line laid out while it lives (anywhere or at word ends); the
+    // mode before it afterwards.
+    class WrapFor {
+    public:
+        WrapFor(LongRunWrapLayout* layout, bool anywhere)
+            : layout_(layout), before_(layout->document()->defaultTextOption().wrapMode()) {
+            layout_->setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        }
+        ~WrapFor() { layout_->setWrapMode(before_); }
+        WrapFor(const WrapFor&) = delete;
+        WrapFor& operator=(const WrapFor&) = delete;
+
+    private:
+        LongRunWrapLayout* layout_;
+        QTextOption::WrapMode before_;
+    };
+
     void setWrapMode(QTextOption::WrapMode mode) {
         QTextOption option = document()->defaultTextOption();
+        if (option.wrapMode() == mode) return;
         option.setWrapMode(mode);
         switching_ = true;
         document()->setDefaultTextOption(option);
         switching_ = false;
     }
 
-    // Wraps anywhere from now on. The lines laid out so far keep their layout until the event loop
-    // runs again: whoever asked for this one may hold a line of another block meanwhile.
-    void wrapAnywhere() {
-        setWrapMode(QTextOption::WrapAnywhere);
-        QTimer::singleShot(0, this, [this] { relayoutOthers(); });
-    }
-
-    // The blocks laid out in another wrap mode than the document's are laid out again when next
-    // needed.
-    void relayoutOthers() {
-        const QTextOption::WrapMode mode = document()->defaultTextOption().wrapMode();
-        bool any = false;
-        for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
-            if (b.layout()->lineCount() == 0 || b.layout()->textOption().wrapMode() == mode) continue;
-            b.clearLayout();
-            b.setLineCount(b.isVisible() ? 1 : 0);
-            any = true;
-        }
-        if (any) requestUpdate();
-    }
-
-    void recheckWhole() {
-        if (!anywhere()) return;
-        for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next())
-            if (longestRunIn(b.text()) > kLongestRunWrappedAtWords) return;
-        setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        relayoutOthers();
-    }
-
     bool switching_ = false;
-    QTimer recheck_;
 };
 
 }  // namespace
@@ -127,6 +129,7 @@ void LayOutLongRunsAnywhere(QPlainTextEdit* editor) {
     editor->setDocument(document);
 }
 
-bool WrapsAnywhere(const QPlainTextEdit* editor) {
-    return editor->document()->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere;
+bool LaidOutAnywhere(const QTextBlock& block) {
+    const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+    return layout && layout->lineCount() > 0 && layout->textOption().wrapMode() == QTextOption::WrapAnywhere;
 }

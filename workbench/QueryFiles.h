@@ -24,10 +24,11 @@ QString TextFilter();
 CommandOutcome LoadQuery(Session& session, QueryTextArea& editor);
 // Puts the whole file into the editor, marks it "Saved" and lists it in File Activity ("Query
 // Read"). A missing file changes nothing (Done); a file that cannot be read shows "Can't read"
-// (Failed); a file the editor cannot lay out in good time (a line that costs more than
+// (Failed); a file the editor cannot lay out in good time (more than kMostEditorCharacters
+// characters in all, long lines past their bounds, a line that costs more than
 // kLongestEditorLineToLayOut plain characters' worth, or a character with more than 30 combining
-// marks) shows "Can't load <file>: line N holds …" and leaves the editor and File Activity as they
-// were (Failed).
+// marks) shows "Can't load <file>: the query holds …" or "…: line N holds …" and leaves the editor
+// and File Activity as they were (Failed).
 CommandOutcome LoadQueryFrom(Session& session, QueryTextArea& editor, const QString& path);
 
 // Menu command Save Query: guard (Refused), save dialog proposing the first comment's text +

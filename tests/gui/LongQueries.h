@@ -143,6 +143,34 @@ inline QString cjkExtensionB(qsizetype characters) {
     return text;
 }
 
+// One line of `length` UTF-16 units alternating `first` and `second` (each a character), with a
+// blank after every `blankEvery` characters (none where 0): `a`+`β`, `a`+`क`, `a`+`א` or `1`+`١`,
+// where Qt lays out a new item at every character, the script or the direction changing.
+inline QString alternating(const QString& first, const QString& second, qsizetype length, qsizetype blankEvery = 0) {
+    QString line;
+    line.reserve(length + 2);
+    qsizetype sinceBlank = 0;
+    while (line.size() < length) {
+        if (blankEvery && sinceBlank == blankEvery) {
+            line += QLatin1Char(' ');
+            sinceBlank = 0;
+            continue;
+        }
+        line += (sinceBlank % 2 ? second : first);
+        ++sinceBlank;
+    }
+    line.truncate(length);
+    return line;
+}
+
+// `count` lines of `length` characters each (letters, a blank after every 198), joined by line ends.
+inline QString longLines(int count, qsizetype length) {
+    const QString line = alternating(QStringLiteral("w"), QStringLiteral("w"), length, 198);
+    QStringList lines;
+    for (int i = 0; i < count; ++i) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
 // A query over a minified JSON array of strings, as a tool writes one (no blank anywhere in the
 // array), on one line of `length` characters: `SELECT value FROM json_each('["item00000",…]');`
 // (the last item padded with zeros to the length).

@@ -16,6 +16,8 @@
 #include "EditorTestSupport.h"
 #include "LongQueries.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QStringEncoder>
 #include <QTest>
@@ -425,6 +427,9 @@ TEST_F(QueryFilesTest, EachShapeThatHeldTheWindowIsLoadedOrRefusedByWhatItCosts)
     const QString slower = " plain ones (ideographs, emoji, Thai and combining marks take longer), and the query "
                            "editor takes lines of at most 1,000,000 plain characters";
     const QString marks = ", and the query editor takes at most 30 on one character";
+    const QString changes = " plain ones (ideographs, emoji, Thai, combining marks and changes of script or direction "
+                            "between neighbouring characters take longer), and the query editor takes lines of at most "
+                            "1,000,000 plain characters";
     const struct {
         const char* what;
         QString text;
@@ -447,6 +452,20 @@ TEST_F(QueryFilesTest, EachShapeThatHeldTheWindowIsLoadedOrRefusedByWhatItCosts)
         {"ab- repeated on a line of 999,999", QStringLiteral("ab-").repeated(333333), {}},
         {"a minified JSON array", jsonArrayQuery(60015), {}},
         {"a dump holding a blob", dumpWithBlob(60000), {}},
+        // Qt lays out a new item at every change of script or direction: each costs 8 plain
+        // characters beside the characters.
+        {"999,998 characters of a and β in turn", alternating("a", QStringLiteral("β"), 999998),
+         "line 1 holds 999,998 characters that take as long to lay out as 8,999,974" + changes},
+        {"the same with a blank after every 198", alternating("a", QStringLiteral("β"), 999998, 198),
+         "line 1 holds 999,998 characters that take as long to lay out as 8,959,774" + changes},
+        {"999,998 characters of a and क in turn", alternating("a", QStringLiteral("क"), 999998),
+         "line 1 holds 999,998 characters that take as long to lay out as 8,999,974" + changes},
+        {"999,998 characters of a and א in turn", alternating("a", QStringLiteral("א"), 999998),
+         "line 1 holds 999,998 characters that take as long to lay out as 8,999,974" + changes},
+        {"999,998 digits of 1 and ١ in turn", alternating("1", QStringLiteral("١"), 999998),
+         "line 1 holds 999,998 characters that take as long to lay out as 8,999,974" + changes},
+        {"111,112 characters of a and β in turn (the most it takes)", alternating("a", QStringLiteral("β"), 111112), {}},
+        {"111,112 digits of 1 and ١ in turn", alternating("1", QStringLiteral("١"), 111112), {}},
     };
     editor.resize(400, 300);
     editor.show();
@@ -470,6 +489,110 @@ TEST_F(QueryFilesTest, EachShapeThatHeldTheWindowIsLoadedOrRefusedByWhatItCosts)
             EXPECT_EQ(editor.toPlainText(), "before");
         }
     }
+}
+
+// The whole query is bounded too: Load Query takes at most 6,000,000 characters, lines that each
+// cost more than 100,000 plain characters' worth at most 1,500,000 together (a load lays out those
+// at the top and the end of the text whole), and a line of more than 200,000 only beside at most
+// 20,000 characters in the other lines (Ctrl+End lays out the lines before the last one by one); it
+// refuses more with the size, whether 10 lines of 999,999 characters (10 MB, which held the window
+// 1.6 to 2.7 s), short lines, two lines of 999,999 among short ones, or a line of 999,999 at the end
+// of 4,000,000 characters of short lines. A paste that would pass a bound is refused with the size it
+// would leave, and one that keeps within it goes in. A refusal leaves the editor and File Activity
+// as they were.
+TEST_F(QueryFilesTest, TheWholeQueryIsBoundedOnLoadAndPaste) {
+    using namespace longqueries;
+    const HangWatchdog watchdog("a query of megabytes loaded and pasted");
+    editor.setSession(&session);
+    editor.resize(400, 300);
+    editor.show();
+    const QString inLines = queryInLines(kMostEditorCharacters).left(kMostEditorCharacters);
+    const struct {
+        const char* what;
+        QString text;
+        QString says;  // empty: loaded
+    } cases[] = {
+        {"10 lines of 999,999 characters", longLines(10, 999999),
+         "the query holds 9,999,999 characters, and the query editor takes at most 6,000,000 characters in all"},
+        {"6,000,001 characters in lines of 80", inLines + "x",
+         "the query holds 6,000,001 characters, and the query editor takes at most 6,000,000 characters in all"},
+        {"6,000,000 characters in lines of 80", inLines, {}},
+        {"6 lines of 999,999 characters", longLines(6, 999999),
+         "the query holds 6 lines that each take as long to lay out as more than 100,000 plain characters, as long "
+         "as 5,999,994 together, and the query editor takes at most 1,500,000 in such lines"},
+        {"two lines of 999,999 among short ones", "SELECT 1\n" + longLines(1, 999999) + "\n" +
+                                                     queryInLines(80000) + longLines(1, 999999) + "\nSELECT 2",
+         "the query holds 2 lines that each take as long to lay out as more than 100,000 plain characters, as long "
+         "as 1,999,998 together, and the query editor takes at most 1,500,000 in such lines"},
+        {"a line of 999,999 and one of 500,002 among 4,000,000 characters of short lines",
+         "SELECT 1\n" + longLines(1, 999999) + "\n" + queryInLines(4000000) + longLines(1, 500002),
+         "the query holds 2 lines that each take as long to lay out as more than 100,000 plain characters, as long "
+         "as 1,500,001 together, and the query editor takes at most 1,500,000 in such lines"},
+        {"a line of 999,999 and one of 500,001 among 19,920 characters of short lines",
+         "SELECT 1\n" + longLines(1, 999999) + "\n" + queryInLines(19900) + longLines(1, 500001), {}},
+        {"4,000,000 characters of short lines and a line of 999,999 at the end",
+         "SELECT 1\n" + queryInLines(4000000) + longLines(1, 999999),
+         "the query holds a line that takes as long to lay out as 999,999 plain characters and 3,950,008 characters "
+         "in its other lines, and the query editor takes a line of more than 200,000 plain characters only where "
+         "the other lines hold at most 20,000 characters"},
+        {"4,000,000 characters of short lines between two lines of 200,000",
+         "SELECT 1\n" + longLines(1, 200000) + "\n" + queryInLines(4000000) + longLines(1, 200000), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile("Queries/whole.txt", c.text.toUtf8());
+        host.messages.clear();
+        host.activity.clear();
+        editor.setPlainText("before");
+        const CommandOutcome outcome = QueryFiles::LoadQueryFrom(session, editor, path);
+        QCoreApplication::processEvents();  // shown and laid out
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(outcome, CommandOutcome::Done);
+            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
+            EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " units";
+            EXPECT_EQ(host.activity.size(), 1u);
+        } else {
+            EXPECT_EQ(outcome, CommandOutcome::Failed);
+            EXPECT_EQ(host.messages, QStringList{"Can't load " + QDir::toNativeSeparators(path) + ": " + c.says});
+            EXPECT_EQ(editor.toPlainText(), "before");
+            EXPECT_TRUE(host.activity.empty());
+        }
+    }
+
+    // A paste into a query of 5,999,990 characters.
+    editor.setPlainText(inLines.left(kMostEditorCharacters - 10));
+    editor.moveCursor(QTextCursor::End);
+    host.messages.clear();
+    QGuiApplication::clipboard()->setText(QString(11, u'y'));
+    editor.paste();
+    EXPECT_EQ(host.messages, QStringList{"Can't paste: the query would hold 6,000,001 characters, and the query editor "
+                                         "takes at most 6,000,000 characters in all"});
+    EXPECT_EQ(editor.document()->characterCount() - 1, kMostEditorCharacters - 10);
+    host.messages.clear();
+    QGuiApplication::clipboard()->setText(QString(10, u'y'));
+    editor.paste();
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
+    EXPECT_EQ(editor.document()->characterCount() - 1, kMostEditorCharacters);
+    EXPECT_TRUE(editor.toPlainText().endsWith(QString(10, u'y')));
+
+    // A paste among 19,990 characters beside a line of 999,999.
+    const QString beside = longLines(1, 999999) + "\n" + QString(19990, u'x');
+    editor.setPlainText(beside);
+    editor.moveCursor(QTextCursor::End);
+    host.messages.clear();
+    QGuiApplication::clipboard()->setText(QString(11, u'y'));
+    editor.paste();
+    EXPECT_EQ(host.messages,
+              QStringList{"Can't paste: the query would hold a line that takes as long to lay out as 999,999 plain "
+                          "characters and 20,001 characters in its other lines, and the query editor takes a line of "
+                          "more than 200,000 plain characters only where the other lines hold at most 20,000 "
+                          "characters"});
+    EXPECT_TRUE(editor.toPlainText() == beside);
+    host.messages.clear();
+    QGuiApplication::clipboard()->setText(QString(10, u'y'));
+    editor.paste();
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
+    EXPECT_TRUE(editor.toPlainText() == beside + QString(10, u'y'));
 }
 
 // A query of 5 MB in lines, loaded, is coloured by Style down to its last line, takes typing, and
