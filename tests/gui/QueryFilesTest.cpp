@@ -33,6 +33,29 @@ protected:
         EngineTest::SetUp();
         editor.setSaveStatusLabel(&label);
     }
+    // Loads the query file at `path` into the editor, which held "before": the editor then holds
+    // `text` and File Activity names the file, or, where the load is refused with `says`, the
+    // editor and File Activity are as they were and the words give the file and the reason.
+    void expectLoaded(const QString& path, const QString& text, const QString& says) {
+        host.messages.clear();
+        host.activity.clear();
+        editor.setPlainText("before");
+        const CommandOutcome outcome = QueryFiles::LoadQueryFrom(session, editor, path);
+        QCoreApplication::processEvents();  // shown and laid out
+        if (says.isEmpty()) {
+            EXPECT_EQ(outcome, CommandOutcome::Done);
+            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
+            EXPECT_TRUE(editor.toPlainText() == text) << editor.toPlainText().size() << " units";
+            EXPECT_EQ(host.activity.size(), 1u);
+        } else {
+            EXPECT_EQ(outcome, CommandOutcome::Failed);
+            const QString expected = "Can't load " + QDir::toNativeSeparators(path) + ": " + says;
+            EXPECT_EQ(host.messages.size(), 1);
+            EXPECT_TRUE(host.messages.value(0) == expected) << host.messages.value(0).left(300).toStdString();
+            EXPECT_EQ(editor.toPlainText(), "before");
+            EXPECT_TRUE(host.activity.empty());
+        }
+    }
     void openProject() {
         session.project.ProjectFolderParent = tmp.filePath("Ostrel Projects");
         openProjectFolder(tmp.filePath("Ostrel Projects/Sales"));
@@ -472,22 +495,7 @@ TEST_F(QueryFilesTest, EachShapeThatHeldTheWindowIsLoadedOrRefusedByWhatItCosts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const HangWatchdog watchdog(c.what);
-        const QString path = writeFile("shape.txt", c.text.toUtf8());
-        host.messages.clear();
-        editor.setPlainText("before");
-        const CommandOutcome outcome = QueryFiles::LoadQueryFrom(session, editor, path);
-        QCoreApplication::processEvents();  // shown and laid out
-        if (c.says.isEmpty()) {
-            EXPECT_EQ(outcome, CommandOutcome::Done);
-            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
-            EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " units";
-        } else {
-            EXPECT_EQ(outcome, CommandOutcome::Failed);
-            const QString expected = "Can't load " + QDir::toNativeSeparators(path) + ": " + c.says;
-            EXPECT_EQ(host.messages.size(), 1);
-            EXPECT_TRUE(host.messages.value(0) == expected) << host.messages.value(0).toStdString();
-            EXPECT_EQ(editor.toPlainText(), "before");
-        }
+        expectLoaded(writeFile("shape.txt", c.text.toUtf8()), c.text, c.says);
     }
 }
 
@@ -540,23 +548,7 @@ TEST_F(QueryFilesTest, TheWholeQueryIsBoundedOnLoadAndPaste) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = writeFile("Queries/whole.txt", c.text.toUtf8());
-        host.messages.clear();
-        host.activity.clear();
-        editor.setPlainText("before");
-        const CommandOutcome outcome = QueryFiles::LoadQueryFrom(session, editor, path);
-        QCoreApplication::processEvents();  // shown and laid out
-        if (c.says.isEmpty()) {
-            EXPECT_EQ(outcome, CommandOutcome::Done);
-            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(" | ").left(300).toStdString();
-            EXPECT_TRUE(editor.toPlainText() == c.text) << editor.toPlainText().size() << " units";
-            EXPECT_EQ(host.activity.size(), 1u);
-        } else {
-            EXPECT_EQ(outcome, CommandOutcome::Failed);
-            EXPECT_EQ(host.messages, QStringList{"Can't load " + QDir::toNativeSeparators(path) + ": " + c.says});
-            EXPECT_EQ(editor.toPlainText(), "before");
-            EXPECT_TRUE(host.activity.empty());
-        }
+        expectLoaded(writeFile("Queries/whole.txt", c.text.toUtf8()), c.text, c.says);
     }
 
     // A paste into a query of 5,999,990 characters.
