@@ -29,22 +29,8 @@ bool turns(char32_t c) {
     // Nothing before the Hebrew block is written right to left or turns direction: most text is
     // passed over without a look in the character tables.
     if (c < 0x0590) return false;
-    switch (QChar::direction(c)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirLRE:
-        case QChar::DirRLE:
-        case QChar::DirLRO:
-        case QChar::DirRLO:
-        case QChar::DirPDF:
-        case QChar::DirLRI:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-        case QChar::DirPDI:
-            return true;
-        default:
-            return false;
-    }
+    const QChar::Direction direction = QChar::direction(c);
+    return direction == QChar::DirR || direction == QChar::DirAL || IsDirectionControl(direction);
 }
 
 // One line of a name (no paragraph separator in it) inside its isolate. Each closing mark of its

@@ -10,9 +10,27 @@
 // Only what is shown takes this form: what goes into SQL, a file, the clipboard or the SQL log is
 // the name itself.
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+// Whether a character of this direction class opens or closes a run of its own direction: an
+// embedding, override, isolate or their end (U+202A-U+202E, U+2066-U+2069).
+inline bool IsDirectionControl(QChar::Direction direction) {
+    switch (direction) {
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI: return true;
+        default: return false;
+    }
+}
 
 // Whether `text` holds a character that turns the direction of the text around it: an embedding,
 // override, isolate or their end (U+202A-U+202E, U+2066-U+2069), or a letter written right to left

@@ -1,5 +1,7 @@
 #include "ui/EditorText.h"
 
+#include "engine/ShownName.h"
+
 #include "ui/PlainText.h"
 #include "ui/TextCounts.h"
 
@@ -86,22 +88,18 @@ bool ItemStarts::startsItem(char32_t c) {
         starts = script_ > QChar::Script_Common && script != script_;
         script_ = script;
     }
+    const QChar::Direction direction = QChar::direction(c);
+    if (IsDirectionControl(direction)) {
+        level_ = Level::None;
+        return true;
+    }
     Level level = Level::None;
-    switch (QChar::direction(c)) {
+    switch (direction) {
         case QChar::DirL: level = strong_ = Level::LeftToRight; break;
         case QChar::DirR:
         case QChar::DirAL: level = strong_ = Level::RightToLeft; break;
         case QChar::DirAN: level = Level::Number; break;
         case QChar::DirEN: level = digitLevel(); break;
-        case QChar::DirLRE:
-        case QChar::DirRLE:
-        case QChar::DirLRO:
-        case QChar::DirRLO:
-        case QChar::DirPDF:
-        case QChar::DirLRI:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-        case QChar::DirPDI: level_ = Level::None; return true;
         default: break;
     }
     return changesLevel(level) || starts;
