@@ -173,11 +173,12 @@ CommandOutcome SaveDatabaseTo(Session& session, const ChosenFile& chosen) {
     // have taken the old file's name meanwhile), which takes a while: that is done beside the
     // window's thread.
     const auto failWith = [&](const QString& reason) {
-        RunBesideUi(session.yield, [&] {
-            old.putBack();
+        const QString notPutBack = RunBesideUi(session.yield, [&] {
+            const QString words = old.putBack();
             scratch.discard();
+            return words;
         });
-        return showFailure(session, reason);
+        return showFailure(session, notPutBack.isEmpty() ? reason : reason + QLatin1Char(' ') + notPutBack);
     };
     // The copy is written, and synced as its connection closes, on a worker thread while the
     // window keeps painting: a database of hundreds of megabytes takes a while to put on the disk.

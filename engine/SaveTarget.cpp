@@ -138,14 +138,23 @@ void SaveTarget::release() {
     onePageMade_ = false;
 }
 
-void SaveTarget::putBack() {
+QString SaveTarget::putBack() {
     // Still under SQLite's exclusive lock: no connection has read the page meanwhile. The
     // connection writes nothing more as it closes (its transaction is committed, its journal in
     // memory).
-    if (onePageMade_ && hold_ >= 0)
-        while (::ftruncate(hold_, 0) != 0 && errno == EINTR) {
-        }
+    QString notPutBack;
+    if (onePageMade_ && hold_ >= 0) {
+        int result;
+        do result = ::ftruncate(hold_, 0);
+        while (result != 0 && errno == EINTR);
+        if (result != 0)
+            notPutBack = ShownPath(destination_) +
+                         QStringLiteral(" was empty, and could not be made empty again after the save gave it the "
+                                        "first page of an empty database (") +
+                         systemWords(errno) + QStringLiteral("): it now holds an empty database.");
+    }
     release();
+    return notPutBack;
 }
 
 QString SaveTarget::releaseReplaced() {

@@ -97,8 +97,9 @@ public:
     // Lets go of the file (after the rename, or when the save ends).
     void release();
     // For a save refused after the take: puts back what the take changed (an empty file given its
-    // first page is made empty again), while the file is still held. Then release().
-    void putBack();
+    // first page is made empty again), while the file is still held. Then release(). Empty when all
+    // was put back, else words that say what the file was left holding and why.
+    QString putBack();
     // After the rename: clears the header of the replaced file when no name leads to it any more,
     // then lets go of it. Empty when that went (or there was nothing to clear), else the system's
     // reason why the header could not be cleared; the file is let go of either way.

@@ -7,6 +7,8 @@
 //   variable OSTREL_FAIL_WRITE_INTO fails with ENOSPC, as on a full disk where that file needs a
 //   new block, after writing half of what it was given when that is more than one byte (a full
 //   disk may take part of a write).
+// - ftruncate() of the file whose path is named by the environment variable
+//   OSTREL_FAIL_TRUNCATE_OF fails with EIO, as a failing disk may report.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -19,8 +21,8 @@
 
 typedef ssize_t (*PwriteFn)(int, const void*, size_t, off_t);
 
-static int writeIntoFails(int fd) {
-    const char* named = getenv("OSTREL_FAIL_WRITE_INTO");
+static int isFileNamedBy(const char* variable, int fd) {
+    const char* named = getenv(variable);
     char path[PATH_MAX];
     return named && *named && openFilePath(fd, path, sizeof path) && strcmp(path, named) == 0;
 }
@@ -30,7 +32,7 @@ static ssize_t failingPwrite(const char* name, int fd, const void* buffer, size_
     struct stat st;
     if (fdInFolderOf("OSTREL_FAIL_UNNAMED_WRITE_UNDER", fd) && fstat(fd, &st) == 0 && st.st_nlink == 0)
         return errno = EIO, -1;
-    if (writeIntoFails(fd)) {
+    if (isFileNamedBy("OSTREL_FAIL_WRITE_INTO", fd)) {
         if (count > 1 && real(fd, buffer, count / 2, offset) > 0) return (ssize_t)(count / 2);
         return errno = ENOSPC, -1;
     }
@@ -44,3 +46,14 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
     return failingPwrite("pwrite64", fd, buffer, count, offset);
 }
+
+typedef int (*TruncateFn)(int, off_t);
+
+static int failingTruncate(const char* name, int fd, off_t length) {
+    if (isFileNamedBy("OSTREL_FAIL_TRUNCATE_OF", fd)) return errno = EIO, -1;
+    return ((TruncateFn)dlsym(RTLD_NEXT, name))(fd, length);
+}
+
+int ftruncate(int fd, off_t length) { return failingTruncate("ftruncate", fd, length); }
+
+int ftruncate64(int fd, off_t length) { return failingTruncate("ftruncate64", fd, length); }

@@ -118,28 +118,46 @@ TEST_F(PutBackTest, WhatAKilledSaveLeftUnderItsCopysNameGoesOnlyWhenItIsTheFileI
 // The file chosen is empty; the save gives it the first page of an empty database under its lock
 // before the rename, which the folder then refuses (made immutable while the copy was written: the
 // system says EPERM). The save is refused, and the file is empty again, still the file of that name.
+// Where the disk will not make it empty again (EIO), the words say what it was left holding.
 TEST_F(PutBackTest, AnEmptyFileTheSaveGaveAFirstPageIsEmptyAgainWhenTheRenameIsRefused) {
-    ASSERT_FALSE(writeFile("Ostrel Projects/Sales/T.sqlite", QByteArray()).isEmpty());
-    const FileIdentity before = FileIdentity::of(target);
-    std::optional<PreloadedFault> immutable;
-    HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
-    ASSERT_TRUE(copy.set());
-    session.yield.setStep([&] {
-        if (!immutable) immutable.emplace("OSTREL_RENAME_REFUSED_UNDER", project);
-        copy.letGo();
-    });
+    const QString refused = "Database was not saved: " + at +
+                            " could not be replaced: the system refused to put the saved copy in its place "
+                            "(Operation not permitted): save under another name.";
+    for (const bool truncateFails : {false, true}) {
+        SCOPED_TRACE(truncateFails ? "the file cannot be made empty again" : "the file made empty again");
+        host.messages.clear();
+        ASSERT_FALSE(writeFile("Ostrel Projects/Sales/T.sqlite", QByteArray()).isEmpty());
+        const FileIdentity before = FileIdentity::of(target);
+        std::optional<PreloadedFault> immutable;
+        std::optional<PreloadedFault> noTruncate;
+        if (truncateFails) noTruncate.emplace("OSTREL_FAIL_TRUNCATE_OF", target);
+        HeldSQLiteWrite copy(isScratchCopy);  // the copy goes on only once the window has yielded
+        ASSERT_TRUE(copy.set());
+        session.yield.setStep([&] {
+            if (!immutable) immutable.emplace("OSTREL_RENAME_REFUSED_UNDER", project);
+            copy.letGo();
+        });
 
-    EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
-    session.yield.setStep({});
-    immutable.reset();
-    EXPECT_EQ(host.messages, QStringList{"Database was not saved: " + at +
-                                         " could not be replaced: the system refused to put the saved copy in its place "
-                                         "(Operation not permitted): save under another name."})
-        << "run with tests/preload preloaded";
-    EXPECT_TRUE(host.activity.empty());
-    EXPECT_EQ(QFileInfo(target).size(), 0);
-    EXPECT_EQ(FileIdentity::of(target), before);
-    EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+        EXPECT_EQ(DatabaseFiles::SaveDatabaseTo(session, target), CommandOutcome::Failed);
+        session.yield.setStep({});
+        immutable.reset();
+        noTruncate.reset();
+        EXPECT_EQ(host.messages,
+                  QStringList{truncateFails ? refused + " " + at +
+                                                  " was empty, and could not be made empty again after the save gave "
+                                                  "it the first page of an empty database (Input/output error): it "
+                                                  "now holds an empty database."
+                                            : refused})
+            << "run with tests/preload preloaded";
+        EXPECT_TRUE(host.activity.empty());
+        EXPECT_EQ(QFileInfo(target).size() == 0, !truncateFails);
+        EXPECT_EQ(FileIdentity::of(target), before);
+        EXPECT_EQ(filesInProject(), QStringList{"T.sqlite"});
+        if (truncateFails) {
+            EXPECT_EQ(tablesInFile(target), QStringList());  // an empty database, whole
+        }
+        QFile::remove(target);
+    }
 }
 
 }  // namespace
